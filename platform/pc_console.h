@@ -1,0 +1,55 @@
+// The text console of mode 03h: the console library's direct output
+// (clrscr, textattr, gotoxy, cprintf ...), standard output through DOS and
+// standard input as a line-buffered console.
+//
+// cprintf: current attribute, at the cursor; '\n' is a bare line feed, '\r'
+// column 1, other codes are drawn as glyphs; wrap at column 80, scroll at
+// row 25 with the new row in the current attribute.
+// dos::printf / dos::puts: '\n' is CR LF, '\t' moves to the next multiple of
+// 8 columns, characters keep the attribute already in their cell; wrap and
+// scroll the same.
+// Standard input: typed keys are echoed, Backspace edits, Esc cancels the
+// line, Return ends it; extended keys are ignored; at most
+// PC_LINE_MAX characters a line, further keys are refused.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Longest line the console takes: the host's path length.
+inline constexpr int PC_LINE_MAX = 4095;
+
+// Console library (1-based column and row for gotoxy).
+void clrscr();
+void textattr(int attr);
+void textcolor(int color);       // foreground 0-15
+void textbackground(int color);  // background 0-7
+void gotoxy(int x, int y);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Where the console's cursor is (0-based) and its attribute, for hosts and tests.
+int pc_console_cursor_col();
+int pc_console_cursor_row();
+uint8_t pc_console_attr();
+// Console state back to that of a fresh mode 03h (called by the mode set).
+void pc_console_reset();
+
+// The DOS services, under their own names where the C library has the same.
+namespace dos {
+int puts(const char* s);  // s and a line break
+int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formatted reading of one decimal integer, as scanf("%ld"): skips white
+// space (line breaks too, so an empty line waits for the next), takes an
+// optional sign and the digits and leaves the rest of the line, its line
+// break at least, for the next read. Returns 1 with *value set, or 0 with
+// nothing consumed but the white space when no number stands there. Values
+// beyond the 32-bit range saturate.
+int read_int(long* value);
+// Reads one line: the rest of the buffered line if there is one, otherwise a
+// new line from the keyboard. The line break is dropped and the line cut to
+// size - 1 characters (the rest of it is discarded). Returns buf.
+char* read_line(char* buf, size_t size);
+// Drops whatever the line buffer holds (for tests and hosts).
+void clear_input();
+// Ends the program with `status` (the host is told first).
+[[noreturn]] void exit(int status);
+}  // namespace dos

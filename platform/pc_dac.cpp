@@ -1,0 +1,83 @@
+#include "pc_dac.h"
+
+namespace {
+
+// The registers start with the default table, so the DAC is right before any
+// constructor runs.
+constexpr pc_dac_entry DEFAULT_PALETTE[256] = {
+#include "pc_default_palette.inc"
+};
+
+struct dac_state {
+    pc_dac_entry reg[256];
+    uint8_t write_index;
+    uint8_t write_step;  // 0 red, 1 green, 2 blue
+    uint8_t read_index;
+    uint8_t read_step;
+    uint8_t mask;
+};
+
+constexpr dac_state initial_state() {
+    dac_state s{};
+    for (int i = 0; i < 256; ++i) s.reg[i] = DEFAULT_PALETTE[i];
+    s.mask = 0xFF;
+    return s;
+}
+
+constinit dac_state dac = initial_state();
+
+uint8_t& component(pc_dac_entry& e, int step) {
+    return step == 0 ? e.red : step == 1 ? e.green : e.blue;
+}
+
+}  // namespace
+
+void outportb(uint16_t port, uint8_t value) {
+    switch (port) {
+        case PC_DAC_PIXEL_MASK:
+            dac.mask = value;
+            break;
+        case PC_DAC_READ_INDEX:
+            dac.read_index = value;
+            dac.read_step = 0;
+            break;
+        case PC_DAC_WRITE_INDEX:
+            dac.write_index = value;
+            dac.write_step = 0;
+            break;
+        case PC_DAC_DATA:
+            component(dac.reg[dac.write_index], dac.write_step) = value & 0x3F;
+            if (++dac.write_step == 3) {
+                dac.write_step = 0;
+                ++dac.write_index;  // 255 wraps to 0
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+uint8_t inportb(uint16_t port) {
+    switch (port) {
+        case PC_DAC_PIXEL_MASK:
+            return dac.mask;
+        case PC_DAC_WRITE_INDEX:
+            return dac.write_index;
+        case PC_DAC_DATA: {
+            uint8_t v = component(dac.reg[dac.read_index], dac.read_step);
+            if (++dac.read_step == 3) {
+                dac.read_step = 0;
+                ++dac.read_index;
+            }
+            return v;
+        }
+        default:
+            return 0xFF;
+    }
+}
+
+pc_dac_entry pc_dac_register(int index) { return dac.reg[index & 0xFF]; }
+uint8_t pc_dac_pixel_mask() { return dac.mask; }
+pc_dac_entry pc_dac_default(int index) { return DEFAULT_PALETTE[index & 0xFF]; }
+
+void pc_dac_reset() { dac = initial_state(); }

@@ -1,0 +1,36 @@
+// The 256 six-bit DAC registers behind ports 3C6h-3C9h, reached through
+// outportb/inportb as on the PC. Knows nothing of fades or files.
+//
+//   3C8h write  write index; the next three writes to 3C9h are red, green,
+//               blue of that register, then the index moves on (255 -> 0)
+//   3C7h write  read index; the next three reads of 3C9h give red, green,
+//               blue, then the index moves on
+//   3C9h        data; a write keeps only the low 6 bits
+//   3C6h        pixel mask, ANDed with every pixel before the look-up
+#pragma once
+#include <cstdint>
+
+inline constexpr uint16_t PC_DAC_PIXEL_MASK = 0x3C6;
+inline constexpr uint16_t PC_DAC_READ_INDEX = 0x3C7;
+inline constexpr uint16_t PC_DAC_WRITE_INDEX = 0x3C8;
+inline constexpr uint16_t PC_DAC_DATA = 0x3C9;
+
+// Port output and input (Borland's names). Ports other than the DAC's are
+// accepted and ignored; reading them gives FFh, as an empty bus does.
+void outportb(uint16_t port, uint8_t value);
+uint8_t inportb(uint16_t port);
+
+// For hosts and tests: the state of the DAC, read without going through the
+// ports (so without moving the read index).
+struct pc_dac_entry {
+    uint8_t red, green, blue;  // 0-63
+};
+pc_dac_entry pc_dac_register(int index);  // index 0-255
+uint8_t pc_dac_pixel_mask();
+
+// The BIOS default table (index, red, green, blue), as every mode set loads it.
+pc_dac_entry pc_dac_default(int index);
+
+// Reload all 256 registers from the default table and set the mask to FFh
+// (the mode set's side effect).
+void pc_dac_reset();

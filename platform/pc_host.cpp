@@ -1,0 +1,35 @@
+#include "pc_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc_keyboard.h"
+
+namespace {
+
+// With no host nothing will ever arrive: a program that must wait ends
+// instead of hanging.
+void null_pump(int wait) {
+    if (wait && pc_key_count() == 0) {
+        std::fputs("pc: the program waits for a key and no host gives input\n", stderr);
+        std::exit(3);
+    }
+}
+
+constexpr pc_host NULL_HOST = {null_pump, nullptr, nullptr};
+const pc_host* current = &NULL_HOST;
+
+}  // namespace
+
+void pc_set_host(const pc_host* host) { current = host != nullptr ? host : &NULL_HOST; }
+const pc_host* pc_get_host() { return current; }
+
+void pc_host_pump(int wait) { current->pump(wait); }
+
+void pc_host_frame_tick() {
+    if (current->frame_tick != nullptr) current->frame_tick();
+}
+
+void pc_host_shutdown(int status) {
+    if (current->shutdown != nullptr) current->shutdown(status);
+}

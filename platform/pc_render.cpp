@@ -1,0 +1,72 @@
+#include "pc_render.h"
+
+#include "pc_console.h"
+#include "pc_dac.h"
+#include "pc_rom_font.h"
+#include "pc_video.h"
+
+void pc_render_graphics(pc_rgb_image* out) {
+    out->width = PC_SCREEN_W;
+    out->height = PC_SCREEN_H;
+    out->rgb.resize(size_t{PC_FRAME_BYTES} * 3);
+    uint8_t lut[256][3];
+    for (int i = 0; i < 256; ++i) {
+        pc_dac_entry e = pc_dac_register(i);
+        lut[i][0] = pc_expand_level(e.red);
+        lut[i][1] = pc_expand_level(e.green);
+        lut[i][2] = pc_expand_level(e.blue);
+    }
+    const uint8_t mask = pc_dac_pixel_mask();
+    uint8_t* p = out->rgb.data();
+    for (int i = 0; i < PC_FRAME_BYTES; ++i, p += 3) {
+        const uint8_t* c = lut[PC_VGA_MEMORY[i] & mask];
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = c[2];
+    }
+}
+
+void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on) {
+    const int scale = cell_height >= 16 ? 2 : 1;
+    const int ch_h = 8 * scale;
+    out->width = PC_TEXT_COLS * 8;
+    out->height = PC_TEXT_ROWS * ch_h;
+    out->rgb.assign(size_t(out->width) * out->height * 3, 0);
+    // The sixteen text colours are DAC entries 0-15 of the default table.
+    uint8_t colors[16][3];
+    for (int i = 0; i < 16; ++i) {
+        pc_dac_entry e = pc_dac_default(i);
+        colors[i][0] = pc_expand_level(e.red);
+        colors[i][1] = pc_expand_level(e.green);
+        colors[i][2] = pc_expand_level(e.blue);
+    }
+    const int cur_col = pc_console_cursor_col(), cur_row = pc_console_cursor_row();
+    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
+        for (int col = 0; col < PC_TEXT_COLS; ++col) {
+            const pc_text_cell cell = PC_TEXT_SCREEN[row][col];
+            int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+            if ((cell.attr & 0x80) && !blink_on) fg = bg;
+            const uint8_t* glyph = cell.ch < PC_ROM_FONT_GLYPHS ? PC_ROM_FONT + cell.ch * 8 : nullptr;
+            for (int y = 0; y < ch_h; ++y) {
+                uint8_t bits = glyph != nullptr ? glyph[y / scale] : 0;
+                bool underline = blink_on && row == cur_row && col == cur_col &&
+                                 y >= ch_h - (scale == 2 ? 3 : 1) && y < ch_h - (scale == 2 ? 1 : 0);
+                uint8_t* p = &out->rgb[(size_t(row * ch_h + y) * out->width + col * 8) * 3];
+                for (int x = 0; x < 8; ++x, p += 3) {
+                    const uint8_t* c = (underline || (bits & (0x80 >> x))) ? colors[fg] : colors[bg];
+                    p[0] = c[0];
+                    p[1] = c[1];
+                    p[2] = c[2];
+                }
+            }
+        }
+    }
+}
+
+void pc_render_screen(pc_rgb_image* out) {
+    if (pc_video_mode() == 0x13) {
+        pc_render_graphics(out);
+    } else {
+        pc_render_text(out, 8, true);
+    }
+}

@@ -1,0 +1,28 @@
+// Turns the machine's current screen into RGB pixels, as a monitor shows it:
+// mode 13h through the pixel mask and the DAC, text mode as 8-pixel-wide
+// cells drawn with the ROM 8x8 set. Shared by the PNG writer and the window.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// A 6-bit DAC level on an 8-bit display: (v * 255 + 31) / 63, so 0, 21, 42,
+// 63 become 0, 85, 170, 255.
+constexpr uint8_t pc_expand_level(uint8_t v) {
+    return static_cast<uint8_t>(((v & 63) * 255 + 31) / 63);
+}
+
+struct pc_rgb_image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // width * height * 3 bytes, row-major
+};
+
+// Mode 13h: 320x200.
+void pc_render_graphics(pc_rgb_image* out);
+// Mode 03h: 640 x (25 * cell_height); cell_height 8 draws the glyphs as
+// they are, 16 doubles every row. blink_on: blinking cells show their
+// foreground and the cursor (an underline on the cell's two lowest rows of
+// 16, or its last row of 8) is drawn.
+void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on);
+// Whichever mode is set (text with cell height 8, blink on).
+void pc_render_screen(pc_rgb_image* out);

@@ -1,0 +1,39 @@
+#include "pc_rom_font.h"
+
+#include <array>
+
+namespace {
+
+// Each glyph as eight rows of eight pixels, '#' ink and '.' background, the
+// leftmost character the leftmost pixel (bit 80h).
+struct pc_glyph_rows {
+    const char* row[8];
+};
+
+constexpr pc_glyph_rows PC_ROM_GLYPHS[PC_ROM_FONT_GLYPHS] = {
+#include "pc_rom_font_glyphs.inc"
+};
+
+constexpr uint8_t pack_row(const char* row) {
+    uint8_t bits = 0;
+    for (int x = 0; x < 8; ++x) {
+        if (row[x] != '#' && row[x] != '.') throw "glyph rows hold only '#' and '.'";
+        if (row[x] == '#') bits |= static_cast<uint8_t>(0x80 >> x);
+    }
+    if (row[8] != '\0') throw "glyph rows are 8 pixels wide";
+    return bits;
+}
+
+constexpr std::array<uint8_t, PC_ROM_FONT_BYTES> pack_glyphs() {
+    std::array<uint8_t, PC_ROM_FONT_BYTES> bytes{};
+    for (int g = 0; g < PC_ROM_FONT_GLYPHS; ++g) {
+        for (int r = 0; r < 8; ++r) bytes[g * 8 + r] = pack_row(PC_ROM_GLYPHS[g].row[r]);
+    }
+    return bytes;
+}
+
+constexpr std::array<uint8_t, PC_ROM_FONT_BYTES> PACKED = pack_glyphs();
+
+}  // namespace
+
+constinit const uint8_t* const PC_ROM_FONT = PACKED.data();

@@ -1,0 +1,29 @@
+#include "pc_video.h"
+
+#include <cstring>
+
+#include "pc_console.h"
+#include "pc_dac.h"
+
+uint8_t PC_VGA_MEMORY[PC_FRAME_BYTES];
+pc_text_cell PC_TEXT_SCREEN[PC_TEXT_ROWS][PC_TEXT_COLS] = {};
+
+namespace {
+uint8_t current_mode = 0x03;
+}
+
+void bios_set_video_mode(uint8_t mode) {
+    if (mode == 0x13) {
+        current_mode = 0x13;
+        std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);
+    } else {
+        current_mode = 0x03;
+        for (auto& row : PC_TEXT_SCREEN) {
+            for (auto& cell : row) cell = {' ', 0x07};
+        }
+        pc_console_reset();
+    }
+    pc_dac_reset();
+}
+
+uint8_t pc_video_mode() { return current_mode; }

@@ -1,0 +1,33 @@
+// The VGA's two screens and the BIOS mode set (interrupt 10h, function 00h).
+// Owns the 64000-byte mode-13h frame buffer at A000h:0000h, the 80x25 text
+// screen of mode 03h and the current mode. Knows nothing of drawing or hosts.
+#pragma once
+#include <cstdint>
+
+inline constexpr int PC_SCREEN_W = 320;
+inline constexpr int PC_SCREEN_H = 200;
+inline constexpr int PC_FRAME_BYTES = PC_SCREEN_W * PC_SCREEN_H;  // 64000
+inline constexpr int PC_TEXT_COLS = 80;
+inline constexpr int PC_TEXT_ROWS = 25;
+
+// Mode 13h frame: pixel (x, y) is byte y*320 + x, a palette index.
+// Zero-initialised at load time, so usable before any constructor runs.
+extern uint8_t PC_VGA_MEMORY[PC_FRAME_BYTES];
+
+// One cell of the text screen: the character and its attribute
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct pc_text_cell {
+    uint8_t ch;
+    uint8_t attr;
+};
+// Mode 03h screen, row-major: cell (col, row), both 0-based, is [row][col].
+extern pc_text_cell PC_TEXT_SCREEN[PC_TEXT_ROWS][PC_TEXT_COLS];
+
+// The BIOS mode set. 13h: all 64000 frame bytes become 0. 03h: every cell a
+// space in attribute 07h, the console's cursor at the top left and its
+// attribute back to 07h. Both: DAC registers 0-255 reloaded from the default
+// table and the pixel mask reset to FFh. Other modes are taken as 03h.
+void bios_set_video_mode(uint8_t mode);
+
+// The mode last set: 0x13 or 0x03 (0x03 at start, as after DOS boots).
+uint8_t pc_video_mode();

@@ -1,0 +1,63 @@
+#include "frame_check.h"
+
+#include <cstring>
+
+#include "pc_dac.h"
+#include "pc_render.h"
+#include "pc_video.h"
+#include "png_writer.h"
+
+void kvx_frame::hline(int x1, int y, int x2, uint8_t c) {
+    if (y < 0 || y >= 200) return;
+    for (int x = x1 < 0 ? 0 : x1; x <= x2 && x < 320; ++x) at(x, y) = c;
+}
+
+void kvx_frame::box(int x1, int y1, int x2, int y2, uint8_t c) {
+    for (int y = y1; y <= y2; ++y) hline(x1, y, x2, c);
+}
+
+kvx_frame KVX_SCREEN_FRAME() {
+    kvx_frame f;
+    std::memcpy(f.pixels.data(), PC_VGA_MEMORY, 64000);
+    return f;
+}
+
+void KVX_SET_SCREEN(const kvx_frame& frame) { std::memcpy(PC_VGA_MEMORY, frame.pixels.data(), 64000); }
+
+namespace {
+void write_frame_png(const std::string& path, const kvx_frame& frame) {
+    pc_rgb_image image;
+    image.width = 320;
+    image.height = 200;
+    image.rgb.resize(64000 * 3);
+    for (int i = 0; i < 64000; ++i) {
+        pc_dac_entry e = pc_dac_default(frame.pixels[i]);
+        image.rgb[i * 3] = pc_expand_level(e.red);
+        image.rgb[i * 3 + 1] = pc_expand_level(e.green);
+        image.rgb[i * 3 + 2] = pc_expand_level(e.blue);
+    }
+    PNG_WRITE_RGB(path, image);
+}
+}  // namespace
+
+::testing::AssertionResult KVX_FRAMES_EQUAL(const std::string& name, const kvx_frame& expected,
+                                            const kvx_frame& actual) {
+    int differing = 0, first = -1;
+    for (int i = 0; i < 64000; ++i) {
+        if (expected.pixels[i] != actual.pixels[i]) {
+            if (first < 0) first = i;
+            ++differing;
+        }
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    write_frame_png(name + ".expected.png", expected);
+    write_frame_png(name + ".actual.png", actual);
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " pixels differ; first at (" << first % 320 << ", "
+           << first / 320 << "): expected " << int(expected.pixels[first]) << ", got "
+           << int(actual.pixels[first]) << " (see " << name << ".expected.png / .actual.png)";
+}
+
+::testing::AssertionResult KVX_SCREEN_IS(const std::string& name, const kvx_frame& expected) {
+    return KVX_FRAMES_EQUAL(name, expected, KVX_SCREEN_FRAME());
+}

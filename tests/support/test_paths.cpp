@@ -1,0 +1,31 @@
+#include "test_paths.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string env_or(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : fallback;
+}
+}  // namespace
+
+std::string KVX_SOURCE_PATH(const std::string& relative) {
+    return env_or("KVX_SOURCE_DIR", ".") + "/" + relative;
+}
+
+std::string KVX_SHARE_PATH(const std::string& relative) {
+    return env_or("KVX_SHARE_DIR", ".") + "/" + relative;
+}
+
+std::string KVX_TEMP_DIR(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("kvx-test-" + std::to_string(getpid()) + "-" + name);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    return dir.string();
+}

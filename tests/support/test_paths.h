@@ -1,0 +1,10 @@
+// Where tests find the repository's data and put what they write.
+#pragma once
+#include <string>
+
+// The source tree (from KVX_SOURCE_DIR, set by CTest).
+std::string KVX_SOURCE_PATH(const std::string& relative);
+// The build's share folder, which holds the files the programs ship with.
+std::string KVX_SHARE_PATH(const std::string& relative);
+// A fresh empty folder for one test, under the system's temporary folder.
+std::string KVX_TEMP_DIR(const std::string& name);
