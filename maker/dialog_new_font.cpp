@@ -1,0 +1,4 @@
+// CREATE_NEW_FONT: the new-font dialog.
+#include "KVXMAKER.h"
+
+void CREATE_NEW_FONT() {}
