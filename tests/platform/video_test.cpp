@@ -1,0 +1,52 @@
+// The BIOS mode set and its two side effects.
+#include <gtest/gtest.h>
+
+#include "pc_console.h"
+#include "pc_dac.h"
+#include "pc_video.h"
+
+namespace {
+
+void scribble() {
+    for (int i = 0; i < PC_FRAME_BYTES; i += 7) PC_VGA_MEMORY[i] = static_cast<uint8_t>(i);
+    PC_TEXT_SCREEN[3][4] = {'x', 0x1F};
+    outportb(PC_DAC_WRITE_INDEX, 200);
+    for (int i = 0; i < 3; ++i) outportb(PC_DAC_DATA, 1);
+    outportb(PC_DAC_PIXEL_MASK, 0x0F);
+}
+
+void expect_default_dac() {
+    EXPECT_EQ(pc_dac_pixel_mask(), 0xFF);
+    for (int i = 0; i < 256; ++i) {
+        pc_dac_entry e = pc_dac_register(i), d = pc_dac_default(i);
+        EXPECT_TRUE(e.red == d.red && e.green == d.green && e.blue == d.blue) << "register " << i;
+    }
+}
+
+TEST(ModeSet, Mode13hClearsTheFrameAndReloadsTheDac) {
+    scribble();
+    bios_set_video_mode(0x13);
+    EXPECT_EQ(pc_video_mode(), 0x13);
+    for (int i = 0; i < PC_FRAME_BYTES; ++i) ASSERT_EQ(PC_VGA_MEMORY[i], 0) << "byte " << i;
+    expect_default_dac();
+}
+
+TEST(ModeSet, Mode03hClearsTheTextScreenHomesTheCursorAndReloadsTheDac) {
+    scribble();
+    gotoxy(10, 10);
+    textattr(0x4E);
+    bios_set_video_mode(0x03);
+    EXPECT_EQ(pc_video_mode(), 0x03);
+    for (int r = 0; r < PC_TEXT_ROWS; ++r) {
+        for (int c = 0; c < PC_TEXT_COLS; ++c) {
+            ASSERT_EQ(PC_TEXT_SCREEN[r][c].ch, ' ');
+            ASSERT_EQ(PC_TEXT_SCREEN[r][c].attr, 0x07);
+        }
+    }
+    EXPECT_EQ(pc_console_cursor_col(), 0);
+    EXPECT_EQ(pc_console_cursor_row(), 0);
+    EXPECT_EQ(pc_console_attr(), 0x07);
+    expect_default_dac();
+}
+
+}  // namespace
