@@ -1,6 +1,115 @@
-// GET_CHARACTER_FROM and PCX_2_FONT: taking a glyph from a PCX picture.
+// GET_CHARACTER_FROM and PCX_2_FONT: the current character's glyph taken
+// from a 320x200 PCX picture. The picture is shown in the editor's colours,
+// a glyph-sized capture box follows the mouse until a left click, and the
+// pixels under it become the glyph's bits (1 bit per pixel: 0 clear, any
+// other index set) or bytes (8 bits per pixel: the colour indexes).
 #include "KVXMAKER.h"
+#include "pc_console.h"
+#include "pc_keyboard.h"
+#include "pc_video.h"
 
-void GET_CHARACTER_FROM() {}
-void PCX_2_FONT(uint8_t*, uint16_t, const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t,
-                uint32_t) {}
+namespace {
+
+char file_name[KVX_NAME_MAX];  // as long as the host's paths
+
+int16_t CLAMP(int v, int low, int high) {
+    return static_cast<int16_t>(v < low ? low : (v > high ? high : v));
+}
+
+}  // namespace
+
+void GET_CHARACTER_FROM() {
+    SAVE_PALETTE(PAL);
+    SETMODE(3);
+    dos::printf("Enter file name [KVXFONT.PCX]:  ");
+    dos::read_line(file_name, sizeof file_name);
+    SETMODE(0x13);
+    RESTORE_PALETTE(PAL);
+    const char* name = file_name[0] != '\0' ? file_name : "kvxfont.pcx";
+
+    pcx_picture_typ picture;
+    PCX_INIT(&picture);
+    if (!PCX_LOAD(name, &picture, 0)) {
+        SETMODE(3);
+        dos::puts("Error: Cannot open file.  Press any key...");
+        getch();
+        SETMODE(0x13);
+        RESTORE_PALETTE(PAL);
+        PCX_DELETE(&picture);
+        OFC += 1;
+        OMX = -1;
+        OMY = -1;
+        return;
+    }
+    PCX_SHOW_BUFFER(&picture);
+
+    // The capture box: its top left pixel is the cursor position. The last
+    // drawn position starts off by one so that the first pass draws it.
+    INIT_RECTANGLE_CURSOR(F.h.width, F.h.height);
+    int16_t drawn_x = static_cast<int16_t>(CURS_X + 1);
+    int16_t drawn_y = static_cast<int16_t>(CURS_Y + 1);
+    for (;;) {
+        MOUSE_POS();
+        if (CURS_X != drawn_x || CURS_Y != drawn_y) {
+            RECTANGLE_ABUFFED(CURS_X, CURS_Y);
+            drawn_x = CURS_X;
+            drawn_y = CURS_Y;
+        }
+        CURS_X = CLAMP(CURS_X + REL_X, 0, PC_SCREEN_W);
+        CURS_Y = CLAMP(CURS_Y + REL_Y, 0, PC_SCREEN_H);
+        if (B1 == 1) {
+            // Taken where the button was first seen down; motion while it is
+            // held is dropped.
+            do {
+                MOUSE_POS();
+            } while (B1 != 0);
+            break;
+        }
+    }
+    DESTROY_RECTANGLE_CURSOR();
+    BAR(0, 0, 319, 299, 0);
+
+    PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),
+               uint32_t(CURS_Y), F.h.bits_per_pixel, F.h.width, F.h.height);
+    OMX = -1;
+    OMY = -1;
+    PCX_DELETE(&picture);
+    OFC += 1;
+}
+
+void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uint32_t x,
+                uint32_t y, uint32_t depth, uint32_t width, uint32_t height) {
+    // Only a glyph that lies wholly inside the working copy's glyph block is
+    // written: a font without characters, or a character past its last one,
+    // has no glyph to take.
+    const uint64_t glyph_bits = uint64_t{width} * height * depth;
+    const uint64_t first_bit = uint64_t{c_char} * glyph_bits;
+    const bool inside = character != nullptr && picture != nullptr &&
+                        c_char < F.h.character_num &&
+                        first_bit + glyph_bits <= uint64_t(KVX_BLOCK_SIZE(F.h)) * 8;
+
+    if (inside && (depth == 1 || depth == 8)) {
+        // Pixel (c, r) of the box is picture byte (y + r) * 320 + x + c, so
+        // columns past 319 run on into the next row; bytes past the
+        // picture's last row read as 0.
+        uint32_t bit = static_cast<uint32_t>(first_bit);
+        for (uint32_t r = 0; r < height; ++r) {
+            for (uint32_t c = 0; c < width; ++c) {
+                const uint64_t at = (uint64_t{y} + r) * PC_SCREEN_W + x + c;
+                const uint8_t pixel = at < uint64_t(PC_FRAME_BYTES) ? picture[at] : 0;
+                if (depth == 8) {
+                    character[bit / 8] = pixel;
+                } else {
+                    const uint8_t mask = static_cast<uint8_t>(0x80u >> (bit % 8));
+                    if (pixel != 0) {
+                        character[bit / 8] |= mask;
+                    } else {
+                        character[bit / 8] &= static_cast<uint8_t>(~mask);
+                    }
+                }
+                bit += depth;
+            }
+        }
+    }
+    FONT.Create(&F);
+}

@@ -1,4 +1,134 @@
-// CREATE_NEW_FONT: the new-font dialog.
-#include "KVXMAKER.h"
+// CREATE_NEW_FONT: a blank font of any shape, asked for on the text screen.
+// The answers go straight into the working copy's fields; a shape that does
+// not fit into free memory, or that the font file could not hold, is
+// refused and every question is asked again. The new font's colours are the
+// screen colours of its palette range.
+#include <cstring>
 
-void CREATE_NEW_FONT() {}
+#include "KVXMAKER.h"
+#include "pc_console.h"
+#include "pc_keyboard.h"
+#include "pc_memory.h"
+
+namespace {
+
+// One decimal answer. Text that is no number would stay in the line buffer
+// and answer every later question too, so that line is taken away and the
+// same question asked again.
+long ASK_NUMBER(const char* prompt) {
+    for (;;) {
+        dos::printf("%s", prompt);
+        long value = 0;
+        if (dos::read_int(&value) == 1) return value;
+        char rest[80];
+        dos::read_line(rest, sizeof rest);
+    }
+}
+
+// Bytes to kilobytes for the refusal text: needs round up, what is left
+// rounds down, so the figures never make the font look as if it fitted.
+long KB_UP(int64_t bytes) { return static_cast<long>((bytes + 1023) / 1024); }
+long KB_DOWN(int64_t bytes) { return static_cast<long>(bytes / 1024); }
+
+void REFUSE_MEMORY(int64_t free_bytes, int64_t font_size, int64_t palette_size,
+                   int64_t kern_size, int64_t total) {
+    int64_t excess = total > free_bytes ? total - free_bytes : 0;
+    dos::printf(
+        "\nI'm sorry, but you do not have enough memory to create a font\t      \nthis "
+        "size:\t      \nBytes Left:\t %ldkb\t      \nFont size:\t %ldkb\t      \nPalette "
+        "size:\t %ldkb\t      \nKern size:\t %ldkb (only if space option 4)\t      \nTotal font "
+        "size: %ldkb\t      \nMemory exceeded by: %ldkb",
+        KB_DOWN(free_bytes), KB_UP(font_size), KB_UP(palette_size), KB_UP(kern_size),
+        KB_UP(total), KB_UP(excess));
+    getch();
+}
+
+// A shape outside the font file format: it would save but never load back.
+void REFUSE_SHAPE(const KVX_Font_Header& h) {
+    if (h.character_num < 0) {
+        dos::printf("\nThe number of characters cannot be negative.\nPress a key...");
+    } else {
+        dos::printf("\nA font file holds at most %ld bytes of glyphs; this font needs %ld.\n"
+                    "Press a key...",
+                    static_cast<long>(KVX_MAX_BLOCK), static_cast<long>(KVX_BLOCK_SIZE(h)));
+    }
+    getch();
+}
+
+}  // namespace
+
+void CREATE_NEW_FONT() {
+    SAVE_PALETTE(PAL);
+    DELETE_TEMP_FONT(&F);
+
+    for (;;) {
+        SETMODE(3);
+        dos::printf("You have %ld bytes left in memory.\n", static_cast<long>(farcoreleft()));
+        F.h.height = static_cast<uint8_t>(ASK_NUMBER("Enter new height:  "));
+        F.h.width = static_cast<uint8_t>(ASK_NUMBER("Enter new width:  "));
+        F.h.bits_per_pixel =
+            static_cast<uint8_t>(ASK_NUMBER("Enter number of bits/pixel (1 or 8):  "));
+        F.h.character_num = static_cast<int16_t>(ASK_NUMBER("Enter number of characters:  "));
+        F.h.clear_pixel = static_cast<uint8_t>(ASK_NUMBER("Enter clear pixel (Usually 0):  "));
+        F.k.kern = static_cast<uint8_t>(
+            ASK_NUMBER("Set spacing option: \t    \n 0. Monospaced \t    \n 1. Mono_Script \t    "
+                       "\n 2. Script \t    \n 3. Normal_Space \t    \n 4. Font_Defined_Space "
+                       "\t    \nChoose:  "));
+
+        farfree(F.k.kern_string);
+        F.k.kern_string = nullptr;
+        if (F.k.kern == Font_Defined_Space && F.h.character_num > 0) {
+            F.k.kern_string = static_cast<uint8_t*>(farmalloc(uint32_t(F.h.character_num)));
+            if (F.k.kern_string != nullptr) {
+                std::memset(F.k.kern_string, F.h.width, size_t(F.h.character_num));
+            }
+        }
+
+        F.palette.color_num =
+            static_cast<uint8_t>(ASK_NUMBER("Enter number of colors included in palette:  "));
+        F.palette.color_offset =
+            static_cast<uint8_t>(ASK_NUMBER("Enter offset of color palette from 0:  "));
+
+        if (!KVX_HEADER_STORABLE(F.h)) {
+            REFUSE_SHAPE(F.h);
+            continue;
+        }
+        const int64_t font_size = KVX_BLOCK_SIZE(F.h);
+        const int64_t palette_size = int64_t{F.palette.color_num} * 3;
+        const int64_t kern_size = F.k.kern == Font_Defined_Space ? F.h.character_num : 0;
+        const int64_t total = font_size + palette_size + kern_size;
+        const int64_t free_bytes = farcoreleft();
+        if (total > free_bytes) {
+            REFUSE_MEMORY(free_bytes, font_size, palette_size, kern_size, total);
+            continue;
+        }
+
+        // The check passed, so these fit; should one fail all the same, the
+        // shape is refused like one that does not fit.
+        auto* glyphs = static_cast<uint8_t*>(farmalloc(uint32_t(font_size)));
+        RGB_color_typ* colors = nullptr;
+        if (palette_size > 0) colors = static_cast<RGB_color_typ*>(farmalloc(uint32_t(palette_size)));
+        if (glyphs == nullptr || (palette_size > 0 && colors == nullptr)) {
+            farfree(glyphs);
+            farfree(colors);
+            REFUSE_MEMORY(farcoreleft(), font_size, palette_size, kern_size, total);
+            continue;
+        }
+        std::memset(glyphs, 0, size_t(font_size));
+        F.character = glyphs;
+        F.palette.color = colors;
+        break;
+    }
+
+    SETMODE(0x13);
+    C_CHAR = 0;
+    RESTORE_PALETTE(PAL);
+    for (int i = 0; i < F.palette.color_num; ++i) {
+        GET_PALETTE_REGISTER(static_cast<int16_t>((F.palette.color_offset + i) % 256),
+                             &F.palette.color[i]);
+    }
+    FONT.Create(&F);
+    OFC += 1;
+    OMX = -1;
+    OMY = -1;
+}

@@ -1,4 +1,89 @@
-// TEST_STRING: the font test and the width editor.
-#include "KVXMAKER.h"
+// TEST_STRING: the font at work on a line of text. A font with its own
+// advance table (spacing option 4) gets a small width editor: step through
+// the characters and widen or narrow each while the line is drawn again.
+#include <cstdio>
 
-void TEST_STRING() {}
+#include "KVXMAKER.h"
+#include "pc_console.h"
+#include "pc_keyboard.h"
+
+namespace {
+
+char test_line[322];  // at most 321 characters
+
+// The current character's advance entry, or null when the working copy has
+// none (no characters, no table, or a character outside it).
+uint8_t* CURRENT_ADVANCE() {
+    if (F.k.kern_string == nullptr || C_CHAR < 0 || C_CHAR >= F.h.character_num) return nullptr;
+    return &F.k.kern_string[C_CHAR];
+}
+
+}  // namespace
+
+void TEST_STRING() {
+    SAVE_PALETTE(PAL);
+    SETMODE(3);
+    // How many characters of the font's full width fit across the screen; a
+    // font of width 0 takes no room per character and is counted as width 1.
+    const int fit = 320 / (F.h.width > 0 ? F.h.width : 1);
+    dos::printf("Enter string to test font with (%d characters max.):\n", fit);
+    dos::read_line(test_line, sizeof test_line);
+    SETMODE(0x13);
+    RESTORE_PALETTE(PAL);
+    OFC += 1;
+    OMX = -1;
+    OMY = -1;
+
+    const uint16_t color = static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR);
+    if (F.k.kern != Font_Defined_Space) {
+        FONT.Putstr(0, 0, test_line, color);
+        BIOS.Putstr(0, 80, "Press a key...", color);
+        getch();
+        BAR(0, 0, 319, 199, 0);
+        return;
+    }
+
+    const int16_t n = F.h.character_num;
+    for (;;) {
+        FONT.Putstr(0, 0, test_line, color);
+        if (C_CHAR >= 0 && C_CHAR < n) FONT.Putch(0, 71, C_CHAR, color);
+        uint8_t* advance = CURRENT_ADVANCE();
+        char status[64];
+        std::snprintf(status, sizeof status, "Character #%d, Kern width = %d", C_CHAR,
+                      advance != nullptr ? *advance : 0);
+        BIOS.Putstr(0, 80, status, color);
+        BIOS.Putstr(0, 89, "+,- Adjust current character", color);
+        BIOS.Putstr(0, 98, "<,> Adjust space width", color);
+        BIOS.Putstr(0, 107, "Hit return when finished", color);
+
+        const int key = getch();
+        switch (key) {
+            case '+':
+            case '=':
+                C_CHAR = static_cast<int16_t>(n <= 0 || C_CHAR >= n - 1 ? 0 : C_CHAR + 1);
+                break;
+            case '-':
+            case '_':
+                C_CHAR = static_cast<int16_t>(n <= 0 ? 0 : (C_CHAR <= 0 ? n - 1 : C_CHAR - 1));
+                break;
+            case '<':
+            case ',':
+                if (advance != nullptr) {
+                    *advance = static_cast<uint8_t>(*advance - 1);
+                    FONT.Create(&F);
+                }
+                break;
+            case '>':
+            case '.':
+                if (advance != nullptr) {
+                    *advance = static_cast<uint8_t>(*advance + 1);
+                    FONT.Create(&F);
+                }
+                break;
+            default:
+                break;
+        }
+        BAR(0, 0, 319, 199, static_cast<int16_t>(BACKCOLOR));
+        if (key == 13) break;
+    }
+}
