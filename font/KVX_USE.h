@@ -86,31 +86,71 @@ constexpr bool KVX_HEADER_STORABLE(const KVX_Font_Header& h) {
     return h.character_num >= 0 && KVX_BLOCK_SIZE(h) <= KVX_MAX_BLOCK;
 }
 
+// A font object: one font and the two settings drawing needs. It owns its
+// three blocks (all taken with farmalloc, so the memory budget counts them).
+// It is empty (all three block pointers null) after construction from a
+// file that cannot be read, or holds a font after a successful Load or
+// Create. An empty object draws nothing and saves nothing.
 class Lettra {
 public:
     KVX_Font font;
-    int16_t transparent;
-    uint8_t* video_buffer;
+    int16_t transparent;    // non-zero: background pixels leave the target alone
+    uint8_t* video_buffer;  // the 64000-byte target, 320 bytes a row
 
+    // Every field zero, transparent 1, the target the mode-13h frame buffer,
+    // then Load(fname, 1, 15): null gives the built-in 1-bit font.
     explicit Lettra(const char* fname);
     ~Lettra();
     Lettra(const Lettra&) = delete;
     Lettra& operator=(const Lettra&) = delete;
 
+    // With a name: reads the whole file into fresh blocks and only then
+    // replaces the font held. 0 with the object exactly as it was when the
+    // file cannot be opened (missing, a folder, a FIFO, a device), is short,
+    // has a header outside the format, or its blocks cannot be allocated.
+    // Bytes after the palette are ignored; bpp and color play no part.
+    // With null: the built-in 8x8 font of 256 glyphs (codes 128-255 blank),
+    // 8 bits per pixel in color's low (ink) and high (background) byte when
+    // bpp is 8, else 1 bit per pixel; 1, or 0 with the font held so far
+    // untouched when its block cannot be allocated.
     int16_t Load(const char* file_name, int16_t bpp, uint16_t color);
+    // Frees the three blocks and nulls them; the header fields stay.
     void Delete();
     void Set_Clear(int16_t value);
     void Redirect_Output(uint8_t* buffer);
 
+    // Glyph c with its box's top-left pixel at (x, y), no clipping at the
+    // left and right edges (the index runs on linearly), pixels outside the
+    // 64000-byte target skipped. A code outside 0..character_num-1, a depth
+    // other than 1 and 8, or an empty object: nothing drawn.
     void Putch(int16_t x, int16_t y, int16_t c, uint16_t color);
+    // One more than the rightmost column holding ink; width/2 + 1 for a
+    // blank glyph, a code without a glyph or a depth that is not drawn.
     int16_t get_width(int16_t c);
+    // The bytes of str up to its zero, each a glyph code, on row y, spaced
+    // by the font's option. A code without a glyph draws nothing and
+    // advances like a blank glyph under options 0-3, by 0 under option 4.
     void Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color);
     void Putstr(int16_t x, int16_t y, const char* str, uint16_t color) {
         Putstr(x, y, reinterpret_cast<const uint8_t*>(str), color);
     }
 
+    // Writes the font as a .kvx file: to a new file beside the target,
+    // renamed over it only once every byte is written and the file closed,
+    // so a failed save leaves the file that was there untouched. 1 done;
+    // 0 when the file cannot be created (what fopen "wb" would refuse), a
+    // write or the close fails, or the object is empty.
     int16_t Save(const char* file_name);
+    // Copies f's font into the object (f keeps its own blocks). Nothing
+    // changes when f is null, its header is outside the format, it lacks a
+    // block its header asks for, or the new blocks cannot be allocated.
     void Create(KVX_Font* f);
+    // Copies the font out into f in new blocks the caller owns; f's old
+    // blocks are not freed, and its kern_string is written only with
+    // option 4. Nothing is written into f when the object is empty or the
+    // new blocks cannot be allocated.
     void Retrieve(KVX_Font* f);
+    // Entry i of the font's palette to register color_offset + i (the DAC
+    // keeps the low 8 bits, so the run wraps past 255 to 0).
     void Load_Palette();
 };

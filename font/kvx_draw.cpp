@@ -1,0 +1,195 @@
+// Drawing with a Lettra font: one glyph (Putch), the reach of a glyph's ink
+// (get_width) and a string on one row (Putstr), straight into the 320x200
+// target, one byte store a pixel.
+//
+// The target index of pixel (col, row) of a box at (x, y) is
+// (y + row) * 320 + x + col: nothing is clipped at the left or right edge,
+// so a box that crosses x = 319 goes on at x = 0 one row lower. Pixels whose
+// index falls outside 0..63999 are skipped. A box wholly inside takes the
+// fast path with no test per pixel; a row of a box that sticks out is tested
+// whole, and only a row that crosses the start or the end of the buffer is
+// tested pixel by pixel.
+#include "KVX_USE.h"
+
+namespace {
+
+constexpr int64_t FRAME_BYTES = 64000;
+constexpr int64_t ROW_BYTES = 320;
+
+// Where glyph c starts in its block: a running byte and, for 1-bit fonts, a
+// bit mask (80h is the first pixel of a byte).
+struct glyph_start {
+    const uint8_t* byte;
+    uint8_t mask;
+};
+
+// Whether glyph c of the font can be walked: a block, a code that has a
+// glyph, a depth that is drawn.
+bool walkable(const KVX_Font& f, int c) {
+    return f.character != nullptr && c >= 0 && c < f.h.character_num &&
+           (f.h.bits_per_pixel == 1 || f.h.bits_per_pixel == 8);
+}
+
+glyph_start start_of(const KVX_Font& f, int c) {
+    // Inside the block for every code below character_num (the size rule).
+    const int64_t bit = int64_t{c} * f.h.height * f.h.width * f.h.bits_per_pixel;
+    const uint32_t c_offset = static_cast<uint32_t>(bit / 8);
+    return {f.character + c_offset, static_cast<uint8_t>(0x80 >> (bit % 8))};
+}
+
+// Rows [first, last) of the box are wholly inside the target.
+bool row_inside(int64_t start, int w) { return start >= 0 && start + w <= FRAME_BYTES; }
+
+template <bool Opaque>
+void draw_1bit(uint8_t* target, int64_t base, int h, int w, glyph_start g, uint8_t fg, uint8_t bg,
+               bool box_inside) {
+    const uint8_t* src = g.byte;
+    uint8_t mask = g.mask;
+    uint8_t bits = *src;
+    for (int row = 0; row < h; ++row) {
+        const int64_t start = base + int64_t{row} * ROW_BYTES;
+        if (box_inside || row_inside(start, w)) {
+            uint8_t* dst = target + start;
+            for (int col = 0; col < w; ++col) {
+                if (bits & mask) {
+                    dst[col] = fg;
+                } else if (Opaque) {
+                    dst[col] = bg;
+                }
+                mask >>= 1;
+                if (mask == 0) {  // the size rule keeps one byte after the last pixel
+                    mask = 0x80;
+                    bits = *++src;
+                }
+            }
+        } else {
+            for (int col = 0; col < w; ++col) {
+                const int64_t at = start + col;
+                if (at >= 0 && at < FRAME_BYTES) {
+                    if (bits & mask) {
+                        target[at] = fg;
+                    } else if (Opaque) {
+                        target[at] = bg;
+                    }
+                }
+                mask >>= 1;
+                if (mask == 0) {
+                    mask = 0x80;
+                    bits = *++src;
+                }
+            }
+        }
+    }
+}
+
+template <bool Opaque>
+void draw_8bit(uint8_t* target, int64_t base, int h, int w, const uint8_t* src, uint8_t clear,
+               bool box_inside) {
+    for (int row = 0; row < h; ++row, src += w) {
+        const int64_t start = base + int64_t{row} * ROW_BYTES;
+        if (box_inside || row_inside(start, w)) {
+            uint8_t* dst = target + start;
+            for (int col = 0; col < w; ++col) {
+                const uint8_t v = src[col];
+                if (Opaque || v != clear) dst[col] = v;
+            }
+        } else {
+            for (int col = 0; col < w; ++col) {
+                const int64_t at = start + col;
+                const uint8_t v = src[col];
+                if (at >= 0 && at < FRAME_BYTES && (Opaque || v != clear)) target[at] = v;
+            }
+        }
+    }
+}
+
+// Putch with coordinates that may lie beyond 16 bits (Putstr's running x).
+void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t x, int64_t y,
+                int c, uint16_t color) {
+    if (target == nullptr || !walkable(f, c)) return;
+    const int h = f.h.height, w = f.h.width;
+    if (h == 0 || w == 0) return;
+    const int64_t base = y * ROW_BYTES + x;
+    const int64_t last = base + int64_t{h - 1} * ROW_BYTES + (w - 1);
+    if (last < 0 || base >= FRAME_BYTES) return;  // nothing of the box lands in the target
+    const bool box_inside = base >= 0 && last < FRAME_BYTES;
+    const glyph_start g = start_of(f, c);
+    if (f.h.bits_per_pixel == 1) {
+        const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
+        const uint8_t bg = static_cast<uint8_t>(color >> 8);
+        if (transparent != 0) {
+            draw_1bit<false>(target, base, h, w, g, fg, bg, box_inside);
+        } else {
+            draw_1bit<true>(target, base, h, w, g, fg, bg, box_inside);
+        }
+    } else if (transparent != 0) {
+        draw_8bit<false>(target, base, h, w, g.byte, f.h.clear_pixel, box_inside);
+    } else {
+        draw_8bit<true>(target, base, h, w, g.byte, f.h.clear_pixel, box_inside);
+    }
+}
+
+}  // namespace
+
+void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
+    draw_glyph(font, video_buffer, transparent, x, y, c, color);
+}
+
+int16_t Lettra::get_width(int16_t c) {
+    const int h = font.h.height, w = font.h.width;
+    int widest = -1;  // no ink seen
+    if (walkable(font, c)) {
+        const glyph_start g = start_of(font, c);
+        const uint8_t* src = g.byte;
+        if (font.h.bits_per_pixel == 1) {
+            uint8_t mask = g.mask;
+            for (int row = 0; row < h; ++row) {
+                for (int col = 0; col < w; ++col) {
+                    if ((*src & mask) && col > widest) widest = col;
+                    mask >>= 1;
+                    if (mask == 0) {
+                        mask = 0x80;
+                        ++src;
+                    }
+                }
+            }
+        } else {
+            const uint8_t clear = font.h.clear_pixel;
+            for (int row = 0; row < h; ++row) {
+                for (int col = 0; col < w; ++col, ++src) {
+                    if (*src != clear && col > widest) widest = col;
+                }
+            }
+        }
+    }
+    // A blank glyph, a code without a glyph or a depth that is not drawn.
+    return static_cast<int16_t>(widest >= 0 ? widest + 1 : w / 2 + 1);
+}
+
+void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
+    if (str == nullptr || font.character == nullptr) return;  // no font: nothing drawn
+    const uint8_t kern = font.k.kern;
+    int64_t advance = kern == Monospaced ? font.h.width + 1 : kern == Mono_Script ? font.h.width : 0;
+    int64_t total_offset = 0;
+    for (const uint8_t* p = str; *p != 0; ++p) {
+        const int code = *p;
+        switch (kern) {
+            case Script:
+                advance = get_width(static_cast<int16_t>(code));
+                break;
+            case Normal_Space:
+                advance = get_width(static_cast<int16_t>(code)) + 1;
+                break;
+            case Font_Defined_Space:
+                // A code past the table has no entry: it does not move the pen.
+                advance = code < font.h.character_num && font.k.kern_string != nullptr
+                              ? font.k.kern_string[code]
+                              : 0;
+                break;
+            default:
+                break;
+        }
+        draw_glyph(font, video_buffer, transparent, x + total_offset, y, code, color);
+        total_offset += advance;
+    }
+}

@@ -1,0 +1,282 @@
+// The Lettra object's life: construction, loading from a .kvx file, the
+// built-in font from the ROM 8x8 set, saving, copying in and out of a
+// free-standing KVX_Font, and sending the font's palette to the DAC.
+//
+// Every member that takes new blocks takes all of them first and changes the
+// object (or the caller's record) only once they are all there, so a short
+// file or a short heap never leaves a font half made.
+#include <cstdio>
+#include <cstring>
+
+#include "KVX_USE.h"
+#include "graph_draw.h"
+#include "graph_palette.h"
+#include "pc_files.h"
+#include "pc_memory.h"
+#include "pc_rom_font.h"
+#include "pc_video.h"
+
+namespace {
+
+// The three blocks of one font, owned until handed over.
+struct kvx_blocks {
+    uint8_t* kern_string = nullptr;
+    uint8_t* character = nullptr;
+    RGB_color_typ* color = nullptr;
+
+    void release() {
+        farfree(kern_string);
+        farfree(character);
+        farfree(color);
+        *this = kvx_blocks{};
+    }
+};
+
+// Block sizes for a header inside the format. kern_string has character_num
+// bytes with option 4 only; the palette 3 bytes an entry. A size of 0 is "no
+// block" (farmalloc(0) gives null), which is what the records hold for it.
+uint32_t kern_bytes(const KVX_Font_Header& h, uint8_t kern) {
+    return kern == Font_Defined_Space ? static_cast<uint32_t>(h.character_num) : 0u;
+}
+uint32_t palette_bytes(uint8_t color_num) { return 3u * color_num; }
+
+// Takes a block of `size` bytes; true when it is there or none is needed.
+template <typename T>
+bool take(T** block, uint32_t size) {
+    *block = static_cast<T*>(farmalloc(size));
+    return size == 0 || *block != nullptr;
+}
+
+// Takes all three blocks for a font of header `h`, option `kern` and
+// `color_num` entries; on a short heap none is kept.
+bool take_blocks(kvx_blocks* b, const KVX_Font_Header& h, uint8_t kern, uint8_t color_num) {
+    *b = kvx_blocks{};
+    bool ok = take(&b->kern_string, kern_bytes(h, kern)) &&
+              take(&b->character, static_cast<uint32_t>(KVX_BLOCK_SIZE(h))) &&
+              take(&b->color, palette_bytes(color_num));
+    if (!ok) b->release();
+    return ok;
+}
+
+// Little-endian fields, one byte at a time.
+int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(uint16_t(p[0] | (p[1] << 8))); }
+void put_i16(uint8_t* p, int16_t v) {
+    p[0] = static_cast<uint8_t>(uint16_t(v) & 0xFF);
+    p[1] = static_cast<uint8_t>(uint16_t(v) >> 8);
+}
+
+bool read_exact(std::FILE* f, void* into, uint32_t size) {
+    return size == 0 || std::fread(into, 1, size, f) == size;
+}
+bool write_exact(std::FILE* f, const void* from, uint32_t size) {
+    return size == 0 || std::fwrite(from, 1, size, f) == size;
+}
+
+// The whole font of an open .kvx file into `out` and fresh blocks, or false
+// with nothing kept: short file, header outside the format, short heap.
+bool read_font(std::FILE* f, KVX_Font* out, kvx_blocks* b) {
+    uint8_t head[8];
+    if (!read_exact(f, head, sizeof head)) return false;
+    KVX_Font font{};
+    font.h.version = head[0];
+    font.h.height = head[1];
+    font.h.width = head[2];
+    font.h.bits_per_pixel = head[3];
+    font.h.character_num = get_i16(head + 4);
+    font.h.clear_pixel = head[6];
+    font.k.kern = head[7];
+    if (!KVX_HEADER_STORABLE(font.h)) return false;
+
+    // The palette's length is known only after the glyph block, so the
+    // palette block is taken last.
+    *b = kvx_blocks{};
+    uint8_t trailer[2];
+    bool ok = take(&b->kern_string, kern_bytes(font.h, font.k.kern)) &&
+              read_exact(f, b->kern_string, kern_bytes(font.h, font.k.kern)) &&
+              take(&b->character, static_cast<uint32_t>(KVX_BLOCK_SIZE(font.h))) &&
+              read_exact(f, b->character, static_cast<uint32_t>(KVX_BLOCK_SIZE(font.h))) &&
+              read_exact(f, trailer, sizeof trailer);
+    if (ok) {
+        font.palette.color_num = trailer[0];
+        font.palette.color_offset = trailer[1];
+        ok = take(&b->color, palette_bytes(trailer[0])) &&
+             read_exact(f, b->color, palette_bytes(trailer[0]));
+    }
+    if (!ok) {
+        b->release();
+        return false;
+    }
+    font.k.kern_string = b->kern_string;
+    font.character = b->character;
+    font.palette.color = b->color;
+    *out = font;
+    return true;
+}
+
+// The ROM 8x8 set. A global Lettra is built before main, possibly before the
+// graphics library's pointer is set (the order of initialisation across
+// files is open); the machine's own pointer is constant-initialised.
+const uint8_t* rom_font() { return ROM_FONT != nullptr ? ROM_FONT : PC_ROM_FONT; }
+
+// The built-in font into `out` and one fresh block: 8x8, 256 glyphs, codes
+// 0-127 from the ROM set and 128-255 blank. False on a short heap.
+bool build_rom_font(KVX_Font* out, int16_t bpp, uint16_t color) {
+    KVX_Font built{};
+    built.h.version = 1;
+    built.h.height = 8;
+    built.h.width = 8;
+    built.h.bits_per_pixel = bpp == 8 ? 8 : 1;
+    built.h.character_num = 256;
+    built.h.clear_pixel = 0;
+    built.k.kern = Mono_Script;
+    const uint32_t size = static_cast<uint32_t>(KVX_BLOCK_SIZE(built.h));  // 16385 or 2049
+    uint8_t* block = static_cast<uint8_t*>(farmalloc(size));
+    if (block == nullptr) return false;
+    std::memset(block, 0, size);
+    const uint8_t* rom = rom_font();
+    if (built.h.bits_per_pixel == 8) {
+        const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
+        const uint8_t bg = static_cast<uint8_t>(color >> 8);
+        for (int g = 0; g < PC_ROM_FONT_GLYPHS; ++g) {
+            for (int r = 0; r < 8; ++r) {
+                const uint8_t bits = rom[g * 8 + r];
+                for (int x = 0; x < 8; ++x) block[g * 64 + r * 8 + x] = (bits & (0x80 >> x)) ? fg : bg;
+            }
+        }
+    } else {
+        std::memcpy(block, rom, PC_ROM_FONT_BYTES);
+    }
+    built.character = block;
+    *out = built;
+    return true;
+}
+
+}  // namespace
+
+Lettra::Lettra(const char* fname) : font{}, transparent(1), video_buffer(PC_VGA_MEMORY) {
+    Load(fname, 1, 15);
+}
+
+Lettra::~Lettra() { Delete(); }
+
+int16_t Lettra::Load(const char* file_name, int16_t bpp, uint16_t color) {
+    if (file_name == nullptr) {
+        // The built-in font. When its block cannot be had the font held so
+        // far stays, whole, and the result is 0.
+        KVX_Font built;
+        if (!build_rom_font(&built, bpp, color)) return 0;
+        Delete();
+        font = built;
+        return 1;
+    }
+    std::FILE* f = pc_open_read(file_name, "rb");
+    if (f == nullptr) return 0;
+    KVX_Font loaded;
+    kvx_blocks blocks;
+    bool ok = read_font(f, &loaded, &blocks);
+    std::fclose(f);  // read-only: nothing a failed close could lose
+    if (!ok) return 0;
+    Delete();
+    font = loaded;
+    return 1;
+}
+
+void Lettra::Delete() {
+    farfree(font.k.kern_string);
+    farfree(font.character);
+    farfree(font.palette.color);
+    font.k.kern_string = nullptr;
+    font.character = nullptr;
+    font.palette.color = nullptr;
+}
+
+void Lettra::Set_Clear(int16_t value) { transparent = value; }
+
+void Lettra::Redirect_Output(uint8_t* buffer) { video_buffer = buffer; }
+
+int16_t Lettra::Save(const char* file_name) {
+    if (font.character == nullptr || !KVX_HEADER_STORABLE(font.h)) return 0;  // no font to write
+    const uint32_t k = kern_bytes(font.h, font.k.kern);
+    const uint32_t s = static_cast<uint32_t>(KVX_BLOCK_SIZE(font.h));
+    const uint32_t p = palette_bytes(font.palette.color_num);
+    // A kern-4 font of glyphs whose table is missing, or entries without a
+    // palette block, cannot have come from Load or Create; refuse rather
+    // than invent bytes.
+    if ((k != 0 && font.k.kern_string == nullptr) || (p != 0 && font.palette.color == nullptr)) {
+        return 0;
+    }
+
+    pc_replacement r;
+    std::FILE* f = pc_replace_begin(&r, file_name);
+    if (f == nullptr) return 0;
+    uint8_t head[8];
+    head[0] = font.h.version;
+    head[1] = font.h.height;
+    head[2] = font.h.width;
+    head[3] = font.h.bits_per_pixel;
+    put_i16(head + 4, font.h.character_num);
+    head[6] = font.h.clear_pixel;
+    head[7] = font.k.kern;
+    const uint8_t trailer[2] = {font.palette.color_num, font.palette.color_offset};
+    const bool written = write_exact(f, head, sizeof head) && write_exact(f, font.k.kern_string, k) &&
+                         write_exact(f, font.character, s) && write_exact(f, trailer, sizeof trailer) &&
+                         write_exact(f, font.palette.color, p);
+    if (!written) {
+        pc_replace_abandon(&r);
+        return 0;
+    }
+    return pc_replace_commit(&r) ? 1 : 0;
+}
+
+void Lettra::Create(KVX_Font* f) {
+    if (f == nullptr || !KVX_HEADER_STORABLE(f->h)) return;
+    const uint32_t k = kern_bytes(f->h, f->k.kern);
+    const uint32_t s = static_cast<uint32_t>(KVX_BLOCK_SIZE(f->h));
+    const uint32_t p = palette_bytes(f->palette.color_num);
+    if (f->character == nullptr || (k != 0 && f->k.kern_string == nullptr) ||
+        (p != 0 && f->palette.color == nullptr)) {
+        return;  // a record without the blocks its header asks for
+    }
+    kvx_blocks b;
+    if (!take_blocks(&b, f->h, f->k.kern, f->palette.color_num)) return;
+    if (k != 0) std::memcpy(b.kern_string, f->k.kern_string, k);
+    std::memcpy(b.character, f->character, s);
+    if (p != 0) std::memcpy(b.color, f->palette.color, p);
+    // Copied before the old blocks go, so Create(&font) is a plain copy too.
+    KVX_Font copy{};
+    copy.h = f->h;
+    copy.k.kern = f->k.kern;
+    copy.k.kern_string = b.kern_string;
+    copy.character = b.character;
+    copy.palette.color_num = f->palette.color_num;
+    copy.palette.color_offset = f->palette.color_offset;
+    copy.palette.color = b.color;
+    Delete();
+    font = copy;
+}
+
+void Lettra::Retrieve(KVX_Font* f) {
+    if (f == nullptr || font.character == nullptr) return;
+    kvx_blocks b;
+    if (!take_blocks(&b, font.h, font.k.kern, font.palette.color_num)) return;
+    const uint32_t k = kern_bytes(font.h, font.k.kern);
+    const uint32_t p = palette_bytes(font.palette.color_num);
+    if (k != 0 && font.k.kern_string != nullptr) std::memcpy(b.kern_string, font.k.kern_string, k);
+    std::memcpy(b.character, font.character, static_cast<uint32_t>(KVX_BLOCK_SIZE(font.h)));
+    if (p != 0 && font.palette.color != nullptr) std::memcpy(b.color, font.palette.color, p);
+    f->h = font.h;
+    f->k.kern = font.k.kern;
+    if (font.k.kern == Font_Defined_Space) f->k.kern_string = b.kern_string;
+    f->character = b.character;
+    f->palette.color_num = font.palette.color_num;
+    f->palette.color_offset = font.palette.color_offset;
+    f->palette.color = b.color;
+}
+
+void Lettra::Load_Palette() {
+    if (font.palette.color == nullptr) return;
+    for (int i = 0; i < font.palette.color_num; ++i) {
+        // The register number runs past 255 here; the DAC keeps its low 8 bits.
+        SET_PALETTE_REGISTER(static_cast<int16_t>(font.palette.color_offset + i), &font.palette.color[i]);
+    }
+}
