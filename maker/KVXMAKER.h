@@ -4,7 +4,8 @@
 //   kvxmaker_main.cpp     globals, MAIN and its loop, DELETE_TEMP_FONT
 //   draw_screen.cpp       DRAW_SCREEN: the editing screen
 //   get_task.cpp          GET_TASK, MOUSE_POS: mouse regions and the command table
-//   inline_commands.cpp   default font, goto, palette from picture, reset palette
+//   inline_commands.cpp   default font, goto, palette from picture, reset palette,
+//                         palette component steps
 //   dialog_file.cpp       SAVE_FONT, LOAD_FONT
 //   dialog_new_font.cpp   CREATE_NEW_FONT
 //   dialog_import.cpp     GET_CHARACTER_FROM, PCX_2_FONT
@@ -40,8 +41,31 @@ void DELETE_TEMP_FONT(KVX_Font* f);
 
 // ---- Screen and input ---------------------------------------------------
 void DRAW_SCREEN();
+// 1 when C_CHAR names a glyph of F at 1 or 8 bits per pixel whose pixels
+// all lie inside F's glyph block (the grid shows cells and painting writes
+// only then), else 0: no characters, no block, another depth.
+int16_t CURRENT_GLYPH_EDITABLE();
 void GET_TASK();
 void MOUSE_POS();
+// The grid cell painted last, which GET_TASK keeps from call to call so that
+// a held button paints each cell once; (0, 0) at program start, (-1, -1)
+// once the cursor rests inside the grid cells with both buttons up.
+void SET_LAST_CELL(int16_t col, int16_t row);
+int16_t LAST_CELL_COL();
+int16_t LAST_CELL_ROW();
+
+// ---- Inline commands (inline_commands.cpp) --------------------------------
+// Each runs its own text screen, where it has one, and returns in mode 13h;
+// GET_TASK does the bookkeeping after them (OFC, OMX, OMY).
+void DEFAULT_FONT();          // "D": the built-in font at a depth and spacing option
+void GOTO_CHARACTER();        // "G": jump to a character by number
+void PALETTE_FROM_PICTURE();  // "P": all 256 registers from a PCX file
+void RESET_PALETTE();         // "R": the mode set's default colours
+// Adds `step` (as an unsigned byte) to one component of palette register
+// FORECOLOR: component 0 red, 1 green, 2 blue. The register keeps 6 bits.
+void STEP_PALETTE_COMPONENT(int component, int step);
+// Reads the rest of the input line into a 32-byte buffer and drops it.
+void DROP_REST_OF_LINE();
 
 // ---- Dialogs ------------------------------------------------------------
 void SAVE_FONT();

@@ -1,0 +1,158 @@
+// DRAW_SCREEN: the editing screen of mode 13h. Every region in drawing
+// order (a later one covers an earlier one where a large font overlaps):
+//   glyph grid      frame (0,0)-(3w+1,3h+1), cell (col,row) at 3col+1 .. 3col+3
+//   button column   eight 91x11 outlines from (229,10k), labels at (230,10k+1)
+//   swatches        foreground 230-248 x 82-100, background 255-273 x 82-100
+//   colour readout  229-319 x 105-188, only when OFC differs from FORECOLOR
+//   character no.   "#n" at (230,190)
+//   colour picker   16x16 cells of 5x5 from (147,1); colour i at column i%16, row i/16
+//   preview row     previous, current and next glyph at y = 199 - h
+#include <cstdio>
+
+#include "KVXMAKER.h"
+
+namespace {
+
+const char* const BUTTON_LABELS[8] = {"- char",    "+ char",      "Save font", "Load font",
+                                      "Default",   "From pcx...", "New font",  "Quit"};
+
+void draw_grid() {
+    const int32_t h = F.h.height, w = F.h.width;
+    const int16_t right = static_cast<int16_t>(3 * w + 1), bottom = static_cast<int16_t>(3 * h + 1);
+    BAR(0, 0, right, bottom, 0);
+    RECTANGLE(0, 0, right, bottom, 15);
+    if (!CURRENT_GLYPH_EDITABLE()) return;  // the frame alone, black inside
+
+    // Glyph pixels in packing order from pixel C_CHAR*h*w: a running byte
+    // position and bit mask for 1 bit per pixel, one byte each for 8.
+    const int64_t first = int64_t{C_CHAR} * h * w;
+    const uint8_t* bytes = F.character;
+    int64_t at = F.h.bits_per_pixel == 8 ? first : first / 8;
+    uint8_t mask = static_cast<uint8_t>(0x80 >> (first % 8));
+    for (int32_t row = 0; row < h; ++row) {
+        for (int32_t col = 0; col < w; ++col) {
+            uint16_t colour;
+            if (F.h.bits_per_pixel == 8) {
+                colour = bytes[at++];
+            } else {
+                colour = (bytes[at] & mask) ? FORECOLOR : BACKCOLOR;
+                mask >>= 1;
+                if (mask == 0) {
+                    mask = 0x80;
+                    ++at;
+                }
+            }
+            BAR(static_cast<int16_t>(3 * col + 1), static_cast<int16_t>(3 * row + 1),
+                static_cast<int16_t>(3 * col + 3), static_cast<int16_t>(3 * row + 3),
+                static_cast<int16_t>(colour));
+        }
+    }
+}
+
+void draw_buttons() {
+    for (int16_t k = 0; k < 8; ++k) {
+        RECTANGLE(229, static_cast<int16_t>(10 * k), 319, static_cast<int16_t>(10 * k + 10), 15);
+        BIOS.Putstr(230, static_cast<int16_t>(10 * k + 1), BUTTON_LABELS[k], 15);
+    }
+}
+
+void draw_swatches() {
+    BIOS.Set_Clear(1);  // only the letters' ink covers the swatches
+    BAR(230, 82, 248, 100, static_cast<int16_t>(FORECOLOR));
+    BIOS.Putch(235, 87, 'F', 0);
+    BAR(255, 82, 273, 100, static_cast<int16_t>(BACKCOLOR));
+    BIOS.Putch(260, 87, 'B', 15);
+    BIOS.Set_Clear(0);
+}
+
+// A bar of ⌊8v/9⌋ pixels (0 for v 0 and 1, 56 for 63), four columns wide,
+// standing on row 184. VLINE stops one row before its second end.
+void draw_level_bar(int16_t x, uint8_t v) {
+    const int16_t top = static_cast<int16_t>(185 - (8 * v) / 9);
+    for (int16_t i = 0; i < 4; ++i) VLINE(static_cast<int16_t>(x + i), top, 185, 15);
+}
+
+void draw_readout() {
+    if (int32_t{OFC} == int32_t{FORECOLOR}) return;  // still on the screen as drawn
+    BAR(229, 105, 319, 188, static_cast<int16_t>(FORECOLOR));
+    BAR(230, 110, 318, 187, 0);
+    BIOS.Putstr(240, 111, "R  G  B", 15);
+    RGB_color_typ c;
+    GET_PALETTE_REGISTER(static_cast<int16_t>(FORECOLOR), &c);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d ", c.red);
+    BIOS.Putstr(240, 121, text, 15);
+    std::snprintf(text, sizeof text, "%d ", c.green);
+    BIOS.Putstr(264, 121, text, 15);
+    std::snprintf(text, sizeof text, "%d ", c.blue);
+    BIOS.Putstr(288, 121, text, 15);
+    draw_level_bar(242, c.red);
+    draw_level_bar(266, c.green);
+    draw_level_bar(290, c.blue);
+    OFC = static_cast<int16_t>(FORECOLOR);
+}
+
+void draw_character_number() {
+    // The blanks, drawn opaque, wipe out the digits of a longer number.
+    char text[16];
+    std::snprintf(text, sizeof text, "#%d      ", C_CHAR);
+    BIOS.Putstr(230, 190, text, 15);
+}
+
+void draw_picker() {
+    for (int16_t c = 0; c < 16; ++c) {
+        for (int16_t r = 0; r < 16; ++r) {
+            BAR(static_cast<int16_t>(147 + 5 * c), static_cast<int16_t>(1 + 5 * r),
+                static_cast<int16_t>(151 + 5 * c), static_cast<int16_t>(5 + 5 * r),
+                static_cast<int16_t>(16 * r + c));
+        }
+    }
+    const int16_t fc = static_cast<int16_t>(FORECOLOR % 16), fr = static_cast<int16_t>(FORECOLOR / 16);
+    const int16_t bc = static_cast<int16_t>(BACKCOLOR % 16), br = static_cast<int16_t>(BACKCOLOR / 16);
+    RECTANGLE(static_cast<int16_t>(147 + 5 * fc), static_cast<int16_t>(1 + 5 * fr),
+              static_cast<int16_t>(151 + 5 * fc), static_cast<int16_t>(5 + 5 * fr), 0);
+    if (FORECOLOR != BACKCOLOR) {
+        RECTANGLE(static_cast<int16_t>(147 + 5 * bc), static_cast<int16_t>(1 + 5 * br),
+                  static_cast<int16_t>(151 + 5 * bc), static_cast<int16_t>(5 + 5 * br), 15);
+    } else {
+        // One pixel inside the black outline, so both markers stay visible.
+        RECTANGLE(static_cast<int16_t>(148 + 5 * bc), static_cast<int16_t>(2 + 5 * br),
+                  static_cast<int16_t>(150 + 5 * bc), static_cast<int16_t>(4 + 5 * br), 15);
+    }
+}
+
+void draw_preview() {
+    const int32_t n = F.h.character_num, w = F.h.width;
+    const int16_t y = static_cast<int16_t>(199 - int32_t{F.h.height});
+    const int16_t previous = static_cast<int16_t>(C_CHAR == 0 ? n - 1 : C_CHAR - 1);
+    const int16_t next = static_cast<int16_t>(C_CHAR == n - 1 ? 0 : C_CHAR + 1);
+    const uint16_t both = static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR);
+    FONT.Putch(0, y, previous, FORECOLOR);
+    FONT.Putch(static_cast<int16_t>(w + 4), y, C_CHAR, both);
+    FONT.Putch(static_cast<int16_t>(2 * (w + 4)), y, next, FORECOLOR);
+}
+
+}  // namespace
+
+int16_t CURRENT_GLYPH_EDITABLE() {
+    const KVX_Font_Header& h = F.h;
+    if (F.character == nullptr || h.character_num <= 0) return 0;
+    if (C_CHAR < 0 || C_CHAR >= h.character_num) return 0;
+    if (h.bits_per_pixel != 1 && h.bits_per_pixel != 8) return 0;
+    // The glyph's last pixel lies inside the block of the size rule.
+    const int64_t pixels_to_end = (int64_t{C_CHAR} + 1) * h.height * h.width;
+    const int64_t bytes_needed = h.bits_per_pixel == 8 ? pixels_to_end : (pixels_to_end + 7) / 8;
+    return bytes_needed <= KVX_BLOCK_SIZE(h) ? 1 : 0;
+}
+
+void DRAW_SCREEN() {
+    if (REDRAW == 0) return;
+    REDRAW = 0;
+    draw_grid();
+    draw_buttons();
+    draw_swatches();
+    draw_readout();
+    draw_character_number();
+    draw_picker();
+    draw_preview();
+}
