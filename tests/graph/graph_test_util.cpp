@@ -1,0 +1,48 @@
+#include "graph_test_util.h"
+
+#include <ostream>
+
+#include "pc_dac.h"
+
+kvx_frame GRAPH_TEST_BACKGROUND() {
+    kvx_frame f;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) f.at(x, y) = static_cast<uint8_t>(16 + (x * 3 + y * 7) % 100);
+    return f;
+}
+
+std::array<RGB_color_typ, 256> GRAPH_TEST_PALETTE(int salt) {
+    std::array<RGB_color_typ, 256> p{};
+    for (int i = 0; i < 256; ++i) {
+        p[i].red = static_cast<uint8_t>((i + salt) % 64);
+        p[i].green = static_cast<uint8_t>((i * 7 + 3 + salt * 5) % 64);
+        p[i].blue = static_cast<uint8_t>((i * 13 + 11 + salt * 11) % 64);
+    }
+    return p;
+}
+
+std::array<RGB_color_typ, 256> GRAPH_TEST_DAC() {
+    std::array<RGB_color_typ, 256> p{};
+    for (int i = 0; i < 256; ++i) {
+        pc_dac_entry e = pc_dac_register(i);
+        p[i] = {e.red, e.green, e.blue};
+    }
+    return p;
+}
+
+void GRAPH_TEST_SET_DAC(const std::array<RGB_color_typ, 256>& pal) {
+    outportb(PC_DAC_WRITE_INDEX, 0);
+    for (const RGB_color_typ& c : pal) {
+        outportb(PC_DAC_DATA, c.red);
+        outportb(PC_DAC_DATA, c.green);
+        outportb(PC_DAC_DATA, c.blue);
+    }
+}
+
+bool operator==(const RGB_color_typ& a, const RGB_color_typ& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+std::ostream& operator<<(std::ostream& os, const RGB_color_typ& c) {
+    return os << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
+}
