@@ -1,0 +1,156 @@
+// The arrow and rectangle software cursors. Each saves the screen pixels it
+// covers before drawing and puts them back when it moves; only pixels inside
+// the frame are read, drawn or put back, so a cursor may stand partly or
+// wholly off the screen (the editor's pointer reaches x = 320, y = 200).
+#include "graph_cursor.h"
+
+#include <cstring>
+
+#include "graph_draw.h"
+#include "pc_memory.h"
+
+namespace {
+
+constexpr int ARROW_W = 9;
+constexpr int ARROW_H = 11;
+
+bool in_frame(int x, int y) { return x >= 0 && x < 320 && y >= 0 && y < 200; }
+
+// The arrow block at (mx, my): save what lies under it, then draw `shape`.
+void save_and_draw_arrow(int mx, int my, const uint8_t* shape) {
+    for (int i = 0; i < ARROW_H; ++i) {
+        for (int j = 0; j < ARROW_W; ++j) {
+            int x = mx + j, y = my + i;
+            if (!in_frame(x, y)) continue;
+            uint8_t& screen = VIDEO_BUFFER[y * 320 + x];
+            BACK_BUF[i * ARROW_W + j] = screen;
+            if (shape[i * ARROW_W + j] != 0) screen = shape[i * ARROW_W + j];
+        }
+    }
+}
+
+void put_back_arrow() {
+    if (OMX == -1 || OMY == -1) return;
+    for (int i = 0; i < ARROW_H; ++i) {
+        for (int j = 0; j < ARROW_W; ++j) {
+            int x = OMX + j, y = OMY + i;
+            if (in_frame(x, y)) VIDEO_BUFFER[y * 320 + x] = BACK_BUF[i * ARROW_W + j];
+        }
+    }
+}
+
+// The size R_BACK_BUF was made for; the rectangle routines index the store
+// with these, so a caller changing C_WIDTH or C_HEIGHT afterwards cannot make
+// them step outside it.
+int rect_w = 0, rect_h = 0;
+
+// Visits every outline pixel of the rectangle at (x, y) that lies in the
+// frame, with its byte of R_BACK_BUF.
+template <typename Visit>
+void each_outline_pixel(int x, int y, Visit visit) {
+    const int w = rect_w, h = rect_h;
+    for (int c = x - 1; c <= x + w; ++c) {
+        if (c < 0 || c >= 320) continue;
+        if (y - 1 >= 0 && y - 1 < 200) visit(c, y - 1, R_BACK_BUF[c - x + 1]);
+        if (y + h >= 0 && y + h < 200) visit(c, y + h, R_BACK_BUF[c - x + w + 3]);
+    }
+    for (int r = y; r <= y + h - 1; ++r) {
+        if (r < 0 || r >= 200) continue;
+        const int k = r - y;
+        if (x - 1 >= 0 && x - 1 < 320) visit(x - 1, r, R_BACK_BUF[2 * w + 4 + 2 * k]);
+        if (x + w >= 0 && x + w < 320) visit(x + w, r, R_BACK_BUF[2 * w + 5 + 2 * k]);
+    }
+}
+
+}  // namespace
+
+// 255 outline, 15 fill, 0 transparent; the tip (0, 0) is the hot spot.
+uint8_t CURSOR[99] = {
+    255, 255, 0,   0,   0,   0,   0,   0,   0,    //
+    255, 15,  255, 0,   0,   0,   0,   0,   0,    //
+    255, 15,  15,  255, 0,   0,   0,   0,   0,    //
+    255, 15,  15,  15,  255, 0,   0,   0,   0,    //
+    255, 15,  15,  15,  15,  255, 0,   0,   0,    //
+    255, 15,  15,  15,  15,  15,  255, 0,   0,    //
+    255, 15,  15,  15,  15,  15,  15,  255, 0,    //
+    255, 15,  15,  15,  15,  15,  15,  15,  255,  //
+    255, 15,  15,  255, 15,  15,  255, 255, 255,  //
+    255, 255, 255, 255, 255, 15,  15,  255, 0,    //
+    0,   0,   0,   0,   0,   255, 255, 255, 0,    //
+};
+
+// The same arrow with its outline in colour 31.
+uint8_t CURSOR2[99] = {
+    31, 31, 0,  0,  0,  0,  0,  0,  0,   //
+    31, 15, 31, 0,  0,  0,  0,  0,  0,   //
+    31, 15, 15, 31, 0,  0,  0,  0,  0,   //
+    31, 15, 15, 15, 31, 0,  0,  0,  0,   //
+    31, 15, 15, 15, 15, 31, 0,  0,  0,   //
+    31, 15, 15, 15, 15, 15, 31, 0,  0,   //
+    31, 15, 15, 15, 15, 15, 15, 31, 0,   //
+    31, 15, 15, 15, 15, 15, 15, 15, 31,  //
+    31, 15, 15, 31, 15, 15, 31, 31, 31,  //
+    31, 31, 31, 31, 31, 15, 15, 31, 0,   //
+    0,  0,  0,  0,  0,  31, 31, 31, 0,   //
+};
+
+uint8_t BACK_BUF[99] = {};
+int16_t OMX = -1, OMY = -1;
+int16_t C_WIDTH = 10, C_HEIGHT = 10;
+uint8_t* R_BACK_BUF = nullptr;
+
+void PUT_CURSOR_BUF(int16_t mx, int16_t my) { save_and_draw_arrow(mx, my, CURSOR); }
+
+void PUT_CURSOR_BBUF(int16_t mx, int16_t my) {
+    put_back_arrow();
+    OMX = mx;
+    OMY = my;
+}
+
+void PUT_CURSOR_ABUFFED(int16_t mx, int16_t my) {
+    put_back_arrow();
+    OMX = mx;
+    OMY = my;
+    save_and_draw_arrow(mx, my, CURSOR2);
+}
+
+void INIT_RECTANGLE_CURSOR(int16_t width, int16_t height) {
+    C_HEIGHT = height;
+    C_WIDTH = width;
+    // A store still held from an earlier call is given back first.
+    farfree(R_BACK_BUF);
+    R_BACK_BUF = nullptr;
+    rect_w = rect_h = 0;
+    if (width > 0 && height > 0) {
+        // 2W + 2H + 4 bytes, one per outline pixel (32-bit: no wrap for large boxes).
+        const uint32_t bytes = 2u * uint32_t(width) + 2u * uint32_t(height) + 4u;
+        R_BACK_BUF = static_cast<uint8_t*>(farmalloc(bytes));
+        if (R_BACK_BUF != nullptr) {
+            std::memset(R_BACK_BUF, 0, bytes);
+            rect_w = width;
+            rect_h = height;
+        }
+    }
+    OMX = -1;
+    OMY = -1;
+}
+
+void RECTANGLE_ABUFFED(int16_t mx, int16_t my) {
+    if (R_BACK_BUF == nullptr) return;
+    // Put back before saving, so that where the old and new outlines cross
+    // the save reads the picture and not the old outline.
+    if (OMX != -1 && OMY != -1)
+        each_outline_pixel(OMX, OMY, [](int x, int y, uint8_t& saved) { VIDEO_BUFFER[y * 320 + x] = saved; });
+    OMX = mx;
+    OMY = my;
+    each_outline_pixel(mx, my, [](int x, int y, uint8_t& saved) { saved = VIDEO_BUFFER[y * 320 + x]; });
+    // The outline in colour 15: the pixels RECTANGLE(mx - 1, my - 1, mx + W,
+    // my + H, 15) paints, which are exactly those just saved.
+    each_outline_pixel(mx, my, [](int x, int y, uint8_t&) { VIDEO_BUFFER[y * 320 + x] = 15; });
+}
+
+void DESTROY_RECTANGLE_CURSOR() {
+    farfree(R_BACK_BUF);
+    R_BACK_BUF = nullptr;  // a later RECTANGLE_ABUFFED then does nothing
+    rect_w = rect_h = 0;
+}

@@ -1,0 +1,180 @@
+// PCX pictures: the 128-byte header, the run-length encoded pixels and the
+// 256-colour palette in the last 768 bytes of the file. Every file is decoded
+// as a 320x200 picture whatever its header says; untrusted files are safe:
+// the decoder reads only what the file holds (the end of the file reads as
+// byte 255, as the C library's EOF taken as a byte) and writes only the
+// picture's 64001-byte buffer.
+#include "graph_pcx.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "graph_draw.h"
+#include "pc_console.h"
+#include "pc_files.h"
+#include "pc_memory.h"
+
+namespace {
+
+constexpr uint32_t PICTURE_BYTES = 64000;
+constexpr uint32_t BUFFER_BYTES = PICTURE_BYTES + 1;  // the picture and a spare byte
+constexpr int HEADER_BYTES = 128;
+constexpr int PALETTE_BYTES = 768;
+constexpr uint8_t END_OF_FILE = 255;
+
+// What a regular file needs: the header and, at worst, two bytes for every
+// byte of the buffer. Read in one go; only a file that wastes bytes on runs
+// of length 0 makes the decoder ask for more, a piece of this size at a time.
+constexpr size_t FIRST_READ = HEADER_BYTES + 2 * size_t{BUFFER_BYTES};
+uint8_t read_buffer[FIRST_READ];
+
+// The file as a stream of bytes, 255 once it is used up.
+struct byte_source {
+    std::FILE* file;
+    size_t length = 0, position = 0;
+    bool exhausted = false;
+
+    explicit byte_source(std::FILE* f) : file(f) { refill(); }
+
+    void refill() {
+        position = 0;
+        length = exhausted ? 0 : std::fread(read_buffer, 1, FIRST_READ, file);
+        if (length < FIRST_READ) exhausted = true;
+    }
+
+    uint8_t next() {
+        if (position == length) {
+            if (exhausted) return END_OF_FILE;
+            refill();
+            if (length == 0) return END_OF_FILE;
+        }
+        return read_buffer[position++];
+    }
+};
+
+int16_t le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+
+// The header's fields from its 128 bytes, little-endian, at their offsets.
+void parse_header(const uint8_t* h, pcx_header_typ* header) {
+    header->manufacturer = h[0];
+    header->version = h[1];
+    header->encoding = h[2];
+    header->bits_per_pixel = h[3];
+    header->x = le16(h + 4);
+    header->y = le16(h + 6);
+    header->width = le16(h + 8);
+    header->height = le16(h + 10);
+    header->horz_res = le16(h + 12);
+    header->vert_res = le16(h + 14);
+    std::memcpy(header->ega_palette, h + 16, 48);
+    header->reserved = h[64];
+    header->num_color_planes = h[65];
+    header->bytes_per_line = le16(h + 66);
+    header->palette_type = le16(h + 68);
+    std::memcpy(header->padding, h + 70, 58);
+}
+
+// Codes below 192 are one pixel; a code 192 + n is followed by the value of
+// a run of n pixels (n = 0 stores nothing). A run is cut at the buffer's end.
+void decode_pixels(byte_source& source, uint8_t* buffer) {
+    uint32_t produced = 0;
+    while (produced < BUFFER_BYTES) {
+        const uint8_t code = source.next();
+        if (code < 192) {
+            buffer[produced++] = code;
+            continue;
+        }
+        const uint8_t value = source.next();
+        const uint32_t run = std::min<uint32_t>(code - 192u, BUFFER_BYTES - produced);
+        std::memset(buffer + produced, value, run);
+        produced += run;
+    }
+}
+
+// The last 768 bytes of the file, each shifted to the DAC's 0-63. A file too
+// short to hold them has no palette: every byte reads as the end of the file
+// (255), so every entry becomes (63, 63, 63).
+void read_palette(std::FILE* file, RGB_color_typ* palette) {
+    uint8_t bytes[PALETTE_BYTES];
+    std::memset(bytes, END_OF_FILE, sizeof bytes);
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size >= PALETTE_BYTES && std::fseek(file, size - PALETTE_BYTES, SEEK_SET) == 0)
+            (void)std::fread(bytes, 1, sizeof bytes, file);  // bytes it cannot read stay 255
+    }
+    for (int i = 0; i < 256; ++i) {
+        palette[i].red = static_cast<uint8_t>(bytes[i * 3] >> 2);
+        palette[i].green = static_cast<uint8_t>(bytes[i * 3 + 1] >> 2);
+        palette[i].blue = static_cast<uint8_t>(bytes[i * 3 + 2] >> 2);
+    }
+}
+
+}  // namespace
+
+uint16_t SPRITE_WIDTH = 16, SPRITE_HEIGHT = 16;
+
+void PCX_INIT(pcx_picture_typ* image) {
+    image->buffer = static_cast<uint8_t*>(farmalloc(BUFFER_BYTES));
+    if (image->buffer == nullptr) {
+        SETMODE(3);
+        dos::printf("\nOh dear! We couldn't allocate the PCX screen buffer.");
+        dos::printf("\nCheck your memory with the mem command, and please");
+        dos::printf("\nnotify us if this error persists.");
+        dos::printf("\nYou have %lu bytes left and occured in", static_cast<unsigned long>(farcoreleft()));
+        dos::printf("\nfunction PCX_Init.");
+        dos::exit(1);
+    }
+    std::memset(image->buffer, 0, BUFFER_BYTES);
+}
+
+void PCX_DELETE(pcx_picture_typ* image) {
+    farfree(image->buffer);
+    image->buffer = nullptr;  // a later load or show then does nothing
+}
+
+int16_t PCX_LOAD(const char* filename, pcx_picture_typ* image, int16_t enable_palette) {
+    if (filename == nullptr || image == nullptr || image->buffer == nullptr) return 0;
+    std::FILE* file = pc_open_read(filename, "rb");
+    if (file == nullptr) return 0;
+
+    byte_source source(file);
+    uint8_t header[HEADER_BYTES];
+    for (uint8_t& b : header) b = source.next();
+    parse_header(header, &image->header);
+    decode_pixels(source, image->buffer);
+    read_palette(file, image->palette);
+    std::fclose(file);
+
+    if (enable_palette != 0)
+        for (int i = 0; i < 256; ++i) SET_PALETTE_REGISTER(static_cast<int16_t>(i), &image->palette[i]);
+    return 1;
+}
+
+void PCX_SHOW_BUFFER(pcx_picture_typ* image) {
+    if (image->buffer != nullptr) std::memcpy(VIDEO_BUFFER, image->buffer, PICTURE_BYTES);
+}
+
+void PCX_SHOW_BUFFER_D(pcx_picture_typ* image) {
+    if (image->buffer != nullptr && DOUBLE_BUFFER != nullptr)
+        std::memcpy(DOUBLE_BUFFER, image->buffer, PICTURE_BYTES);
+}
+
+uint8_t* GRAB_SPRITE(pcx_picture_typ* image, int16_t sprite_num, int16_t w, int16_t h) {
+    // An empty or negative cell has no bytes to hand out (farmalloc(0) is null, as on DOS).
+    if (w <= 0 || h <= 0) return nullptr;
+    auto* sprite = static_cast<uint8_t*>(farmalloc(uint32_t(w) * uint32_t(h)));
+    if (sprite == nullptr) return nullptr;
+    // Cells 20 to a row; a negative number counts back from the first cell
+    // (C's division), and pixels of the cell outside the picture are 0.
+    const long x0 = long{sprite_num % 20} * w;
+    const long y0 = long{sprite_num / 20} * h;
+    for (long y = 0; y < h; ++y) {
+        for (long x = 0; x < w; ++x) {
+            const long px = x0 + x, py = y0 + y;
+            const bool inside = image->buffer != nullptr && px >= 0 && px < 320 && py >= 0 && py < 200;
+            sprite[y * w + x] = inside ? image->buffer[py * 320 + px] : 0;
+        }
+    }
+    return sprite;
+}
