@@ -1,0 +1,269 @@
+// The new font dialog: the answers and the fields they set, the advance
+// table, the colours of the range, the memory check and its refusal, answers
+// that are no numbers and shapes no font file can hold.
+#include <cstring>
+
+#include "dialog_fixture.h"
+#include "pc_memory.h"
+#include "pc_video.h"
+
+namespace {
+
+// One line per answer, as typed.
+headless_script ANSWERS(const std::vector<std::string>& lines) {
+    headless_script s;
+    for (const std::string& l : lines) s.line(l);
+    return s;
+}
+
+bool ALL_ZERO(const uint8_t* block, int64_t size) {
+    for (int64_t i = 0; i < size; ++i) {
+        if (block[i] != 0) return false;
+    }
+    return true;
+}
+
+void SET_REGISTER(int i, uint8_t r, uint8_t g, uint8_t b) {
+    RGB_color_typ c{r, g, b};
+    SET_PALETTE_REGISTER(int16_t(i), &c);
+}
+
+// The rows of the screen that hold `text`, from `from` on.
+int ROW_OF(const dialog_snapshot& s, const std::string& text, int from = 0) {
+    for (int r = from; r < 25; ++r) {
+        if (s.rows[r] == text) return r;
+    }
+    return -1;
+}
+
+}  // namespace
+
+using NewFont = EditorDialog;
+
+TEST_F(NewFont, AnswersSetTheFieldsOfABlankFont) {
+    struct named_answers {
+        const char* name;
+        std::vector<std::string> answers;
+        KVX_Font_Header header;
+        uint8_t kern, color_num, color_offset;
+    };
+    // version is never asked: it stays the 1 of the built-in font.
+    const named_answers cases[] = {
+        {"8x8, 1 bit, 256 characters", {"8", "8", "1", "256", "0", "0", "0", "0"},
+         {1, 8, 8, 1, 256, 0}, 0, 0, 0},
+        {"all answers on one line", {"8 8 1 256 0 0 0 0"}, {1, 8, 8, 1, 256, 0}, 0, 0, 0},
+        {"300 kept as its low byte", {"300", "8", "1", "10", "300", "3", "0", "0"},
+         {1, 44, 8, 1, 10, 44}, 3, 0, 0},
+        {"zero sizes", {"0", "0", "1", "0", "0", "1", "0", "0"}, {1, 0, 0, 1, 0, 0}, 1, 0, 0},
+        {"depth 4", {"5", "6", "4", "20", "7", "2", "0", "0"}, {1, 5, 6, 4, 20, 7}, 2, 0, 0},
+        {"a large count without advances", {"1", "1", "1", "30000", "0", "0", "0", "0"},
+         {1, 1, 1, 1, 30000, 0}, 0, 0, 0},
+    };
+    for (const named_answers& c : cases) {
+        SCOPED_TRACE(c.name);
+        C_CHAR = 33;
+        dialog_run run = RUN(ANSWERS(c.answers), CREATE_NEW_FONT);
+        ASSERT_FALSE(run.exhausted);
+        EXPECT_EQ(F.h.version, c.header.version);
+        EXPECT_EQ(F.h.height, c.header.height);
+        EXPECT_EQ(F.h.width, c.header.width);
+        EXPECT_EQ(F.h.bits_per_pixel, c.header.bits_per_pixel);
+        EXPECT_EQ(F.h.character_num, c.header.character_num);
+        EXPECT_EQ(F.h.clear_pixel, c.header.clear_pixel);
+        EXPECT_EQ(F.k.kern, c.kern);
+        EXPECT_EQ(F.k.kern_string, nullptr);
+        EXPECT_EQ(F.palette.color_num, c.color_num);
+        EXPECT_EQ(F.palette.color, nullptr);
+        ASSERT_NE(F.character, nullptr);
+        EXPECT_TRUE(ALL_ZERO(F.character, KVX_BLOCK_SIZE(F.h)));
+        EXPECT_EQ(FONT.font.h.character_num, c.header.character_num);
+        ASSERT_NE(FONT.font.character, nullptr);
+        EXPECT_TRUE(ALL_ZERO(FONT.font.character, KVX_BLOCK_SIZE(F.h)));
+        EXPECT_EQ(C_CHAR, 0);
+        EXPECT_EQ(pc_video_mode(), 0x13);
+        EXPECT_EQ(OMX, -1);
+        EXPECT_EQ(OMY, -1);
+    }
+}
+
+TEST_F(NewFont, VersionOfTheFontEditedBeforeIsCarriedOver) {
+    F.h.version = 9;
+    dialog_run run = RUN(ANSWERS({"8 8 1 16 0 0 0 0"}), CREATE_NEW_FONT);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(F.h.version, 9);
+    EXPECT_EQ(FONT.font.h.version, 9);
+}
+
+TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
+    for (int i = 0; i < 256; ++i) SET_REGISTER(i, uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
+    const auto palette_before = DAC_NOW();
+    const uint32_t free_before = farcoreleft();
+    const uint32_t in_use_before = pc_memory_bytes_in_use();
+
+    dialog_run run = RUN(headless_script()
+                             .mark("questions")
+                             .append(ANSWERS({"16", "10", "8", "96", "0", "4", "16", "32"})),
+                         CREATE_NEW_FONT);
+    ASSERT_FALSE(run.exhausted);
+
+    // The old working copy (the 2049 bytes of the built-in glyphs) is
+    // released before the free memory is counted.
+    EXPECT_EQ(run.marks["questions"].rows[0],
+              "You have " + std::to_string(free_before + 2049) + " bytes left in memory.");
+    EXPECT_EQ(run.marks["questions"].rows[1], "Enter new height:");
+    EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 15361);
+    EXPECT_EQ(F.k.kern, 4);
+    ASSERT_NE(F.k.kern_string, nullptr);
+    ASSERT_NE(FONT.font.k.kern_string, nullptr);
+    for (int i = 0; i < 96; ++i) {
+        EXPECT_EQ(F.k.kern_string[i], 10) << i;
+        EXPECT_EQ(FONT.font.k.kern_string[i], 10) << i;
+    }
+    ASSERT_NE(F.palette.color, nullptr);
+    EXPECT_EQ(F.palette.color_num, 16);
+    EXPECT_EQ(F.palette.color_offset, 32);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(F.palette.color[i].red, palette_before[32 + i].red);
+        EXPECT_EQ(F.palette.color[i].green, palette_before[32 + i].green);
+        EXPECT_EQ(F.palette.color[i].blue, palette_before[32 + i].blue);
+        EXPECT_EQ(FONT.font.palette.color[i].blue, palette_before[32 + i].blue);
+    }
+    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    // F and FONT each hold the new blocks (glyphs, colours, advances) in
+    // place of the built-in font's 2049 bytes.
+    EXPECT_EQ(pc_memory_bytes_in_use(), in_use_before + 2 * (15361 + 48 + 96) - 2 * 2049);
+}
+
+TEST_F(NewFont, APaletteRangePastRegister255WrapsToRegister0) {
+    for (int i = 0; i < 256; ++i) SET_REGISTER(i, uint8_t(i % 64), uint8_t(i / 4), 5);
+    dialog_run run = RUN(ANSWERS({"8 8 1 1 0 0 10 250"}), CREATE_NEW_FONT);
+    ASSERT_FALSE(run.exhausted);
+    ASSERT_NE(F.palette.color, nullptr);
+    const int registers[10] = {250, 251, 252, 253, 254, 255, 0, 1, 2, 3};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(F.palette.color[i].red, registers[i] % 64) << i;
+        EXPECT_EQ(F.palette.color[i].green, registers[i] / 4) << i;
+    }
+}
+
+TEST_F(NewFont, AFontTooLargeForMemoryIsRefusedAndEveryQuestionAskedAgain) {
+    pc_memory_set_free(20000);  // with the old glyphs released: 22049 bytes
+    dialog_run run = RUN(headless_script()
+                             .append(ANSWERS({"100", "100", "8", "3", "0", "4", "100", "0"}))
+                             .mark("refused")
+                             .key('x')
+                             .mark("again")
+                             .append(ANSWERS({"8", "8", "1", "10", "0", "0", "0", "0"})),
+                         CREATE_NEW_FONT);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(run.events_left, 0u);
+
+    // 30001 bytes of glyphs, 300 of colours, 3 advances; free memory counted
+    // after the 3-byte advance table: 22046; 8258 too many. Figures in
+    // kilobytes, needs rounded up, what is left rounded down.
+    const dialog_snapshot& refused = run.marks["refused"];
+    const int sorry = ROW_OF(refused, "I'm sorry, but you do not have enough memory to create a font");
+    ASSERT_GT(sorry, 0);
+    EXPECT_EQ(refused.rows[sorry - 1], "");
+    EXPECT_EQ(refused.rows[sorry - 2], "Enter offset of color palette from 0:  0");
+    const std::vector<std::string> expected = {
+        "this size:",
+        "Bytes Left:      21kb",
+        "Font size:       30kb",
+        "Palette size:    1kb",
+        "Kern size:       1kb (only if space option 4)",
+        "Total font size: 30kb",
+        "Memory exceeded by: 9kb",
+    };
+    ASSERT_LE(sorry + 7, 24);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(refused.rows[sorry + 1 + i], expected[i]);
+
+    // The key only continues: the next pass starts on a clear screen. The
+    // refused pass's advance table is released once the spacing is asked.
+    EXPECT_EQ(run.marks["again"].rows[0], "You have 22046 bytes left in memory.");
+    EXPECT_EQ(run.marks["again"].rows[1], "Enter new height:");
+    EXPECT_EQ(ROW_OF(run.marks["again"], "this size:"), -1);
+
+    EXPECT_EQ(F.h.height, 8);
+    EXPECT_EQ(F.h.character_num, 10);
+    EXPECT_EQ(F.k.kern_string, nullptr);  // the refused pass's table is gone
+}
+
+TEST_F(NewFont, AnswersThatAreNoNumbersAreTakenAwayAndAskedAgain) {
+    dialog_run run = RUN(headless_script()
+                             .line("tall")
+                             .mark("height again")
+                             .append(ANSWERS({"8", "8", "1"}))
+                             .line("12 and then words")  // 12 read, the rest is no number
+                             .line("0")                  // ... so the clear pixel is asked again
+                             .line("4")
+                             .line("x")
+                             .line("-")
+                             .line("2")
+                             .line("?")
+                             .line("7"),
+                         CREATE_NEW_FONT);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(run.events_left, 0u);
+    EXPECT_EQ(run.marks["height again"].rows[1], "Enter new height:  tall");
+    EXPECT_EQ(run.marks["height again"].rows[2], "Enter new height:");
+    EXPECT_EQ(F.h.height, 8);
+    EXPECT_EQ(F.h.width, 8);
+    EXPECT_EQ(F.h.bits_per_pixel, 1);
+    EXPECT_EQ(F.h.character_num, 12);
+    EXPECT_EQ(F.h.clear_pixel, 0);
+    EXPECT_EQ(F.k.kern, 4);
+    EXPECT_EQ(F.palette.color_num, 2);
+    EXPECT_EQ(F.palette.color_offset, 7);
+    ASSERT_NE(F.k.kern_string, nullptr);
+    EXPECT_EQ(F.k.kern_string[11], 8);
+}
+
+TEST_F(NewFont, AShapeNoFontFileCanHoldIsRefusedWithItsOwnMessage) {
+    struct named_shape {
+        const char* name;
+        std::string answers;
+        std::vector<std::string> message;
+    };
+    const named_shape cases[] = {
+        {"negative count", "8 8 1 -5 0 4 0 0",
+         {"The number of characters cannot be negative.", "Press a key..."}},
+        {"count past the 16-bit range", "8 8 1 40000 0 0 0 0",
+         {"The number of characters cannot be negative.", "Press a key..."}},
+        {"glyph block over 32767 bytes", "255 255 8 1 0 0 0 0",
+         {"A font file holds at most 32767 bytes of glyphs; this font needs 65026.",
+          "Press a key..."}},
+        {"one byte over", "8 8 8 512 0 0 0 0",
+         {"A font file holds at most 32767 bytes of glyphs; this font needs 32769.",
+          "Press a key..."}},
+    };
+    for (const named_shape& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t blocks_before = pc_memory_blocks_in_use();
+        dialog_run run = RUN(headless_script()
+                                 .line(c.answers)
+                                 .mark("refused")
+                                 .key(' ')
+                                 .line("8 8 8 511 0 0 0 0"),  // 32705 bytes: fits
+                             CREATE_NEW_FONT);
+        ASSERT_FALSE(run.exhausted);
+        const dialog_snapshot& s = run.marks["refused"];
+        const int row = ROW_OF(s, c.message[0]);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(s.rows[row + 1], c.message[1]);
+        EXPECT_EQ(ROW_OF(s, "this size:"), -1);
+        EXPECT_EQ(F.h.character_num, 511);
+        EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 32705);
+        // Nothing of the refused pass stays allocated.
+        EXPECT_EQ(pc_memory_blocks_in_use(), blocks_before);
+    }
+}
+
+TEST_F(NewFont, TheStorableLimitItselfIsAccepted) {
+    // 1 * 1 * 8 * 32766 / 8 + 1 = 32767 bytes.
+    dialog_run run = RUN(ANSWERS({"1 1 8 32766 0 0 0 0"}), CREATE_NEW_FONT);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 32767);
+    EXPECT_TRUE(ALL_ZERO(F.character, 32767));
+}
