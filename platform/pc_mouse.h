@@ -20,4 +20,7 @@ void pc_mouse_set_buttons(uint16_t buttons);
 bool pc_mouse_motion_pending();
 bool pc_mouse_buttons_seen();
 uint16_t pc_mouse_buttons();
+// For hosts: whether the program has called function 03h or 0Bh since the
+// start (or the last reset); a window grabs the pointer only for such a one.
+bool pc_mouse_in_use();
 void pc_mouse_reset();
