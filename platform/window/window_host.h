@@ -1,0 +1,72 @@
+// The window host: shows the stand-in PC in an SDL2 window and hands the
+// window's keyboard and mouse to it, behind the machine's host seam
+// (pc_host.h). The only part of the project that knows SDL, with
+// window_keys.h and window_main.cpp.
+//
+// Showing: the screen is presented from the services that poll or wait,
+// only when it changed, at most once a display refresh (the display's rate,
+// 60 Hz when it says none) and always before a wait for a key. A poll that
+// finds nothing new (no event, no unread input, nothing to show) waits for
+// an event until the next refresh before it answers, so a program polling
+// in a loop costs next to no CPU. Effects' frame ticks show the step and
+// wait for the next refresh. Text mode blinks (attribute bit 7 and the
+// cursor) every 250 ms.
+//
+// Mouse: while the window has the focus, the screen is in mode 13h and the
+// program uses the mouse driver, the pointer is captured in SDL's relative
+// mode (hidden, no edges) and its motion becomes counts of one per picture
+// pixel of the window at its current size. Ctrl+Alt releases it; a click in
+// the window (not passed on) or the focus regained takes it again.
+//
+// Host keys, never passed to the program: Alt+Return fullscreen on and off;
+// F12 (no modifiers) or Print Screen writes the screen at 1x with the 4:3
+// aspect as PREFIX-NNN.png into the current folder; Ctrl+Alt releases the
+// mouse.
+//
+// Closing the window, SIGINT and SIGTERM end the program with status 0
+// from whichever service it waits or polls in (through dos::exit, so the
+// host is shut down first and static objects are destroyed). A program
+// that ends by itself in text mode with text on the screen leaves it in
+// the window until a key (see WINDOW_LINGER).
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "pc_render.h"
+#include "window_view.h"
+
+struct window_options {
+    std::string title = "KVX";       // the title bar
+    std::string shot_prefix = "kvx";  // screenshots: PREFIX-001.png, ...
+    int width = 0, height = 0;        // 0: the first size from the desktop
+};
+
+// Opens the window and installs the host. False with *error set when SDL
+// or the window cannot be had.
+bool WINDOW_OPEN(const window_options& options, std::string* error);
+// When the program ends in text mode with text on the screen (a closing
+// text, an error message), keeps the window showing it until a key, as the
+// PC's screen kept it after the program; not after the user closed the
+// window (who ends it then with the program's `status`). main and the
+// host's shutdown call it.
+void WINDOW_LINGER(int status);
+// Closes the window and shuts SDL down; the null host is back. Safe to call
+// more than once.
+void WINDOW_CLOSE();
+
+// For tests and main.
+SDL_Window* WINDOW_SDL_WINDOW();
+// Where the picture lies in the window's drawable area now.
+window_view WINDOW_CURRENT_VIEW();
+// The window's pixels as last presented (its whole drawable area). Exact
+// with the software renderer (SDL's dummy driver); false on failure.
+bool WINDOW_READ_BACK(pc_rgb_image* out);
+// How many times the screen was presented since the window opened.
+uint64_t WINDOW_PRESENTS();
+// Whether the pointer is captured for the program now.
+bool WINDOW_MOUSE_CAPTURED();
+// Writes the next numbered screenshot; returns its file name, or "" when it
+// could not be written.
+std::string WINDOW_SCREENSHOT();

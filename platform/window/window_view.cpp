@@ -1,0 +1,78 @@
+#include "window_view.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "pc_video.h"
+
+int WINDOW_ROWS_FACTOR(int kx) { return (kx * 12 + 5) / 10; }
+
+window_view WINDOW_FIT(int width, int height) {
+    window_view v;
+    for (int kx = 1;; ++kx) {
+        int ky = WINDOW_ROWS_FACTOR(kx);
+        if (PC_SCREEN_W * kx > width || PC_SCREEN_H * ky > height) break;
+        v.kx = kx;
+        v.ky = ky;
+    }
+    v.w = PC_SCREEN_W * v.kx;
+    v.h = PC_SCREEN_H * v.ky;
+    v.x = width > v.w ? (width - v.w) / 2 : 0;
+    v.y = height > v.h ? (height - v.h) / 2 : 0;
+    return v;
+}
+
+window_view WINDOW_FIRST_SIZE(int desktop_w, int desktop_h) {
+    constexpr int LARGEST = 4;  // 1280x1000
+    window_view v;
+    v.kx = LARGEST;
+    if (desktop_w > 0 && desktop_h > 0) {
+        v = WINDOW_FIT(desktop_w, desktop_h);
+        if (v.kx > LARGEST) v.kx = LARGEST;
+    }
+    v.ky = WINDOW_ROWS_FACTOR(v.kx);
+    v.x = v.y = 0;
+    v.w = PC_SCREEN_W * v.kx;
+    v.h = PC_SCREEN_H * v.ky;
+    return v;
+}
+
+void WINDOW_MOTION_COUNTS(window_motion* m, double xrel, double yrel, double view_w, double view_h,
+                          int* dx, int* dy) {
+    if (view_w <= 0 || view_h <= 0) {
+        *dx = *dy = 0;
+        return;
+    }
+    m->rest_x += xrel * PC_SCREEN_W / view_w;
+    m->rest_y += yrel * PC_SCREEN_H / view_h;
+    // A hair below a whole count is that count: 4.8 rows a pixel must not
+    // lose one to rounding after five moves of 4.8.
+    constexpr double EPSILON = 1e-9;
+    double whole_x = std::trunc(m->rest_x + (m->rest_x < 0 ? -EPSILON : EPSILON));
+    double whole_y = std::trunc(m->rest_y + (m->rest_y < 0 ? -EPSILON : EPSILON));
+    m->rest_x -= whole_x;
+    m->rest_y -= whole_y;
+    *dx = static_cast<int>(whole_x);
+    *dy = static_cast<int>(whole_y);
+}
+
+void WINDOW_SCREEN_IMAGE(pc_rgb_image* out, bool blink_on) {
+    if (pc_video_mode() == 0x13) {
+        pc_render_graphics(out);
+    } else {
+        pc_render_text(out, 16, blink_on);
+    }
+}
+
+void WINDOW_ASPECT_IMAGE(pc_rgb_image* out, bool blink_on) {
+    pc_rgb_image shown;
+    WINDOW_SCREEN_IMAGE(&shown, blink_on);
+    out->width = shown.width;
+    out->height = shown.height * 6 / 5;
+    out->rgb.resize(size_t(out->width) * out->height * 3);
+    const size_t row_bytes = size_t(out->width) * 3;
+    for (int y = 0; y < out->height; ++y) {
+        const int from = y * 5 / 6;
+        std::memcpy(&out->rgb[y * row_bytes], &shown.rgb[from * row_bytes], row_bytes);
+    }
+}

@@ -1,0 +1,48 @@
+// Where the 320x200 picture lies in the window, how the pointer's motion
+// becomes mouse counts, and the picture at 1x with the CRT's aspect for
+// screenshots. No SDL here: plain arithmetic the tests call directly.
+//
+// The picture is shown crisp: every picture pixel is a block of kx x ky
+// window pixels, whole numbers, chosen so that ky / kx is as near 1.2 (the
+// 4:3 screen's pixel aspect) as whole numbers allow: 1x1, 2x2, 3x4, 4x5,
+// 5x6 (exactly 4:3), 6x7, ... The largest that fits is used, centred, with
+// black bars. Text mode (640x400 cells of 8x16) fills the same rectangle.
+#pragma once
+#include <cstdint>
+
+#include "pc_render.h"
+
+struct window_view {
+    int kx = 1, ky = 1;   // window pixels per picture pixel, across and down
+    int x = 0, y = 0;     // top left of the picture in the window
+    int w = 320, h = 200; // its size: 320 * kx by 200 * ky
+};
+
+// The factors for picture scale kx: ky = kx * 1.2, rounded.
+int WINDOW_ROWS_FACTOR(int kx);
+// The largest picture that fits in an area of width x height, centred
+// (1x1 at the top left when not even that fits).
+window_view WINDOW_FIT(int width, int height);
+// The first window size: the largest picture up to 4x5 (1280x1000) that
+// fits in the usable desktop area given (0 x 0: unknown, 4x5).
+window_view WINDOW_FIRST_SIZE(int desktop_w, int desktop_h);
+
+// Relative pointer motion to mouse counts: one count is one picture pixel
+// of the window's picture, whatever its size. The fraction of a count is
+// kept for the next motion, never lost.
+struct window_motion {
+    double rest_x = 0, rest_y = 0;
+};
+// xrel, yrel: motion in the same units as view_w, view_h (the picture's
+// size in the window). Sets the whole counts in *dx, *dy.
+void WINDOW_MOTION_COUNTS(window_motion* m, double xrel, double yrel, double view_w, double view_h,
+                          int* dx, int* dy);
+
+// The screen at 1x with the aspect, as the screenshot key saves it: mode
+// 13h as 320x240 (rows repeated by nearest neighbour: five rows of the
+// picture become six), text mode as 640x480 from the 8x16 cells. blink_on
+// as shown at that moment.
+void WINDOW_ASPECT_IMAGE(pc_rgb_image* out, bool blink_on);
+// The screen as shown in the window before scaling: 320x200 for mode 13h,
+// 640x400 for text mode.
+void WINDOW_SCREEN_IMAGE(pc_rgb_image* out, bool blink_on);
