@@ -1,0 +1,315 @@
+// The mouse on the editing screen, through the main loop: painting cells by
+// click and drag at both depths and at the packing positions of the font
+// record, the button column, the colour picker and a press outside the
+// paint square.
+#include <cstring>
+
+#include "editor_fixture.h"
+#include "pc_mouse.h"
+#include "pc_video.h"
+
+namespace {
+
+class EditorMouse : public EditorTest {};
+
+// A script that keeps track of where the pointer is, so cases name the
+// places they click.
+struct pointer_script {
+    headless_script s = EDITOR_START();
+    int x = 0, y = 0;
+    pointer_script& to(int nx, int ny) {
+        s.move(nx - x, ny - y);
+        x = nx;
+        y = ny;
+        return *this;
+    }
+    // A press that the editor sees on its own before anything else happens.
+    pointer_script& press(uint16_t b) {
+        s.press(b).idle(2);
+        return *this;
+    }
+    pointer_script& release(uint16_t b) {
+        s.release(b).idle(2);
+        return *this;
+    }
+    pointer_script& click(uint16_t b) { return press(b).release(b); }
+    pointer_script& look(const std::string& name) {
+        s.append(LOOK(name));
+        return *this;
+    }
+    pointer_script& key(uint8_t code) {
+        s.key(code);
+        return *this;
+    }
+};
+
+editing_view view_of(const owned_font& font, int c_char, const editor_snapshot& seen) {
+    editing_view v;
+    v.font = &font;
+    v.c_char = c_char;
+    v.fore = seen.fore;
+    v.back = seen.back;
+    v.readout = seen.register_of(seen.fore);
+    v.cursor_x = seen.curs_x;
+    v.cursor_y = seen.curs_y;
+    return v;
+}
+
+}  // namespace
+
+// ---- Painting at the packing positions -------------------------------------
+
+struct paint_case {
+    const char* name;
+    uint8_t height, width, bits_per_pixel;
+    int16_t character_num, c_char;
+    uint8_t fill;        // every byte of the glyph block before the click
+    int x, y;            // where the click lands
+    uint16_t button;
+    size_t byte;         // the one byte that changes
+    uint8_t expected;    // its value afterwards
+};
+
+class EditorPainting : public EditorTest, public ::testing::WithParamInterface<paint_case> {};
+
+TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
+    const paint_case& c = GetParam();
+    owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
+    std::memset(font.glyphs.data(), c.fill, font.glyphs.size());
+    EDITOR_START_WITH_FONT(font.f);
+    C_CHAR = c.c_char;
+
+    pointer_script p;
+    p.to(4, 4).look("rest").to(c.x, c.y).click(c.button).look("painted").key('q');
+    EXPECT_EQ(run(p.s), 0);
+
+    owned_font expected = font;
+    expected.glyphs.at(c.byte) = c.expected;
+    const editor_snapshot& painted = seen("painted");
+    EXPECT_TRUE(KVX_FONTS_EQUAL(painted.working.f, expected.f));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("paint_") + c.name,
+                                 EXPECTED_EDITING_SCREEN(view_of(expected, c.c_char, painted)),
+                                 painted.frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PackingPositions, EditorPainting,
+    ::testing::Values(
+        // The built-in 8x8 font: (4, 4) is cell (1, 1), pixel 9; the frame's
+        // column and row count as cell 0.
+        paint_case{"builtin_cell_1_1_left", 8, 8, 1, 256, 0, 0x00, 4, 4, PC_MOUSE_LEFT, 1, 0x40},
+        paint_case{"builtin_cell_1_1_right", 8, 8, 1, 256, 0, 0xFF, 4, 4, PC_MOUSE_RIGHT, 1, 0xBF},
+        paint_case{"builtin_frame_corner", 8, 8, 1, 256, 0, 0x00, 0, 0, PC_MOUSE_LEFT, 0, 0x80},
+        paint_case{"builtin_last_cell", 8, 8, 1, 256, 3, 0x00, 24, 24, PC_MOUSE_LEFT, 3 * 8 + 7, 0x01},
+        paint_case{"builtin_x3_is_column_0", 8, 8, 1, 256, 0, 0x00, 3, 7, PC_MOUSE_LEFT, 2, 0x80},
+        // 5x5 at 1 bit: glyph 1 starts in byte 3 under mask 40h, glyph 8 in
+        // byte 25 under 80h.
+        paint_case{"five_1bit_glyph_1_left", 5, 5, 1, 10, 1, 0x00, 1, 1, PC_MOUSE_LEFT, 3, 0x40},
+        paint_case{"five_1bit_glyph_1_right", 5, 5, 1, 10, 1, 0xFF, 1, 1, PC_MOUSE_RIGHT, 3, 0xBF},
+        paint_case{"five_1bit_glyph_8_left", 5, 5, 1, 10, 8, 0x00, 1, 1, PC_MOUSE_LEFT, 25, 0x80},
+        paint_case{"five_1bit_glyph_8_right", 5, 5, 1, 10, 8, 0xFF, 1, 1, PC_MOUSE_RIGHT, 25, 0x7F},
+        paint_case{"five_1bit_glyph_9_last", 5, 5, 1, 10, 9, 0x00, 15, 15, PC_MOUSE_LEFT, 31, 0x40},
+        // 5x5 at 8 bits: one byte a pixel, FORECOLOR 15 left, BACKCOLOR 0 right.
+        paint_case{"five_8bit_glyph_1_left", 5, 5, 8, 10, 1, 0x55, 1, 1, PC_MOUSE_LEFT, 25, 15},
+        paint_case{"five_8bit_glyph_1_right", 5, 5, 8, 10, 1, 0x55, 1, 1, PC_MOUSE_RIGHT, 25, 0},
+        paint_case{"five_8bit_glyph_8_left", 5, 5, 8, 10, 8, 0x55, 7, 4, PC_MOUSE_LEFT, 207, 15},
+        // 15x15 at 1 bit, glyph 146: its first pixel is bit 32850, past the
+        // 16-bit range; the last is bit 33074.
+        paint_case{"fifteen_glyph_146_first", 15, 15, 1, 150, 146, 0x00, 1, 1, PC_MOUSE_LEFT, 4106, 0x20},
+        paint_case{"fifteen_glyph_146_last", 15, 15, 1, 150, 146, 0xFF, 43, 43, PC_MOUSE_RIGHT, 4134, 0xDF},
+        // A click beside the grid area paints nothing; (25, 25) is the frame.
+        paint_case{"builtin_frame_far_corner", 8, 8, 1, 256, 0, 0x00, 25, 25, PC_MOUSE_LEFT, 0, 0x00}),
+    [](const ::testing::TestParamInfo<paint_case>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
+    owned_font font = owned_font::built_in(8, 15, 0);
+    EDITOR_START_WITH_FONT(font.f);
+    C_CHAR = 200;
+    FORECOLOR = 40;
+    BACKCOLOR = 99;
+    pointer_script p;
+    p.to(13, 7).click(PC_MOUSE_LEFT).look("left").click(PC_MOUSE_RIGHT).look("right").key('q');
+    run(p.s);
+    const size_t byte = 200 * 64 + 2 * 8 + 4;  // cell (4, 2)
+    owned_font expected = font;
+    expected.glyphs[byte] = 40;
+    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("left").working.f, expected.f));
+    expected.glyphs[byte] = 99;
+    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("right").working.f, expected.f));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("paint_8bit_200_right",
+                                 EXPECTED_EDITING_SCREEN(view_of(expected, 200, seen("right"))),
+                                 seen("right").frame));
+}
+
+// Dragging paints each cell once as the cursor enters it; holding still
+// paints once although every pass ends the call; after a rest with the
+// buttons up the same cell takes paint again. The foreground is changed
+// while the button is held, so a cell painted twice shows it.
+TEST_F(EditorMouse, DragPaintsEachCellOnce) {
+    owned_font font(8, 8, 8, 4);
+    EDITOR_START_WITH_FONT(font.f);
+    pointer_script p;
+    p.to(4, 4).press(PC_MOUSE_LEFT).look("pressed");
+    p.s.idle(3);
+    p.look("held");
+    p.key(']').look("recoloured");
+    p.to(6, 5).look("same_cell");
+    p.to(7, 5).look("next_cell");
+    p.to(12, 4).look("third_cell");
+    p.release(PC_MOUSE_LEFT).look("released");
+    p.key(']').press(PC_MOUSE_LEFT).look("again").release(PC_MOUSE_LEFT).key('q');
+    actions["pressed"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    run(p.s);
+
+    auto cell = [&](const char* mark, int col, int row) {
+        return seen(mark).working.pixel(0, col, row);
+    };
+    EXPECT_EQ(cell("pressed", 1, 1), 15);
+    EXPECT_EQ(seen("held").frame.at(150, 50), 144)
+        << "a held button in the grid redraws the screen every pass";
+    EXPECT_EQ(seen("recoloured").fore, 16);
+    EXPECT_EQ(cell("recoloured", 1, 1), 15);
+    EXPECT_EQ(cell("same_cell", 1, 1), 15) << "moved within the cell: not painted again";
+    EXPECT_EQ(cell("next_cell", 2, 1), 16);
+    EXPECT_EQ(cell("next_cell", 1, 1), 15);
+    EXPECT_EQ(cell("third_cell", 3, 1), 16);
+    EXPECT_EQ(cell("third_cell", 2, 1), 16);
+    EXPECT_EQ(cell("released", 3, 1), 16);
+    EXPECT_EQ(cell("again", 3, 1), 17) << "after resting, the same cell is painted again";
+    owned_font expected = font;
+    expected.set_pixel(0, 1, 1, 15);
+    expected.set_pixel(0, 2, 1, 16);
+    expected.set_pixel(0, 3, 1, 17);
+    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("again").working.f, expected.f));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("drag_again", EXPECTED_EDITING_SCREEN(view_of(expected, 0, seen("again"))),
+                                 seen("again").frame));
+}
+
+// ---- The button column ------------------------------------------------------
+
+struct column_case {
+    const char* name;
+    int x, y;
+    uint16_t button;
+    int16_t c_char;  // afterwards (from 0 in a 256-character font)
+    bool quits;
+};
+
+class EditorButtonColumn : public EditorTest, public ::testing::WithParamInterface<column_case> {};
+
+TEST_P(EditorButtonColumn, ClickGivesTheCommandOfItsRow) {
+    const column_case& c = GetParam();
+    pointer_script p;
+    p.look("before").to(c.x, c.y).press(c.button);
+    p.s.release(c.button);
+    // After a quit nothing polls any more, so the events after it stay.
+    p.s.idle(3);
+    if (!c.quits) p.look("after").key('q');
+    actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    EXPECT_EQ(run(p.s), 0);
+    if (c.quits) {
+        EXPECT_TRUE(marks.count("after") == 0);
+        EXPECT_EQ(DONE, 1);
+        return;
+    }
+    const editor_snapshot& after = seen("after");
+    EXPECT_EQ(after.done, 0);
+    EXPECT_EQ(after.c_char, c.c_char);
+    EXPECT_EQ(after.curs_x, c.x);
+    EXPECT_EQ(after.curs_y, c.y);
+    // A command redraws the whole screen; a click that does nothing, nothing.
+    EXPECT_EQ(after.frame.at(150, 50), c.c_char != 0 ? 144 : 77);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditorButtonColumn,
+    ::testing::Values(column_case{"minus_at_229_0", 229, 0, PC_MOUSE_LEFT, 255, false},
+                      column_case{"minus_at_319_9", 319, 9, PC_MOUSE_LEFT, 255, false},
+                      column_case{"plus_at_260_10", 260, 10, PC_MOUSE_LEFT, 1, false},
+                      column_case{"plus_at_260_19", 260, 19, PC_MOUSE_LEFT, 1, false},
+                      column_case{"quit_at_260_70", 260, 70, PC_MOUSE_LEFT, 0, true},
+                      column_case{"quit_at_260_80", 260, 80, PC_MOUSE_LEFT, 0, true},
+                      column_case{"nothing_at_260_81", 260, 81, PC_MOUSE_LEFT, 0, false},
+                      column_case{"right_button_at_260_80", 260, 80, PC_MOUSE_RIGHT, 0, false},
+                      column_case{"right_button_at_260_5", 260, 5, PC_MOUSE_RIGHT, 0, false},
+                      column_case{"left_of_the_column", 228, 5, PC_MOUSE_LEFT, 0, false},
+                      column_case{"beyond_the_screen", 320, 5, PC_MOUSE_LEFT, 0, false}),
+    [](const ::testing::TestParamInfo<column_case>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
+    owned_font font(5, 5, 1, 10);
+    EDITOR_START_WITH_FONT(font.f);
+    pointer_script p;
+    p.to(300, 45).click(PC_MOUSE_LEFT);
+    p.s.line("8").line("0");
+    p.look("after").key('q');
+    run(p.s);
+    const editor_snapshot& after = seen("after");
+    EXPECT_EQ(after.working.f.h.bits_per_pixel, 8);
+    EXPECT_EQ(after.working.f.h.width, 8);
+    EXPECT_EQ(after.working.f.k.kern, 0);
+}
+
+// ---- The colour picker --------------------------------------------------------
+
+struct picker_case {
+    const char* name;
+    int x, y;
+    uint16_t button;
+    uint16_t fore, back;  // afterwards, from 15 and 0
+};
+
+class EditorPicker : public EditorTest, public ::testing::WithParamInterface<picker_case> {};
+
+TEST_P(EditorPicker, ClickPicksTheColourUnderTheCursor) {
+    const picker_case& c = GetParam();
+    pointer_script p;
+    p.to(c.x, c.y).click(c.button).look("after").key('q');
+    run(p.s);
+    const editor_snapshot& after = seen("after");
+    EXPECT_EQ(after.fore, c.fore);
+    EXPECT_EQ(after.back, c.back);
+    const owned_font font = owned_font::built_in(1);
+    editing_view v = view_of(font, 0, after);
+    v.fore = c.fore;
+    v.back = c.back;
+    pc_dac_entry e = pc_dac_default(c.fore);
+    v.readout = {e.red, e.green, e.blue};
+    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("picker_") + c.name, EXPECTED_EDITING_SCREEN(v),
+                                 after.frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, EditorPicker,
+    ::testing::Values(picker_case{"top_left_fore", 147, 1, PC_MOUSE_LEFT, 0, 0},
+                      picker_case{"bottom_right_fore", 226, 80, PC_MOUSE_LEFT, 255, 0},
+                      picker_case{"top_right_back", 226, 1, PC_MOUSE_RIGHT, 15, 15},
+                      picker_case{"bottom_left_back", 147, 80, PC_MOUSE_RIGHT, 15, 240},
+                      picker_case{"cell_edge_back", 152, 6, PC_MOUSE_RIGHT, 15, 17},
+                      picker_case{"bottom_right_back", 226, 80, PC_MOUSE_RIGHT, 15, 255},
+                      picker_case{"just_right_of_it", 227, 40, PC_MOUSE_LEFT, 15, 0},
+                      picker_case{"just_below_it", 150, 81, PC_MOUSE_LEFT, 15, 0},
+                      picker_case{"just_above_it", 150, 0, PC_MOUSE_RIGHT, 15, 0},
+                      picker_case{"just_left_of_it", 146, 40, PC_MOUSE_LEFT, 15, 0}),
+    [](const ::testing::TestParamInfo<picker_case>& info) { return std::string(info.param.name); });
+
+// A press outside the paint square waits for its release: the cursor does
+// not follow the mouse meanwhile, and nothing happens at (200, 120).
+TEST_F(EditorMouse, PressOutsideThePaintSquareFreezesTheCursorUntilRelease) {
+    pointer_script p;
+    p.to(200, 120).look("before").press(PC_MOUSE_LEFT);
+    p.s.move(10, 10).move(-30, 5).idle(2);
+    p.release(PC_MOUSE_LEFT).look("released");
+    p.s.move(1, 1);
+    p.look("moved").key('q');
+    actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    run(p.s);
+    const editor_snapshot& released = seen("released");
+    EXPECT_EQ(released.curs_x, 200);
+    EXPECT_EQ(released.curs_y, 120);
+    EXPECT_EQ(released.frame.at(150, 50), 77) << "nothing was drawn";
+    EXPECT_EQ(seen("moved").curs_x, 201) << "the counts read while held are dropped";
+    EXPECT_EQ(seen("moved").curs_y, 121);
+    EXPECT_EQ(released.fore, 15);
+    EXPECT_EQ(released.back, 0);
+}
