@@ -1,1 +1,212 @@
+// The font test: the prompt, the plain test line, and the width editor of a
+// font with its own advances: its frames, every key, the wraps.
+#include <cstring>
+
 #include "dialog_fixture.h"
+#include "pc_keyboard.h"
+#include "pc_memory.h"
+#include "pc_rom_font.h"
+#include "pc_video.h"
+
+namespace {
+
+// One glyph of the built-in font (ROM codes 0-127, 128-255 blank), its box
+// drawn whole: ink in fg, the rest in bg.
+void ROM_GLYPH(kvx_frame& f, int x, int y, uint8_t code, uint8_t fg, uint8_t bg) {
+    for (int r = 0; r < 8; ++r) {
+        const uint8_t bits = code < 128 ? PC_ROM_FONT[code * 8 + r] : 0;
+        for (int c = 0; c < 8; ++c) f.at(x + c, y + r) = (bits & (0x80 >> c)) ? fg : bg;
+    }
+}
+
+// A string in the built-in font, glyph i at the sum of the advances before it.
+void ROM_TEXT(kvx_frame& f, int x, int y, const std::string& s, uint8_t fg, uint8_t bg,
+              const std::function<int(uint8_t)>& advance = [](uint8_t) { return 8; }) {
+    for (unsigned char ch : s) {
+        ROM_GLYPH(f, x, y, ch, fg, bg);
+        x += advance(ch);
+    }
+}
+
+// The built-in font with an advance table of 8s.
+void BUILT_IN_WITH_ADVANCES() {
+    F.k.kern = Font_Defined_Space;
+    F.k.kern_string = static_cast<uint8_t*>(farmalloc(256));
+    std::memset(F.k.kern_string, 8, 256);
+    FONT.Create(&F);
+}
+
+}  // namespace
+
+using FontTest = EditorDialog;
+
+TEST_F(FontTest, ThePromptCountsCharactersOfTheFullWidth) {
+    struct named_width {
+        const char* name;
+        uint8_t width;
+        const char* prompt;
+    };
+    const named_width cases[] = {
+        {"width 8", 8, "Enter string to test font with (40 characters max.):"},
+        {"width 10", 10, "Enter string to test font with (32 characters max.):"},
+        {"width 200", 200, "Enter string to test font with (1 characters max.):"},
+        {"width 0 counted as 1", 0, "Enter string to test font with (320 characters max.):"},
+    };
+    for (const named_width& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint8_t kern : {uint8_t(Monospaced), uint8_t(Font_Defined_Space)}) {
+            USE_FONT(8, c.width, 1, 4, kern);
+            dialog_run run =
+                RUN(headless_script().mark("prompt").line("ab").key('>').key(13), TEST_STRING);
+            ASSERT_FALSE(run.exhausted);
+            EXPECT_EQ(run.marks["prompt"].mode, 0x03);
+            EXPECT_EQ(run.marks["prompt"].rows[0], c.prompt);
+            EXPECT_EQ(run.marks["prompt"].rows[1], "");
+        }
+    }
+}
+
+TEST_F(FontTest, WithoutOwnAdvancesTheLineIsDrawnOnceAndAnyKeyEndsIt) {
+    struct named_line {
+        const char* name;
+        std::string line;
+    };
+    const named_line cases[] = {{"a line", "Hi!"}, {"an empty line", ""}};
+    for (const named_line& c : cases) {
+        SCOPED_TRACE(c.name);
+        FORECOLOR = 14;
+        BACKCOLOR = 1;
+        C_CHAR = 7;
+        dialog_run run = RUN(headless_script().line(c.line).mark("shown").extended(pc_scan::F1),
+                             TEST_STRING);
+        ASSERT_FALSE(run.exhausted);
+        kvx_frame shown;
+        ROM_TEXT(shown, 0, 0, c.line, 14, 1);
+        ROM_TEXT(shown, 0, 80, "Press a key...", 14, 1);
+        EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("plain-test-") + (c.line.empty() ? "empty" : "line"),
+                                     shown, run.marks["shown"].frame));
+        // One code ended it; the extended key's second code still waits.
+        EXPECT_EQ(pc_key_count(), 1);
+        EXPECT_TRUE(KVX_SCREEN_IS("plain-test-after", kvx_frame{}));
+        EXPECT_EQ(pc_video_mode(), 0x13);
+        EXPECT_EQ(C_CHAR, 7);
+        EXPECT_EQ(F.k.kern_string, nullptr);
+    }
+}
+
+TEST_F(FontTest, TheWidthEditorDrawsTheLineTheCharacterAndItsWidth) {
+    BUILT_IN_WITH_ADVANCES();
+    F.k.kern_string['H'] = 10;
+    FONT.Create(&F);
+    C_CHAR = 'H';
+    FORECOLOR = 14;
+    BACKCOLOR = 1;
+
+    dialog_run run = RUN(headless_script().line("Hi").mark("first").key('>').mark("wider").key(13),
+                         TEST_STRING);
+    ASSERT_FALSE(run.exhausted);
+
+    auto screen = [](uint8_t background, int h_width) {
+        kvx_frame f;
+        f.fill(background);
+        ROM_TEXT(f, 0, 0, "Hi", 14, 1, [&](uint8_t c) { return c == 'H' ? h_width : 8; });
+        ROM_GLYPH(f, 0, 71, 'H', 14, 1);
+        ROM_TEXT(f, 0, 80, "Character #72, Kern width = " + std::to_string(h_width), 14, 1);
+        ROM_TEXT(f, 0, 89, "+,- Adjust current character", 14, 1);
+        ROM_TEXT(f, 0, 98, "<,> Adjust space width", 14, 1);
+        ROM_TEXT(f, 0, 107, "Hit return when finished", 14, 1);
+        return f;
+    };
+    // The first drawing lands on the cleared graphics screen; each later one
+    // on the screen cleared to the background colour.
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("width-editor-first", screen(0, 10), run.marks["first"].frame));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("width-editor-wider", screen(1, 11), run.marks["wider"].frame));
+    kvx_frame after;
+    after.fill(1);
+    EXPECT_TRUE(KVX_SCREEN_IS("width-editor-after", after));
+    EXPECT_EQ(F.k.kern_string['H'], 11);
+    EXPECT_EQ(FONT.font.k.kern_string['H'], 11);
+}
+
+TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
+    struct named_keys {
+        const char* name;
+        int16_t start_char;
+        uint8_t start_width;
+        std::vector<uint8_t> keys;
+        int16_t end_char;
+        uint8_t end_width;  // of start_char
+    };
+    const named_keys cases[] = {
+        {"+ on the last character wraps to 0", 95, 8, {'+'}, 0, 8},
+        {"+ from past the last character gives 0", 120, 8, {'+'}, 0, 8},
+        {"= steps as +", 5, 8, {'='}, 6, 8},
+        {"- on character 0 wraps to the last", 0, 8, {'-'}, 95, 8},
+        {"_ steps as -", 5, 8, {'_'}, 4, 8},
+        {"< on 0 gives 255", 3, 0, {'<'}, 3, 255},
+        {", narrows as <", 3, 8, {','}, 3, 7},
+        {"> on 255 gives 0", 3, 255, {'>'}, 3, 0},
+        {". widens as >", 3, 8, {'.'}, 3, 9},
+        {"a letter only redraws", 3, 8, {'a'}, 3, 8},
+        {"F2 is 0 and 60, the code of <", 3, 8, {0, 60}, 3, 7},
+        {"F3 is 0 and 61, the code of =", 3, 8, {0, 61}, 4, 8},
+        {"F4 is 0 and 62, the code of >", 3, 8, {0, 62}, 3, 9},
+        {"two steps on to character 12", 10, 8, {'+', '+'}, 12, 8},
+        {"widths of two characters", 3, 8, {'>', '>', '+', '<'}, 4, 10},
+    };
+    for (const named_keys& c : cases) {
+        SCOPED_TRACE(c.name);
+        USE_FONT(8, 8, 1, 96, Font_Defined_Space);
+        if (c.start_char < 96) F.k.kern_string[c.start_char] = c.start_width;
+        FONT.Create(&F);
+        C_CHAR = c.start_char;
+        headless_script s;
+        s.line("abc");
+        for (uint8_t k : c.keys) s.key(k);
+        s.key(13);
+        dialog_run run = RUN(s, TEST_STRING);
+        ASSERT_FALSE(run.exhausted);
+        EXPECT_EQ(run.events_left, 0u);
+        EXPECT_EQ(C_CHAR, c.end_char);
+        for (int i = 0; i < 96; ++i) {
+            SCOPED_TRACE(i);
+            uint8_t want = 8;
+            if (i == c.start_char) want = c.end_width;
+            if (std::string(c.name) == "widths of two characters" && i == 4) want = 7;
+            EXPECT_EQ(F.k.kern_string[i], want);
+            EXPECT_EQ(FONT.font.k.kern_string[i], want);
+        }
+    }
+}
+
+TEST_F(FontTest, AFontWithoutCharactersHasNoWidthToEdit) {
+    USE_FONT(8, 8, 1, 0, Font_Defined_Space);
+    ASSERT_EQ(F.k.kern_string, nullptr);
+    const std::vector<uint8_t> block(F.character, F.character + 1);
+    dialog_run run = RUN(headless_script().line("xyz").key('+').key('-').key('<').key('>').key(13),
+                         TEST_STRING);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(C_CHAR, 0);
+    EXPECT_EQ(F.k.kern_string, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(F.character, F.character + 1), block);
+}
+
+TEST_F(FontTest, ALineOf321CharactersIsKeptWhole) {
+    BUILT_IN_WITH_ADVANCES();
+    for (int i = 0; i < 256; ++i) F.k.kern_string[i] = 1;  // all 321 glyphs start on screen
+    FONT.Create(&F);
+    FORECOLOR = 15;
+    const std::string line = std::string(320, '.') + "X" + "YZ";  // 323 typed, 321 kept
+    dialog_run run = RUN(headless_script().line(line).mark("shown").key(13), TEST_STRING);
+    ASSERT_FALSE(run.exhausted);
+    // 'X' is glyph 321 at x = 320: its box runs on at the next row's start;
+    // 'Y' would have drawn at x = 321.
+    const kvx_frame& f = run.marks["shown"].frame;
+    for (int r = 0; r < 7; ++r) {
+        const uint8_t x_row = PC_ROM_FONT['X' * 8 + r];
+        for (int c = 0; c < 8; ++c) {
+            const bool ink = x_row & (0x80 >> c);
+            EXPECT_EQ(f.at(c, r + 1) == 15, ink) << r << "," << c;
+        }
+    }
+}

@@ -1,1 +1,198 @@
+// The opening screen, the two help pages and the closing text, cell by cell.
 #include "dialog_fixture.h"
+#include "pc_dac.h"
+#include "pc_keyboard.h"
+#include "pc_video.h"
+#include "test_paths.h"
+
+#include <unistd.h>
+
+namespace {
+
+void SET_REGISTER(int i, uint8_t r, uint8_t g, uint8_t b) {
+    RGB_color_typ c{r, g, b};
+    SET_PALETTE_REGISTER(int16_t(i), &c);
+}
+
+// Every cell of rows [from, 25) is a space in `attr`.
+::testing::AssertionResult BLANK_FROM(const dialog_snapshot& s, int from, uint8_t attr) {
+    for (int r = from; r < 25; ++r) {
+        if (!s.rows[r].empty()) return ::testing::AssertionFailure() << "row " << r << ": " << s.rows[r];
+        for (int c = 0; c < 80; ++c) {
+            if (s.attrs[r][c] != attr) {
+                return ::testing::AssertionFailure() << "attribute at " << c << "," << r;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+using TextScreens = EditorDialog;
+
+TEST_F(TextScreens, TheOpeningScreenShowsItsTextsAtTheirPlaces) {
+    SETMODE(0x13);
+    dialog_run run = RUN(headless_script().mark("shown").key('z'), INTRODUCTION);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(run.events_left, 0u);
+    const dialog_snapshot& s = run.marks["shown"];
+    EXPECT_EQ(s.mode, 0x03);
+    EXPECT_EQ(s.rows[7], std::string(25, ' ') + "Welcome to Lettra Maker v1.0");
+    // The credit lines: rows 9, 10 and 12, white on black like the title.
+    for (int row : {8, 9, 11}) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(s.rows[row].empty());
+        for (size_t c = 0; c < s.rows[row].size(); ++c) {
+            if (s.rows[row][c] != ' ') {
+                EXPECT_EQ(s.attrs[row][c], 0x0F) << c;
+            }
+        }
+    }
+    for (int c = 25; c < 25 + 28; ++c) EXPECT_EQ(s.attrs[7][c], 0x0F) << c;
+    EXPECT_EQ(s.rows[24], std::string(31, ' ') + "Press any key...");
+    for (int c = 31; c < 31 + 16; ++c) EXPECT_EQ(s.attrs[24][c], 0x07) << c;
+    for (int row : {0, 1, 2, 3, 4, 5, 6, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) {
+        EXPECT_EQ(s.rows[row], "") << row;
+    }
+}
+
+TEST_F(TextScreens, AnExtendedKeyAtTheOpeningScreenLeavesItsSecondCode) {
+    dialog_run run = RUN(headless_script().extended(pc_scan::UP), INTRODUCTION);
+    ASSERT_FALSE(run.exhausted);
+    ASSERT_EQ(pc_key_count(), 1);
+    EXPECT_EQ(pc_key_take(), 0x48);  // 'H': the command loop opens the help screen
+}
+
+TEST_F(TextScreens, TheHelpPagesLineByLine) {
+    const auto palette_before = DAC_NOW();
+    OMX = 100;
+    dialog_run run = RUN(headless_script().mark("page 1").key(' ').mark("page 2").key(' '), HELP_SCREEN);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(run.events_left, 0u);
+
+    // Page 1 is 25 lines, each with its line break: the last one scrolls the
+    // heading " Help Screen" off the top.
+    const std::vector<std::string> page_1 = {
+        "-------------",
+        "",
+        "(F1)    Help (or H or ?)",
+        "(Q)     Quit",
+        "(R)     Reset Palette (sets palette to startup palette)",
+        "(P)     Palette from PCX",
+        "(S)     Save Font",
+        "(D)     Default Font (gets the 8x8 BIOS font)",
+        "(F)     Retrieve character from a PCX",
+        "(L)     Load Font",
+        "(N)     New Font (starts new font from scratch)",
+        "(T)     Test Font, Change Space Settings",
+        "(G)     Goto Character #",
+        "(-)     Character -1",
+        "(+)     Character +1",
+        "([)     Foreground color -1",
+        "(])     Foreground color +1",
+        "(SHF+[) Foreground color -16",
+        "(SHF+]) Foreground color +16",
+        "(<)     Background color -1",
+        "(>)     Background color +1",
+        "(SHF+<) Background color -16",
+        "(SHF+>) Background color +16",
+        "Press a key to continue...",
+        "",
+    };
+    const dialog_snapshot& p1 = run.marks["page 1"];
+    EXPECT_EQ(p1.mode, 0x03);
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(p1.rows[r], page_1[r]) << "row " << r;
+
+    const std::vector<std::string> page_2 = {
+        " Help Screen (cont'd)",
+        "----------------------",
+        "",
+        "(7)     Red +1",
+        "(8)     Green +1",
+        "(9)     Blue +1",
+        "(1)     Red -1",
+        "(2)     Green -1",
+        "(3)     Blue -1",
+        "(HOME)  Red +4",
+        "(UP)    Green +4",
+        "(PGUP)  Blue +4",
+        "(END)   Red -4",
+        "(DOWN)  Green -4",
+        "(PGDN)  Blue -4",
+        "Press a key to continue...",
+    };
+    const dialog_snapshot& p2 = run.marks["page 2"];
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(p2.rows[r], page_2[r]) << "row " << r;
+    EXPECT_TRUE(BLANK_FROM(p2, 16, 0x07));
+
+    EXPECT_EQ(pc_video_mode(), 0x13);
+    EXPECT_TRUE(KVX_SCREEN_IS("help-after", kvx_frame{}));
+    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    EXPECT_EQ(OMX, -1);
+    EXPECT_EQ(OMY, -1);
+    EXPECT_EQ(OFC, 17);
+}
+
+TEST_F(TextScreens, AnExtendedKeyOnPage1PassesBothPages) {
+    dialog_run run = RUN(headless_script().extended(pc_scan::F1), HELP_SCREEN);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(pc_key_count(), 0);
+    EXPECT_EQ(pc_video_mode(), 0x13);
+}
+
+TEST_F(TextScreens, TwoVisitsToTheHelpScreenKeepTheEditorsPalette) {
+    for (int i = 0; i < 256; ++i) SET_REGISTER(i, uint8_t(63 - i % 64), uint8_t(i % 64), uint8_t(i / 4));
+    const auto palette_before = DAC_NOW();
+    dialog_run first = RUN(headless_script().key('a').key('b'), HELP_SCREEN);
+    dialog_run second = RUN(headless_script().key('c').key('d'), HELP_SCREEN);
+    ASSERT_FALSE(first.exhausted);
+    ASSERT_FALSE(second.exhausted);
+    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    EXPECT_EQ(OFC, 18);
+}
+
+TEST_F(TextScreens, TheClosingText) {
+    struct named_text {
+        const char* name;
+        bool present;
+        std::string text;
+        std::vector<std::string> rows;  // then blank blue rows
+    };
+    const std::string a80(80, 'a'), b80(80, 'b');
+    const named_text cases[] = {
+        {"empty file: a blank blue screen", true, "", {}},
+        {"two lines of 80 characters: two full rows", true, a80 + "\n" + b80 + "\n", {a80, b80}},
+        {"shorter lines run on", true, "Thanks for\n using\nit.\n", {"Thanks for usingit."}},
+        {"DOS line ends count as one", true, "one\r\ntwo\r\n", {"onetwo"}},
+        {"missing file: a notice on two lines", false, "",
+         {"The closing text of the KVX font toolkit is missing:",
+          "conclude.txt was not found in the current folder."}},
+    };
+    int n = 0;
+    for (const named_text& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = ENTER_TEMP_DIR("conclude-" + std::to_string(n++));
+        if (c.present) WRITE_TEXT(dir + "/conclude.txt", c.text);
+        SETMODE(3);  // as MAIN leaves it
+        dialog_run run = RUN(headless_script(), CONCLUSION);
+        ASSERT_FALSE(run.exhausted);
+        const dialog_snapshot s = TAKE_SNAPSHOT();
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            EXPECT_EQ(s.rows[r], c.rows[r]) << r;
+            for (int col = 0; col < 80; ++col) EXPECT_EQ(s.attrs[r][col], 0x1F) << r << "," << col;
+        }
+        EXPECT_TRUE(BLANK_FROM(s, int(c.rows.size()), 0x1F));
+    }
+}
+
+TEST_F(TextScreens, TheShippedClosingTextFitsTheScreen) {
+    ASSERT_EQ(chdir(KVX_SHARE_PATH("").c_str()), 0);
+    ASSERT_FALSE(FILE_BYTES("conclude.txt").empty());
+    SETMODE(3);
+    dialog_run run = RUN(headless_script(), CONCLUSION);
+    ASSERT_FALSE(run.exhausted);
+    const dialog_snapshot s = TAKE_SNAPSHOT();
+    EXPECT_NE(s.rows[1].find("Lettra Maker"), std::string::npos);
+    EXPECT_TRUE(BLANK_FROM(s, 10, 0x1F));  // ten rows of text, nothing scrolled
+}
