@@ -206,7 +206,7 @@ TEST_F(Import, ThreeByThreeCharacterOneWritesOnlyBits9To17) {
 }
 
 TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
-    ASSERT_EQ(chdir(KVX_SHARE_PATH("").c_str()), 0);
+    ASSERT_EQ(chdir(KVX_DIALOG_SHARE_DIR), 0);
     ASSERT_FALSE(FILE_BYTES("kvxfont.pcx").empty());
     struct named_cell {
         const char* name;

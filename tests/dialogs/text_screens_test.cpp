@@ -187,7 +187,7 @@ TEST_F(TextScreens, TheClosingText) {
 }
 
 TEST_F(TextScreens, TheShippedClosingTextFitsTheScreen) {
-    ASSERT_EQ(chdir(KVX_SHARE_PATH("").c_str()), 0);
+    ASSERT_EQ(chdir(KVX_DIALOG_SHARE_DIR), 0);
     ASSERT_FALSE(FILE_BYTES("conclude.txt").empty());
     SETMODE(3);
     dialog_run run = RUN(headless_script(), CONCLUSION);
