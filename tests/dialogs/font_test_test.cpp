@@ -96,7 +96,7 @@ TEST_F(FontTest, WithoutOwnAdvancesTheLineIsDrawnOnceAndAnyKeyEndsIt) {
 
 TEST_F(FontTest, TheWidthEditorDrawsTheLineTheCharacterAndItsWidth) {
     BUILT_IN_WITH_ADVANCES();
-    F.k.kern_string['H'] = 10;
+    F.k.kern_string[int('H')] = 10;
     FONT.Create(&F);
     C_CHAR = 'H';
     FORECOLOR = 14;
@@ -124,8 +124,8 @@ TEST_F(FontTest, TheWidthEditorDrawsTheLineTheCharacterAndItsWidth) {
     kvx_frame after;
     after.fill(1);
     EXPECT_TRUE(KVX_SCREEN_IS("width-editor-after", after));
-    EXPECT_EQ(F.k.kern_string['H'], 11);
-    EXPECT_EQ(FONT.font.k.kern_string['H'], 11);
+    EXPECT_EQ(F.k.kern_string[int('H')], 11);
+    EXPECT_EQ(FONT.font.k.kern_string[int('H')], 11);
 }
 
 TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
