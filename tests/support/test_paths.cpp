@@ -15,11 +15,11 @@ std::string env_or(const char* name, const char* fallback) {
 }  // namespace
 
 std::string KVX_SOURCE_PATH(const std::string& relative) {
-    return env_or("KVX_SOURCE_DIR", ".") + "/" + relative;
+    return env_or("KVX_SOURCE_DIR", KVX_SOURCE_DIR_BUILT_IN) + "/" + relative;
 }
 
 std::string KVX_SHARE_PATH(const std::string& relative) {
-    return env_or("KVX_SHARE_DIR", ".") + "/" + relative;
+    return env_or("KVX_SHARE_DIR", KVX_SHARE_DIR_BUILT_IN) + "/" + relative;
 }
 
 std::string KVX_TEMP_DIR(const std::string& name) {
