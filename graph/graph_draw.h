@@ -32,8 +32,9 @@ void RECTANGLE_D(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 void BAR(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 void BAR_D(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color);
 
-// Allocates and clears the 64001-byte double buffer (once); on a failed
-// allocation DOUBLE_BUFFER stays null and the _D routines do nothing.
+// Allocates and clears the 64001-byte double buffer (once: a later call only
+// clears it); on a failed allocation DOUBLE_BUFFER stays null and the _D
+// routines and SHOW_DOUBLE_BUFFER do nothing.
 void INIT_DOUBLE_BUFFER();
 // Copies the double buffer's 64000-byte frame to the screen in one move.
 void SHOW_DOUBLE_BUFFER();

@@ -31,12 +31,17 @@ struct pcx_picture_typ {
 
 extern uint16_t SPRITE_WIDTH, SPRITE_HEIGHT;
 
-// Allocates the picture buffer; when it cannot be had, prints the PCX_Init
-// message in text mode and ends the program with status 1.
+// Allocates the picture buffer (cleared to 0); when it cannot be had, prints
+// the PCX_Init message in text mode and ends the program with status 1.
 void PCX_INIT(pcx_picture_typ* image);
+// Releases the buffer and sets image->buffer to null (loads and shows of
+// such a picture then do nothing).
 void PCX_DELETE(pcx_picture_typ* image);
-// 1: read; 0: the file cannot be opened (or is no regular file): image and
-// registers unchanged. enable_palette non-zero: all 256 registers set too.
+// 1: read; 0: the file cannot be opened (or is no regular file), or the
+// picture has no buffer: image and registers unchanged. enable_palette
+// non-zero: all 256 registers set too. Past the end of the file every byte
+// reads as 255; a file shorter than 768 bytes has no palette, and every
+// entry becomes (63, 63, 63).
 int16_t PCX_LOAD(const char* filename, pcx_picture_typ* image, int16_t enable_palette);
 void PCX_SHOW_BUFFER(pcx_picture_typ* image);
 void PCX_SHOW_BUFFER_D(pcx_picture_typ* image);
