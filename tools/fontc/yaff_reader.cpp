@@ -104,6 +104,9 @@ bool yaff_parse(const std::string& text, yaff_font* out, std::string* error) {
                 }
                 continue;
             }
+            if (!key.empty() && (std::isdigit(static_cast<unsigned char>(key[0])) || key[0] == '\'')) {
+                return fail(error, n, "not a glyph code (0x41, 65 or 'A', at most 0x10FFFF): " + key);
+            }
             if (key.size() >= 1 && (key[0] == '"' || key.rfind("u+", 0) == 0 || key.rfind("U+", 0) == 0)) {
                 return fail(error, n, "labels other than codes (0x41, 65, 'A') are not read: " + key);
             }

@@ -1,0 +1,184 @@
+// The demo from end to end on the headless machine, run in a folder of its
+// own: the screen while it waits for the key, the mode it leaves, its status.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "KVX_USE.h"
+#include "font_fixture.h"
+#include "frame_check.h"
+#include "headless_host.h"
+#include "pc_keyboard.h"
+#include "pc_memory.h"
+#include "pc_video.h"
+#include "test_paths.h"
+#include "yaff_reader.h"
+
+int MAIN();
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Demo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_key_clear();
+        dir = KVX_TEMP_DIR(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        old_dir = fs::current_path();
+        fs::current_path(dir);
+        blocks_at_start = pc_memory_blocks_in_use();
+    }
+    void TearDown() override {
+        fs::current_path(old_dir);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        pc_key_clear();
+    }
+
+    // Runs the demo with `script` after a mark named "shown"; returns its status.
+    int run(const headless_script& keys) {
+        headless_script script;
+        script.mark("shown").append(keys);
+        headless_options options;
+        options.throw_on_exhausted = true;
+        options.on_mark = [this](const std::string&) {
+            shown = KVX_SCREEN_FRAME();
+            mode_shown = pc_video_mode();
+            marked = true;
+        };
+        headless_install(script, options);
+        return MAIN();
+    }
+
+    // What the demo must leave behind whatever the font.
+    void expect_clean_end(int status) {
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(marked) << "the demo never waited for a key";
+        EXPECT_EQ(mode_shown, 0x13);
+        EXPECT_EQ(pc_video_mode(), 0x03);
+        EXPECT_EQ(headless_events_left(), 0u);
+        EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start) << "the font's blocks were not freed";
+    }
+
+    std::string dir;
+    fs::path old_dir;
+    uint32_t blocks_at_start = 0;
+    kvx_frame shown;
+    uint8_t mode_shown = 0;
+    bool marked = false;
+};
+
+// The ink of `text` in naples, from the font's source: each glyph's '@'
+// pixels in colour `color`, each glyph advanced by its ink width + 1 (a
+// blank glyph: width / 2 + 2).
+kvx_frame NAPLES_TEXT(const std::string& text, uint8_t color) {
+    yaff_font source;
+    std::string error;
+    EXPECT_TRUE(yaff_read_file(KVX_SOURCE_PATH("data/fonts/naples.yaff"), &source, &error)) << error;
+    int width = 0;
+    for (const yaff_glyph& g : source.glyphs) width = std::max(width, g.width);
+    kvx_frame f;
+    int x = 0;
+    for (unsigned char ch : text) {
+        const yaff_glyph* glyph = nullptr;
+        for (const yaff_glyph& g : source.glyphs) {
+            for (int code : g.codes) {
+                if (code == ch) glyph = &g;
+            }
+        }
+        EXPECT_NE(glyph, nullptr) << "no glyph for " << ch;
+        if (glyph == nullptr) continue;
+        int widest = -1;
+        for (int row = 0; row < glyph->height; ++row) {
+            for (int col = 0; col < glyph->width; ++col) {
+                if (!glyph->ink(col, row)) continue;
+                f.at(x + col, row) = color;
+                widest = std::max(widest, col);
+            }
+        }
+        x += (widest >= 0 ? widest + 1 : width / 2 + 1) + 1;
+    }
+    return f;
+}
+
+}  // namespace
+
+TEST_F(Demo, ShowsHelloWorldInNaplesUntilAKey) {
+    fs::copy_file(KVX_SHARE_PATH("naples.kvx"), "naples.kvx");
+    const int status = run(headless_script().key('q'));
+    const kvx_frame expected = NAPLES_TEXT("Hello World!", 15);
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_hello_world", expected, shown));
+    EXPECT_GT(std::count(expected.pixels.begin(), expected.pixels.end(), 15), 100);
+    expect_clean_end(status);
+}
+
+TEST_F(Demo, WithoutTheFontItStillWaitsAndEnds) {
+    const int status = run(headless_script().key(' '));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_no_font", kvx_frame{}, shown));
+    expect_clean_end(status);
+}
+
+TEST_F(Demo, ADamagedFontIsLikeNoFont) {
+    std::vector<uint8_t> bytes = READ_FILE(KVX_SHARE_PATH("naples.kvx"));
+    ASSERT_GT(bytes.size(), 100u);
+    bytes.resize(bytes.size() - 1);  // one byte short
+    WRITE_FILE("naples.kvx", bytes);
+    const int status = run(headless_script().key(13));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_damaged_font", kvx_frame{}, shown));
+    expect_clean_end(status);
+}
+
+TEST_F(Demo, AnExtendedKeyEndsTheWait) {
+    fs::copy_file(KVX_SHARE_PATH("naples.kvx"), "naples.kvx");
+    const int status = run(headless_script().extended(pc_scan::F1));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(pc_video_mode(), 0x03);
+    EXPECT_TRUE(marked);
+}
+
+// A font spaced by its own table: "Hello World!" in a 3x3 font whose table
+// gives every code its own advance.
+TEST_F(Demo, AFontWithItsOwnAdvancesIsSpacedByThem) {
+    std::vector<std::vector<std::string>> pics(128, {"...", "...", "..."});
+    std::vector<uint8_t> table(128, 0);
+    for (int c = 33; c < 128; ++c) {
+        pics[size_t(c)] = {c % 2 ? "#.#" : "##.", ".#.", c % 3 ? "#.." : "..#"};
+        table[size_t(c)] = uint8_t(2 + c % 5);
+    }
+    table[' '] = 9;
+    test_font f = PICTURED_FONT(3, 3, 1, pics, Font_Defined_Space);
+    f.table = table;
+    WRITE_FILE("naples.kvx", f.file_bytes());
+    const int status = run(headless_script().key('x'));
+    kvx_frame expected;
+    int x = 0;
+    for (unsigned char ch : std::string("Hello World!")) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                if (pics[ch][size_t(row)][size_t(col)] == '#') expected.at(x + col, row) = 15;
+            }
+        }
+        x += table[ch];
+    }
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_kern4", expected, shown));
+    expect_clean_end(status);
+}
+
+// An 8-bit font puts its own values, and its clear pixels leave the screen black.
+TEST_F(Demo, AnEightBitFontShowsItsOwnValues) {
+    std::vector<std::vector<std::string>> pics(128, {"..", ".."});
+    pics['H'] = {"1.", ".2"};
+    pics['e'] = {"3.", ".."};
+    test_font f = PICTURED_FONT(2, 2, 8, pics, Monospaced, 0);
+    WRITE_FILE("naples.kvx", f.file_bytes());
+    const int status = run(headless_script().key('x'));
+    kvx_frame expected;
+    expected.at(0, 0) = PICTURE_VALUE('1', 0);
+    expected.at(1, 1) = PICTURE_VALUE('2', 0);
+    expected.at(3, 0) = PICTURE_VALUE('3', 0);
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_8bit", expected, shown));
+    expect_clean_end(status);
+}
