@@ -3,6 +3,7 @@
 // encoder (ImageMagick, when installed), showing pictures and cutting sprites.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -277,14 +278,45 @@ TEST_F(GraphPcx, ExactlyOnePaletteLong) {
 // more of the file than a regular picture takes; it reads on as far as the
 // picture needs, and the palette is still the last 768 bytes.
 TEST_F(GraphPcx, LongStretchesOfEmptyRunsAreReadThrough) {
-    bytes file = cat({header(), bytes(300000, 192), {5, 6}});
-    ASSERT_EQ(load(file), 1);
-    auto b = buffer();
-    EXPECT_EQ(b[0], 5);
-    EXPECT_EQ(b[1], 6);
-    for (size_t i = 2; i < b.size(); ++i) ASSERT_EQ(b[i], 255) << i;
-    EXPECT_EQ(image_.palette[255], (RGB_color_typ{48, 1, 1}));
-    EXPECT_EQ(image_.palette[0], (RGB_color_typ{48, 48, 48}));
+    struct stretch {
+        const char* name;
+        bytes lead;  // pixels before the stretch
+    };
+    // With one pixel first, a code falls on the last byte of a piece read
+    // and its value on the first byte of the next.
+    for (const stretch& s : {stretch{"codes_on_even_offsets", {}}, stretch{"a_code_split_between_reads", {7}}}) {
+        SCOPED_TRACE(s.name);
+        bytes file = cat({header(), s.lead, bytes(300000, 192), {5, 6}});
+        ASSERT_EQ(load(file), 1);
+        bytes want = cat({s.lead, {5, 6}});
+        auto b = buffer();
+        EXPECT_EQ(buffer(want.size()), want);
+        for (size_t i = want.size(); i < b.size(); ++i) ASSERT_EQ(b[i], 255) << i;
+        EXPECT_EQ(image_.palette[255], (RGB_color_typ{48, 1, 1}));
+        EXPECT_EQ(image_.palette[0], (RGB_color_typ{48, 48, 48}));
+    }
+}
+
+// A file of several gigabytes (sparse, so it costs no disk): the picture at
+// its start and the palette at its end are read, and nothing in between.
+TEST_F(GraphPcx, HugeFileIsNotReadWhole) {
+    const auto picture = test_picture();
+    std::string path = write("huge.pcx", cat({header(), encode(picture), {12}}));
+    const long long size = 5LL * 1024 * 1024 * 1024;
+    ASSERT_EQ(truncate(path.c_str(), size - 768), 0);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(0, std::ios::end);
+        bytes pal = palette_bytes();
+        out.write(reinterpret_cast<const char*>(pal.data()), 768);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_EQ(st.st_size, size);
+    ASSERT_EQ(PCX_LOAD(path.c_str(), &image_, 0), 1);
+    EXPECT_EQ(buffer(64000), picture);
+    EXPECT_EQ(image_.buffer[64000], 12);
+    EXPECT_EQ(image_.palette[10], (RGB_color_typ{2, 61, 18}));
 }
 
 TEST_F(GraphPcx, EnablePaletteDecidesWhetherTheRegistersFollow) {
