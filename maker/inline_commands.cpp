@@ -43,7 +43,13 @@ void DEFAULT_FONT() {
     // No number keeps what the working copy has.
     uint8_t depth = F.h.bits_per_pixel;
     dos::printf("Enter bits per pixel:  ");
-    if (dos::read_int(&answer)) depth = static_cast<uint8_t>(answer);
+    if (dos::read_int(&answer)) {
+        depth = static_cast<uint8_t>(answer);
+    } else {
+        // Text that is no number would stand there for the next question
+        // too: take that line away, so the spacing option gets its own answer.
+        DROP_REST_OF_LINE();
+    }
     uint8_t option = F.k.kern;
     dos::printf(
         "Set spacing option: \t\t\t\n 0. Monospaced \t\t\t\n 1. Mono_Script \t\t\t\n 2. Script "

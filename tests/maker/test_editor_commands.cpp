@@ -259,8 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
         default_case{"depth_4_is_1_bit", 8, 1, {"4", "2"}, 1, 2},
         default_case{"option_outside_the_range", 1, 1, {"1", "300"}, 1, 300 & 0xFF},
         default_case{"both_on_one_line", 1, 1, {"8 3"}, 8, 3},
-        default_case{"no_number_keeps_8_bits_and_option", 8, 3, {"x"}, 8, 3},
-        default_case{"no_number_keeps_the_table_option", 8, 4, {"none"}, 8, 4},
+        default_case{"no_number_keeps_8_bits_and_option", 8, 3, {"x", "y"}, 8, 3},
+        default_case{"no_number_keeps_the_table_option", 8, 4, {"none", "."}, 8, 4},
+        default_case{"no_depth_still_asks_the_option", 8, 3, {"eight", "4"}, 8, 4},
+        default_case{"no_depth_on_a_1_bit_copy", 1, 1, {"-", "0"}, 1, 0},
         default_case{"no_option_keeps_it", 1, 2, {"8", "?"}, 8, 2}),
     [](const ::testing::TestParamInfo<default_case>& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor_fixture.h"
+#include "pc_memory.h"
 #include "pc_mouse.h"
 #include "pc_render.h"
 #include "pc_rom_font.h"
@@ -256,4 +257,71 @@ TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
     v.c_char = 1;
     v.readout_drawn = false;
     EXPECT_TRUE(KVX_FRAMES_EQUAL("huge_font_next", EXPECTED_EDITING_SCREEN(v), seen("next").frame));
+}
+
+// ---- Program start and the working copy ------------------------------------
+
+// Built before MAIN (each CTest case runs in a fresh process, so this sees
+// the program's own start; after other cases the fixture restores it).
+TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirstValues) {
+    const owned_font expected = owned_font::built_in(1);
+    for (const Lettra* object : {&FONT, &BIOS}) {
+        EXPECT_TRUE(KVX_FONTS_EQUAL(object->font, expected.f));
+        EXPECT_EQ(object->transparent, 1);
+        EXPECT_EQ(object->video_buffer, VIDEO_BUFFER);
+    }
+    EXPECT_EQ(F.character, nullptr);
+    EXPECT_EQ(F.k.kern_string, nullptr);
+    EXPECT_EQ(F.palette.color, nullptr);
+    EXPECT_EQ(F.h.character_num, 0);
+    EXPECT_EQ(C_CHAR, 0);
+    EXPECT_EQ(DONE, 0);
+    EXPECT_EQ(OFC, 16);
+    EXPECT_EQ(FORECOLOR, 15);
+    EXPECT_EQ(BACKCOLOR, 0);
+    EXPECT_EQ(CURS_X, 0);
+    EXPECT_EQ(CURS_Y, 0);
+    EXPECT_EQ(REDRAW, 1);
+    EXPECT_EQ(LAST_CELL_COL(), 0);
+    EXPECT_EQ(LAST_CELL_ROW(), 0);
+    EXPECT_EQ(OMX, -1);
+    EXPECT_EQ(OMY, -1);
+}
+
+TEST_F(EditorScreen, WorkingCopyAndFontObjectOwnSeparateBlocks) {
+    headless_script s = EDITOR_START();
+    s.append(LOOK("first")).key('q');
+    run(s);
+    EXPECT_NE(F.character, nullptr);
+    EXPECT_NE(F.character, FONT.font.character);
+    EXPECT_EQ(FONT.transparent, 0) << "MAIN makes both objects draw glyph backgrounds";
+    EXPECT_EQ(BIOS.transparent, 0);
+}
+
+TEST_F(EditorScreen, DeleteTempFontReleasesWhatTheRecordHolds) {
+    KVX_Font empty{};
+    empty.h.height = 9;
+    DELETE_TEMP_FONT(&empty);
+    EXPECT_EQ(empty.character, nullptr);
+    EXPECT_EQ(empty.h.height, 9);
+
+    KVX_Font full{};
+    full.h = {1, 7, 6, 1, 12, 0};
+    full.k.kern = Font_Defined_Space;
+    full.k.kern_string = static_cast<uint8_t*>(farmalloc(12));
+    full.character = static_cast<uint8_t*>(farmalloc(64));
+    full.palette.color_num = 2;
+    full.palette.color = static_cast<RGB_color_typ*>(farmalloc(6));
+    const uint32_t blocks = pc_memory_blocks_in_use();
+    DELETE_TEMP_FONT(&full);
+    EXPECT_EQ(pc_memory_blocks_in_use(), blocks - 3);
+    EXPECT_EQ(full.k.kern_string, nullptr);
+    EXPECT_EQ(full.character, nullptr);
+    EXPECT_EQ(full.palette.color, nullptr);
+    EXPECT_EQ(full.h.height, 7);
+    EXPECT_EQ(full.h.character_num, 12);
+    EXPECT_EQ(full.k.kern, Font_Defined_Space);
+    EXPECT_EQ(full.palette.color_num, 2);
+    DELETE_TEMP_FONT(&full);  // a second time releases nothing
+    EXPECT_EQ(pc_memory_blocks_in_use(), blocks - 3);
 }
