@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 
 #include "pc_console.h"
@@ -55,6 +56,10 @@ struct window_state {
     shown_state shown;
     uint64_t presents = 0;
     pc_rgb_image image;  // scratch for presenting
+    // Button events held back until the program has read the change before
+    // (a quick click is a press and a release within one poll: both must be
+    // seen). Keys, motion and closing are not held back.
+    std::deque<SDL_Event> buttons_held;
 };
 
 window_state& state() {
@@ -176,7 +181,10 @@ void update_capture() {
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         s.captured = want;
         s.motion = {};
-        if (!want) pc_mouse_set_buttons(0);  // no button stays held unseen
+        if (!want) {
+            pc_mouse_set_buttons(0);  // no button stays held unseen
+            s.buttons_held.clear();
+        }
     }
     update_title();
 }
@@ -295,10 +303,37 @@ bool handle(const SDL_Event& e) {
 }
 
 // Handles every event waiting; true when any gave the program input.
-bool drain() {
+bool is_button(const SDL_Event& e) {
+    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+}
+
+// Hands over held-back button events while the program has seen the last
+// change; true when any was handed over.
+bool release_held_buttons() {
+    window_state& s = state();
     bool input = false;
+    while (!s.buttons_held.empty() && pc_mouse_buttons_seen()) {
+        const SDL_Event e = s.buttons_held.front();
+        s.buttons_held.pop_front();
+        input |= handle(e);
+    }
+    return input;
+}
+
+// Handles one event from SDL's queue, or holds a button event back.
+bool take(const SDL_Event& e) {
+    window_state& s = state();
+    if (is_button(e) && s.captured && (!s.buttons_held.empty() || !pc_mouse_buttons_seen())) {
+        s.buttons_held.push_back(e);
+        return false;
+    }
+    return handle(e);
+}
+
+bool drain() {
+    bool input = release_held_buttons();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) input |= handle(e);
+    while (SDL_PollEvent(&e)) input |= take(e);
     update_capture();
     return input;
 }
@@ -306,12 +341,13 @@ bool drain() {
 // Waits for one event for up to `ms` and handles it and any behind it.
 bool wait_event(double ms) {
     SDL_Event e;
-    const int timeout = std::max(1, static_cast<int>(std::ceil(ms)));
+    // A whole millisecond more, so that a present waited for is due after.
+    const int timeout = std::max(1, static_cast<int>(std::ceil(ms)) + 1);
     if (!SDL_WaitEventTimeout(&e, timeout)) {
         update_capture();
         return false;
     }
-    bool input = handle(e);
+    bool input = take(e);
     return drain() || input;
 }
 
@@ -428,6 +464,7 @@ bool WINDOW_OPEN(const window_options& options, std::string* error) {
     SDL_StartTextInput();
     s.keyboard = {};
     s.motion = {};
+    s.buttons_held.clear();
     s.focused = SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS;
     s.released = false;
     s.captured = false;

@@ -1,0 +1,150 @@
+// Closing the window, and SIGINT and SIGTERM, end the program with status 0
+// from wherever it waits or polls.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "pc_console.h"
+#include "pc_host.h"
+#include "pc_keyboard.h"
+#include "pc_mouse.h"
+#include "pc_video.h"
+#include "window_fixture.h"
+#include "window_host.h"
+
+namespace {
+
+void open_window() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    window_options options;
+    options.title = "QUITTEST";
+    std::string error;
+    if (!WINDOW_OPEN(options, &error)) std::exit(90);
+}
+
+// Where the program is when the user closes the window: each never returns
+// on its own.
+void in_getch() { getch(); }
+void in_line_read() {
+    char line[64];
+    dos::read_line(line, sizeof line);
+}
+void in_number_read() {
+    long n = 0;
+    dos::read_int(&n);
+}
+void in_key_poll_loop() {
+    while (!kbhit()) {
+    }
+}
+void in_mouse_poll_loop() {
+    bios_set_video_mode(0x13);
+    for (;;) {
+        int16_t dx, dy;
+        mouse_get_button_status();
+        mouse_read_motion_counters(&dx, &dy);
+    }
+}
+void in_effect_frames() {
+    bios_set_video_mode(0x13);
+    for (;;) pc_host_frame_tick();
+}
+void in_closing_text() {
+    cprintf("Goodbye");
+    WINDOW_LINGER(0);
+}
+
+struct wait_case {
+    const char* name;
+    void (*wait)();
+};
+void PrintTo(const wait_case& c, std::ostream* os) { *os << c.name; }
+
+const wait_case WAIT_CASES[] = {
+    {"getch", in_getch},
+    {"line_read", in_line_read},
+    {"number_read", in_number_read},
+    {"key_poll_loop", in_key_poll_loop},
+    {"mouse_poll_loop", in_mouse_poll_loop},
+    {"effect_frames", in_effect_frames},
+    {"closing_text", in_closing_text},
+};
+
+// How the end comes, while the program waits.
+enum how { QUIT_EVENT_PUSHED, WINDOW_CLOSED, SIGTERM_SENT, SIGINT_SENT };
+
+Uint32 send_signal(Uint32, void* param) {
+    kill(getpid(), static_cast<int>(reinterpret_cast<intptr_t>(param)));
+    return 0;
+}
+
+void end_later(how h) {
+    SDL_Event e{};
+    switch (h) {
+        case QUIT_EVENT_PUSHED:
+            PUSH_LATER(QUIT_EVENT(), 200);
+            break;
+        case WINDOW_CLOSED:
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = SDL_GetWindowID(WINDOW_SDL_WINDOW());
+            PUSH_LATER(e, 200);
+            break;
+        case SIGTERM_SENT:
+            SDL_AddTimer(200, send_signal, reinterpret_cast<void*>(intptr_t{SIGTERM}));
+            break;
+        case SIGINT_SENT:
+            SDL_AddTimer(200, send_signal, reinterpret_cast<void*>(intptr_t{SIGINT}));
+            break;
+    }
+}
+
+void run_until_ended(const wait_case& c, how h) {
+    open_window();
+    end_later(h);
+    c.wait();
+    std::exit(99);  // the wait ended by itself
+}
+
+class QuitWhileWaiting : public ::testing::TestWithParam<wait_case> {};
+
+TEST_P(QuitWhileWaiting, EndsWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_until_ended(GetParam(), QUIT_EVENT_PUSHED), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, QuitWhileWaiting, ::testing::ValuesIn(WAIT_CASES),
+                         [](const ::testing::TestParamInfo<wait_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Quit, ClosingTheWindowEndsAProgramInGetch) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_until_ended(WAIT_CASES[0], WINDOW_CLOSED), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Quit, SigtermEndsAProgramInALineRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_until_ended(WAIT_CASES[1], SIGTERM_SENT), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Quit, SigintEndsAProgramPollingTheMouse) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_until_ended(WAIT_CASES[4], SIGINT_SENT), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Quit, ClosingOverAnErrorMessageKeepsTheProgramsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            open_window();
+            cprintf("Not enough memory");
+            end_later(WINDOW_CLOSED);
+            dos::exit(1);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
