@@ -57,6 +57,10 @@ void bar_on(uint8_t* frame, int x1, int y1, int x2, int y2, int16_t color) {
     int lo = std::max(x1, 0);
     int hi = std::min(x2, FRAME_W - 1);
     if (top > bottom || lo > hi) return;
+    if (lo == 0 && hi == FRAME_W - 1) {  // whole rows lie end to end: one fill
+        std::memset(frame + top * FRAME_W, static_cast<uint8_t>(color), size_t(bottom - top + 1) * FRAME_W);
+        return;
+    }
     for (int y = top; y <= bottom; ++y)
         std::memset(frame + y * FRAME_W + lo, static_cast<uint8_t>(color), size_t(hi - lo + 1));
 }
