@@ -319,7 +319,7 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
     EXPECT_TRUE(KVX_SCREEN_IS("flame_seed_" + std::to_string(seed), expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, GraphFlame,
+INSTANTIATE_TEST_SUITE_P(GraphSeeds, GraphFlame,
                          ::testing::Values(1u, 2u, 3u, 42u, 1000u, 65535u, 123456789u,
                                            seed_where([](const flame_draws& d) { return d.lead_p[0] == 0; }),
                                            seed_where([](const flame_draws& d) { return d.lead_p[7] == 319; }),
