@@ -37,7 +37,7 @@ glyph_start start_of(const KVX_Font& f, int c) {
     return {f.character + c_offset, static_cast<uint8_t>(0x80 >> (bit % 8))};
 }
 
-// Rows [first, last) of the box are wholly inside the target.
+// A row of w pixels from index `start` lies wholly inside the target.
 bool row_inside(int64_t start, int w) { return start >= 0 && start + w <= FRAME_BYTES; }
 
 template <bool Opaque>

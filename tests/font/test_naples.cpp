@@ -1,6 +1,10 @@
 // The shipped font and its source: the yaff reader on good and bad text,
 // and naples.kvx as the build made it, glyph by glyph against its source.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "KVX_USE.h"
 #include "frame_check.h"
@@ -125,4 +129,89 @@ TEST(Naples, TheBuiltFileHoldsItsSourceGlyphByGlyph) {
     }
     // Proportional: the narrow and the wide measure differently.
     EXPECT_LT(naples.get_width('i'), naples.get_width('m'));
+}
+
+// ---- The font compiler ---------------------------------------------------------
+
+namespace {
+
+// Runs kvxfontc on `source` text in a fresh folder; its exit status, and
+// the bytes it wrote (empty when it wrote nothing).
+int RUN_FONTC(const std::string& name, const std::string& source, std::vector<uint8_t>* out) {
+    const std::string dir = KVX_TEMP_DIR("fontc-" + name);
+    {
+        std::FILE* f = std::fopen((dir + "/in.yaff").c_str(), "wb");
+        std::fwrite(source.data(), 1, source.size(), f);
+        std::fclose(f);
+    }
+    const std::string command = std::string("'") + KVX_FONTC + "' '" + dir + "/in.yaff' '" + dir + "/out.kvx' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    out->clear();
+    if (std::FILE* f = std::fopen((dir + "/out.kvx").c_str(), "rb")) {
+        int ch;
+        while ((ch = std::fgetc(f)) != EOF) out->push_back(uint8_t(ch));
+        std::fclose(f);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(FontCompiler, WritesTheFontItsSourceDescribes) {
+    // Two 3x2 glyphs, codes 1 and 2 ('A' would make 66 glyphs); code 0 blank.
+    const std::string source =
+        "spacing: proportional\n"
+        "0x01:\n"
+        "    @..\n"
+        "    .@@\n"
+        "2:\n"
+        "    @@@\n"
+        "    ...\n";
+    std::vector<uint8_t> out;
+    ASSERT_EQ(RUN_FONTC("plain", source, &out), 0);
+    // Pixels 6-11 are glyph 1 (100 011), 12-17 glyph 2 (111 000):
+    // 0000 0010 | 0011 1110 | 00 -> 02h 3Eh 00h.
+    const std::vector<uint8_t> expected = {1, 2, 3, 1, 3, 0, 0, Normal_Space, 0x02, 0x3E, 0x00, 0, 0};
+    EXPECT_EQ(out, expected);
+}
+
+TEST(FontCompiler, OptionFourTakesTheGivenAdvances) {
+    const std::string source =
+        "kvx-spacing: 4\n"
+        "kvx-version: 9\n"
+        "0x00:\n"
+        "    @.\n"
+        "    kvx-advance: 7\n"
+        "0x02:\n"
+        "    .@\n";
+    std::vector<uint8_t> out;
+    ASSERT_EQ(RUN_FONTC("kern4", source, &out), 0);
+    // Advances: 7 given; code 1 blank: 2/2 + 1 + 1 = 3; code 2 ink width 2 + 1.
+    const std::vector<uint8_t> expected = {9, 1, 2, 1, 3, 0, 0, 4, 7, 3, 3, 0x84, 0, 0};
+    EXPECT_EQ(out, expected);
+}
+
+TEST(FontCompiler, RefusesSourcesItCannotBuild) {
+    struct bad_source {
+        const char* name;
+        const char* text;
+    };
+    const bad_source cases[] = {
+        {"glyphs_of_two_sizes", "0x01:\n    @@\n0x02:\n    @@@\n"},
+        {"code_given_twice", "0x01:\n    @\n1:\n    @\n"},
+        {"code_beyond_the_format", "0x8000:\n    @\n"},
+        {"spacing_out_of_range", "kvx-spacing: 5\n0x01:\n    @\n"},
+        {"version_out_of_range", "kvx-version: 256\n0x01:\n    @\n"},
+        {"advance_out_of_range", "kvx-spacing: 4\n0x01:\n    @\n    kvx-advance: 300\n"},
+        {"no_glyphs", "name: empty\n"},
+        {"only_blank_glyphs", "0x01:\n    -\n"},
+        {"block_too_large", "0x7FFE:\n    @@@@@@@@@@@@@@@@\n    @@@@@@@@@@@@@@@@\n"},
+        {"not_yaff", "0x01:\n    @@\n    ##\n"},
+    };
+    for (const bad_source& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> out;
+        EXPECT_EQ(RUN_FONTC(c.name, c.text, &out), 1);
+        EXPECT_TRUE(out.empty()) << "a refused source left a file";
+    }
 }
