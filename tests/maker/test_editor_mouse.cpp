@@ -7,6 +7,7 @@
 #include "editor_fixture.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -248,6 +249,34 @@ TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
     EXPECT_EQ(after.working.f.h.bits_per_pixel, 8);
     EXPECT_EQ(after.working.f.h.width, 8);
     EXPECT_EQ(after.working.f.k.kern, 0);
+}
+
+// The file and new-font rows open their dialogs: a font saved through the
+// Save row comes back through the Load row over a painted cell; the New
+// row makes a 4x3 font and the rest of its last answer's line is dropped.
+TEST_F(EditorMouse, SaveLoadAndNewRowsOpenTheirDialogs) {
+    const std::string path = KVX_TEMP_DIR("editor_button_rows") + "/saved.kvx";
+    pointer_script p;
+    p.to(300, 25).click(PC_MOUSE_LEFT);
+    p.s.line(path);
+    p.to(4, 4).click(PC_MOUSE_LEFT).look("painted");
+    p.to(300, 35).click(PC_MOUSE_LEFT);
+    p.s.line(path);
+    p.look("loaded");
+    p.to(300, 65).click(PC_MOUSE_LEFT);
+    for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0 and the rest"}) p.s.line(answer);
+    p.look("new").key('q');
+    run(p.s);
+    const owned_font built_in = owned_font::built_in(1);
+    owned_font painted = built_in;
+    painted.set_pixel(0, 1, 1, 1);
+    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("painted").working.f, painted.f));
+    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("loaded").working.f, built_in.f));
+    const KVX_Font_Header& h = seen("new").working.f.h;
+    EXPECT_EQ(h.height, 3);
+    EXPECT_EQ(h.width, 4);
+    EXPECT_EQ(h.character_num, 20);
+    EXPECT_EQ(seen("new").video_mode, 0x13);
 }
 
 // ---- The colour picker --------------------------------------------------------
