@@ -1,0 +1,14 @@
+// .kvx files, the toolkit's own font format, read and written only through
+// the font core (Lettra::Load and Lettra::Save), so kvxconv accepts and
+// produces exactly what the editor and the demo do. The byte layout is the
+// one in font/KVX_USE.h.
+#pragma once
+#include <string>
+
+#include "conv_font.h"
+
+// Loads `path`; false when the font core refuses it (missing, not a regular
+// file, short, outside the format).
+bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error);
+// Saves the font as `path`; an existing file is replaced only by a complete one.
+bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string* error);

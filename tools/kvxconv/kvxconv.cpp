@@ -1,0 +1,293 @@
+// kvxconv: converts bitmap fonts between .kvx and the formats people
+// exchange (BDF, PSF, yaff, PNG glyph sheets; raw ROM dumps in), and shows
+// a font's fields. Each format lives in its own module; every font passes
+// through the font core on its way, so what a .kvx font cannot hold is
+// refused before anything is written.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bdf_format.h"
+#include "conv_files.h"
+#include "conv_font.h"
+#include "kvx_format.h"
+#include "png_format.h"
+#include "psf_format.h"
+#include "rom_format.h"
+#include "yaff_format.h"
+
+namespace {
+
+const char* const HELP =
+    "Usage: kvxconv [options] INPUT OUTPUT\n"
+    "       kvxconv --info [options] FILE\n"
+    "Converts a bitmap font from INPUT to OUTPUT. The formats follow from the\n"
+    "file endings, or from --from and --to:\n"
+    "  kvx   .kvx               the toolkit's fonts (read, write)\n"
+    "  bdf   .bdf               BDF 2.1, 1-bit fonts (read, write)\n"
+    "  psf   .psf .psfu         PC Screen Font 2 (read, write), PSF 1 (read)\n"
+    "  yaff  .yaff              yaff text, 1-bit fonts (read, write)\n"
+    "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n"
+    "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
+    "Inputs may be gzip'd (.gz after the ending).\n"
+    "\n"
+    "Options:\n"
+    "  --from FORMAT, --to FORMAT   the input's and the output's format\n"
+    "  --info                       print the font's header, spacing, palette and\n"
+    "                               glyph count instead of converting\n"
+    "  --glyphs N                   keep codes 0..N-1 (blank glyphs added past the end)\n"
+    "  --spacing N                  give the result spacing option N (0 width + 1,\n"
+    "                               1 width, 2 ink width, 3 ink width + 1, 4 a table;\n"
+    "                               4 keeps the advances the font had)\n"
+    "  --descent N                  BDF and yaff out: rows below the baseline (else\n"
+    "                               found from the digits and capitals)\n"
+    "  --charset REGISTRY-ENCODING  BDF out (default ISO10646-1: codes as Unicode\n"
+    "                               U+0000-U+00FF, which FreeType-based tools need)\n"
+    "  --name NAME                  BDF and yaff out: the family name\n"
+    "  --cell WxH                   PNG in: the cell of a sheet without kvx layout\n"
+    "  --gap N                      PNG: pixels between and around cells (default 1)\n"
+    "  --count N                    PNG in: glyphs to read (default the whole grid)\n"
+    "  --depth 1|8                  PNG in: 1-bit (by threshold) or 8-bit (palette\n"
+    "                               indexes of a palette PNG)\n"
+    "  --threshold N                PNG in, 1 bit: luminance 0-255 that splits ink\n"
+    "                               from paper (default 128)\n"
+    "  --clear N                    PNG in, 8 bits: the clear pixel (default 0)\n"
+    "  --ink RRGGBB, --paper RRGGBB, --gap-color RRGGBB\n"
+    "                               PNG, 1 bit: the colours (default 000000, ffffff,\n"
+    "                               808080); reading takes ink on the ink's side\n"
+    "  --gap-index N                PNG out, 8 bits: the gaps' palette index (default 7)\n"
+    "  --help                       this text\n"
+    "\n"
+    "Exit status: 0 done; 1 the conversion failed (nothing written, an existing\n"
+    "OUTPUT untouched); 2 a usage error.\n";
+
+int usage(const std::string& what) {
+    std::fprintf(stderr, "kvxconv: %s (kvxconv --help lists the options)\n", what.c_str());
+    return 2;
+}
+
+int failure(const std::string& what) {
+    std::fprintf(stderr, "kvxconv: %s\n", what.c_str());
+    return 1;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The format a file name's ending names; "" when none does.
+std::string format_of(std::string name) {
+    name = lower(name);
+    if (ends_with(name, ".gz")) name.resize(name.size() - 3);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return "";
+    const std::string ext = name.substr(dot + 1);
+    if (ext == "kvx" || ext == "bdf" || ext == "yaff" || ext == "png") return ext;
+    if (ext == "psf" || ext == "psfu") return "psf";
+    if (ext == "rom" || ext == "fnt" || ext == "bin") return "rom";
+    if (ext.size() >= 2 && ext[0] == 'f' && ext.find_first_not_of("0123456789", 1) == std::string::npos) return "rom";
+    return "";
+}
+
+bool known(const std::string& format) {
+    return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom";
+}
+
+bool parse_int(const std::string& s, long lo, long hi, long* out, int base = 10) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, base);
+    if (*end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool parse_color(const std::string& s, uint32_t* out) {
+    std::string hex = s;
+    if (!hex.empty() && hex[0] == '#') hex.erase(0, 1);
+    long v;
+    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    if (!parse_int(hex, 0, 0xFFFFFF, &v, 16)) return false;
+    *out = uint32_t(v);
+    return true;
+}
+
+bool read_font(const std::string& path, const std::string& format, conv_options* options, conv_font* font,
+               std::string* error) {
+    if (format == "kvx") return KVX_READ_FILE(path, font, error);
+    std::vector<uint8_t> bytes;
+    if (!CONV_READ_FILE(path, &bytes, error)) return false;
+    bool ok = false;
+    if (format == "bdf") ok = BDF_READ(bytes, options, font, error);
+    if (format == "psf") ok = PSF_READ(bytes, options, font, error);
+    if (format == "yaff") ok = YAFF_READ(bytes, options, font, error);
+    if (format == "png") ok = PNG_READ(bytes, options, font, error);
+    if (format == "rom") ok = ROM_READ(bytes, options, font, error);
+    if (!ok) *error = path + ": " + *error;
+    return ok;
+}
+
+void print_info(const std::string& path, const std::string& format, const conv_font& f) {
+    const long long bits = (long long)f.width * f.height * f.bits_per_pixel * f.count;
+    std::printf("file: %s (%s)\n", path.c_str(), format.c_str());
+    std::printf("version: %d\n", f.version);
+    std::printf("height: %d\n", f.height);
+    std::printf("width: %d\n", f.width);
+    std::printf("bits_per_pixel: %d\n", f.bits_per_pixel);
+    std::printf("character_num: %d\n", f.count);
+    std::printf("clear_pixel: %d\n", f.clear_pixel);
+    std::printf("glyph block: %lld bytes\n", bits / 8 + 1);
+    std::printf("spacing: %d (%s)\n", f.spacing, CONV_SPACING_NAME(f.spacing));
+    if (f.spacing == Font_Defined_Space && !f.advances.empty()) {
+        std::printf("advances:");
+        for (size_t i = 0; i < f.advances.size(); ++i) std::printf("%s%d", i % 16 == 0 ? "\n  " : " ", f.advances[i]);
+        std::printf("\n");
+    }
+    std::printf("palette: %zu entries at %d\n", f.palette.size(), f.color_offset);
+    for (size_t i = 0; i < f.palette.size(); ++i) {
+        std::printf("  %3zu: %2d %2d %2d\n", (f.color_offset + i) & 255, f.palette[i].red, f.palette[i].green,
+                    f.palette[i].blue);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    conv_options options;
+    std::string from, to;
+    bool info = false;
+    long glyphs = -1, spacing = -1;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(HELP, stdout);
+            return 0;
+        }
+        if (arg == "--info") {
+            info = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0 || arg == "--") {
+            if (arg == "--" && i + 1 < argc) arg = argv[++i];
+            files.push_back(arg);
+            continue;
+        }
+        const size_t eq = arg.find('=');
+        if (eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+        } else {
+            if (i + 1 >= argc) return usage(arg + " needs a value");
+            value = argv[++i];
+        }
+        long v;
+        if (arg == "--from") {
+            from = lower(value);
+            if (!known(from)) return usage("unknown format " + value);
+        } else if (arg == "--to") {
+            to = lower(value);
+            if (!known(to)) return usage("unknown format " + value);
+        } else if (arg == "--glyphs") {
+            if (!parse_int(value, 0, 32767, &glyphs)) return usage("--glyphs takes 0-32767");
+        } else if (arg == "--spacing") {
+            if (!parse_int(value, 0, 4, &spacing)) return usage("--spacing takes 0-4");
+        } else if (arg == "--descent") {
+            if (!parse_int(value, 0, 255, &v)) return usage("--descent takes 0-255");
+            options.descent = int(v);
+        } else if (arg == "--charset") {
+            options.charset = value;
+        } else if (arg == "--name") {
+            options.name = value;
+        } else if (arg == "--cell") {
+            const size_t x = lower(value).find('x');
+            long w, h;
+            if (x == std::string::npos || !parse_int(value.substr(0, x), 1, 255, &w) ||
+                !parse_int(value.substr(x + 1), 1, 255, &h)) {
+                return usage("--cell takes WxH, each 1-255");
+            }
+            options.cell_width = int(w);
+            options.cell_height = int(h);
+        } else if (arg == "--gap") {
+            if (!parse_int(value, 0, 64, &v)) return usage("--gap takes 0-64");
+            options.gap = int(v);
+        } else if (arg == "--count") {
+            if (!parse_int(value, 0, 32767, &v)) return usage("--count takes 0-32767");
+            options.count = int(v);
+        } else if (arg == "--depth") {
+            if (!parse_int(value, 1, 8, &v) || (v != 1 && v != 8)) return usage("--depth takes 1 or 8");
+            options.depth = int(v);
+        } else if (arg == "--threshold") {
+            if (!parse_int(value, 0, 256, &v)) return usage("--threshold takes 0-256");
+            options.threshold = int(v);
+        } else if (arg == "--clear") {
+            if (!parse_int(value, 0, 255, &v)) return usage("--clear takes 0-255");
+            options.clear_pixel = int(v);
+        } else if (arg == "--gap-index") {
+            if (!parse_int(value, 0, 255, &v)) return usage("--gap-index takes 0-255");
+            options.gap_index = int(v);
+        } else if (arg == "--ink" || arg == "--paper" || arg == "--gap-color") {
+            uint32_t* target = arg == "--ink" ? &options.ink : arg == "--paper" ? &options.paper : &options.gap_color;
+            if (!parse_color(value, target)) return usage(arg + " takes a colour RRGGBB");
+        } else {
+            return usage("unknown option " + arg);
+        }
+    }
+    if (files.size() != (info ? 1u : 2u)) {
+        return usage(info ? "--info takes one FILE" : "give an INPUT and an OUTPUT");
+    }
+    const std::string input = files[0];
+    if (from.empty()) from = format_of(input);
+    if (from.empty()) return usage("cannot tell the format of " + input + " from its name: give --from");
+
+    conv_font font;
+    std::string error;
+    if (!read_font(input, from, &options, &font, &error)) return failure(error);
+    if (glyphs >= 0 && glyphs != font.count) {
+        const int old = font.count;
+        font.count = int(glyphs);
+        font.pixels.resize(size_t(font.count) * size_t(font.width) * size_t(font.height),
+                           font.bits_per_pixel == 8 ? uint8_t(font.clear_pixel) : uint8_t(0));
+        if (font.spacing == Font_Defined_Space) font.advances.resize(size_t(font.count), 0);
+        if (font.count < old) options.notes.push_back("codes " + std::to_string(font.count) + "-" + std::to_string(old - 1) + " dropped");
+    }
+    if (spacing >= 0 && !CONV_SET_SPACING(&font, int(spacing), &error)) return failure(error);
+
+    // Through the font core: what it cannot hold goes no further.
+    Lettra hub(nullptr);
+    if (!CONV_TO_LETTRA(font, &hub, &error)) return failure(input + ": " + error);
+    if (!CONV_FROM_LETTRA(hub, &font, &error)) return failure(input + ": " + error);
+
+    if (info) {
+        print_info(input, from, font);
+        return 0;
+    }
+    const std::string output = files[1];
+    if (to.empty()) {
+        if (ends_with(lower(output), ".gz")) return usage("gzip'd output is not written: name the file without .gz");
+        to = format_of(output);
+    }
+    if (to.empty()) return usage("cannot tell the format of " + output + " from its name: give --to");
+    if (to == "rom") return usage("raw ROM dumps are read only");
+
+    bool ok;
+    if (to == "kvx") {
+        ok = KVX_WRITE_FILE(font, output, &error);
+    } else {
+        std::vector<uint8_t> bytes;
+        if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
+        else if (to == "psf") ok = PSF_WRITE(font, &options, &bytes, &error);
+        else if (to == "yaff") ok = YAFF_WRITE(font, &options, &bytes, &error);
+        else ok = PNG_WRITE(font, &options, &bytes, &error);
+        if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
+    }
+    if (!ok) return failure(output + ": " + error);
+    for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
+    return 0;
+}

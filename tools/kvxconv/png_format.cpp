@@ -1,0 +1,327 @@
+#include "png_format.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "pc_dac.h"
+
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    *error = what;
+    return false;
+}
+
+uint8_t to8(uint8_t v6) { return uint8_t((v6 * 255 + 31) / 63); }
+uint8_t to6(uint8_t v8) { return uint8_t((v8 * 63 + 127) / 255); }
+
+struct sink {
+    std::vector<uint8_t>* bytes;
+};
+void write_bytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* s = static_cast<sink*>(png_get_io_ptr(png));
+    s->bytes->insert(s->bytes->end(), data, data + n);
+}
+void flush_bytes(png_structp) {}
+
+struct source {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+};
+void read_bytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* s = static_cast<source*>(png_get_io_ptr(png));
+    if (n > s->bytes->size() - s->at) png_error(png, "the file ends early");
+    std::memcpy(data, s->bytes->data() + s->at, n);
+    s->at += n;
+}
+
+void quiet(png_structp, png_const_charp) {}
+
+struct message {
+    char text[200] = {};
+};
+void record_error(png_structp png, png_const_charp what) {
+    auto* m = static_cast<message*>(png_get_error_ptr(png));
+    std::snprintf(m->text, sizeof m->text, "%s", what);
+    png_longjmp(png, 1);
+}
+
+int luminance(uint32_t rgb) {
+    return int((299 * ((rgb >> 16) & 255) + 587 * ((rgb >> 8) & 255) + 114 * (rgb & 255)) / 1000);
+}
+
+}  // namespace
+
+bool PNG_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
+    if (font.width < 1 || font.height < 1) return fail(error, "a glyph sheet cannot show glyphs with no pixels");
+    if (font.count < 1) return fail(error, "a glyph sheet cannot show a font of no glyphs");
+    const int gap = options->gap >= 0 ? options->gap : 1;
+    if (gap > 64) return fail(error, "--gap takes 0-64");
+    const int rows = (font.count + 15) / 16;
+    const uint32_t w = uint32_t(gap + 16 * (font.width + gap)), h = uint32_t(gap + rows * (font.height + gap));
+    const bool deep = font.bits_per_pixel == 8;
+    const uint8_t gap_value = deep ? uint8_t(options->gap_index >= 0 ? options->gap_index : 7) : 2;
+    std::vector<uint8_t> image(size_t(w) * h, gap_value);
+    for (int c = 0; c < font.count; ++c) {
+        const size_t x0 = size_t(gap + (c % 16) * (font.width + gap)), y0 = size_t(gap + (c / 16) * (font.height + gap));
+        for (int row = 0; row < font.height; ++row) {
+            for (int col = 0; col < font.width; ++col) {
+                image[(y0 + size_t(row)) * w + x0 + size_t(col)] = deep ? font.pixel(c, col, row) : uint8_t(font.ink(c, col, row));
+            }
+        }
+    }
+    std::vector<png_color> colors;
+    if (deep) {
+        colors.resize(256);
+        for (int i = 0; i < 256; ++i) {
+            const pc_dac_entry e = pc_dac_default(i);
+            colors[size_t(i)] = {to8(e.red), to8(e.green), to8(e.blue)};
+        }
+        for (size_t i = 0; i < font.palette.size(); ++i) {
+            const RGB_color_typ& e = font.palette[i];
+            colors[(size_t(font.color_offset) + i) & 255] = {to8(e.red & 63), to8(e.green & 63), to8(e.blue & 63)};
+        }
+    } else {
+        for (uint32_t rgb : {options->paper, options->ink, options->gap_color}) {
+            colors.push_back({uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+        }
+    }
+    std::ostringstream meta;
+    meta << "width=" << font.width << " height=" << font.height << " count=" << font.count << " gap=" << gap
+         << " depth=" << font.bits_per_pixel << " spacing=" << font.spacing << " version=" << font.version
+         << " clear=" << font.clear_pixel << " color-offset=" << font.color_offset << " color-num=" << font.palette.size();
+    if (font.spacing == Font_Defined_Space) {
+        meta << " advances=";
+        for (size_t i = 0; i < font.advances.size(); ++i) meta << (i ? "," : "") << int(font.advances[i]);
+    }
+    const std::string meta_text = meta.str();
+
+    std::vector<uint8_t> bytes;
+    message m;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, record_error, quiet);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return fail(error, "out of memory for the PNG writer");
+    }
+    sink s{&bytes};
+    std::vector<png_bytep> row_pointers(h);
+    for (uint32_t y = 0; y < h; ++y) row_pointers[y] = image.data() + size_t(y) * w;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return fail(error, std::string("PNG: ") + m.text);
+    }
+    png_set_write_fn(png, &s, write_bytes, flush_bytes);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colors.data(), int(colors.size()));
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = const_cast<char*>("kvx-font");
+    text.text = const_cast<char*>(meta_text.c_str());
+    png_set_text(png, info, &text, 1);
+    png_write_info(png, info);
+    png_write_image(png, row_pointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    *out = std::move(bytes);
+    return true;
+}
+
+namespace {
+
+// The decoded picture: 8-bit palette indexes, or RGB.
+struct picture {
+    uint32_t width = 0, height = 0;
+    bool indexed = false;
+    std::vector<uint8_t> pixels;  // width * height indexes, or * 3 RGB bytes
+    std::vector<png_color> palette;
+    std::string meta;
+};
+
+bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, std::string* error) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
+    message m;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, record_error, quiet);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return fail(error, "out of memory for the PNG reader");
+    }
+    source src{&bytes, 0};
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, std::string("PNG: ") + m.text);
+    }
+    png_set_read_fn(png, &src, read_bytes);
+    png_set_user_limits(png, 16384, 16384);
+    png_read_info(png, info);
+    png_textp texts = nullptr;
+    int n_texts = 0;
+    png_get_text(png, info, &texts, &n_texts);
+    for (int i = 0; i < n_texts; ++i) {
+        if (std::strcmp(texts[i].key, "kvx-font") == 0 && texts[i].text != nullptr) pic->meta = texts[i].text;
+    }
+    const int type = png_get_color_type(png, info);
+    pic->width = png_get_image_width(png, info);
+    pic->height = png_get_image_height(png, info);
+    pic->indexed = type == PNG_COLOR_TYPE_PALETTE;
+    bool indexes = pic->indexed && (want_indexes || pic->meta.find("depth=8") != std::string::npos);
+    if (indexes) {
+        png_colorp plte = nullptr;
+        int n = 0;
+        png_get_PLTE(png, info, &plte, &n);
+        pic->palette.assign(plte, plte + n);
+        png_set_packing(png);
+    } else {
+        pic->indexed = false;
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_strip_alpha(png);
+        png_set_gray_to_rgb(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    if (stride != size_t(pic->width) * (indexes ? 1 : 3)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, "PNG of a pixel layout that cannot be read");
+    }
+    pic->pixels.assign(stride * pic->height, 0);
+    rows.resize(pic->height);
+    for (uint32_t y = 0; y < pic->height; ++y) rows[y] = pic->pixels.data() + stride * y;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool to_int(const std::string& s, long lo, long hi, long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+bool PNG_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+    picture pic;
+    if (!decode(bytes, options->depth == 8, &pic, error)) return false;
+    long width = options->cell_width, height = options->cell_height, count = options->count;
+    long gap = options->gap >= 0 ? options->gap : 1, depth = options->depth >= 0 ? options->depth : 1;
+    long spacing = Mono_Script, version = 1, clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;
+    long color_offset = -1, color_num = -1;
+    std::vector<uint8_t> advances;
+    if (!pic.meta.empty()) {
+        std::map<std::string, std::string> kv;
+        std::istringstream words(pic.meta);
+        std::string word;
+        while (words >> word) {
+            const size_t eq = word.find('=');
+            if (eq != std::string::npos) kv[word.substr(0, eq)] = word.substr(eq + 1);
+        }
+        const std::pair<const char*, long*> fields[] = {
+            {"width", &width}, {"height", &height}, {"count", &count}, {"gap", &gap}, {"depth", &depth},
+            {"spacing", &spacing}, {"version", &version}, {"clear", &clear}, {"color-offset", &color_offset},
+            {"color-num", &color_num}};
+        for (const auto& [key, field] : fields) {
+            if (kv.count(key) == 0) continue;
+            if (!to_int(kv[key], 0, 32767, field)) return fail(error, std::string("the sheet's kvx-font text has a bad ") + key);
+        }
+        if (kv.count("advances") != 0) {
+            std::istringstream list(kv["advances"]);
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                long a;
+                if (!to_int(item, 0, 255, &a)) return fail(error, "the sheet's kvx-font text has a bad advance");
+                advances.push_back(uint8_t(a));
+            }
+        }
+    } else if (width < 0) {
+        return fail(error, "this sheet carries no kvx-font layout: give its cell with --cell WxH");
+    }
+    if (width < 1 || height < 1 || width > 255 || height > 255) return fail(error, "sheet cells must be 1-255 pixels a side");
+    if (gap > 64) return fail(error, "sheet gaps must be 0-64 pixels");
+    if (depth != 1 && depth != 8) return fail(error, "sheets hold 1- or 8-bit glyphs");
+    if (depth == 8 && !pic.indexed) return fail(error, "8-bit glyphs come from a palette PNG (its indexes are the pixels)");
+    if (spacing > 4 || version > 255 || clear > 255 || color_offset > 255 || color_num > 255) {
+        return fail(error, "the sheet's kvx-font text holds a value outside its field");
+    }
+    if (pic.width < uint32_t(gap + 16 * (width + gap))) {
+        return fail(error, "a sheet of " + std::to_string(pic.width) + " pixels is too narrow for 16 cells " +
+                               std::to_string(width) + " wide with gaps of " + std::to_string(gap));
+    }
+    const long rows = (long(pic.height) - gap) / (height + gap);
+    if (count < 0) count = rows * 16;
+    if (count > rows * 16) {
+        return fail(error, "a sheet of " + std::to_string(pic.height) + " pixels holds " + std::to_string(rows * 16) +
+                               " glyphs, not " + std::to_string(count));
+    }
+    conv_font f;
+    f.clear_pixel = int(clear);
+    f.reset(int(width), int(height), int(depth), int(count));
+    f.version = int(version);
+    f.spacing = int(spacing);
+    if (spacing == Font_Defined_Space) {
+        if (advances.size() != size_t(count)) return fail(error, "the sheet's advance list does not cover every glyph");
+        f.advances = advances;
+    }
+    const bool ink_dark = luminance(options->ink) < options->threshold;
+    for (int c = 0; c < count; ++c) {
+        const size_t x0 = size_t(gap + (c % 16) * (width + gap)), y0 = size_t(gap + (c / 16) * (height + gap));
+        for (int row = 0; row < height; ++row) {
+            for (int col = 0; col < width; ++col) {
+                const size_t at = (y0 + size_t(row)) * pic.width + x0 + size_t(col);
+                uint8_t v;
+                if (depth == 8) {
+                    v = pic.pixels[at];
+                } else if (pic.indexed) {
+                    v = 0;  // not reached: 1-bit sheets are decoded to RGB
+                } else {
+                    const uint8_t* p = &pic.pixels[at * 3];
+                    const bool dark = luminance(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) < options->threshold;
+                    v = dark == ink_dark;
+                }
+                f.pixels[f.index(c, col, row)] = v;
+            }
+        }
+    }
+    if (depth == 8) {
+        std::vector<RGB_color_typ> six(256);
+        for (int i = 0; i < 256; ++i) {
+            const pc_dac_entry d = pc_dac_default(i);
+            six[size_t(i)] = size_t(i) < pic.palette.size()
+                                 ? RGB_color_typ{to6(pic.palette[size_t(i)].red), to6(pic.palette[size_t(i)].green),
+                                                 to6(pic.palette[size_t(i)].blue)}
+                                 : RGB_color_typ{d.red, d.green, d.blue};
+        }
+        if (color_num < 0) {
+            int first = -1, last = -1;
+            for (int i = 0; i < 256; ++i) {
+                const pc_dac_entry d = pc_dac_default(i);
+                if (six[size_t(i)].red != d.red || six[size_t(i)].green != d.green || six[size_t(i)].blue != d.blue) {
+                    if (first < 0) first = i;
+                    last = i;
+                }
+            }
+            color_offset = first < 0 ? 0 : first;
+            color_num = first < 0 ? 0 : last - first + 1;
+            if (color_num > 255) {
+                color_num = 255;
+                options->notes.push_back("the sheet's palette differs from the default in all 256 entries; entries 0-254 kept");
+            }
+        }
+        for (long i = 0; i < color_num; ++i) f.palette.push_back(six[size_t((color_offset + i) & 255)]);
+        f.color_offset = int(color_offset);
+    }
+    *out = std::move(f);
+    return true;
+}

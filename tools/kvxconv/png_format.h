@@ -1,0 +1,38 @@
+// PNG glyph sheets: a font as a picture of its glyphs, 16 to a row, for
+// drawing in any paint program; read back from the same layout.
+//
+// The layout: cells of the glyph's width x height, separated from each
+// other and from the picture's edge by `gap` pixels (--gap, default 1), so
+// glyph c has its top-left pixel at
+//   x = gap + (c % 16) * (width + gap),  y = gap + (c / 16) * (height + gap)
+// and the picture is gap + 16 * (width + gap) wide and
+// gap + ceil(count / 16) * (height + gap) high. Gaps and unused cells are
+// drawn in a colour of their own and never read.
+// 1-bit fonts are written as a palette PNG of three colours: paper, ink,
+// gap (--paper, --ink, --gap-color, default white, black, grey). Reading
+// takes any PNG, turns each pixel to its luminance (0.299 R + 0.587 G +
+// 0.114 B) and calls it ink when it lies on the ink colour's side of
+// --threshold (default 128).
+// 8-bit fonts are written as a palette PNG of 256 colours whose pixel
+// values are the glyph bytes: the default VGA palette with the font's own
+// entries over it at color_offset (6-bit levels scaled to 8 bits), gaps
+// in --gap-index (default 7). Reading needs a palette PNG: its indexes
+// are the glyph bytes, and the font's palette is the run of entries from
+// the first to the last that differ from the default VGA palette.
+// The writer puts the layout and the font's other fields in a text chunk
+// (keyword "kvx-font", "key=value" words: width height count gap depth
+// spacing version clear color-offset color-num advances=a,b,...), so a
+// sheet read back needs no options; without the chunk, reading takes
+// --cell WxH, --gap, --count, --depth, --clear and spacing option 1.
+// PNG itself: the 8-byte signature, then chunks (length, type, data, CRC):
+// IHDR (size, depth, colour type 3 = palette), PLTE, tEXt, IDAT (zlib'd
+// rows, each after a filter byte), IEND; written and read with libpng.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conv_font.h"
+
+bool PNG_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool PNG_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);

@@ -1,0 +1,149 @@
+#include "yaff_format.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "yaff_reader.h"
+
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    *error = what;
+    return false;
+}
+
+bool to_int(const std::string& s, long lo, long hi, long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 0);
+    if (*end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+const std::string* find(const std::vector<std::pair<std::string, std::string>>& props, const std::string& key) {
+    for (const auto& [k, v] : props) {
+        if (k == key) return &v;
+    }
+    return nullptr;
+}
+
+// The metrics in effect for one glyph: its own properties over the font's.
+struct metrics {
+    long left = 0, right = 0, up = 0;
+};
+
+bool read_metrics(const std::vector<std::pair<std::string, std::string>>& props, metrics* m, std::string* error) {
+    constexpr long LIMIT = 10000;
+    if (const std::string* v = find(props, "offset")) {
+        std::istringstream in(*v);
+        if (!(in >> m->left >> m->up) || m->left < -LIMIT || m->left > LIMIT || m->up < -LIMIT || m->up > LIMIT) {
+            return fail(error, "offset must be two numbers");
+        }
+    }
+    const std::pair<const char*, long*> fields[] = {
+        {"left-bearing", &m->left}, {"right-bearing", &m->right}, {"tracking", &m->right}, {"shift-up", &m->up}};
+    for (const auto& [key, field] : fields) {
+        const std::string* v = find(props, key);
+        if (v != nullptr && !to_int(*v, -LIMIT, LIMIT, field)) return fail(error, std::string(key) + " must be a number");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out, std::string* error) {
+    yaff_font yaff;
+    if (!yaff_parse(std::string(bytes.begin(), bytes.end()), &yaff, error)) return false;
+    if (yaff.glyphs.empty()) return fail(error, "no glyphs");
+    metrics base;
+    if (!read_metrics(yaff.properties, &base, error)) return false;
+    std::vector<placed_glyph> glyphs;
+    for (const yaff_glyph& y : yaff.glyphs) {
+        metrics m = base;
+        if (!read_metrics(y.properties, &m, error)) return fail(error, "line " + std::to_string(y.line) + ": " + *error);
+        for (int code : y.codes) {
+            placed_glyph g;
+            g.code = code;
+            g.width = y.width;
+            g.height = y.height;
+            g.left = int(m.left);
+            g.bottom = int(m.up);
+            g.advance = int(m.left + y.width + m.right);
+            if (g.advance < 0) g.advance = 0;
+            g.bits.resize(size_t(g.width) * size_t(g.height));
+            for (int row = 0; row < g.height; ++row) {
+                for (int col = 0; col < g.width; ++col) g.bits[size_t(row) * size_t(g.width) + size_t(col)] = y.ink(col, row);
+            }
+            glyphs.push_back(std::move(g));
+        }
+    }
+    long spacing = -1, version = 1;
+    const std::string given = yaff.property("kvx-spacing");
+    if (!given.empty() && !to_int(given, 0, 4, &spacing)) return fail(error, "kvx-spacing must be 0-4");
+    if (!to_int(yaff.property("kvx-version", "1"), 0, 255, &version)) return fail(error, "kvx-version must be 0-255");
+    conv_font f;
+    if (!CONV_PLACE(glyphs, -1, &f, nullptr, error)) return false;
+    f.version = int(version);
+    if (spacing >= 0) {
+        // As the font compiler does: the option named, and under option 4
+        // each glyph's kvx-advance or else its ink width + 1.
+        f.spacing = Normal_Space;
+        std::vector<int> fallback;
+        if (!CONV_ADVANCES(f, &fallback, error)) return false;
+        f.spacing = int(spacing);
+        f.advances.clear();
+        if (spacing == Font_Defined_Space) {
+            for (int a : fallback) f.advances.push_back(uint8_t(a > 255 ? 255 : a));
+            for (const yaff_glyph& y : yaff.glyphs) {
+                const std::string* v = find(y.properties, "kvx-advance");
+                long a;
+                if (v == nullptr) continue;
+                if (!to_int(*v, 0, 255, &a)) return fail(error, "line " + std::to_string(y.line) + ": kvx-advance must be 0-255");
+                for (int code : y.codes) f.advances[size_t(code)] = uint8_t(a);
+            }
+        }
+    }
+    *out = std::move(f);
+    return true;
+}
+
+bool YAFF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
+    if (font.bits_per_pixel != 1) return fail(error, "yaff holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
+    if (font.width < 1 || font.height < 1) return fail(error, "yaff cannot hold glyphs with no pixels");
+    if (font.count < 1) return fail(error, "yaff cannot hold a font of no glyphs");
+    std::vector<int> adv;
+    if (!CONV_ADVANCES(font, &adv, error)) return false;
+    const int descent = CONV_DESCENT(font, options->descent);
+    bool same = true;
+    for (int a : adv) same = same && a == adv[0];
+    std::string s;
+    auto line = [&s](const std::string& l) { s += l + "\n"; };
+    line("# Written by kvxconv: every glyph a full " + std::to_string(font.width) + "x" + std::to_string(font.height) +
+         " cell, its advance as right-bearing.");
+    if (!options->name.empty()) line("name: " + options->name);
+    line(std::string("spacing: ") + (same && adv[0] == font.width ? "character-cell" : same ? "monospace" : "proportional"));
+    line("cell-size: " + std::to_string(font.width) + " " + std::to_string(font.height));
+    line("ascent: " + std::to_string(font.height - descent));
+    line("descent: " + std::to_string(descent));
+    line("shift-up: " + std::to_string(-descent));
+    if (same && adv[0] != font.width) line("right-bearing: " + std::to_string(adv[0] - font.width));
+    line("kvx-spacing: " + std::to_string(font.spacing));
+    line("kvx-version: " + std::to_string(font.version));
+    char label[16];
+    for (int c = 0; c < font.count; ++c) {
+        line("");
+        std::snprintf(label, sizeof label, "0x%02x:", c);
+        line(label);
+        for (int row = 0; row < font.height; ++row) {
+            std::string r = "    ";
+            for (int col = 0; col < font.width; ++col) r += font.ink(c, col, row) ? '@' : '.';
+            line(r);
+        }
+        if (!same) line("    right-bearing: " + std::to_string(adv[size_t(c)] - font.width));
+        if (font.spacing == Font_Defined_Space) line("    kvx-advance: " + std::to_string(adv[size_t(c)]));
+    }
+    out->assign(s.begin(), s.end());
+    return true;
+}
