@@ -21,12 +21,18 @@ protected:
         KVX_SET_SCREEN(kvx_frame{});
         pc_dac_reset();
         blocks_at_start = pc_memory_blocks_in_use();
+        bytes_at_start = pc_memory_bytes_in_use();
     }
     void TearDown() override { pc_memory_set_free(PC_MEMORY_BUDGET); }
     uint32_t blocks_at_start = 0;
+    uint32_t bytes_at_start = 0;
 };
 
 bool ROM_BIT(int code, int row, int col) { return (PC_ROM_FONT[code * 8 + row] & (0x80 >> col)) != 0; }
+
+// Built before main, as the editor builds its two objects: whatever order
+// the files' globals are set up in, it must hold the ROM set.
+Lettra BUILT_BEFORE_MAIN(nullptr);
 
 void FREE_RECORD(KVX_Font* f) {
     farfree(f->k.kern_string);
@@ -62,8 +68,15 @@ TEST_F(Object, BuiltInOneBitFontIsTheRomSet) {
         EXPECT_EQ(std::vector<uint8_t>(s.block.begin(), s.block.begin() + 1024),
                   std::vector<uint8_t>(PC_ROM_FONT, PC_ROM_FONT + 1024));
         EXPECT_EQ(std::vector<uint8_t>(s.block.begin() + 1024, s.block.end()), std::vector<uint8_t>(1025, 0));
-        EXPECT_EQ(pc_memory_bytes_in_use(), 2049u);
+        EXPECT_EQ(pc_memory_bytes_in_use(), bytes_at_start + 2049u);
     }
+}
+
+TEST_F(Object, AnObjectBuiltBeforeMainHoldsTheRomSet) {
+    ASSERT_NE(BUILT_BEFORE_MAIN.font.character, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(BUILT_BEFORE_MAIN.font.character, BUILT_BEFORE_MAIN.font.character + 1024),
+              std::vector<uint8_t>(PC_ROM_FONT, PC_ROM_FONT + 1024));
+    EXPECT_EQ(BUILT_BEFORE_MAIN.video_buffer, PC_VGA_MEMORY);
 }
 
 TEST_F(Object, BuiltInEightBitFontColoursTheRomSet) {
