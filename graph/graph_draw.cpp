@@ -69,7 +69,7 @@ void bar_on(uint8_t* frame, int x1, int y1, int x2, int y2, int16_t color) {
 
 uint8_t* const VIDEO_BUFFER = PC_VGA_MEMORY;
 uint16_t* const VIDEO_BUFFER_W = reinterpret_cast<uint16_t*>(PC_VGA_MEMORY);
-const uint8_t* const ROM_FONT = PC_ROM_FONT;
+constinit const uint8_t* const ROM_FONT = PC_ROM_FONT;  // set before any constructor runs
 uint8_t* DOUBLE_BUFFER = nullptr;
 
 void SETMODE(uint8_t mode) { bios_set_video_mode(mode); }

@@ -1,7 +1,5 @@
 #include "pc_rom_font.h"
 
-#include <array>
-
 namespace {
 
 // Each glyph as eight rows of eight pixels, '#' ink and '.' background, the
@@ -24,16 +22,14 @@ constexpr uint8_t pack_row(const char* row) {
     return bits;
 }
 
-constexpr std::array<uint8_t, PC_ROM_FONT_BYTES> pack_glyphs() {
-    std::array<uint8_t, PC_ROM_FONT_BYTES> bytes{};
+constexpr pc_rom_font_table pack_glyphs() {
+    pc_rom_font_table table{};
     for (int g = 0; g < PC_ROM_FONT_GLYPHS; ++g) {
-        for (int r = 0; r < 8; ++r) bytes[g * 8 + r] = pack_row(PC_ROM_GLYPHS[g].row[r]);
+        for (int r = 0; r < 8; ++r) table.bytes[g * 8 + r] = pack_row(PC_ROM_GLYPHS[g].row[r]);
     }
-    return bytes;
+    return table;
 }
-
-constexpr std::array<uint8_t, PC_ROM_FONT_BYTES> PACKED = pack_glyphs();
 
 }  // namespace
 
-constinit const uint8_t* const PC_ROM_FONT = PACKED.data();
+constinit const pc_rom_font_table PC_ROM_FONT_TABLE = pack_glyphs();

@@ -7,5 +7,10 @@
 inline constexpr int PC_ROM_FONT_GLYPHS = 128;
 inline constexpr int PC_ROM_FONT_BYTES = PC_ROM_FONT_GLYPHS * 8;  // 1024
 
-// Constant-initialised: readable by constructors that run before main.
-extern const uint8_t* const PC_ROM_FONT;  // PC_ROM_FONT_BYTES bytes
+// Constant-initialised, and so is every pointer to it: readable by
+// constructors that run before main, whatever the order of their files.
+struct pc_rom_font_table {
+    uint8_t bytes[PC_ROM_FONT_BYTES];
+};
+extern const pc_rom_font_table PC_ROM_FONT_TABLE;
+inline constexpr const uint8_t* PC_ROM_FONT = PC_ROM_FONT_TABLE.bytes;
