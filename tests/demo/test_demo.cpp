@@ -61,6 +61,12 @@ protected:
         EXPECT_EQ(pc_video_mode(), 0x03);
         EXPECT_EQ(headless_events_left(), 0u);
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start) << "the font's blocks were not freed";
+        // It prints nothing: the text screen is as the mode set left it.
+        for (int row = 0; row < PC_TEXT_ROWS; ++row) {
+            for (int col = 0; col < PC_TEXT_COLS; ++col) {
+                ASSERT_EQ(PC_TEXT_SCREEN[row][col].ch, ' ') << "text at " << col << ", " << row;
+            }
+        }
     }
 
     std::string dir;
