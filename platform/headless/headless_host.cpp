@@ -228,7 +228,10 @@ void apply(const headless_event& e) {
             break;
         case headless_event::MARK:
             if (!s.options.snapshot_dir.empty()) {
-                headless_write_png(s.options.snapshot_dir + "/" + e.name + ".png");
+                std::string path = s.options.snapshot_dir + "/" + e.name + ".png";
+                if (!headless_write_png(path)) {
+                    std::fprintf(stderr, "headless: cannot write %s\n", path.c_str());
+                }
             }
             if (s.options.on_mark) s.options.on_mark(e.name);
             break;
