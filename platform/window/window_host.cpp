@@ -330,10 +330,21 @@ bool take(const SDL_Event& e) {
     return handle(e);
 }
 
+// Asking the display for events costs system calls; a poll right after
+// the last (the next service a program calls in the same pass) only takes
+// what SDL already holds.
+constexpr double PUMP_AGAIN_MS = 2;
+double last_pump_ms = -1e9;
+
 bool drain() {
     bool input = release_held_buttons();
+    const double ms = now_ms();
+    if (ms - last_pump_ms >= PUMP_AGAIN_MS) {
+        SDL_PumpEvents();
+        last_pump_ms = ms;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) input |= take(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) input |= take(e);
     update_capture();
     return input;
 }
@@ -343,7 +354,9 @@ bool wait_event(double ms) {
     SDL_Event e;
     // A whole millisecond more, so that a present waited for is due after.
     const int timeout = std::max(1, static_cast<int>(std::ceil(ms)) + 1);
-    if (!SDL_WaitEventTimeout(&e, timeout)) {
+    const bool got = SDL_WaitEventTimeout(&e, timeout);
+    last_pump_ms = now_ms();
+    if (!got) {
         update_capture();
         return false;
     }

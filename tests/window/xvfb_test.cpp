@@ -1,0 +1,329 @@
+// The two programs in a real window, end to end, under Xvfb: the demo shows
+// "Hello World!" in the shipped font and ends with status 0 on a key; the
+// editor takes typing at a dialog and a click on a grid cell and saves the
+// same file as the headless editor given the same input. Each run also
+// prints the CPU the idle program used, against the time that passed.
+// Skipped, saying why, where Xvfb, xdotool or ImageMagick's import or the
+// programs are missing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "png_writer.h"
+#include "test_paths.h"
+#include "window_view.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool have_tool(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void pause_for(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+
+// An X server of the test's own on a display it picks itself.
+class xvfb {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p = {fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display_ = ":" + number;
+        return true;
+    }
+    ~xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Runs a command on the test's display; its standard output.
+std::string x_run(const std::string& display, const std::string& command) {
+    std::string out;
+    std::FILE* p = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+// A program started in `dir` on the display, its output in dir/program.log.
+pid_t start_program(const std::string& program, const std::string& dir, const std::string& display) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        const int log = ::open("program.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit status, or -1 (and the program killed) when it has not ended in time.
+int wait_for_exit(pid_t pid, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        pause_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// Waits until `check` holds, for up to `limit`.
+template <typename Check>
+bool eventually(Check check, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (check()) return true;
+        pause_for(50ms);
+    }
+    return check();
+}
+
+// User plus system CPU seconds the process has used.
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stod(f);
+        if (i == 15) stime = std::stod(f);
+    }
+    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The share of one core the idle process uses over a few seconds.
+double idle_cpu_percent(pid_t pid) {
+    const double cpu0 = cpu_seconds(pid);
+    const auto t0 = std::chrono::steady_clock::now();
+    pause_for(4s);
+    const double cpu1 = cpu_seconds(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return 100.0 * (cpu1 - cpu0) / wall;
+}
+
+// Whether the window's picture is `frame` (320x200, as the headless host
+// wrote it) blown up by whole factors, centred on black.
+::testing::AssertionResult WINDOW_PICTURE_IS(const pc_rgb_image& window, const pc_rgb_image& frame) {
+    const window_view v = WINDOW_FIT(window.width, window.height);
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            const uint8_t* got = &window.rgb[(size_t(y) * window.width + x) * 3];
+            static const uint8_t black[3] = {0, 0, 0};
+            const bool inside = x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
+            const uint8_t* want =
+                inside ? &frame.rgb[(size_t((y - v.y) / v.ky) * 320 + (x - v.x) / v.kx) * 3] : black;
+            if (std::memcmp(got, want, 3) != 0) {
+                return ::testing::AssertionFailure()
+                       << "window pixel (" << x << ", " << y << ") of " << window.width << "x" << window.height
+                       << " is " << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << ", expected "
+                       << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool capture(const std::string& display, const std::string& window, const std::string& path,
+             pc_rgb_image* image) {
+    x_run(display, "import -window " + window + " " + path);
+    return PNG_READ_RGB(path, image);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder holding the files the programs ship with.
+std::string folder_with_shipped_files(const std::string& name) {
+    const std::string dir = KVX_TEMP_DIR(name);
+    for (const char* f : {"naples.kvx", "kvxfont.pcx", "conclude.txt"}) {
+        std::error_code ec;
+        fs::copy_file(KVX_SHARE_PATH(f), dir + "/" + f, ec);
+    }
+    return dir;
+}
+
+// Runs a headless program in `dir` with `script`; its exit status.
+int run_headless(const std::string& program, const std::string& dir, const std::string& script,
+                 const std::string& extra = "") {
+    {
+        std::ofstream(dir + "/input.script") << script;
+    }
+    return std::system(("cd '" + dir + "' && '" + program + "' --script input.script " + extra +
+                        " >headless.log 2>&1")
+                           .c_str()) >>
+           8;
+}
+
+class Xvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+            if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (Debian: xvfb, xdotool, imagemagick)";
+        }
+        if (std::string(KVXTEST_PROGRAM).empty() || std::string(KVXMAKER_PROGRAM).empty()) {
+            GTEST_SKIP() << "the window programs kvxtest and kvxmaker are not built";
+        }
+        if (!fs::exists(KVX_SHARE_PATH("naples.kvx"))) GTEST_SKIP() << "naples.kvx is not in the share folder";
+        if (!server_.start()) GTEST_SKIP() << "Xvfb did not start";
+    }
+
+    // The program's window, found by its title and given the keyboard.
+    std::string window_of(const std::string& title) {
+        std::string id;
+        eventually(
+            [&] {
+                id = x_run(server_.display(), "xdotool search --name '^" + title + "'");
+                if (id.find('\n') != std::string::npos) id.erase(id.find('\n'));
+                return !id.empty();
+            },
+            10s);
+        if (!id.empty()) x_run(server_.display(), "xdotool windowfocus --sync " + id);
+        return id;
+    }
+    std::string title_of(const std::string& id) { return x_run(server_.display(), "xdotool getwindowname " + id); }
+    void xdotool(const std::string& args) { x_run(server_.display(), "xdotool " + args); }
+
+    xvfb server_;
+};
+
+TEST_F(Xvfb, DemoShowsHelloWorldInTheShippedFontAndEndsOnAKey) {
+    const std::string reference = folder_with_shipped_files("xvfb-demo-headless");
+    ASSERT_EQ(run_headless(KVXTEST_HEADLESS_PROGRAM, reference, "mark shown\nkey a\n", "--snapshots ."), 0);
+    pc_rgb_image frame;
+    ASSERT_TRUE(PNG_READ_RGB(reference + "/shown.png", &frame));
+
+    const std::string dir = folder_with_shipped_files("xvfb-demo");
+    const pid_t pid = start_program(KVXTEST_PROGRAM, dir, server_.display());
+    const std::string id = window_of("KVXTEST");
+    ASSERT_FALSE(id.empty()) << "no KVXTEST window; " << read_file(dir + "/program.log");
+    pc_rgb_image shown;
+    EXPECT_TRUE(eventually([&] { return capture(server_.display(), id, dir + "/window.png", &shown) &&
+                                        WINDOW_PICTURE_IS(shown, frame); },
+                           5s));
+    EXPECT_TRUE(WINDOW_PICTURE_IS(shown, frame));
+    EXPECT_EQ(shown.width, 1280);  // the first size on a 1600x1200 screen
+    EXPECT_EQ(shown.height, 1000);
+
+    std::printf("idle CPU of kvxtest waiting for a key: %.2f%% of a core\n", idle_cpu_percent(pid));
+    xdotool("key a");
+    EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
+}
+
+TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
+    // The same input to the headless editor gives the file to expect; the
+    // same without the click shows that the click counts.
+    const std::string input_before_click = "key Return\nmove 5 5\n";
+    const std::string click = "press left\nrelease left\n";
+    const std::string input_after_click = "key s\nline mine.kvx\nkey q\n";
+    const std::string reference = folder_with_shipped_files("xvfb-editor-headless");
+    ASSERT_EQ(run_headless(KVXMAKER_HEADLESS_PROGRAM, reference, input_before_click + click + input_after_click), 0);
+    const std::string unclicked = folder_with_shipped_files("xvfb-editor-unclicked");
+    ASSERT_EQ(run_headless(KVXMAKER_HEADLESS_PROGRAM, unclicked, input_before_click + input_after_click), 0);
+    const std::string expected = read_file(reference + "/mine.kvx");
+    ASSERT_FALSE(expected.empty());
+    ASSERT_NE(expected, read_file(unclicked + "/mine.kvx"));
+
+    const std::string dir = folder_with_shipped_files("xvfb-editor");
+    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
+    const std::string id = window_of("KVXMAKER");
+    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
+    xdotool("key Return");  // past the opening screen
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("releases the mouse") != std::string::npos; }, 10s))
+        << "the editor's window never took the pointer: " << title_of(id);
+
+    std::printf("idle CPU of kvxmaker in its editing loop: %.2f%% of a core\n", idle_cpu_percent(pid));
+
+    // The pointer is captured: only relative moves count. Far up and left
+    // first (the editor's arrow stops at the corner), then to the cell at
+    // picture pixel (5, 5): 4 x 5 window pixels each.
+    xdotool("mousemove_relative -- -2000 -2000");
+    pause_for(300ms);
+    xdotool("mousemove_relative 20 25");
+    pause_for(300ms);
+    xdotool("click 1");
+    pause_for(300ms);
+    xdotool("key s");
+    pause_for(500ms);
+    xdotool("type mine.kvx");
+    xdotool("key Return");
+    pause_for(500ms);
+    xdotool("key q");
+    // The closing text stays until a key.
+    EXPECT_TRUE(eventually([&] { return title_of(id).find("press a key") != std::string::npos; }, 10s))
+        << title_of(id);
+    xdotool("key Return");
+    EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
+    EXPECT_EQ(read_file(dir + "/mine.kvx"), expected) << "the window's editor saved another font";
+}
+
+TEST_F(Xvfb, ClosingTheEditorsWindowEndsItWithStatusZero) {
+    const std::string dir = folder_with_shipped_files("xvfb-editor-close");
+    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
+    const std::string id = window_of("KVXMAKER");
+    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
+    xdotool("key Return");
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, 10s));
+    // What a window manager sends when the close button is pressed.
+    ASSERT_EQ(std::system(("'" + std::string(X_CLOSE_PROGRAM) + "' " + server_.display() + " " + id).c_str()), 0);
+    EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
+}
+
+}  // namespace
