@@ -113,11 +113,6 @@ bool read_font(std::FILE* f, KVX_Font* out, kvx_blocks* b) {
     return true;
 }
 
-// The ROM 8x8 set. A global Lettra is built before main, possibly before the
-// graphics library's pointer is set (the order of initialisation across
-// files is open); the machine's own pointer is constant-initialised.
-const uint8_t* rom_font() { return ROM_FONT != nullptr ? ROM_FONT : PC_ROM_FONT; }
-
 // The built-in font into `out` and one fresh block: 8x8, 256 glyphs, codes
 // 0-127 from the ROM set and 128-255 blank. False on a short heap.
 bool build_rom_font(KVX_Font* out, int16_t bpp, uint16_t color) {
@@ -133,7 +128,7 @@ bool build_rom_font(KVX_Font* out, int16_t bpp, uint16_t color) {
     uint8_t* block = static_cast<uint8_t*>(farmalloc(size));
     if (block == nullptr) return false;
     std::memset(block, 0, size);
-    const uint8_t* rom = rom_font();
+    const uint8_t* rom = ROM_FONT;  // constant-initialised: safe before main
     if (built.h.bits_per_pixel == 8) {
         const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
         const uint8_t bg = static_cast<uint8_t>(color >> 8);
