@@ -75,11 +75,43 @@ void parse_header(const uint8_t* h, pcx_header_typ* header) {
     std::memcpy(header->padding, h + 70, 58);
 }
 
+// Room the fast steps need ahead of them: the longest run (63) and the
+// 16-byte store of a short run both fit.
+constexpr uint32_t FAST_ROOM = 64;
+
 // Codes below 192 are one pixel; a code 192 + n is followed by the value of
 // a run of n pixels (n = 0 stores nothing). A run is cut at the buffer's end.
 void decode_pixels(byte_source& source, uint8_t* buffer) {
     uint32_t produced = 0;
     while (produced < BUFFER_BYTES) {
+        // Away from the buffer's end and with both bytes of a step at hand,
+        // the steps run on local positions (a store into the picture may
+        // alias anything, so positions kept in the source would be stored
+        // and loaded again at every byte). A run of up to 16 pixels is one
+        // 16-byte store; what it stores past the run is overwritten by the
+        // steps that follow, since the decoder always fills the whole buffer.
+        size_t at = source.position;
+        const size_t end = source.length;
+        while (at + 2 <= end && produced + FAST_ROOM <= BUFFER_BYTES) {
+            const uint8_t code = read_buffer[at];
+            if (code < 192) {
+                buffer[produced++] = code;
+                ++at;
+                continue;
+            }
+            const uint8_t value = read_buffer[at + 1];
+            const uint32_t n = code - 192u;
+            at += 2;
+            const uint64_t pattern = value * 0x0101010101010101ull;
+            std::memcpy(buffer + produced, &pattern, 8);
+            std::memcpy(buffer + produced + 8, &pattern, 8);
+            if (n > 16) std::memset(buffer + produced + 16, value, n - 16);
+            produced += n;
+        }
+        source.position = at;
+        if (produced >= BUFFER_BYTES) break;
+
+        // Near either end: one step at a time, reading through the source.
         const uint8_t code = source.next();
         if (code < 192) {
             buffer[produced++] = code;
