@@ -1,0 +1,46 @@
+// kvx_bench_count: the paths of the table for callgrind. Each path is set up
+// and run once to warm it, then its counters are zeroed, it runs `runs`
+// times and callgrind dumps the counts under the path's name:
+//
+//   valgrind --tool=callgrind --callgrind-out-file=OUT/callgrind.out
+//            kvx_bench_count [runs] [name-substring]
+//
+// Without valgrind it just runs the paths. `--list` prints one line a path
+// (name, unit, units per run) and `--goals` one line a goal (path, against
+// or "-", limit), for the script that makes the table.
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench_paths.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--list") == 0) {
+        for (const bench_path& p : BENCH_PATHS())
+            std::printf("%s %s %g\n", p.name.c_str(), p.unit.c_str(), p.units_per_run);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--goals") == 0) {
+        for (const bench_goal& g : BENCH_GOALS())
+            std::printf("%s %s %.17g\n", g.path.c_str(), g.against.empty() ? "-" : g.against.c_str(), g.limit);
+        return 0;
+    }
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    const char* only = argc > 2 ? argv[2] : "";
+    if (runs <= 0) {
+        std::fprintf(stderr, "usage: %s [runs] [name-substring] | --list | --goals\n", argv[0]);
+        return 2;
+    }
+    for (const bench_path& p : BENCH_PATHS()) {
+        if (p.name.find(only) == std::string::npos) continue;
+        p.setup();
+        p.run();
+        CALLGRIND_ZERO_STATS;
+        for (int i = 0; i < runs; ++i) p.run();
+        CALLGRIND_DUMP_STATS_AT(p.name.c_str());
+    }
+    return 0;
+}
