@@ -98,6 +98,10 @@ pid_t start_program(const std::string& program, const std::string& dir, const st
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
+        // Under the sanitizers: D-Bus and the GL driver, which SDL loads for
+        // X, keep blocks to the end; the programs' own memory is checked in
+        // their headless runs.
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
         const int log = ::open("program.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, 1);
         dup2(log, 2);
