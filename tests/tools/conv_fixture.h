@@ -1,0 +1,97 @@
+// Helpers for kvxconv's tests: running the program and the system's font
+// tools, small reference decoders of the files those tools write (so a
+// font is checked against what another program made of it, never against
+// kvxconv's own reading), and drawing fonts into frames, Putstr against
+// the reference glyphs, so that pixels and advances are compared at once.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KVX_USE.h"
+#include "frame_check.h"
+
+struct run_result {
+    int status = -1;      // the exit status, -1 when it did not exit
+    std::string out, err;  // what it wrote on stdout and stderr
+};
+// Runs a shell command line; stdout and stderr are captured.
+run_result RUN(const std::string& command);
+// kvxconv with the given arguments (each quoted for the shell).
+run_result KVXCONV(const std::vector<std::string>& args);
+// Whether a program is on the PATH.
+bool HAVE_PROGRAM(const std::string& name);
+std::string QUOTE(const std::string& s);
+
+bool FILE_EXISTS(const std::string& path);
+std::vector<uint8_t> READ_BYTES(const std::string& path);
+void WRITE_BYTES(const std::string& path, const std::vector<uint8_t>& bytes);
+// A whole file, gunzip'd through zlib when it is gzip'd.
+std::vector<uint8_t> READ_MAYBE_GZ(const std::string& path);
+
+// A font as another program sees it: per code the ink pixels, placed from
+// the pen position (x to the right) and the cell's top row (y down), and
+// the advance.
+struct ref_glyph {
+    int advance = 0;
+    std::vector<std::pair<int, int>> ink;
+};
+struct ref_font {
+    int width = 0, height = 0;  // the cell
+    int origin = 0;             // columns from the cell's left edge to the pen
+    std::map<int, ref_glyph> glyphs;
+};
+
+// PSF1 or PSF2 glyphs by index, with the Unicode table when there is one
+// (index -> code points). Fails the test on a damaged file.
+struct psf_file {
+    int width = 0, height = 0;
+    std::vector<std::vector<uint8_t>> glyphs;  // height * width, 0/1
+    std::map<int, std::vector<uint32_t>> unicode;
+};
+psf_file DECODE_PSF(const std::vector<uint8_t>& bytes);
+ref_font PSF_REFERENCE(const psf_file& psf);
+
+// BDF glyphs with encodings 0-255 (ENCODING, DWIDTH, BBX, BITMAP; the
+// cell is the bounding box of those rasters and of the pen).
+ref_font DECODE_BDF(const std::string& text);
+// The same placed in a given cell the way kvxconv writes one: the pen at
+// the cell's left edge and the baseline FONT_ASCENT rows below its top, as
+// tools that crop each glyph to its ink leave it.
+ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height);
+
+// The font drawn two ways, each into as many frames as it needs: every
+// glyph with Putch in a grid of cells one pixel apart, and codes 1-255 as
+// strings with Putstr, 12 glyphs a line. Transparent drawing in colour
+// 0F01h on a frame of 0 (8-bit fonts: the box in its own bytes).
+std::vector<kvx_frame> PUTCH_FRAMES(Lettra& font, bool transparent = true);
+// `codes`: the codes to string together (0 and codes above 255, which a
+// string cannot hold, are left out); empty: every code the font has.
+std::vector<kvx_frame> PUTSTR_FRAMES(Lettra& font, const std::vector<int>& codes = {}, bool transparent = true);
+// The same pictures drawn from a reference font, in colour 1 on 0 (its
+// strings hold the codes it has glyphs for).
+std::vector<kvx_frame> PUTCH_FRAMES(const ref_font& font);
+std::vector<kvx_frame> PUTSTR_FRAMES(const ref_font& font);
+// Every frame of the two lists equal, named `name`-N on failure.
+std::vector<int> CODES(const ref_font& font);
+::testing::AssertionResult SAME_FRAMES(const std::string& name, const std::vector<kvx_frame>& expected,
+                                       const std::vector<kvx_frame>& actual);
+
+// A font built from pictures of its glyphs ('#' ink, '.' paper; for 8 bits
+// '.' clear and any other character its own value) or from a pattern.
+struct built_font {
+    KVX_Font_Header h{1, 0, 0, 1, 0, 0};
+    uint8_t kern = Mono_Script;
+    std::vector<uint8_t> table, block;
+    uint8_t color_offset = 0;
+    std::vector<RGB_color_typ> palette;
+    // Saves it through the font core as `path`.
+    void save(const std::string& path);
+};
+built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern, uint32_t seed);
+
+// The three fields of two fonts held by objects, and their blocks by pixel.
+::testing::AssertionResult SAME_FONT(Lettra& expected, Lettra& actual, bool compare_spacing = true);

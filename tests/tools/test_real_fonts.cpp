@@ -1,0 +1,321 @@
+// Real fonts from Debian's packages come in, and what kvxconv writes in
+// BDF goes through the X font tools, bdf2psf and FontForge: every glyph is
+// drawn with Putch and every string of codes 1-255 with Putstr, and the
+// frames must match what the other program holds, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "conv_fixture.h"
+#include "test_paths.h"
+
+namespace {
+
+const std::string CONSOLE_FONTS = "/usr/share/consolefonts/";
+const std::string X_FONTS = "/usr/share/fonts/X11/misc/";
+
+// Loads a .kvx file through the font core, failing the test when it cannot.
+bool load(Lettra* font, const std::string& path) {
+    if (font->Load(path.c_str(), 1, 15) != 1) {
+        ADD_FAILURE() << "the font core cannot load " << path;
+        return false;
+    }
+    return true;
+}
+
+struct console_case {
+    const char* name;
+    const char* file;
+    int width, height, count;
+};
+
+class ConsoleFontComesIn : public ::testing::TestWithParam<console_case> {};
+
+TEST_P(ConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
+    const console_case& c = GetParam();
+    const std::string source = CONSOLE_FONTS + c.file;
+    if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package console-setup-linux)";
+    const std::string dir = KVX_TEMP_DIR(std::string("console-") + c.name);
+    const std::string kvx = dir + "/font.kvx";
+    const run_result r = KVXCONV({source, kvx});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const psf_file psf = DECODE_PSF(READ_MAYBE_GZ(source));
+    ASSERT_EQ(psf.width, c.width);
+    ASSERT_EQ(psf.height, c.height);
+    ASSERT_EQ(int(psf.glyphs.size()), c.count);
+    Lettra font(nullptr);
+    ASSERT_TRUE(load(&font, kvx));
+    EXPECT_EQ(font.font.h.width, c.width);
+    EXPECT_EQ(font.font.h.height, c.height);
+    EXPECT_EQ(font.font.h.character_num, c.count);
+    EXPECT_EQ(font.font.k.kern, Mono_Script) << "the console steps by the cell width";
+    const ref_font ref = PSF_REFERENCE(psf);
+    EXPECT_TRUE(SAME_FRAMES(std::string("console-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
+    EXPECT_TRUE(SAME_FRAMES(std::string("console-") + c.name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debian, ConsoleFontComesIn,
+    ::testing::Values(console_case{"psf1_8x16_with_unicode_table", "Lat15-Terminus16.psf.gz", 8, 16, 256},
+                      console_case{"psf1_8x8", "Lat15-VGA8.psf.gz", 8, 8, 256},
+                      console_case{"psf1_512_glyphs", "Uni2-VGA14.psf.gz", 8, 14, 512},
+                      console_case{"psf2_6_wide", "Lat2-Terminus12x6.psf.gz", 6, 12, 256},
+                      console_case{"psf2_11_wide_two_bytes_a_row", "Lat15-TerminusBold22x11.psf.gz", 11, 22, 256},
+                      console_case{"psf2_16x32", "Lat15-Terminus32x16.psf.gz", 16, 32, 256}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct bdf_case {
+    const char* name;
+    const char* pcf;  // a Terminus PCF, turned back into its BDF by pcf2bdf
+    int width, height;
+};
+
+class TerminusBdfComesIn : public ::testing::TestWithParam<bdf_case> {};
+
+TEST_P(TerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
+    const bdf_case& c = GetParam();
+    const std::string pcf = X_FONTS + c.pcf;
+    if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
+    const std::string dir = KVX_TEMP_DIR(std::string("terminus-") + c.name);
+    const std::string bdf = dir + "/terminus.bdf", kvx = dir + "/terminus.kvx";
+    ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(pcf)).status, 0);
+    const run_result r = KVXCONV({bdf, kvx});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::vector<uint8_t> text = READ_BYTES(bdf);
+    const ref_font ref = DECODE_BDF(std::string(text.begin(), text.end()));
+    ASSERT_EQ(ref.width, c.width);
+    ASSERT_EQ(ref.height, c.height);
+    Lettra font(nullptr);
+    ASSERT_TRUE(load(&font, kvx));
+    EXPECT_EQ(font.font.h.width, c.width);
+    EXPECT_EQ(font.font.h.height, c.height);
+    EXPECT_EQ(font.font.k.kern, Mono_Script) << "every Terminus glyph advances by the cell width";
+    EXPECT_TRUE(SAME_FRAMES(std::string("terminus-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
+    EXPECT_TRUE(SAME_FRAMES(std::string("terminus-") + c.name + "-putstr", PUTSTR_FRAMES(ref),
+                            PUTSTR_FRAMES(font, CODES(ref))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, TerminusBdfComesIn,
+                         ::testing::Values(bdf_case{"normal_8x16", "ter-u16n_iso-8859-1.pcf.gz", 8, 16},
+                                           bdf_case{"bold_6x12", "ter-u12b_iso-8859-1.pcf.gz", 6, 12},
+                                           bdf_case{"bold_16x32", "ter-u32b_iso-8859-1.pcf.gz", 16, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Unifont's first 256 code points: 8 and 16 pixels wide side by side, so
+// the font comes in with its own advance table.
+TEST(UnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
+    const std::string hex = "/usr/share/unifont/unifont.hex";
+    if (!FILE_EXISTS(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+    if (!HAVE_PROGRAM("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
+    const std::string dir = KVX_TEMP_DIR("unifont");
+    const std::string bdf = dir + "/unifont.bdf", kvx = dir + "/unifont.kvx";
+    ASSERT_EQ(RUN("grep '^00[0-9A-F][0-9A-F]:' " + QUOTE(hex) + " | hex2bdf > " + QUOTE(bdf)).status, 0);
+    const run_result r = KVXCONV({bdf, kvx});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const std::vector<uint8_t> text = READ_BYTES(bdf);
+    const ref_font ref = DECODE_BDF(std::string(text.begin(), text.end()));
+    ASSERT_EQ(ref.glyphs.size(), 256u);
+    ASSERT_EQ(ref.glyphs.at('A').advance, 8);
+    ASSERT_EQ(ref.glyphs.at(1).advance, 16);
+    Lettra font(nullptr);
+    ASSERT_TRUE(load(&font, kvx));
+    EXPECT_EQ(font.font.h.width, 16);
+    EXPECT_EQ(font.font.h.height, 16);
+    ASSERT_EQ(font.font.k.kern, Font_Defined_Space);
+    EXPECT_TRUE(SAME_FRAMES("unifont-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
+    EXPECT_TRUE(SAME_FRAMES("unifont-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font)));
+}
+
+// Fonts written out as BDF: the toolkit's own, and fonts of every spacing.
+struct written_case {
+    const char* name;
+    std::string (*make)(const std::string& dir);  // writes the .kvx, returns its path
+    bool cell;  // every advance the cell width: the console tools can hold it exactly
+};
+
+std::string naples(const std::string&) { return KVX_SHARE_PATH("naples.kvx"); }
+std::string builtin(const std::string& dir) {
+    Lettra f(nullptr);
+    EXPECT_EQ(f.Save((dir + "/builtin.kvx").c_str()), 1);
+    return dir + "/builtin.kvx";
+}
+std::string pattern(const std::string& dir, int w, int h, int n, uint8_t kern, const char* name) {
+    built_font f = PATTERN_FONT(w, h, 1, n, kern, 7);
+    f.save(dir + "/" + name + ".kvx");
+    return dir + "/" + name + ".kvx";
+}
+std::string table_9x11(const std::string& dir) { return pattern(dir, 9, 11, 200, Font_Defined_Space, "table"); }
+std::string mono_5x5(const std::string& dir) { return pattern(dir, 5, 5, 96, Monospaced, "mono"); }
+std::string script_7x9(const std::string& dir) { return pattern(dir, 7, 9, 128, Script, "script"); }
+std::string terminus_16(const std::string& dir) {
+    const std::string source = CONSOLE_FONTS + "Lat15-Terminus16.psf.gz";
+    if (!FILE_EXISTS(source)) return "";
+    EXPECT_EQ(KVXCONV({source, dir + "/terminus.kvx"}).status, 0);
+    return dir + "/terminus.kvx";
+}
+
+const written_case WRITTEN[] = {
+    {"naples", naples, false},
+    {"builtin_8x8", builtin, true},
+    {"console_terminus_8x16", terminus_16, true},
+    {"advance_table_9x11", table_9x11, false},
+    {"monospaced_5x5", mono_5x5, false},
+    {"script_7x9", script_7x9, false},
+};
+
+// Writes the case's font as BDF; empty path when the font is not at hand.
+struct written {
+    std::string dir, kvx, bdf;
+};
+// `cell`: as a character-cell font (--spacing 1), as the console needs.
+written write_bdf(const written_case& c, const std::string& tool, bool cell = false) {
+    written w;
+    w.dir = KVX_TEMP_DIR(tool + "-" + c.name);
+    w.kvx = c.make(w.dir);
+    if (w.kvx.empty()) return w;
+    w.bdf = w.dir + "/font.bdf";
+    std::vector<std::string> args = {w.kvx, w.bdf};
+    if (cell) args.insert(args.begin(), {"--spacing", "1"});
+    const run_result r = KVXCONV(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return w;
+}
+
+// The BDF `text` holds the font of `kvx`: same glyphs, same advances.
+// `blank_may_go`: a glyph with no ink may be missing (FontForge leaves
+// empty bitmaps out when it reads an OpenType bitmap font).
+void expect_same(const std::string& name, const std::string& kvx, const std::string& text, bool blank_may_go = false) {
+    Lettra font(nullptr);
+    ASSERT_TRUE(load(&font, kvx));
+    const ref_font ref = DECODE_BDF_IN_CELL(text, font.font.h.width, font.font.h.height);
+    if (blank_may_go) {
+        for (int c = 0; c < font.font.h.character_num; ++c) {
+            if (ref.glyphs.count(c) != 0) continue;
+            kvx_frame blank, drawn;
+            font.Redirect_Output(drawn.pixels.data());
+            font.Putch(0, 0, int16_t(c), 0x0F01);
+            EXPECT_TRUE(KVX_FRAMES_EQUAL(name + "-missing-" + std::to_string(c), blank, drawn)) << "glyph " << c << " has ink but was lost";
+        }
+    } else {
+        EXPECT_EQ(int(ref.glyphs.size()), font.font.h.character_num);
+    }
+    EXPECT_TRUE(SAME_FRAMES(name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
+    EXPECT_TRUE(SAME_FRAMES(name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font, CODES(ref))));
+}
+
+std::string text_of(const std::string& path) {
+    const std::vector<uint8_t> b = READ_BYTES(path);
+    return std::string(b.begin(), b.end());
+}
+
+// FontForge reads `font` (any format it knows) and writes it again as BDF.
+run_result fontforge_to_bdf(const std::string& font, const std::string& dir) {
+    const std::string script = dir + "/to_bdf.py";
+    WRITE_BYTES(script, [] {
+        const std::string s =
+            "import fontforge, sys\n"
+            "f = fontforge.open(sys.argv[1])\n"
+            "f.generate(sys.argv[2], bitmap_type='bdf')\n";
+        return std::vector<uint8_t>(s.begin(), s.end());
+    }());
+    return RUN("fontforge -lang=py -script " + QUOTE(script) + " " + QUOTE(font) + " " + QUOTE(dir + "/ff."));
+}
+
+std::string fontforge_output(const std::string& dir) {
+    const run_result ls = RUN("ls " + QUOTE(dir) + " | grep '^ff-.*\\.bdf$' | head -1");
+    std::string name = ls.out;
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return name.empty() ? "" : dir + "/" + name;
+}
+
+class WrittenBdf : public ::testing::TestWithParam<written_case> {};
+
+TEST_P(WrittenBdf, BdftopcfTakesItAndKeepsEveryGlyph) {
+    if (!HAVE_PROGRAM("bdftopcf")) GTEST_SKIP() << "bdftopcf is not installed (Debian package xfonts-utils)";
+    const written w = write_bdf(GetParam(), "bdftopcf");
+    if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
+    const std::string pcf = w.dir + "/font.pcf";
+    const run_result r = RUN("bdftopcf -o " + QUOTE(pcf) + " " + QUOTE(w.bdf));
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "accepted; pcf2bdf (Debian package pcf2bdf) would read it back";
+    ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(w.dir + "/back.bdf") + " " + QUOTE(pcf)).status, 0);
+    expect_same(std::string("pcf-") + GetParam().name, w.kvx, text_of(w.dir + "/back.bdf"));
+}
+
+TEST_P(WrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
+    if (!HAVE_PROGRAM("fonttosfnt")) GTEST_SKIP() << "fonttosfnt is not installed (Debian package xfonts-utils)";
+    const written w = write_bdf(GetParam(), "fonttosfnt");
+    if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
+    const std::string otb = w.dir + "/font.otb";
+    const run_result r = RUN("fonttosfnt -o " + QUOTE(otb) + " " + QUOTE(w.bdf));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(READ_BYTES(otb).size(), 0u);
+    if (!HAVE_PROGRAM("fontforge")) GTEST_SKIP() << "accepted; FontForge (Debian package fontforge-nox) would read it back";
+    const run_result ff = fontforge_to_bdf(otb, w.dir);
+    ASSERT_EQ(ff.status, 0) << ff.err;
+    const std::string back = fontforge_output(w.dir);
+    ASSERT_FALSE(back.empty()) << "FontForge wrote no BDF strike: " << ff.err;
+    expect_same(std::string("otb-") + GetParam().name, w.kvx, text_of(back), true);
+}
+
+TEST_P(WrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
+    if (!HAVE_PROGRAM("fontforge")) GTEST_SKIP() << "FontForge is not installed (Debian package fontforge-nox)";
+    const written w = write_bdf(GetParam(), "fontforge");
+    if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
+    const run_result ff = fontforge_to_bdf(w.bdf, w.dir);
+    ASSERT_EQ(ff.status, 0) << ff.err;
+    const std::string back = fontforge_output(w.dir);
+    ASSERT_FALSE(back.empty()) << "FontForge wrote no BDF strike: " << ff.err;
+    expect_same(std::string("fontforge-") + GetParam().name, w.kvx, text_of(back));
+}
+
+// bdf2psf makes console fonts, which step by a fixed cell: proportional
+// fonts go to it with --spacing 1.
+TEST_P(WrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
+    if (!HAVE_PROGRAM("bdf2psf")) GTEST_SKIP() << "bdf2psf is not installed (Debian package bdf2psf)";
+    const std::string share = "/usr/share/bdf2psf/";
+    const written w = write_bdf(GetParam(), "bdf2psf", !GetParam().cell);
+    if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
+    const std::string psf = w.dir + "/font.psf";
+    const run_result r = RUN("bdf2psf --fb " + QUOTE(w.bdf) + " " + QUOTE(share + "standard.equivalents") + " " +
+                             QUOTE(share + "ascii.set") + " 256 " + QUOTE(psf));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const psf_file made = DECODE_PSF(READ_BYTES(psf));
+    Lettra font(nullptr);
+    ASSERT_TRUE(load(&font, w.kvx));
+    EXPECT_EQ(made.height, font.font.h.height);
+    ASSERT_EQ(made.width, font.font.h.width);
+    // Each printable ASCII glyph, found through the PSF's Unicode table,
+    // holds the font's glyph of that code.
+    std::set<uint32_t> checked;
+    for (const auto& [index, points] : made.unicode) {
+        for (uint32_t cp : points) {
+            if (cp < 0x20 || cp > 0x7E || cp >= uint32_t(font.font.h.character_num) || !checked.insert(cp).second) continue;
+            ref_font one;
+            one.width = made.width;
+            one.height = made.height;
+            one.glyphs[int(cp)] = PSF_REFERENCE(made).glyphs.at(index);
+            Lettra single(nullptr);
+            ASSERT_TRUE(load(&single, w.kvx));
+            kvx_frame expected, actual;
+            for (auto [x, y] : one.glyphs[int(cp)].ink) expected.at(x, y) = 1;
+            single.Redirect_Output(actual.pixels.data());
+            single.Putch(0, 0, int16_t(cp), 0x0F01);
+            EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("bdf2psf-") + GetParam().name + "-" + std::to_string(cp), expected, actual));
+        }
+    }
+    const size_t printable = size_t(std::min(0x7F, int(font.font.h.character_num)) - 0x20);
+    EXPECT_EQ(checked.size(), printable) << "every printable ASCII code the font has, found in the PSF";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, WrittenBdf, ::testing::ValuesIn(WRITTEN),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
