@@ -393,7 +393,7 @@ built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern
     return f;
 }
 
-::testing::AssertionResult SAME_FONT(Lettra& a, Lettra& b, bool compare_spacing) {
+::testing::AssertionResult SAME_FONT(Lettra& a, Lettra& b, bool all_fields) {
     const KVX_Font& x = a.font;
     const KVX_Font& y = b.font;
     if (x.character == nullptr || y.character == nullptr) return ::testing::AssertionFailure() << "an object holds no font";
@@ -405,7 +405,7 @@ built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern
                                              << " of " << x.h.character_num;
     }
     if (x.h.bits_per_pixel == 8 && x.h.clear_pixel != y.h.clear_pixel) return ::testing::AssertionFailure() << "clear pixel differs";
-    if (x.h.version != y.h.version) return ::testing::AssertionFailure() << "version differs";
+    if (all_fields && x.h.version != y.h.version) return ::testing::AssertionFailure() << "version differs";
     const size_t pixels = size_t(x.h.width) * x.h.height * size_t(x.h.character_num);
     for (size_t p = 0; p < pixels; ++p) {
         const int u = x.h.bits_per_pixel == 8 ? x.character[p] : (x.character[p / 8] >> (7 - p % 8)) & 1;
@@ -416,7 +416,7 @@ built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern
                                                  << (p % per) / x.h.width << ") is " << v << ", expected " << u;
         }
     }
-    if (compare_spacing) {
+    if (all_fields) {
         if (x.k.kern != y.k.kern) return ::testing::AssertionFailure() << "spacing " << int(y.k.kern) << ", expected " << int(x.k.kern);
         if (x.k.kern == Font_Defined_Space) {
             for (int c = 0; c < x.h.character_num; ++c) {

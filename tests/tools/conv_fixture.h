@@ -93,5 +93,7 @@ struct built_font {
 };
 built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern, uint32_t seed);
 
-// The three fields of two fonts held by objects, and their blocks by pixel.
-::testing::AssertionResult SAME_FONT(Lettra& expected, Lettra& actual, bool compare_spacing = true);
+// Two fonts held by objects: sizes, depth, every pixel, the clear pixel and
+// palette of 8-bit fonts, and with `all_fields` the version, the spacing
+// option and the advance table too.
+::testing::AssertionResult SAME_FONT(Lettra& expected, Lettra& actual, bool all_fields = true);

@@ -304,19 +304,31 @@ bool PNG_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
                                  : RGB_color_typ{d.red, d.green, d.blue};
         }
         if (color_num < 0) {
-            int first = -1, last = -1;
+            // The shortest run, around the end if need be, that holds every
+            // entry differing from the default palette: it starts after the
+            // longest run of entries that do not differ.
+            bool differs[256];
+            int n_differ = 0;
             for (int i = 0; i < 256; ++i) {
                 const pc_dac_entry d = pc_dac_default(i);
-                if (six[size_t(i)].red != d.red || six[size_t(i)].green != d.green || six[size_t(i)].blue != d.blue) {
-                    if (first < 0) first = i;
-                    last = i;
-                }
+                differs[i] = six[size_t(i)].red != d.red || six[size_t(i)].green != d.green || six[size_t(i)].blue != d.blue;
+                n_differ += differs[i];
             }
-            color_offset = first < 0 ? 0 : first;
-            color_num = first < 0 ? 0 : last - first + 1;
-            if (color_num > 255) {
+            color_offset = 0;
+            color_num = 0;
+            if (n_differ == 256) {
                 color_num = 255;
                 options->notes.push_back("the sheet's palette differs from the default in all 256 entries; entries 0-254 kept");
+            } else if (n_differ > 0) {
+                int best_start = 0, best_len = 0;
+                for (int start = 0; start < 256; ++start) {
+                    if (differs[start] || !differs[(start + 255) % 256]) continue;  // a gap starts here
+                    int len = 0;
+                    while (!differs[(start + len) % 256]) ++len;
+                    if (len > best_len) best_start = start, best_len = len;
+                }
+                color_offset = (best_start + best_len) % 256;
+                color_num = 256 - best_len;
             }
         }
         for (long i = 0; i < color_num; ++i) f.palette.push_back(six[size_t((color_offset + i) & 255)]);

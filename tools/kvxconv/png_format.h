@@ -17,8 +17,9 @@
 // values are the glyph bytes: the default VGA palette with the font's own
 // entries over it at color_offset (6-bit levels scaled to 8 bits), gaps
 // in --gap-index (default 7). Reading needs a palette PNG: its indexes
-// are the glyph bytes, and the font's palette is the run of entries from
-// the first to the last that differ from the default VGA palette.
+// are the glyph bytes, and the font's palette is the shortest run of
+// entries (it may run past 255 to 0) that holds every entry differing
+// from the default VGA palette.
 // The writer puts the layout and the font's other fields in a text chunk
 // (keyword "kvx-font", "key=value" words: width height count gap depth
 // spacing version clear color-offset color-num advances=a,b,...), so a

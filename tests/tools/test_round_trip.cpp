@@ -1,0 +1,142 @@
+// Fonts go from .kvx to each format and back: every glyph comes back, and
+// every advance where the format can hold one; a format that cannot hold a
+// font refuses it and writes nothing. Fonts are compared by pixel and by
+// what Putch and Putstr draw with them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conv_fixture.h"
+#include "test_paths.h"
+
+namespace {
+
+struct font_case {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+
+void naples(const std::string& path) {
+    Lettra f(KVX_SHARE_PATH("naples.kvx").c_str());
+    ASSERT_NE(f.font.character, nullptr) << "naples.kvx is built with the project";
+    ASSERT_EQ(f.Save(path.c_str()), 1);
+}
+void builtin_1bit(const std::string& path) {
+    Lettra f(nullptr);
+    ASSERT_EQ(f.Save(path.c_str()), 1);
+}
+void builtin_8bit(const std::string& path) {
+    Lettra f(nullptr);
+    f.Load(nullptr, 8, 0x0F01);
+    ASSERT_EQ(f.Save(path.c_str()), 1);
+}
+void pattern(const std::string& path, int w, int h, int bits, int n, uint8_t kern, uint8_t version) {
+    built_font f = PATTERN_FONT(w, h, bits, n, kern, uint32_t(w * 31 + h));
+    f.h.version = version;
+    f.save(path);
+}
+void mono_5x5(const std::string& p) { pattern(p, 5, 5, 1, 96, Monospaced, 1); }
+void table_9x11(const std::string& p) { pattern(p, 9, 11, 1, 200, Font_Defined_Space, 7); }
+void script_7x9(const std::string& p) { pattern(p, 7, 9, 1, 128, Script, 1); }
+void normal_12x10(const std::string& p) { pattern(p, 12, 10, 1, 256, Normal_Space, 2); }
+void deep_table_6x7(const std::string& p) { pattern(p, 6, 7, 8, 64, Font_Defined_Space, 3); }
+void deep_script_5x8(const std::string& p) { pattern(p, 5, 8, 8, 100, Script, 1); }
+
+const font_case FONTS[] = {
+    {"naples", naples},
+    {"builtin_1bit", builtin_1bit},
+    {"builtin_8bit", builtin_8bit},
+    {"monospaced_5x5", mono_5x5},
+    {"advance_table_9x11_version_7", table_9x11},
+    {"script_7x9", script_7x9},
+    {"normal_space_12x10", normal_12x10},
+    {"deep_advance_table_6x7_palette_wrapping", deep_table_6x7},
+    {"deep_script_5x8", deep_script_5x8},
+};
+
+struct trip {
+    font_case font;
+    const char* format;
+};
+
+class RoundTrip : public ::testing::TestWithParam<trip> {};
+
+TEST_P(RoundTrip, KeepsWhatTheFormatHolds) {
+    const trip& t = GetParam();
+    const std::string format = t.format;
+    const std::string dir = KVX_TEMP_DIR(std::string("trip-") + t.font.name + "-" + t.format);
+    const std::string original = dir + "/original.kvx", middle = dir + "/font." + format, back = dir + "/back.kvx";
+    t.font.make(original);
+    Lettra a(original.c_str());
+    ASSERT_NE(a.font.character, nullptr);
+    const bool deep = a.font.h.bits_per_pixel == 8;
+
+    const run_result there = KVXCONV({original, middle});
+    if (deep && (format == "bdf" || format == "psf" || format == "yaff")) {
+        EXPECT_EQ(there.status, 1);
+        EXPECT_NE(there.err.find("1-bit fonts only"), std::string::npos) << there.err;
+        EXPECT_FALSE(FILE_EXISTS(middle)) << "nothing is written when the format cannot hold the font";
+        return;
+    }
+    ASSERT_EQ(there.status, 0) << there.err;
+    const run_result home = KVXCONV({middle, back});
+    ASSERT_EQ(home.status, 0) << home.err;
+    Lettra b(back.c_str());
+    ASSERT_NE(b.font.character, nullptr);
+
+    if (format == "psf") {
+        // A fixed cell: every glyph, stepping by the width.
+        EXPECT_TRUE(SAME_FONT(a, b, false));
+        EXPECT_EQ(b.font.k.kern, Mono_Script);
+        if (a.font.k.kern != Mono_Script) {
+            EXPECT_NE(there.err.find("not kept"), std::string::npos) << "the lost advances are said: " << there.err;
+        }
+        EXPECT_TRUE(SAME_FRAMES(std::string(t.font.name) + "-psf-putch", PUTCH_FRAMES(a), PUTCH_FRAMES(b)));
+        return;
+    }
+    EXPECT_TRUE(SAME_FONT(a, b));
+    EXPECT_EQ(there.err, "") << "nothing lost, nothing to say";
+    const std::string name = std::string(t.font.name) + "-" + format;
+    EXPECT_TRUE(SAME_FRAMES(name + "-putch", PUTCH_FRAMES(a, !deep), PUTCH_FRAMES(b, !deep)));
+    EXPECT_TRUE(SAME_FRAMES(name + "-putstr", PUTSTR_FRAMES(a, {}, !deep), PUTSTR_FRAMES(b, {}, !deep)));
+}
+
+std::vector<trip> all_trips() {
+    std::vector<trip> trips;
+    for (const font_case& f : FONTS) {
+        for (const char* format : {"kvx", "bdf", "yaff", "png", "psf"}) trips.push_back({f, format});
+    }
+    return trips;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, RoundTrip, ::testing::ValuesIn(all_trips()), [](const auto& info) {
+    return std::string(info.param.font.name) + "_through_" + info.param.format;
+});
+
+// yaff written by kvxconv is a source the toolkit's font compiler builds
+// into the same font.
+TEST(YaffOut, TheFontCompilerBuildsTheSameFont) {
+    for (const font_case& f : FONTS) {
+        const std::string dir = KVX_TEMP_DIR(std::string("fontc-") + f.name);
+        f.make(dir + "/original.kvx");
+        Lettra a((dir + "/original.kvx").c_str());
+        if (a.font.h.bits_per_pixel != 1) continue;
+        ASSERT_EQ(KVXCONV({dir + "/original.kvx", dir + "/font.yaff"}).status, 0) << f.name;
+        const run_result r = RUN(QUOTE(KVXFONTC_PROGRAM) + " " + QUOTE(dir + "/font.yaff") + " " + QUOTE(dir + "/built.kvx"));
+        ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
+        Lettra b((dir + "/built.kvx").c_str());
+        EXPECT_TRUE(SAME_FONT(a, b)) << f.name;
+    }
+}
+
+// The project's own font source reads as the font the build makes of it.
+TEST(YaffIn, NaplesSourceIsTheShippedFont) {
+    const std::string dir = KVX_TEMP_DIR("naples-source");
+    const run_result r = KVXCONV({KVX_SOURCE_PATH("data/fonts/naples.yaff"), dir + "/naples.kvx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Lettra shipped(KVX_SHARE_PATH("naples.kvx").c_str()), read((dir + "/naples.kvx").c_str());
+    EXPECT_TRUE(SAME_FONT(shipped, read));
+}
+
+}  // namespace
