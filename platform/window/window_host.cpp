@@ -227,12 +227,17 @@ bool handle(const SDL_Event& e) {
                     WINDOW_KEYBOARD_RESYNC(&s.keyboard, static_cast<uint16_t>(SDL_GetModState()));
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Coming back takes a click, which is the window's: the
+                    // click that gives a window the focus is no click on the
+                    // program's screen.
                     s.focused = false;
+                    s.released = true;
                     break;
                 default:
                     s.force_present = true;  // resized, exposed, shown ...
                     break;
             }
+            update_capture();  // before the events behind this one
             return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {

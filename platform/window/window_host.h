@@ -15,8 +15,9 @@
 // Mouse: while the window has the focus, the screen is in mode 13h and the
 // program uses the mouse driver, the pointer is captured in SDL's relative
 // mode (hidden, no edges) and its motion becomes counts of one per picture
-// pixel of the window at its current size. Ctrl+Alt releases it; a click in
-// the window (not passed on) or the focus regained takes it again.
+// pixel of the window at its current size. Ctrl+Alt releases it, and so
+// does losing the focus; a click in the window (not passed on) takes it
+// again.
 //
 // Host keys, never passed to the program: Alt+Return fullscreen on and off;
 // F12 (no modifiers) or Print Screen writes the screen at 1x with the 4:3

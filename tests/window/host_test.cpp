@@ -329,6 +329,21 @@ TEST_F(Host, CtrlAltReleasesThePointerAndAClickTakesItBackUnseen) {
     EXPECT_EQ(counts(), std::make_pair(2, 2));
 }
 
+TEST_F(Host, ClickThatBringsTheFocusBackIsTheWindows) {
+    open(640, 400);
+    focus();
+    mouse_program();
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    focus();  // as a window manager gives it on a click, before the click
+    push_button(SDL_BUTTON_LEFT, true);
+    EXPECT_EQ(mouse_get_button_status(), 0);
+    EXPECT_TRUE(WINDOW_MOUSE_CAPTURED());
+    push_button(SDL_BUTTON_LEFT, false);
+    EXPECT_EQ(mouse_get_button_status(), 0);
+    push_button(SDL_BUTTON_LEFT, true);  // the next click is the program's
+    EXPECT_EQ(mouse_get_button_status(), PC_MOUSE_LEFT);
+}
+
 TEST_F(Host, PointerIsLeftAloneInTextModeAndByProgramsWithoutAMouse) {
     open(640, 400);
     focus();
