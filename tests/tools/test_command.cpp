@@ -55,7 +55,7 @@ std::vector<std::string> from_bytes(const std::string& dir, const std::string& n
 const failure_case FAILURES[] = {
     {"missing_input", [](const std::string& d) { return std::vector<std::string>{d + "/none.kvx", d + "/out.bdf"}; }, 1,
      "cannot read"},
-    {"input_is_a_folder", [](const std::string& d) { return std::vector<std::string>{d, d + "/out.kvx", "--from", "bdf"}; },
+    {"input_is_a_folder", [](const std::string& d) { return std::vector<std::string>{"--from", "bdf", d, d + "/out.kvx"}; },
      1, "cannot open"},
     {"unknown_input_ending", [](const std::string& d) { return from_bytes(d, "font.txt", bytes_of("x"), "out.kvx"); }, 2,
      "cannot tell the format"},
@@ -168,7 +168,7 @@ TEST_P(Failure, SaysSoOnOneLineAndWritesNothing) {
     for (bool existing : {false, true}) {
         const std::string dir = KVX_TEMP_DIR(std::string("fail-") + c.name + (existing ? "-existing" : ""));
         const std::vector<std::string> args = c.setup(dir);
-        const std::string output = args.back() == dir ? args[1] : args.back();
+        const std::string output = args.back();
         const std::vector<uint8_t> old = bytes_of("the file that was here\n");
         const bool can_exist = output.find("/no/such/") == std::string::npos;
         if (existing && can_exist) WRITE_BYTES(output, old);
