@@ -55,6 +55,8 @@ struct window_state {
     bool shown_valid = false;
     shown_state shown;
     uint64_t presents = 0;
+    uint64_t idle_waits = 0;
+    bool input_in_last_poll = false;
     pc_rgb_image image;  // scratch for presenting
     // Button events held back until the program has read the change before
     // (a quick click is a press and a release within one poll: both must be
@@ -369,10 +371,6 @@ bool wait_event(double ms) {
     return drain() || input;
 }
 
-bool unread_input() {
-    return pc_key_count() > 0 || pc_mouse_motion_pending() || !pc_mouse_buttons_seen();
-}
-
 void window_pump(int wait) {
     if (wait) {
         // Show what the program drew before it waits, and keep the blink
@@ -380,21 +378,32 @@ void window_pump(int wait) {
         for (;;) {
             drain();
             const double pending = service_screen();
-            if (pc_key_count() > 0) return;
+            if (pc_key_count() > 0) {
+                state().input_in_last_poll = true;
+                return;
+            }
             double timeout = pending >= 0 ? pending : IDLE_WAIT_MS;
             if (text_mode()) timeout = std::min(timeout, until_blink(now_ms()));
             wait_event(timeout);
         }
     }
-    const uint64_t presents_before = state().presents;
+    window_state& s = state();
+    const uint64_t presents_before = s.presents;
     const bool input = drain();
-    double pending = service_screen();
-    if (input || unread_input() || state().presents != presents_before) return;
+    const double pending = service_screen();
+    // Input handed over in this poll or the one before (the program may
+    // look for it with its next call) answers at once. Input the program
+    // leaves unread (a key while it polls only the mouse) does not: that
+    // would spin.
+    const bool fresh = input || s.input_in_last_poll;
+    s.input_in_last_poll = input;
+    if (fresh || s.presents != presents_before) return;
     // Nothing new: wait for an event until the next refresh (or until what
     // the program drew may be shown) before answering.
-    double timeout = pending >= 0 ? pending : state().interval_ms;
+    double timeout = pending >= 0 ? pending : s.interval_ms;
     if (text_mode()) timeout = std::min(timeout, until_blink(now_ms()));
-    wait_event(timeout);
+    ++s.idle_waits;
+    s.input_in_last_poll = wait_event(timeout);
     service_screen();
 }
 
@@ -491,6 +500,8 @@ bool WINDOW_OPEN(const window_options& options, std::string* error) {
     s.force_present = true;
     s.shown_valid = false;
     s.presents = 0;
+    s.idle_waits = 0;
+    s.input_in_last_poll = false;
     s.quitting = false;
     s.ending_status = -1;
     s.open = true;
@@ -553,6 +564,8 @@ bool WINDOW_READ_BACK(pc_rgb_image* out) {
 }
 
 uint64_t WINDOW_PRESENTS() { return state().presents; }
+
+uint64_t WINDOW_IDLE_WAITS() { return state().idle_waits; }
 
 bool WINDOW_MOUSE_CAPTURED() { return state().captured; }
 

@@ -66,6 +66,8 @@ window_view WINDOW_CURRENT_VIEW();
 bool WINDOW_READ_BACK(pc_rgb_image* out);
 // How many times the screen was presented since the window opened.
 uint64_t WINDOW_PRESENTS();
+// How many polls found nothing new and waited for an event.
+uint64_t WINDOW_IDLE_WAITS();
 // Whether the pointer is captured for the program now.
 bool WINDOW_MOUSE_CAPTURED();
 // Writes the next numbered screenshot; returns its file name, or "" when it

@@ -209,6 +209,31 @@ TEST_F(Host, PollingAnUnchangedScreenPresentsNothing) {
     EXPECT_EQ(WINDOW_PRESENTS(), before);
 }
 
+TEST_F(Host, AKeyLeftUnreadDoesNotKeepMousePollsFromWaiting) {
+    open(640, 400);
+    focus();
+    bios_set_video_mode(0x13);
+    show();
+    push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE);
+    mouse_get_button_status();  // hands the key over, answers at once
+    const uint64_t before = WINDOW_IDLE_WAITS();
+    for (int i = 0; i < 4; ++i) mouse_get_button_status();
+    EXPECT_GT(WINDOW_IDLE_WAITS(), before);
+    EXPECT_EQ(pc_key_count(), 1);
+}
+
+TEST_F(Host, PollRightAfterInputAnswersAtOnce) {
+    open(640, 400);
+    focus();
+    bios_set_video_mode(0x13);
+    show();
+    const uint64_t before = WINDOW_IDLE_WAITS();
+    push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE);
+    mouse_get_button_status();  // the program's mouse call takes the event
+    EXPECT_EQ(kbhit(), 1);      // and its key check right after finds the key
+    EXPECT_EQ(WINDOW_IDLE_WAITS(), before);
+}
+
 // ---- Screenshots and fullscreen -------------------------------------------
 
 TEST_F(Host, ScreenshotKeyWritesNumberedPicturesAt1xWithTheAspect) {
