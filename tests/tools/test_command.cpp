@@ -136,6 +136,22 @@ const failure_case FAILURES[] = {
      }, 1, "line 3"},
     {"png_not_a_png", [](const std::string& d) { return from_bytes(d, "sheet.png", bytes_of("GIF89a"), "out.kvx"); }, 1,
      "not a PNG"},
+    {"png_cut_short", [](const std::string& d) {
+         Lettra f(nullptr);
+         f.Save((d + "/font.kvx").c_str());
+         EXPECT_EQ(KVXCONV({d + "/font.kvx", d + "/whole.png"}).status, 0);
+         auto b = READ_BYTES(d + "/whole.png");
+         b.resize(b.size() / 2);
+         return from_bytes(d, "half.png", b, "out.kvx");
+     }, 1, "PNG: "},
+    {"png_eight_bit_from_rgb", [](const std::string& d) {
+         pc_rgb_image img;
+         img.width = 17;
+         img.height = 3;
+         img.rgb.assign(17 * 3 * 3, 255);
+         EXPECT_TRUE(PNG_WRITE_RGB(d + "/rgb.png", img));
+         return std::vector<std::string>{"--depth", "8", "--cell", "1x1", d + "/rgb.png", d + "/out.kvx"};
+     }, 1, "palette PNG"},
     {"rom_size_not_256_rows", [](const std::string& d) {
          return from_bytes(d, "font.rom", std::vector<uint8_t>(1000, 0x55), "out.kvx");
      }, 1, "256 x height"},

@@ -159,8 +159,12 @@ bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, 
         return fail(error, std::string("PNG: ") + m.text);
     }
     png_set_read_fn(png, &src, read_bytes);
-    png_set_user_limits(png, 16384, 16384);
+    png_set_user_limits(png, 8192, 65536);
     png_read_info(png, info);
+    if (uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) > (uint64_t(32) << 20)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, "a sheet of more than 32 million pixels");
+    }
     png_textp texts = nullptr;
     int n_texts = 0;
     png_get_text(png, info, &texts, &n_texts);
