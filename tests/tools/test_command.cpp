@@ -177,9 +177,9 @@ const failure_case FAILURES[] = {
      }, 1, "cannot create"},
 };
 
-class Failure : public ::testing::TestWithParam<failure_case> {};
+class KvxconvFailure : public ::testing::TestWithParam<failure_case> {};
 
-TEST_P(Failure, SaysSoOnOneLineAndWritesNothing) {
+TEST_P(KvxconvFailure, SaysSoOnOneLineAndWritesNothing) {
     const failure_case& c = GetParam();
     for (bool existing : {false, true}) {
         const std::string dir = KVX_TEMP_DIR(std::string("fail-") + c.name + (existing ? "-existing" : ""));
@@ -205,10 +205,10 @@ TEST_P(Failure, SaysSoOnOneLineAndWritesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Failure, ::testing::ValuesIn(FAILURES),
+INSTANTIATE_TEST_SUITE_P(Cases, KvxconvFailure, ::testing::ValuesIn(FAILURES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Help, ListsTheFormatsAndOptions) {
+TEST(KvxconvHelp, ListsTheFormatsAndOptions) {
     const run_result r = KVXCONV({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -218,7 +218,7 @@ TEST(Help, ListsTheFormatsAndOptions) {
     }
 }
 
-TEST(Info, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
+TEST(KvxconvInfo, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
     const std::string dir = KVX_TEMP_DIR("info");
     write_8bit_font(dir + "/deep.kvx");
     const run_result r = KVXCONV({"--info", dir + "/deep.kvx"});
@@ -238,7 +238,7 @@ TEST(Info, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
 }
 
 // --glyphs cuts a font the .kvx format cannot hold down to one it can.
-TEST(Glyphs, KeepsTheFirstCodesOfALargeFont) {
+TEST(KvxconvGlyphs, KeepsTheFirstCodesOfALargeFont) {
     const std::string dir = KVX_TEMP_DIR("glyphs");
     WRITE_BYTES(dir + "/big.psf", psf2(16, 32, 1024));
     ASSERT_EQ(KVXCONV({dir + "/big.psf", dir + "/big.kvx"}).status, 1);
@@ -252,7 +252,7 @@ TEST(Glyphs, KeepsTheFirstCodesOfALargeFont) {
 }
 
 // --spacing 4 turns the advances a font has into its table.
-TEST(Spacing, OptionFourKeepsTheAdvances) {
+TEST(KvxconvSpacing, OptionFourKeepsTheAdvances) {
     const std::string dir = KVX_TEMP_DIR("spacing");
     const run_result r = KVXCONV({"--spacing", "4", KVX_SHARE_PATH("naples.kvx"), dir + "/table.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -263,7 +263,7 @@ TEST(Spacing, OptionFourKeepsTheAdvances) {
 }
 
 // A successful conversion replaces what was there.
-TEST(Output, ReplacedWhenComplete) {
+TEST(KvxconvOutput, ReplacedWhenComplete) {
     const std::string dir = KVX_TEMP_DIR("replace");
     WRITE_BYTES(dir + "/out.kvx", bytes_of("old"));
     WRITE_BYTES(dir + "/font.psf", psf2(8, 8, 16));
@@ -273,7 +273,7 @@ TEST(Output, ReplacedWhenComplete) {
 }
 
 // What kvxconv writes as PSF2 is what a PSF reader of its own sees.
-TEST(PsfOut, ReadByAnIndependentDecoder) {
+TEST(KvxconvPsfOut, ReadByAnIndependentDecoder) {
     const std::string dir = KVX_TEMP_DIR("psf-out");
     PATTERN_FONT(11, 13, 1, 256, Mono_Script, 3).save(dir + "/font.kvx");
     ASSERT_EQ(KVXCONV({dir + "/font.kvx", dir + "/font.psf"}).status, 0);
@@ -286,7 +286,7 @@ TEST(PsfOut, ReadByAnIndependentDecoder) {
 }
 
 // A raw ROM dump of 256 rows of 8: the built-in font's block is one.
-TEST(RomIn, EightByEightDumpIsTheBuiltInFont) {
+TEST(KvxconvRomIn, EightByEightDumpIsTheBuiltInFont) {
     const std::string dir = KVX_TEMP_DIR("rom");
     Lettra builtin(nullptr);
     for (const char* name : {"font.rom", "font.f08", "FONT.FNT"}) {
@@ -311,7 +311,7 @@ std::vector<uint8_t> without_layout(const std::vector<uint8_t>& png) {
     return out;
 }
 
-TEST(PngIn, SheetWithoutLayoutTakesTheGridFromTheOptions) {
+TEST(KvxconvPngIn, SheetWithoutLayoutTakesTheGridFromTheOptions) {
     const std::string dir = KVX_TEMP_DIR("png-plain");
     PATTERN_FONT(7, 9, 1, 40, Mono_Script, 11).save(dir + "/font.kvx");
     ASSERT_EQ(KVXCONV({"--gap", "2", "--ink", "203080", "--paper", "f0e0a0", "--gap-color", "ff0000", dir + "/font.kvx",
@@ -326,7 +326,7 @@ TEST(PngIn, SheetWithoutLayoutTakesTheGridFromTheOptions) {
 }
 
 // A sheet drawn by hand in RGB: light ink on dark paper, read by threshold.
-TEST(PngIn, HandDrawnRgbSheetByThreshold) {
+TEST(KvxconvPngIn, HandDrawnRgbSheetByThreshold) {
     const std::string dir = KVX_TEMP_DIR("png-rgb");
     const int w = 3, h = 2, gap = 1;
     pc_rgb_image img;
@@ -352,7 +352,7 @@ TEST(PngIn, HandDrawnRgbSheetByThreshold) {
 
 // An 8-bit sheet without layout: its indexes are the pixels, its palette
 // the entries that differ from the default (running past 255 to 0).
-TEST(PngIn, EightBitSheetWithoutLayout) {
+TEST(KvxconvPngIn, EightBitSheetWithoutLayout) {
     const std::string dir = KVX_TEMP_DIR("png-deep");
     built_font font = PATTERN_FONT(6, 7, 8, 32, Mono_Script, 9);
     font.save(dir + "/font.kvx");

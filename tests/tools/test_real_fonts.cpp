@@ -32,9 +32,9 @@ struct console_case {
     int width, height, count;
 };
 
-class ConsoleFontComesIn : public ::testing::TestWithParam<console_case> {};
+class KvxconvConsoleFontComesIn : public ::testing::TestWithParam<console_case> {};
 
-TEST_P(ConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
+TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     const console_case& c = GetParam();
     const std::string source = CONSOLE_FONTS + c.file;
     if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package console-setup-linux)";
@@ -59,7 +59,7 @@ TEST_P(ConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Debian, ConsoleFontComesIn,
+    Debian, KvxconvConsoleFontComesIn,
     ::testing::Values(console_case{"psf1_8x16_with_unicode_table", "Lat15-Terminus16.psf.gz", 8, 16, 256},
                       console_case{"psf1_8x8", "Lat15-VGA8.psf.gz", 8, 8, 256},
                       console_case{"psf1_512_glyphs", "Uni2-VGA14.psf.gz", 8, 14, 512},
@@ -74,9 +74,9 @@ struct bdf_case {
     int width, height;
 };
 
-class TerminusBdfComesIn : public ::testing::TestWithParam<bdf_case> {};
+class KvxconvTerminusBdfComesIn : public ::testing::TestWithParam<bdf_case> {};
 
-TEST_P(TerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
+TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     const bdf_case& c = GetParam();
     const std::string pcf = X_FONTS + c.pcf;
     if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
@@ -101,7 +101,7 @@ TEST_P(TerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
                             PUTSTR_FRAMES(font, CODES(ref))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Debian, TerminusBdfComesIn,
+INSTANTIATE_TEST_SUITE_P(Debian, KvxconvTerminusBdfComesIn,
                          ::testing::Values(bdf_case{"normal_8x16", "ter-u16n_iso-8859-1.pcf.gz", 8, 16},
                                            bdf_case{"bold_6x12", "ter-u12b_iso-8859-1.pcf.gz", 6, 12},
                                            bdf_case{"bold_16x32", "ter-u32b_iso-8859-1.pcf.gz", 16, 32}),
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Debian, TerminusBdfComesIn,
 
 // Unifont's first 256 code points: 8 and 16 pixels wide side by side, so
 // the font comes in with its own advance table.
-TEST(UnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
+TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     const std::string hex = "/usr/share/unifont/unifont.hex";
     if (!FILE_EXISTS(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
     if (!HAVE_PROGRAM("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
@@ -235,9 +235,9 @@ std::string fontforge_output(const std::string& dir) {
     return name.empty() ? "" : dir + "/" + name;
 }
 
-class WrittenBdf : public ::testing::TestWithParam<written_case> {};
+class KvxconvWrittenBdf : public ::testing::TestWithParam<written_case> {};
 
-TEST_P(WrittenBdf, BdftopcfTakesItAndKeepsEveryGlyph) {
+TEST_P(KvxconvWrittenBdf, BdftopcfTakesItAndKeepsEveryGlyph) {
     if (!HAVE_PROGRAM("bdftopcf")) GTEST_SKIP() << "bdftopcf is not installed (Debian package xfonts-utils)";
     const written w = write_bdf(GetParam(), "bdftopcf");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
@@ -249,7 +249,7 @@ TEST_P(WrittenBdf, BdftopcfTakesItAndKeepsEveryGlyph) {
     expect_same(std::string("pcf-") + GetParam().name, w.kvx, text_of(w.dir + "/back.bdf"));
 }
 
-TEST_P(WrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
+TEST_P(KvxconvWrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
     if (!HAVE_PROGRAM("fonttosfnt")) GTEST_SKIP() << "fonttosfnt is not installed (Debian package xfonts-utils)";
     const written w = write_bdf(GetParam(), "fonttosfnt");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
@@ -265,7 +265,7 @@ TEST_P(WrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
     expect_same(std::string("otb-") + GetParam().name, w.kvx, text_of(back), true);
 }
 
-TEST_P(WrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
+TEST_P(KvxconvWrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
     if (!HAVE_PROGRAM("fontforge")) GTEST_SKIP() << "FontForge is not installed (Debian package fontforge-nox)";
     const written w = write_bdf(GetParam(), "fontforge");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
@@ -278,7 +278,7 @@ TEST_P(WrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
 
 // bdf2psf makes console fonts, which step by a fixed cell: proportional
 // fonts go to it with --spacing 1.
-TEST_P(WrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
+TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
     if (!HAVE_PROGRAM("bdf2psf")) GTEST_SKIP() << "bdf2psf is not installed (Debian package bdf2psf)";
     const std::string share = "/usr/share/bdf2psf/";
     const written w = write_bdf(GetParam(), "bdf2psf", !GetParam().cell);
@@ -315,7 +315,7 @@ TEST_P(WrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
     EXPECT_EQ(checked.size(), printable) << "every printable ASCII code the font has, found in the PSF";
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, WrittenBdf, ::testing::ValuesIn(WRITTEN),
+INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvWrittenBdf, ::testing::ValuesIn(WRITTEN),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -60,9 +60,9 @@ struct trip {
     const char* format;
 };
 
-class RoundTrip : public ::testing::TestWithParam<trip> {};
+class KvxconvRoundTrip : public ::testing::TestWithParam<trip> {};
 
-TEST_P(RoundTrip, KeepsWhatTheFormatHolds) {
+TEST_P(KvxconvRoundTrip, KeepsWhatTheFormatHolds) {
     const trip& t = GetParam();
     const std::string format = t.format;
     const std::string dir = KVX_TEMP_DIR(std::string("trip-") + t.font.name + "-" + t.format);
@@ -110,13 +110,13 @@ std::vector<trip> all_trips() {
     return trips;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, RoundTrip, ::testing::ValuesIn(all_trips()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvRoundTrip, ::testing::ValuesIn(all_trips()), [](const auto& info) {
     return std::string(info.param.font.name) + "_through_" + info.param.format;
 });
 
 // yaff written by kvxconv is a source the toolkit's font compiler builds
 // into the same font.
-TEST(YaffOut, TheFontCompilerBuildsTheSameFont) {
+TEST(KvxconvYaffOut, TheFontCompilerBuildsTheSameFont) {
     for (const font_case& f : FONTS) {
         const std::string dir = KVX_TEMP_DIR(std::string("fontc-") + f.name);
         f.make(dir + "/original.kvx");
@@ -131,7 +131,7 @@ TEST(YaffOut, TheFontCompilerBuildsTheSameFont) {
 }
 
 // The project's own font source reads as the font the build makes of it.
-TEST(YaffIn, NaplesSourceIsTheShippedFont) {
+TEST(KvxconvYaffIn, NaplesSourceIsTheShippedFont) {
     const std::string dir = KVX_TEMP_DIR("naples-source");
     const run_result r = KVXCONV({KVX_SOURCE_PATH("data/fonts/naples.yaff"), dir + "/naples.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
