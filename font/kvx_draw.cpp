@@ -11,6 +11,10 @@
 // tested pixel by pixel.
 #include "KVX_USE.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr int64_t FRAME_BYTES = 64000;
@@ -40,56 +44,123 @@ glyph_start start_of(const KVX_Font& f, int c) {
 // A row of w pixels from index `start` lies wholly inside the target.
 bool row_inside(int64_t start, int w) { return start >= 0 && start + w <= FRAME_BYTES; }
 
+// A 1-bit glyph is walked eight pixels at a time: a running bit position
+// picks the next n (1-8) pixels out of the block as the top n bits of a
+// byte (the first pixel under 80h, the bits below the n pixels 0). The byte
+// after is read only when one of the n pixels lies in it.
+uint8_t next_bits(const uint8_t* block, uint64_t at, int n) {
+    const uint8_t* p = block + (at >> 3);
+    const unsigned shift = static_cast<unsigned>(at & 7);
+    unsigned v = unsigned{p[0]} << 8;
+    if (shift + unsigned(n) > 8) v |= p[1];
+    return static_cast<uint8_t>(((v << shift) >> 8) & (0xFF00u >> n));
+}
+
+// Eight pixels' bits spread to eight bytes, the first pixel in the lowest
+// byte (the first in memory): FFh where the bit is set, 00h where it is clear.
+constexpr auto SPREAD = [] {
+    struct table {
+        uint64_t ink[256];
+    } t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned k = 0; k < 8; ++k)
+            if (b & (0x80u >> k)) t.ink[b] |= uint64_t{0xFF} << (8 * k);
+    return t;
+}();
+
+// The bit of the block at bit position `at` (80h the first pixel of a byte).
+bool bit_set(const uint8_t* block, uint64_t at) { return (block[at >> 3] & (0x80u >> (at & 7))) != 0; }
+
+// Eight pixels of a 1-bit glyph (`bits`, the first under 80h) into dst[0 ..
+// n - 1]: opaque, all n in one spread; transparent, only the ink, one store
+// for each set bit, lowest first.
+template <bool Opaque>
+void put_bits(uint8_t* dst, uint8_t bits, int n, uint64_t fg8, uint64_t bg8) {
+    if (Opaque) {
+        const uint64_t ink = SPREAD.ink[bits];
+        const uint64_t pixels = (ink & fg8) | (~ink & bg8);
+        if (n == 8) {
+            std::memcpy(dst, &pixels, 8);
+        } else {
+            for (int k = 0; k < n; ++k) dst[k] = static_cast<uint8_t>(pixels >> (8 * k));
+        }
+    } else {
+        const uint8_t fg = static_cast<uint8_t>(fg8);
+        for (unsigned b = bits; b != 0; b &= b - 1) dst[7 - std::countr_zero(b)] = fg;
+    }
+}
+
 template <bool Opaque>
 void draw_1bit(uint8_t* target, int64_t base, int h, int w, glyph_start g, uint8_t fg, uint8_t bg,
                bool box_inside) {
-    const uint8_t* src = g.byte;
-    uint8_t mask = g.mask;
-    uint8_t bits = *src;
+    const uint8_t* block = g.byte;
+    uint64_t at = static_cast<uint64_t>(std::countl_zero(g.mask));  // 80h: 0
+    const uint64_t fg8 = fg * 0x0101010101010101ull, bg8 = bg * 0x0101010101010101ull;
+    // A glyph that starts on a byte and whose rows are whole bytes (8, 16,
+    // 24 ... wide) has every eight pixels in one byte of the block.
+    const bool whole_bytes = at == 0 && w % 8 == 0;
     for (int row = 0; row < h; ++row) {
         const int64_t start = base + int64_t{row} * ROW_BYTES;
         if (box_inside || row_inside(start, w)) {
             uint8_t* dst = target + start;
-            for (int col = 0; col < w; ++col) {
-                if (bits & mask) {
-                    dst[col] = fg;
-                } else if (Opaque) {
-                    dst[col] = bg;
-                }
-                mask >>= 1;
-                if (mask == 0) {  // the size rule keeps one byte after the last pixel
-                    mask = 0x80;
-                    bits = *++src;
-                }
+            if (whole_bytes) {
+                const uint8_t* src = block + (at >> 3);
+                for (int col = 0; col < w; col += 8) put_bits<Opaque>(dst + col, *src++, 8, fg8, bg8);
+                at += static_cast<uint64_t>(w);
+                continue;
+            }
+            for (int col = 0; col < w; col += 8) {
+                const int n = w - col < 8 ? w - col : 8;
+                put_bits<Opaque>(dst + col, next_bits(block, at, n), n, fg8, bg8);
+                at += static_cast<uint64_t>(n);
             }
         } else {
-            for (int col = 0; col < w; ++col) {
-                const int64_t at = start + col;
-                if (at >= 0 && at < FRAME_BYTES) {
-                    if (bits & mask) {
-                        target[at] = fg;
+            for (int col = 0; col < w; ++col, ++at) {
+                const int64_t to = start + col;
+                if (to >= 0 && to < FRAME_BYTES) {
+                    if (bit_set(block, at)) {
+                        target[to] = fg;
                     } else if (Opaque) {
-                        target[at] = bg;
+                        target[to] = bg;
                     }
-                }
-                mask >>= 1;
-                if (mask == 0) {
-                    mask = 0x80;
-                    bits = *++src;
                 }
             }
         }
     }
 }
 
+// Eight bytes of an 8-bit glyph at a time: opaque, one 8-byte copy;
+// transparent, the bytes that differ from clear_pixel found together, then
+// all eight in one copy when none is clear, else one store for each.
 template <bool Opaque>
 void draw_8bit(uint8_t* target, int64_t base, int h, int w, const uint8_t* src, uint8_t clear,
                bool box_inside) {
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
+    const uint64_t clear8 = clear * 0x0101010101010101ull;
     for (int row = 0; row < h; ++row, src += w) {
         const int64_t start = base + int64_t{row} * ROW_BYTES;
         if (box_inside || row_inside(start, w)) {
             uint8_t* dst = target + start;
-            for (int col = 0; col < w; ++col) {
+            int col = 0;
+            for (; col + 8 <= w; col += 8) {
+                if (Opaque) {
+                    std::memcpy(dst + col, src + col, 8);
+                    continue;
+                }
+                uint64_t v;
+                std::memcpy(&v, src + col, 8);
+                const uint64_t x = v ^ clear8;                       // 0 in the clear bytes
+                uint64_t ink = (((x & LOW7) + LOW7) | x) & HIGH;     // 80h in the others
+                if (ink == HIGH) {
+                    std::memcpy(dst + col, &v, 8);
+                    continue;
+                }
+                for (; ink != 0; ink &= ink - 1) {
+                    const int k = std::countr_zero(ink) >> 3;
+                    dst[col + k] = src[col + k];
+                }
+            }
+            for (; col < w; ++col) {
                 const uint8_t v = src[col];
                 if (Opaque || v != clear) dst[col] = v;
             }
@@ -142,15 +213,16 @@ int16_t Lettra::get_width(int16_t c) {
         const glyph_start g = start_of(font, c);
         const uint8_t* src = g.byte;
         if (font.h.bits_per_pixel == 1) {
-            uint8_t mask = g.mask;
+            // Eight pixels at a time: the lowest set bit of a step is its
+            // rightmost ink.
+            uint64_t at = static_cast<uint64_t>(std::countl_zero(g.mask));
             for (int row = 0; row < h; ++row) {
-                for (int col = 0; col < w; ++col) {
-                    if ((*src & mask) && col > widest) widest = col;
-                    mask >>= 1;
-                    if (mask == 0) {
-                        mask = 0x80;
-                        ++src;
-                    }
+                for (int col = 0; col < w; col += 8) {
+                    const int n = w - col < 8 ? w - col : 8;
+                    const uint8_t bits = next_bits(src, at, n);
+                    at += static_cast<uint64_t>(n);
+                    const int last = bits != 0 ? col + 7 - std::countr_zero(bits) : -1;
+                    widest = last > widest ? last : widest;
                 }
             }
         } else {
