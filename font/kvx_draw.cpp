@@ -1,6 +1,9 @@
 // Drawing with a Lettra font: one glyph (Putch), the reach of a glyph's ink
 // (get_width) and a string on one row (Putstr), straight into the 320x200
-// target, one byte store a pixel.
+// target: each pixel written at most once and the target never read.
+// Opaque rows go eight pixels to a store; a transparent glyph stores only
+// its ink. Branches on single pixels are kept out of the inner loops, where
+// the processor could not foretell them.
 //
 // The target index of pixel (col, row) of a box at (x, y) is
 // (y + row) * 320 + x + col: nothing is clipped at the left or right edge,
