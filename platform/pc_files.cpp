@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,8 +62,25 @@ bool resolve_target(const char* name, char* out, size_t size) {
 
 }  // namespace
 
+namespace {
+
+// A write past the host's file-size limit (ulimit -f) raises SIGXFSZ, whose
+// default action ends the program, and the font being saved with it. With
+// the signal ignored the write fails with EFBIG instead, the commit reports
+// it and the old file stays. A handler someone else set is left alone.
+void keep_file_size_limit_from_ending_the_program() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    struct sigaction now;
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace
+
 std::FILE* pc_replace_begin(pc_replacement* r, const char* name) {
     *r = pc_replacement{};
+    keep_file_size_limit_from_ending_the_program();
     if (name == nullptr || name[0] == '\0') return nullptr;
     if (!resolve_target(name, r->target, sizeof r->target)) return nullptr;
     struct stat st;

@@ -19,7 +19,9 @@ std::FILE* pc_open_read(const char* name, const char* mode);
 // renames it over the target, which keeps its permission bits; a new file
 // gets the usual ones (0666 less the umask). pc_replace_abandon drops it.
 // What plain fopen("wb") refuses is refused too: an existing file that may
-// not be written, a folder, a folder that cannot be written.
+// not be written, a folder, a folder that cannot be written. A write beyond
+// the host's file-size limit fails like a full disk (SIGXFSZ is ignored from
+// the first pc_replace_begin on, unless the program handles it itself).
 struct pc_replacement {
     std::FILE* file = nullptr;
     char temp_name[4096 + 32] = {};
