@@ -74,6 +74,10 @@ void GET_CHARACTER_FROM() {
     OMX = -1;
     OMY = -1;
     PCX_DELETE(&picture);
+    // With memory short, the copy PCX_2_FONT made beside the picture's buffer
+    // may have found no room (FONT then kept the old glyph); with the buffer
+    // back, FONT follows F again.
+    FONT.Create(&F);
     OFC += 1;
 }
 
