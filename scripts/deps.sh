@@ -6,9 +6,12 @@
 # with the one apt-get line to run.
 set -euo pipefail
 
-BUILD_PACKAGES=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev
-               clang libclang-rt-14-dev xvfb xdotool wmctrl x11-utils imagemagick)
+BUILD_PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valgrind
+               clang libclang-rt-14-dev xvfb xdotool imagemagick
+               # real fonts and font tools the converter is proved against
+               console-setup-linux xfonts-utils xfonts-terminus pcf2bdf bdf2psf
+               fontforge-nox unifont unifont-bin)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
