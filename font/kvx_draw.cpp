@@ -102,6 +102,13 @@ void draw_1bit(uint8_t* target, int64_t base, int h, int w, glyph_start g, uint8
     // A glyph that starts on a byte and whose rows are whole bytes (8, 16,
     // 24 ... wide) has every eight pixels in one byte of the block.
     const bool whole_bytes = at == 0 && w % 8 == 0;
+    if (box_inside && whole_bytes) {  // the common case, with nothing to test
+        const uint8_t* src = block;
+        uint8_t* dst = target + base;
+        for (int row = 0; row < h; ++row, dst += ROW_BYTES)
+            for (int col = 0; col < w; col += 8) put_bits<Opaque>(dst + col, *src++, 8, fg8, bg8);
+        return;
+    }
     for (int row = 0; row < h; ++row) {
         const int64_t start = base + int64_t{row} * ROW_BYTES;
         if (box_inside || row_inside(start, w)) {
@@ -140,6 +147,15 @@ void draw_8bit(uint8_t* target, int64_t base, int h, int w, const uint8_t* src, 
                bool box_inside) {
     constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
     const uint64_t clear8 = clear * 0x0101010101010101ull;
+    if (Opaque && box_inside) {  // the common case: rows copied eight bytes a step
+        uint8_t* dst = target + base;
+        for (int row = 0; row < h; ++row, src += w, dst += ROW_BYTES) {
+            int col = 0;
+            for (; col + 8 <= w; col += 8) std::memcpy(dst + col, src + col, 8);
+            for (; col < w; ++col) dst[col] = src[col];
+        }
+        return;
+    }
     for (int row = 0; row < h; ++row, src += w) {
         const int64_t start = base + int64_t{row} * ROW_BYTES;
         if (box_inside || row_inside(start, w)) {
