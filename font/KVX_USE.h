@@ -141,9 +141,11 @@ public:
     // 0 when the file cannot be created (what fopen "wb" would refuse), a
     // write or the close fails, or the object is empty.
     int16_t Save(const char* file_name);
-    // Copies f's font into the object (f keeps its own blocks). Nothing
-    // changes when f is null, its header is outside the format, it lacks a
-    // block its header asks for, or the new blocks cannot be allocated.
+    // Copies f's font into the object (f keeps its own blocks). When the
+    // blocks held already have the sizes f needs, f is copied into them and
+    // no memory is taken. Nothing changes when f is null, its header is
+    // outside the format, it lacks a block its header asks for, or the new
+    // blocks cannot be allocated.
     void Create(KVX_Font* f);
     // Copies the font out into f in new blocks the caller owns; f's old
     // blocks are not freed, and its kern_string is written only with

@@ -232,6 +232,23 @@ void Lettra::Create(KVX_Font* f) {
         (p != 0 && f->palette.color == nullptr)) {
         return;  // a record without the blocks its header asks for
     }
+    if (font.character != nullptr && KVX_HEADER_STORABLE(font.h) &&
+        kern_bytes(font.h, font.k.kern) == k && uint32_t(KVX_BLOCK_SIZE(font.h)) == s &&
+        palette_bytes(font.palette.color_num) == p && (k == 0 || font.k.kern_string != nullptr) &&
+        (p == 0 || font.palette.color != nullptr)) {
+        // The blocks held have the sizes f needs (the editor copies its
+        // working copy in after every change, at the same shape): copied into
+        // in place, so the copy needs no memory and cannot fail for want of
+        // it. memmove: f may be this object's own record.
+        if (k != 0) std::memmove(font.k.kern_string, f->k.kern_string, k);
+        std::memmove(font.character, f->character, s);
+        if (p != 0) std::memmove(font.palette.color, f->palette.color, p);
+        font.h = f->h;
+        font.k.kern = f->k.kern;
+        font.palette.color_num = f->palette.color_num;
+        font.palette.color_offset = f->palette.color_offset;
+        return;
+    }
     kvx_blocks b;
     if (!take_blocks(&b, f->h, f->k.kern, f->palette.color_num)) return;
     if (k != 0) std::memcpy(b.kern_string, f->k.kern_string, k);
