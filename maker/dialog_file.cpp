@@ -3,6 +3,7 @@
 // write the file; loading lets FONT read the file and rebuilds the working
 // copy from it. Both ask for the name on the text screen.
 #include <cstdio>
+#include <cstring>
 
 #include "KVXMAKER.h"
 #include "pc_console.h"
@@ -28,6 +29,24 @@ void ASK_FILE_NAME(const char* prompt) {
     OMY = -1;
 }
 
+// Whether FONT holds the working copy's font, byte for byte.
+bool FONT_HOLDS_F() {
+    const KVX_Font& a = FONT.font;
+    if (a.character == nullptr || F.character == nullptr || !KVX_HEADER_STORABLE(F.h) ||
+        a.h.version != F.h.version || a.h.height != F.h.height || a.h.width != F.h.width ||
+        a.h.bits_per_pixel != F.h.bits_per_pixel || a.h.character_num != F.h.character_num ||
+        a.h.clear_pixel != F.h.clear_pixel || a.k.kern != F.k.kern ||
+        a.palette.color_num != F.palette.color_num || a.palette.color_offset != F.palette.color_offset)
+        return false;
+    const size_t k = F.k.kern == Font_Defined_Space ? size_t(F.h.character_num) : 0;
+    const size_t p = 3u * F.palette.color_num;
+    return std::memcmp(a.character, F.character, size_t(KVX_BLOCK_SIZE(F.h))) == 0 &&
+           (k == 0 || (a.k.kern_string != nullptr && F.k.kern_string != nullptr &&
+                       std::memcmp(a.k.kern_string, F.k.kern_string, k) == 0)) &&
+           (p == 0 || (a.palette.color != nullptr && F.palette.color != nullptr &&
+                       std::memcmp(a.palette.color, F.palette.color, p) == 0));
+}
+
 }  // namespace
 
 void SAVE_FONT() {
@@ -42,7 +61,10 @@ void SAVE_FONT() {
         }
     }
     FONT.Create(&F);
-    if (FONT.Save(file_name)) return;
+    // Should the copy have found no memory, FONT holds another font than
+    // the one being edited: writing it would report a save that lost the
+    // work, so the save fails instead and the file stays as it was.
+    if (FONT_HOLDS_F() && FONT.Save(file_name)) return;
 
     SAVE_PALETTE(PAL);
     SETMODE(3);

@@ -104,14 +104,23 @@ void CREATE_NEW_FONT() {
         }
 
         // The check passed, so these fit; should one fail all the same, the
-        // shape is refused like one that does not fit.
+        // shape is refused like one that does not fit. So is one whose
+        // second copy, the one FONT takes of F at the end, would find no
+        // room: FONT would keep the old font, and a save would write that
+        // one instead of the font on the screen.
         auto* glyphs = static_cast<uint8_t*>(farmalloc(uint32_t(font_size)));
         RGB_color_typ* colors = nullptr;
         if (palette_size > 0) colors = static_cast<RGB_color_typ*>(farmalloc(uint32_t(palette_size)));
-        if (glyphs == nullptr || (palette_size > 0 && colors == nullptr)) {
+        const bool taken = glyphs != nullptr && (palette_size == 0 || colors != nullptr);
+        if (!taken || farcoreleft() < total) {
             farfree(glyphs);
             farfree(colors);
-            REFUSE_MEMORY(farcoreleft(), font_size, palette_size, kern_size, total);
+            if (taken) {
+                // The editor holds the font twice: the total it needs.
+                REFUSE_MEMORY(free_bytes, font_size, palette_size, kern_size, 2 * total);
+            } else {
+                REFUSE_MEMORY(farcoreleft(), font_size, palette_size, kern_size, total);
+            }
             continue;
         }
         std::memset(glyphs, 0, size_t(font_size));
