@@ -18,3 +18,31 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON -DKVX_BENCH=
   -DKVX_WERROR="$werror" >/dev/null
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan -j"$jobs" --output-on-failure
+
+echo "== hostile input: fuzz targets and the monkey test, short runs =="
+# The long campaigns (ten million inputs a target, a million monkey events)
+# are scripts/fuzz-long.sh.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_FUZZ=ON \
+  -DKVX_SANITIZE=ON -DKVX_WINDOW=OFF -DKVX_BENCH=OFF -DKVX_WERROR="$werror" >/dev/null
+cmake --build build/fuzz -j"$jobs" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+for target in font pcx; do
+  mkdir -p "$scratch/$target"
+  cp tests/hostile/seeds/"$target"/* "$scratch/$target/"
+done
+cp build/fuzz/share/naples.kvx "$scratch/font/"
+cp build/fuzz/share/kvxfont.pcx "$scratch/pcx/"
+# A finding prints the fuzzer's whole report and leaves its input in build/fuzz.
+for run in "font 200000" "pcx 20000"; do
+  set -- $run
+  if ! build/fuzz/tests/hostile/fuzz_"$1" -seed=1 -runs="$2" -artifact_prefix=build/fuzz/ \
+      "$scratch/$1" >"$scratch/$1.log" 2>&1; then
+    cat "$scratch/$1.log"
+    exit 1
+  fi
+  grep "^Done" "$scratch/$1.log"
+done
+build/fuzz/tests/hostile/kvx_monkey --seed 1 --events 100000 --share build/fuzz/share --fault-dir build/fuzz
+KVX_MONKEY_LOW_MEMORY=1 build/fuzz/tests/hostile/kvx_monkey --seed 2 --events 30000 \
+  --share build/fuzz/share --fault-dir build/fuzz

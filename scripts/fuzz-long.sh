@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The long runs of the hostile-input tests, for a release or after a change to
+# a loader or the editor (scripts/test.sh runs the same tools briefly):
+#   - each fuzz target for RUNS inputs (ten million) on WORKERS processes;
+#   - the monkey test of the editor for EVENTS random events (a million) on
+#     two seeds, and a tenth of that with the free memory made short.
+# Everything runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Corpora grow in build/fuzz-long/<target>/corpus (kept between runs); a
+# finding stops its target and leaves its input in build/fuzz-long/<target>/
+# (crash-*, leak-*, timeout-*), a monkey fault its script in build/fuzz-long/.
+#
+#   scripts/fuzz-long.sh                     all of it
+#   RUNS=1000000 WORKERS=2 scripts/fuzz-long.sh font
+#   EVENTS=200000 scripts/fuzz-long.sh monkey
+#
+# Replaying a finding: build/fuzz/tests/hostile/fuzz_font FILE, or
+# build/fuzz/tests/hostile/kvx_monkey --replay SCRIPT --share build/fuzz/share.
+# On the 15-core development machine ten million inputs took 11 minutes for
+# fuzz_font on 2 workers and about 45 for fuzz_pcx on 4; a million monkey
+# events about 2 minutes a process.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS="${RUNS:-10000000}"
+WORKERS="${WORKERS:-3}"
+EVENTS="${EVENTS:-1000000}"
+if [ $# -eq 0 ]; then set -- font pcx monkey; fi
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_FUZZ=ON \
+  -DKVX_SANITIZE=ON -DKVX_WINDOW=OFF -DKVX_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j"$(nproc)" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
+out=build/fuzz-long
+mkdir -p "$out"
+
+for target in "$@"; do
+  case "$target" in
+    font | pcx)
+      dir="$out/$target"
+      mkdir -p "$dir/corpus" "$dir/extra"
+      cp build/fuzz/share/naples.kvx build/fuzz/share/kvxfont.pcx "$dir/extra/"
+      echo "== fuzz_$target: $RUNS inputs on $WORKERS workers =="
+      per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
+      ( cd "$dir" && time ../../fuzz/tests/hostile/fuzz_"$target" -jobs="$WORKERS" -workers="$WORKERS" \
+          -runs="$per_job" -print_final_stats=1 -artifact_prefix=./ \
+          corpus ../../../tests/hostile/seeds/"$target" extra )
+      grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
+      ;;
+    monkey)
+      echo "== the monkey: $EVENTS events on two seeds, $((EVENTS / 10)) with short memory =="
+      half=$(( EVENTS / 2 ))
+      build/fuzz/tests/hostile/kvx_monkey --seed 1001 --events "$half" --share build/fuzz/share \
+        --fault-dir "$out" &
+      first=$!
+      build/fuzz/tests/hostile/kvx_monkey --seed 1002 --events "$half" --share build/fuzz/share \
+        --fault-dir "$out"
+      wait "$first"
+      KVX_MONKEY_LOW_MEMORY=1 build/fuzz/tests/hostile/kvx_monkey --seed 1003 \
+        --events $(( EVENTS / 10 )) --share build/fuzz/share --fault-dir "$out"
+      ;;
+    *) echo "usage: $0 [font] [pcx] [monkey]" >&2; exit 2 ;;
+  esac
+done

@@ -1,0 +1,253 @@
+// Work that must not be lost, found by the monkey test and kept here as
+// plain cases:
+//   - a save beyond the host's file-size limit (ulimit -f) ended the whole
+//     program through SIGXFSZ, and the font being edited with it; now the
+//     save fails, the old file stays and the font stays in the editor;
+//   - an import with just enough memory for the picture left FONT without
+//     the imported glyph (its copy of F found no room beside the picture),
+//     so the preview and the test line showed the old glyph;
+//   - a new font that fitted into memory once but not twice was accepted:
+//     F took it, FONT's copy failed and kept the old font, and the next save
+//     wrote the old font and reported success. Now such a shape is refused,
+//     and a save whose copy into FONT fails reports the save error;
+//   - with less free memory than the font's size, every paint left FONT
+//     behind F: copying F into FONT took a second set of blocks before it
+//     gave back the first. A copy of the same shape now needs no memory.
+// Each case runs in a process of its own (CTest runs every case alone), so
+// SIGXFSZ has its default action as at program start.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "KVXMAKER.h"
+#include "headless_host.h"
+#include "hostile_support.h"
+#include "pc_console.h"
+#include "pc_keyboard.h"
+#include "pc_memory.h"
+#include "pc_mouse.h"
+#include "pc_video.h"
+#include "test_paths.h"
+
+namespace {
+
+// A limit on the size of the files this process writes, for one scope.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        struct rlimit limit = {bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~file_size_limit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    struct rlimit old_;
+};
+
+size_t FILES_IN(const std::string& dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+// The editor in its loop with `font` in F and FONT, on the graphics screen.
+void EDIT(int16_t bpp) {
+    headless_install(headless_script{});
+    pc_key_clear();
+    pc_mouse_reset();
+    dos::clear_input();
+    DELETE_TEMP_FONT(&F);
+    F = KVX_Font{};
+    FONT.Load(nullptr, bpp, 0x0F01);
+    FONT.Retrieve(&F);
+    C_CHAR = 0;
+    CURS_X = CURS_Y = 0;
+    SETMODE(0x13);
+}
+
+void RUN(const headless_script& script, void (*dialog)()) {
+    headless_options o;
+    o.throw_on_exhausted = true;
+    headless_install(script, o);
+    try {
+        dialog();
+    } catch (const headless_script_exhausted&) {
+        std::string screen;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < PC_TEXT_COLS; ++c) screen += static_cast<char>(PC_TEXT_SCREEN[r][c].ch);
+            screen += '\n';
+        }
+        ADD_FAILURE() << "the dialog still waited for input (" << headless_events_left()
+                      << " events left, mode " << int(pc_video_mode()) << "); the text screen:\n" << screen;
+    }
+}
+
+class LostWork : public ::testing::Test {
+protected:
+    void SetUp() override { std::signal(SIGXFSZ, SIG_DFL); }
+    void TearDown() override {
+        DELETE_TEMP_FONT(&F);
+        F = KVX_Font{};
+        FONT.Load(nullptr, 1, 0x000F);
+        FORECOLOR = 15;
+        pc_memory_set_free(PC_MEMORY_BUDGET);
+    }
+};
+
+TEST_F(LostWork, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
+    const std::string dir = KVX_TEMP_DIR("save-limit");
+    const std::string path = dir + "/font.kvx";
+    Lettra small(nullptr);
+    ASSERT_EQ(small.Save(path.c_str()), 1);
+    const std::vector<uint8_t> old_bytes = HOSTILE_READ(path);
+
+    Lettra big(nullptr);
+    big.Load(nullptr, 8, 0x0F01);  // a file of 16395 bytes
+    {
+        file_size_limit limit(4096);
+        EXPECT_EQ(big.Save(path.c_str()), 0);
+    }
+    EXPECT_EQ(HOSTILE_READ(path), old_bytes) << "the file that was there is changed";
+    EXPECT_EQ(FILES_IN(dir), 1u) << "a partial file was left beside it";
+    EXPECT_EQ(big.Save((dir + "/elsewhere.kvx").c_str()), 1) << "the font is no longer there to save";
+    Lettra back((dir + "/elsewhere.kvx").c_str());
+    EXPECT_EQ(FONT_DIFFERENCE(back.font, big.font), "");
+}
+
+TEST_F(LostWork, EditorShowsTheSaveErrorAndKeepsTheFontBeyondTheLimit) {
+    const std::string dir = KVX_TEMP_DIR("editor-save-limit");
+    const std::string path = dir + "/font.kvx";
+    Lettra small(nullptr);
+    ASSERT_EQ(small.Save(path.c_str()), 1);
+    const std::vector<uint8_t> old_bytes = HOSTILE_READ(path);
+
+    EDIT(8);
+    Lettra edited(nullptr);
+    edited.Create(&F);
+    std::string error_row;
+    headless_script script;
+    script.line(path).mark("error").key('x').key(13);
+    headless_options o;
+    o.throw_on_exhausted = true;
+    o.on_mark = [&](const std::string&) {
+        for (int c = 0; c < PC_TEXT_COLS; ++c) error_row += static_cast<char>(PC_TEXT_SCREEN[0][c].ch);
+    };
+    headless_install(script, o);
+    {
+        file_size_limit limit(4096);
+        try {
+            SAVE_FONT();
+        } catch (const headless_script_exhausted&) {
+            ADD_FAILURE() << "the save error did not end with Return";
+        }
+    }
+    EXPECT_EQ(error_row.substr(0, 40), "Error: Cannot open file. Press return...");
+    EXPECT_EQ(HOSTILE_READ(path), old_bytes);
+    EXPECT_EQ(FILES_IN(dir), 1u);
+    EXPECT_EQ(FONT_DIFFERENCE(F, edited.font), "") << "the working copy lost the font";
+    EXPECT_EQ(FONT_DIFFERENCE(FONT.font, edited.font), "") << "FONT lost the font";
+    EXPECT_EQ(pc_video_mode(), 0x13);
+}
+
+TEST_F(LostWork, ImportWithRoomForThePictureOnlyStillReachesFont) {
+    EDIT(1);
+    // The picture's 64001 bytes fit, a second 2049-byte glyph block beside
+    // them does not.
+    pc_memory_set_free(64001 + 1500);
+    headless_script script;
+    script.line(KVX_SOURCE_PATH("tests/hostile/seeds/pcx/row_stripes.pcx"))
+        .idle(2)
+        .press(PC_MOUSE_LEFT)
+        .release(PC_MOUSE_LEFT)
+        .idle(1);  // the poll that reads the motion after the release
+    RUN(script, GET_CHARACTER_FROM);
+    // Rows of the picture have their row number as colour: row 0 clear,
+    // rows 1-7 set, at the capture box's place (0, 0).
+    ASSERT_NE(F.character, nullptr);
+    EXPECT_EQ(F.character[0], 0x00);
+    for (int row = 1; row < 8; ++row) EXPECT_EQ(F.character[row], 0xFF) << "row " << row;
+    EXPECT_EQ(FONT_DIFFERENCE(F, FONT.font), "") << "FONT does not show the imported glyph";
+}
+
+TEST_F(LostWork, PaintWithLessMemoryThanTheFontStillReachesFont) {
+    EDIT(8);  // 16385 bytes of glyphs, held twice
+    FORECOLOR = 200;
+    pc_memory_set_free(1000);
+    headless_script script;
+    script.move(4, 4).press(PC_MOUSE_LEFT).idle(1).release(PC_MOUSE_LEFT).idle(1);
+    RUN(script, [] {
+        GET_TASK();  // the move
+        GET_TASK();  // the press paints cell (1, 1)
+    });
+    EXPECT_EQ(F.character[9], 200) << "the cell was not painted in F";
+    EXPECT_EQ(FONT_DIFFERENCE(F, FONT.font), "") << "FONT does not show the painted cell";
+}
+
+TEST_F(LostWork, NewFontThatFitsOnlyOnceIsRefused) {
+    EDIT(1);
+    // F's 2049 bytes go back at the start of the dialog: 40000 free then, a
+    // 16x16 8-bit font of 127 glyphs (32513 bytes) fits once, not twice.
+    pc_memory_set_free(40000 - 2049);
+    std::string refusal;
+    headless_script script;
+    for (const char* answer : {"16", "16", "8", "127", "0", "1", "0", "0"}) script.line(answer);
+    script.mark("refused").key(' ');
+    for (const char* answer : {"8", "8", "1", "10", "0", "1", "0", "0"}) script.line(answer);
+    headless_options o;
+    o.throw_on_exhausted = true;
+    o.on_mark = [&](const std::string&) {
+        for (int r = 0; r < PC_TEXT_ROWS; ++r)
+            for (int c = 0; c < PC_TEXT_COLS; ++c) refusal += static_cast<char>(PC_TEXT_SCREEN[r][c].ch);
+    };
+    headless_install(script, o);
+    try {
+        CREATE_NEW_FONT();
+    } catch (const headless_script_exhausted&) {
+        ADD_FAILURE() << "the dialog asked for more";
+    }
+    EXPECT_NE(refusal.find("I'm sorry, but you do not have enough memory"), std::string::npos)
+        << "the shape that fits once was not refused";
+    EXPECT_EQ(F.h.width, 8);
+    EXPECT_EQ(F.h.character_num, 10);
+    EXPECT_EQ(FONT_DIFFERENCE(F, FONT.font), "") << "FONT does not hold the new font";
+}
+
+TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
+    const std::string dir = KVX_TEMP_DIR("save-stale");
+    const std::string path = dir + "/font.kvx";
+    Lettra small(nullptr);
+    ASSERT_EQ(small.Save(path.c_str()), 1);
+    const std::vector<uint8_t> old_bytes = HOSTILE_READ(path);
+
+    // F holds a font of another shape than FONT's, and there is no memory
+    // for FONT to take a copy of it.
+    EDIT(1);
+    DELETE_TEMP_FONT(&F);
+    Lettra eight(nullptr);
+    eight.Load(nullptr, 8, 0x0F01);
+    eight.Retrieve(&F);
+    pc_memory_set_free(1000);
+    std::string error_row;
+    headless_script script;
+    script.line(path).mark("error").key(13);
+    headless_options o;
+    o.throw_on_exhausted = true;
+    o.on_mark = [&](const std::string&) {
+        for (int c = 0; c < PC_TEXT_COLS; ++c) error_row += static_cast<char>(PC_TEXT_SCREEN[0][c].ch);
+    };
+    headless_install(script, o);
+    try {
+        SAVE_FONT();
+    } catch (const headless_script_exhausted&) {
+        ADD_FAILURE() << "the save error did not end with Return";
+    }
+    EXPECT_EQ(error_row.substr(0, 40), "Error: Cannot open file. Press return...");
+    EXPECT_EQ(HOSTILE_READ(path), old_bytes) << "another font than the one edited was written";
+    EXPECT_EQ(FONT_DIFFERENCE(F, eight.font), "") << "the working copy lost the font";
+}
+
+}  // namespace

@@ -1,0 +1,714 @@
+// The monkey test of the editor: long random sessions on the headless
+// machine, under the sanitizers in the sanitizer builds. A session is a
+// script of random keys (every code 0-255, the extended keys, the command
+// keys), typed answers (numbers in and out of range, empty lines, words,
+// file names of good, damaged and missing fonts and pictures, folders, a
+// FIFO, links, names too long), mouse motion over every region and off the
+// screen, presses, releases and drags. The editor runs its own loop of
+// DRAW_SCREEN and GET_TASK, and after every task the monkey checks what a
+// user relies on:
+//   - F and FONT hold equal fonts, and BIOS still holds the built-in font;
+//   - C_CHAR names a character of F (0 when F has none);
+//   - the cursor lies in 0-320 x 0-200, the colours in 0-255;
+//   - the far heap holds the three fonts' blocks and nothing more;
+//   - every file that changed is a font that loads back equal to FONT.
+// Each session ends with a tail of input that brings the editor back from
+// any dialog and quits; a session that runs out of input first is a fault.
+//
+// A fault prints the master seed, the session and its seed, the check that
+// failed and the session's script, which is also written to a file:
+//   kvx_monkey --replay FILE        runs that script again, same files
+//   kvx_monkey --seed S --session N runs session N of seed S alone
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KVXMAKER.h"
+#include "headless_host.h"
+#include "hostile_support.h"
+#include "pc_console.h"
+#include "pc_host.h"
+#include "pc_keyboard.h"
+#include "pc_memory.h"
+#include "pc_mouse.h"
+#include "pc_video.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define KVX_MONKEY_DEATH_CALLBACK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KVX_MONKEY_DEATH_CALLBACK 1
+#endif
+#ifdef KVX_MONKEY_DEATH_CALLBACK
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Options and the session being run ------------------------------------
+
+struct options {
+    uint64_t seed = 1;
+    uint64_t events = 10000;  // random events to hand over in all
+    int64_t only_session = -1;
+    std::string replay;
+    std::string share;  // naples.kvx, kvxfont.pcx, conclude.txt
+    std::string data;   // this folder: seeds/ and bad/
+    std::string fault_dir = ".";
+    bool keep_script = false;
+};
+
+options opt;
+std::string work_dir;  // the editor's current folder
+std::string script_file;
+uint64_t session_number = 0, session_seed = 0;
+std::string session_text;  // the script in the headless text format
+uint64_t tasks = 0;
+uint64_t saves_checked = 0;   // changed files loaded back and compared
+uint64_t limited_sessions = 0, ended_sessions = 0;
+
+// The program ended through dos::exit (no picture buffer, Part of the
+// design): the status, thrown from the host's shutdown.
+struct program_ended {
+    int status;
+};
+
+void print_replay_hint() {
+    std::fprintf(stderr,
+                 "monkey: master seed %" PRIu64 ", session %" PRIu64 ", session seed %" PRIu64
+                 ", after task %" PRIu64 "\nmonkey: the script is in %s\n"
+                 "monkey: replay with: kvx_monkey --replay %s\n",
+                 opt.seed, session_number, session_seed, tasks, script_file.c_str(),
+                 script_file.c_str());
+}
+
+#ifdef KVX_MONKEY_DEATH_CALLBACK
+void on_sanitizer_death() {
+    std::fprintf(stderr, "monkey: a sanitizer stopped the editor\n");
+    print_replay_hint();
+}
+#endif
+
+[[noreturn]] void fault(const std::string& what) {
+    std::fprintf(stderr, "monkey: FAULT: %s\n", what.c_str());
+    print_replay_hint();
+    std::fprintf(stderr, "---- script ----\n%s---- end of script ----\n", session_text.c_str());
+    std::exit(1);
+}
+
+// ---- The files a session can name -----------------------------------------
+
+// Names the scripts type, in groups; the files behind them are made afresh
+// for every session.
+std::vector<std::string> font_names, picture_names, other_names;
+
+// Signature of every regular file in the work folder, to see which changed.
+struct file_sig {
+    uint64_t ino, size;
+    int64_t mtime_ns;
+    bool operator!=(const file_sig& o) const {
+        return ino != o.ino || size != o.size || mtime_ns != o.mtime_ns;
+    }
+};
+std::map<std::string, file_sig> files_seen;
+
+std::map<std::string, file_sig> SCAN_FILES() {
+    std::map<std::string, file_sig> now;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(work_dir, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (ec) break;
+        struct stat st;
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        now[it->path().string()] = {uint64_t(st.st_ino), uint64_t(st.st_size),
+                                    int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    return now;
+}
+
+void COPY_FILE(const std::string& from, const std::string& to) {
+    const std::vector<uint8_t> bytes = HOSTILE_READ(from);
+    if (bytes.empty() && !fs::exists(from)) return;  // share file not built: the name stays missing
+    HOSTILE_WRITE(to, bytes.data(), bytes.size());
+}
+
+void SAVE_FONT_FILE(const std::string& name, const KVX_Font& font) {
+    Lettra l(nullptr);
+    KVX_Font copy = font;
+    l.Create(&copy);
+    if (l.Save(name.c_str()) != 1) fault("cannot make the fixture " + name);
+}
+
+// A picture of horizontal bands, run-length encoded, with a grey palette.
+std::vector<uint8_t> BAND_PICTURE(uint8_t first) {
+    std::vector<uint8_t> p(128, 0);
+    p[0] = 10, p[1] = 5, p[2] = 1, p[3] = 8, p[8] = 0x3F, p[9] = 1, p[10] = 199, p[65] = 1, p[66] = 64, p[67] = 1;
+    for (int y = 0; y < 200; ++y) {
+        const uint8_t v = static_cast<uint8_t>(first + y / 8);
+        for (int x = 0; x < 320; x += 40) p.insert(p.end(), {uint8_t(192 + 40), uint8_t(v + x / 40 * 9)});
+    }
+    p.push_back(12);
+    for (int i = 0; i < 768; ++i) p.push_back(static_cast<uint8_t>(i / 3));
+    return p;
+}
+
+// Makes the session's files in an emptied work folder.
+void MAKE_FILES(std::mt19937_64& rng) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(work_dir, ec)) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(entry.path(), ec);
+    }
+    font_names.clear();
+    picture_names.clear();
+    other_names.clear();
+
+    // Fonts of the project's own making, good and damaged.
+    for (const char* sub : {"seeds/font", "bad"}) {
+        for (const auto& entry : fs::directory_iterator(opt.data + "/" + sub, ec)) {
+            const std::string name = entry.path().filename().string();
+            COPY_FILE(entry.path().string(), work_dir + "/" + name);
+            (name.size() > 4 && name.compare(name.size() - 4, 4, ".pcx") == 0 ? picture_names : font_names)
+                .push_back(name);
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(opt.data + "/seeds/pcx", ec)) {
+        COPY_FILE(entry.path().string(), work_dir + "/" + entry.path().filename().string());
+        picture_names.push_back(entry.path().filename().string());
+    }
+    Lettra built_in(nullptr);
+    SAVE_FONT_FILE(work_dir + "/rom.kvx", built_in.font);
+    Lettra eight(nullptr);
+    eight.Load(nullptr, 8, 0x0F01);
+    KVX_Font wide = eight.font;
+    std::vector<uint8_t> advances(256);
+    for (int i = 0; i < 256; ++i) advances[i] = static_cast<uint8_t>(i % 11);
+    std::vector<RGB_color_typ> colours(16);
+    for (int i = 0; i < 16; ++i) colours[i] = {uint8_t(i * 4), uint8_t(63 - i), uint8_t(i)};
+    wide.k.kern = Font_Defined_Space;
+    wide.k.kern_string = advances.data();
+    wide.palette = {16, 248, colours.data()};
+    SAVE_FONT_FILE(work_dir + "/eight.kvx", wide);
+    // The largest 8-bit 16x16 font the format holds: 127 glyphs.
+    std::vector<uint8_t> big_block(32513);
+    for (size_t i = 0; i < big_block.size(); ++i) big_block[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    KVX_Font big{};
+    big.h = {3, 16, 16, 8, 127, 0};
+    big.k.kern = Normal_Space;
+    big.character = big_block.data();
+    SAVE_FONT_FILE(work_dir + "/big.kvx", big);
+    font_names.insert(font_names.end(), {"rom.kvx", "eight.kvx", "big.kvx"});
+    COPY_FILE(opt.share + "/naples.kvx", work_dir + "/naples.kvx");
+    font_names.push_back("naples.kvx");
+
+    // The import's default picture: there in most sessions.
+    if (rng() % 4 != 0) COPY_FILE(opt.share + "/kvxfont.pcx", work_dir + "/kvxfont.pcx");
+    picture_names.push_back("kvxfont.pcx");
+    const std::vector<uint8_t> bands = BAND_PICTURE(static_cast<uint8_t>(rng()));
+    HOSTILE_WRITE(work_dir + "/bands.pcx", bands.data(), bands.size());
+    std::vector<uint8_t> junk(rng() % 9000);
+    for (auto& b : junk) b = static_cast<uint8_t>(rng());
+    HOSTILE_WRITE(work_dir + "/junk.pcx", junk.data(), junk.size());
+    HOSTILE_WRITE(work_dir + "/junk.kvx", junk.data(), junk.size() % 600);
+    picture_names.insert(picture_names.end(), {"bands.pcx", "junk.pcx"});
+    font_names.push_back("junk.kvx");
+    COPY_FILE(opt.share + "/conclude.txt", work_dir + "/conclude.txt");
+
+    // Names that are no good file: missing, folders, a FIFO, links, a device,
+    // a locked folder, names too long for the host.
+    fs::create_directory(work_dir + "/folder", ec);
+    fs::create_directory(work_dir + "/locked", ec);
+    SAVE_FONT_FILE(work_dir + "/locked/inside.kvx", built_in.font);
+    fs::permissions(work_dir + "/locked", fs::perms::owner_read | fs::perms::owner_exec, ec);
+    ::mkfifo((work_dir + "/fifo").c_str(), 0600);
+    fs::create_symlink("rom.kvx", work_dir + "/link.kvx", ec);
+    fs::create_symlink("nowhere/gone.kvx", work_dir + "/dangling.kvx", ec);
+    other_names = {"missing.kvx", "missing.pcx", "folder",      "folder/new.kvx", "fifo",
+                   "link.kvx",    "dangling.kvx", "locked",     "locked/inside.kvx",
+                   "locked/new.kvx", "/dev/null", "/dev/full",  "nowhere/x.kvx", "out.kvx",
+                   "out.kvx",     "saved.kvx",   "SAVED.KVX",   "a b.kvx",    std::string(300, 'n'),
+                   std::string(5000, 'x'), "./rom.kvx", "rom.kvx/", ".", ".."};
+    files_seen = SCAN_FILES();
+}
+
+// ---- Random scripts ------------------------------------------------------------
+
+// The script in memory and as text, event by event, so that a fault can be
+// replayed exactly (typed answers use printable characters only).
+struct session_script {
+    headless_script script;
+    std::ostringstream text;
+
+    void key(uint8_t c) {
+        script.key(c);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", c);  // "key 7" would be the character 7
+        text << "key " << hex << "\n";
+    }
+    void extended(uint8_t scan) {  // two events, the 0 and the scan code, as the text has them
+        key(0);
+        key(scan);
+    }
+    void line(const std::string& s) {
+        script.line(s);
+        text << "line " << s << "\n";
+    }
+    void typed(const std::string& s) {
+        script.text(s);
+        text << "text " << s << "\n";
+    }
+    void move(int dx, int dy) {
+        script.move(dx, dy);
+        text << "move " << dx << " " << dy << "\n";
+    }
+    void press(uint16_t b) {
+        script.press(b);
+        text << "press " << button_name(b) << "\n";
+    }
+    void release(uint16_t b) {
+        script.release(b);
+        text << "release " << button_name(b) << "\n";
+    }
+    void idle(int n) {
+        script.idle(n);
+        text << "idle " << n << "\n";
+    }
+    static const char* button_name(uint16_t b) {
+        return b == PC_MOUSE_LEFT ? "left" : b == PC_MOUSE_RIGHT ? "right" : "middle";
+    }
+};
+
+const char COMMAND_KEYS[] = "-_+=[]{},.<>789123/?hHsSlLdDfFnNtTgGpPrR";
+const uint8_t EXTENDED[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86,
+                            0x47, 0x48, 0x49, 0x4B, 0x4C, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
+const char* const NUMBERS[] = {
+    "0",     "1",      "2",     "3",      "4",     "5",        "7",           "8",
+    "9",     "10",     "16",    "31",     "32",    "95",       "96",          "127",
+    "128",   "255",    "256",   "300",    "-1",    "-8",       "-300",        "32767",
+    "32768", "-32768", "-32769", "65535", "65536", "99999999999", "-99999999999", "+12",
+    " 42",   "12abc",  "0x10",  "1e3",    "8 8 1 96 0 4 16 32",   "16 16 8 127 0 1 0 0"};
+const char* const WORDS[] = {"",      " ",     "abc",   "hello world", "q",   "Q!",
+                             "~~~~",  "%s%n%d", "\\",  "The quick brown fox jumps over the lazy dog"};
+
+template <typename T, size_t N>
+const T& pick(std::mt19937_64& rng, const T (&items)[N]) {
+    return items[rng() % N];
+}
+const std::string& pick(std::mt19937_64& rng, const std::vector<std::string>& items) {
+    return items[rng() % items.size()];
+}
+
+int between(std::mt19937_64& rng, int low, int high) {
+    return low + static_cast<int>(rng() % uint64_t(high - low + 1));
+}
+
+// To a point of the screen from anywhere: far up-left (the cursor stops at
+// 0, 0), then there.
+void move_to(session_script& s, int x, int y) {
+    s.move(-4000, -4000);
+    s.move(x, y);
+}
+
+// A point in one of the screen's regions, or off it.
+void random_place(std::mt19937_64& rng, int* x, int* y) {
+    switch (rng() % 8) {
+        case 0: *x = between(rng, 0, 60), *y = between(rng, 0, 60); break;     // a small grid
+        case 1: *x = between(rng, 0, 145), *y = between(rng, 0, 145); break;   // the paint square
+        case 2: *x = between(rng, 147, 226), *y = between(rng, 1, 80); break;  // the picker
+        case 3: *x = between(rng, 229, 319), *y = between(rng, 0, 69); break;  // buttons but Quit
+        case 4: *x = between(rng, 226, 322), *y = between(rng, 79, 200); break;
+        case 5: *x = between(rng, 0, 320), *y = between(rng, 146, 200); break;
+        case 6: *x = between(rng, 300, 400), *y = between(rng, 180, 300); break;  // off the screen
+        default: *x = between(rng, 0, 320), *y = between(rng, 0, 200); break;
+    }
+}
+
+void random_answer(std::mt19937_64& rng, session_script& s) {
+    switch (rng() % 6) {
+        case 0:
+        case 1: s.line(pick(rng, NUMBERS)); break;
+        case 2: s.line(pick(rng, WORDS)); break;
+        case 3: s.line(pick(rng, font_names)); break;
+        case 4: s.line(pick(rng, picture_names)); break;
+        default: s.line(pick(rng, other_names)); break;
+    }
+}
+
+// One random event (a drag or an absolute move is a few).
+void random_event(std::mt19937_64& rng, session_script& s) {
+    const int r = static_cast<int>(rng() % 100);
+    if (r < 17) {
+        s.key(static_cast<uint8_t>(rng()));
+    } else if (r < 23) {
+        s.extended(rng() % 4 == 0 ? static_cast<uint8_t>(rng()) : pick(rng, EXTENDED));
+    } else if (r < 42) {
+        s.key(static_cast<uint8_t>(COMMAND_KEYS[rng() % (sizeof COMMAND_KEYS - 1)]));
+    } else if (r < 55) {
+        random_answer(rng, s);
+    } else if (r < 58) {
+        s.typed(rng() % 2 ? pick(rng, NUMBERS) : pick(rng, WORDS));
+    } else if (r < 66) {
+        const int scale = pick(rng, {1, 4, 30, 400, 40000});
+        s.move(between(rng, -scale, scale), between(rng, -scale, scale));
+    } else if (r < 74) {
+        int x, y;
+        random_place(rng, &x, &y);
+        move_to(s, x, y);
+    } else if (r < 86) {
+        const uint16_t b = pick(rng, {PC_MOUSE_LEFT, PC_MOUSE_LEFT, PC_MOUSE_RIGHT, PC_MOUSE_MIDDLE});
+        switch (rng() % 4) {
+            case 0: s.press(b); break;
+            case 1: s.release(b); break;
+            case 2: s.press(b), s.release(b); break;
+            default: {  // a drag
+                s.press(b);
+                for (int i = between(rng, 1, 12); i > 0; --i) s.move(between(rng, -9, 9), between(rng, -9, 9));
+                s.release(b);
+            }
+        }
+    } else if (r < 90) {
+        s.idle(between(rng, 1, 40));
+    } else {
+        // A command and its answers, typed ahead.
+        s.key(static_cast<uint8_t>("sSlLfFpPgGdDnNtT"[rng() % 16]));
+        for (int i = between(rng, 1, 8); i > 0; --i) random_answer(rng, s);
+    }
+}
+
+// Gets the editor back to its loop from wherever the random part left it
+// and quits: buttons up, a click in a place with no command (which ends a
+// capture box), answers that every question takes, Return for every wait.
+void quit_tail(session_script& s) {
+    for (int round = 0; round < 25; ++round) {
+        s.release(PC_MOUSE_LEFT);
+        s.release(PC_MOUSE_RIGHT);
+        s.release(PC_MOUSE_MIDDLE);
+        move_to(s, 160, 190);
+        s.press(PC_MOUSE_LEFT);
+        s.release(PC_MOUSE_LEFT);
+        for (int i = 0; i < 12; ++i) s.line("1");
+        s.key('q');
+    }
+}
+
+// ---- The checks after every task --------------------------------------------------
+
+uint32_t BLOCK_BYTES(const KVX_Font& f, uint32_t* blocks) {
+    uint32_t n = 0;
+    if (f.k.kern_string != nullptr) n += uint32_t(f.h.character_num), ++*blocks;
+    if (f.character != nullptr) n += uint32_t(KVX_BLOCK_SIZE(f.h)), ++*blocks;
+    if (f.palette.color != nullptr) n += 3u * f.palette.color_num, ++*blocks;
+    return n;
+}
+
+// The built-in font as BIOS must go on holding it; made before any session,
+// so that every session starts with the same free memory.
+Lettra rom(nullptr);
+
+// Whether a changed file must hold FONT as it is now: after every task,
+// but not when a whole run of MAIN is checked at its end only (the font
+// may have changed after it was saved).
+bool saved_is_current = true;
+
+void CHECK_EDITOR(const char* when) {
+    auto broken = [&](const std::string& what) { fault(std::string(what) + " (" + when + ")"); };
+    const std::string same = FONT_DIFFERENCE(F, FONT.font);
+    if (!same.empty()) {
+        char detail[200];
+        std::snprintf(detail, sizeof detail, "; F %dx%d %d-bit %d glyphs, FONT %dx%d %d-bit %d glyphs, %u bytes free",
+                      F.h.width, F.h.height, F.h.bits_per_pixel, F.h.character_num, FONT.font.h.width,
+                      FONT.font.h.height, FONT.font.h.bits_per_pixel, FONT.font.h.character_num,
+                      unsigned(farcoreleft()));
+        broken("F and FONT hold different fonts: " + same + detail);
+    }
+    if (F.character == nullptr) broken("F holds no glyph block");
+    const std::string bios = FONT_DIFFERENCE(BIOS.font, rom.font);
+    if (!bios.empty()) broken("BIOS no longer holds the built-in font: " + bios);
+    const int n = F.h.character_num;
+    if (n <= 0 ? C_CHAR != 0 : (C_CHAR < 0 || C_CHAR >= n))
+        broken("C_CHAR " + std::to_string(C_CHAR) + " of a font of " + std::to_string(n));
+    if (CURS_X < 0 || CURS_X > 320 || CURS_Y < 0 || CURS_Y > 200)
+        broken("the cursor at " + std::to_string(CURS_X) + ", " + std::to_string(CURS_Y));
+    if (FORECOLOR > 255 || BACKCOLOR > 255) broken("a colour index past 255");
+    if (REDRAW != 0 && REDRAW != 1) broken("REDRAW " + std::to_string(REDRAW));
+    if (DONE == 0 && pc_video_mode() != 0x13) broken("the editing screen is not in mode 13h");
+
+    uint32_t blocks = 0;
+    uint32_t bytes = BLOCK_BYTES(F, &blocks) + BLOCK_BYTES(FONT.font, &blocks) +
+                     BLOCK_BYTES(BIOS.font, &blocks) + BLOCK_BYTES(rom.font, &blocks);  // and the monkey's own
+    if (DOUBLE_BUFFER != nullptr) bytes += 64001, ++blocks;
+    if (pc_memory_bytes_in_use() != bytes || pc_memory_blocks_in_use() != blocks)
+        broken("the far heap holds " + std::to_string(pc_memory_bytes_in_use()) + " bytes in " +
+               std::to_string(pc_memory_blocks_in_use()) + " blocks; the fonts hold " +
+               std::to_string(bytes) + " in " + std::to_string(blocks));
+
+    // Every file that changed was written by a save: it must hold FONT. The
+    // monkey reads it back with memory of its own, not the session's.
+    const uint32_t session_free = farcoreleft();
+    pc_memory_set_free(PC_MEMORY_BUDGET);
+    auto now = SCAN_FILES();
+    for (const auto& [path, sig] : now) {
+        auto before = files_seen.find(path);
+        if (before != files_seen.end() && !(before->second != sig)) continue;
+        ++saves_checked;
+        Lettra back(nullptr);
+        if (back.Load(path.c_str(), 1, 15) != 1) broken("a file that changed does not load: " + path);
+        const std::string saved = FONT_DIFFERENCE(back.font, FONT.font);
+        if (saved_is_current && !saved.empty()) broken("a saved file is not the font saved: " + path + ": " + saved);
+    }
+    for (const auto& [path, sig] : files_seen) {
+        if (now.find(path) == now.end()) broken("a file vanished: " + path);
+    }
+    files_seen = std::move(now);
+    pc_memory_set_free(session_free);
+}
+
+// ---- Sessions ------------------------------------------------------------------------
+
+// The editor and the machine as at program start (the two fonts built, F
+// empty, the globals at their first values).
+void RESET_EDITOR() {
+    headless_install(headless_script{});
+    pc_key_clear();
+    pc_mouse_reset();
+    dos::clear_input();
+    DELETE_TEMP_FONT(&F);
+    F = KVX_Font{};
+    for (Lettra* object : {&FONT, &BIOS}) {
+        object->Load(nullptr, 1, 0x000F);
+        object->Set_Clear(1);
+        object->Redirect_Output(VIDEO_BUFFER);
+    }
+    C_CHAR = 0, DONE = 0, OFC = 16, FORECOLOR = 15, BACKCOLOR = 0;
+    CURS_X = CURS_Y = 0, REDRAW = 1;
+    std::memset(PAL, 0, sizeof PAL);
+    REL_X = REL_Y = 0, B1 = B2 = 0;
+    SET_LAST_CELL(0, 0);
+    OMX = OMY = -1;
+    bios_set_video_mode(3);
+    std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);
+    pc_memory_set_free(PC_MEMORY_BUDGET - pc_memory_bytes_in_use());
+}
+
+void shutdown_throws(int status) { throw program_ended{status}; }
+
+// Runs the editor on one script, checking after every task. MAIN's loop,
+// step for step, with the checks between its iterations; some sessions run
+// MAIN itself and are checked when it returns.
+void RUN_EDITOR(const headless_script& script, bool through_main) {
+    headless_options o;
+    o.throw_on_exhausted = true;
+    headless_install(script, o);
+    static pc_host host;
+    host = *pc_get_host();
+    host.shutdown = shutdown_throws;
+    pc_set_host(&host);
+    saved_is_current = !through_main;
+    try {
+        if (through_main) {
+            if (MAIN() != 0) fault("MAIN did not return 0");
+            ++tasks;
+        } else {
+            INTRODUCTION();
+            FONT.Retrieve(&F);
+            FONT.Set_Clear(0);
+            BIOS.Set_Clear(0);
+            SETMODE(0x13);
+            PUT_CURSOR_BUF(CURS_X, CURS_Y);
+            CHECK_EDITOR("at the start");
+            while (DONE == 0) {
+                PUT_CURSOR_BBUF(CURS_X, CURS_Y);
+                DRAW_SCREEN();
+                PUT_CURSOR_BUF(CURS_X, CURS_Y);
+                GET_TASK();
+                ++tasks;
+                CHECK_EDITOR("after a task");
+            }
+            SETMODE(3);
+            CONCLUSION();
+        }
+        CHECK_EDITOR("after quitting");
+    } catch (const headless_script_exhausted& e) {
+        fault(std::string("the input ran out while the editor ") +
+              (e.waiting_for_key ? "waited for a key" : "polled for input") +
+              ": it did not get back to its loop and quit");
+    } catch (const program_ended& e) {
+        // Only a picture buffer that cannot be had may end the program.
+        if (e.status != 1 || farcoreleft() >= 64001) fault("the program ended with status " + std::to_string(e.status));
+        ++ended_sessions;
+    }
+}
+
+// Session settings that come from its seed: in some sessions a limit on
+// the size of the files written.
+struct session_setup {
+    rlim_t file_limit = RLIM_INFINITY;
+    uint32_t free_bytes = 0;  // 0: the whole budget
+};
+
+session_setup SETUP_FOR(uint64_t seed) {
+    std::mt19937_64 rng(seed ^ 0x5e7u);
+    session_setup s;
+    if (rng() % 6 == 0) s.file_limit = 512 + rng() % 20000;
+    if (std::getenv("KVX_MONKEY_LOW_MEMORY") != nullptr && rng() % 3 == 0) s.free_bytes = 40000 + rng() % 160000;
+    return s;
+}
+
+// Runs one session: its files, its script (from the seed or given), the run.
+uint64_t RUN_SESSION(uint64_t seed, const headless_script* given, const std::string& given_text) {
+    session_seed = seed;
+    std::mt19937_64 rng(seed);
+    RESET_EDITOR();
+    MAKE_FILES(rng);
+    session_script s;
+    uint64_t random_events = 0;
+    if (given != nullptr) {
+        s.script = *given;
+        s.text << given_text;
+        random_events = given->events().size();
+    } else {
+        s.key(' ');  // the opening screen
+        const int length = between(rng, 30, 1500);
+        for (int i = 0; i < length; ++i) random_event(rng, s);
+        random_events = s.script.events().size();
+        quit_tail(s);
+    }
+    std::ostringstream text;
+    text << "# kvx_monkey session: master seed " << opt.seed << ", session " << session_number
+         << "\n# session-seed " << seed << "\n" << s.text.str();
+    session_text = text.str();
+    HOSTILE_WRITE(script_file, session_text.data(), session_text.size());
+
+    const session_setup setup = SETUP_FOR(seed);
+    struct rlimit old_limit;
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    if (setup.file_limit != RLIM_INFINITY) {
+        ++limited_sessions;
+        struct rlimit limit = {setup.file_limit, old_limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setup.free_bytes != 0) pc_memory_set_free(setup.free_bytes);
+    const int through_main = seed % 8 == 0;
+    RUN_EDITOR(s.script, through_main);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    const uint64_t left = headless_events_left();
+    const uint64_t used = s.script.events().size() - left;
+    return used < random_events ? used : random_events;
+}
+
+uint64_t SESSION_SEED(uint64_t master, uint64_t n) {
+    uint64_t z = master * 0x9E3779B97F4A7C15ull + n + 1;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+void usage() {
+    std::puts(
+        "usage: kvx_monkey [--seed S] [--events N] [--session N] [--replay FILE]\n"
+        "                  [--share DIR] [--data DIR] [--fault-dir DIR]\n"
+        "  --seed S       master seed (1); session n runs on a seed made from S and n\n"
+        "  --events N     random events to hand over in all (10000)\n"
+        "  --session N    run only session N of the master seed\n"
+        "  --replay FILE  run the script in FILE (as a fault wrote it) once\n"
+        "  --share DIR    the build's share folder (naples.kvx, kvxfont.pcx, conclude.txt)\n"
+        "  --data DIR     the folder of this test's seeds/ and bad/ (the source folder)\n"
+        "  --fault-dir D  where a failing session's script is written (.)\n"
+        "  --keep-script  keep the last session's script there even without a fault");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    opt.data = KVX_MONKEY_DATA_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--seed") opt.seed = std::strtoull(value().c_str(), nullptr, 0);
+        else if (a == "--events") opt.events = std::strtoull(value().c_str(), nullptr, 0);
+        else if (a == "--session") opt.only_session = std::strtoll(value().c_str(), nullptr, 0);
+        else if (a == "--replay") opt.replay = value();
+        else if (a == "--share") opt.share = value();
+        else if (a == "--data") opt.data = value();
+        else if (a == "--fault-dir") opt.fault_dir = value();
+        else if (a == "--keep-script") opt.keep_script = true;
+        else {
+            usage();
+            return a == "--help" ? 0 : 2;
+        }
+    }
+    opt.fault_dir = fs::weakly_canonical(fs::absolute(opt.fault_dir)).string();
+    opt.data = fs::absolute(opt.data).string();
+    if (!opt.share.empty()) opt.share = fs::absolute(opt.share).string();
+    if (!opt.replay.empty()) opt.replay = fs::absolute(opt.replay).string();
+#ifdef KVX_MONKEY_DEATH_CALLBACK
+    __sanitizer_set_death_callback(on_sanitizer_death);
+#endif
+    const std::string scratch = HOSTILE_SCRATCH_DIR("monkey");
+    work_dir = scratch + "/work";
+    fs::create_directory(work_dir);
+    if (::chdir(work_dir.c_str()) != 0) return 2;
+
+    uint64_t handed = 0, sessions = 0;
+    if (!opt.replay.empty()) {
+        std::ifstream in(opt.replay);
+        std::stringstream text;
+        text << in.rdbuf();
+        headless_script script;
+        std::string error;
+        if (!in || !headless_script::parse(text.str(), &script, &error)) {
+            std::fprintf(stderr, "monkey: cannot read %s %s\n", opt.replay.c_str(), error.c_str());
+            return 2;
+        }
+        uint64_t seed = 0;
+        const std::string all = text.str();
+        const size_t at = all.find("# session-seed ");
+        if (at != std::string::npos) seed = std::strtoull(all.c_str() + at + 15, nullptr, 10);
+        script_file = opt.fault_dir + "/monkey-replayed.txt";
+        // The script's first line comment is dropped by the parser; keep the text.
+        std::string body = all.substr(all.find('\n', all.find("# session-seed ")) + 1);
+        handed = RUN_SESSION(seed, &script, body);
+        sessions = 1;
+    } else {
+        // Named by the seed, so that monkeys run side by side keep their own.
+        script_file = opt.fault_dir + "/monkey-session-" + std::to_string(opt.seed) + ".txt";
+        for (uint64_t n = opt.only_session >= 0 ? uint64_t(opt.only_session) : 0;; ++n) {
+            session_number = n;
+            handed += RUN_SESSION(SESSION_SEED(opt.seed, n), nullptr, "");
+            ++sessions;
+            if (opt.only_session >= 0 || handed >= opt.events) break;
+        }
+    }
+    std::printf("monkey: seed %" PRIu64 ": %" PRIu64 " sessions (%" PRIu64 " with a file-size limit, %" PRIu64
+                " ended by the program), %" PRIu64 " random events handed over, %" PRIu64
+                " tasks checked, %" PRIu64 " saved files loaded back, no fault\n",
+                opt.seed, sessions, limited_sessions, ended_sessions, handed, tasks, saves_checked);
+    if (!opt.keep_script) std::remove(script_file.c_str());
+    std::error_code ec;
+    fs::permissions(work_dir + "/locked", fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(scratch, ec);
+    return 0;
+}
