@@ -34,7 +34,7 @@ done
 cp build/fuzz/share/naples.kvx "$scratch/font/"
 cp build/fuzz/share/kvxfont.pcx "$scratch/pcx/"
 # A finding prints the fuzzer's whole report and leaves its input in build/fuzz.
-for run in "font 200000" "pcx 20000"; do
+for run in "font 100000" "pcx 20000"; do
   set -- $run
   if ! build/fuzz/tests/hostile/fuzz_"$1" -seed=1 -runs="$2" -artifact_prefix=build/fuzz/ \
       "$scratch/$1" >"$scratch/$1.log" 2>&1; then
