@@ -385,6 +385,13 @@ void random_event(std::mt19937_64& rng, session_script& s) {
         }
     } else if (r < 90) {
         s.idle(between(rng, 1, 40));
+    } else if (r < 93) {
+        // The font test and, for a font with an advance table, its width
+        // editor: its keys, then Return.
+        s.key(rng() % 2 ? 't' : 'T');
+        random_answer(rng, s);
+        for (int i = between(rng, 0, 24); i > 0; --i) s.key(static_cast<uint8_t>("+=-_<>,.x0"[rng() % 10]));
+        s.key(13);
     } else {
         // A command and its answers, typed ahead.
         s.key(static_cast<uint8_t>("sSlLfFpPgGdDnNtT"[rng() % 16]));
@@ -567,7 +574,7 @@ session_setup SETUP_FOR(uint64_t seed) {
     std::mt19937_64 rng(seed ^ 0x5e7u);
     session_setup s;
     if (rng() % 6 == 0) s.file_limit = 512 + rng() % 20000;
-    if (std::getenv("KVX_MONKEY_LOW_MEMORY") != nullptr && rng() % 3 == 0) s.free_bytes = 40000 + rng() % 160000;
+    if (std::getenv("KVX_MONKEY_LOW_MEMORY") != nullptr && rng() % 3 == 0) s.free_bytes = 4000 + rng() % 196000;
     return s;
 }
 
