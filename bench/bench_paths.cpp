@@ -237,13 +237,14 @@ void add_frame_paths(std::vector<bench_path>& paths) {
     paths.push_back({"frame/bar_whole", "frame", 1.0, [] {}, [] { BAR(0, 0, 319, 199, next_colour()); }});
     paths.push_back({"floor/memset_frame", "frame", 1.0, [] {},
                      [] { std::memset(SCREEN, next_colour(), PC_FRAME_BYTES); }});
-    paths.push_back({"frame/show_double_buffer", "frame", 1.0,
-                     [] {
-                         if (DOUBLE_BUFFER == nullptr) INIT_DOUBLE_BUFFER();
-                         for (int i = 0; i < PC_FRAME_BYTES; ++i) DOUBLE_BUFFER[i] = static_cast<uint8_t>(i * 7);
-                     },
-                     [] { SHOW_DOUBLE_BUFFER(); }});
-    paths.push_back({"floor/memcpy_frame", "frame", 1.0, [] {},
+    // Both copy the same double buffer, filled with a pattern.
+    const auto fill_double_buffer = [] {
+        if (DOUBLE_BUFFER == nullptr) INIT_DOUBLE_BUFFER();
+        if (DOUBLE_BUFFER == nullptr) std::abort();
+        for (int i = 0; i < PC_FRAME_BYTES; ++i) DOUBLE_BUFFER[i] = static_cast<uint8_t>(i * 7);
+    };
+    paths.push_back({"frame/show_double_buffer", "frame", 1.0, fill_double_buffer, [] { SHOW_DOUBLE_BUFFER(); }});
+    paths.push_back({"floor/memcpy_frame", "frame", 1.0, fill_double_buffer,
                      [] { std::memcpy(SCREEN, DOUBLE_BUFFER, PC_FRAME_BYTES); }});
 }
 

@@ -2,13 +2,13 @@
 # Builds the Release tree, times every pixel path with Google Benchmark
 # (repeated runs, medians), counts its instructions with callgrind and
 # prints the table of paths, floors, peers, ratios and goals.
-#   bench/run.sh [repetitions]      (default 15)
+#   bench/run.sh [repetitions]      (default 10)
 #   KVX_BENCH_BUILD=dir bench/run.sh   another build folder (default build-bench)
 # Results stay in <build>/bench/results: timings.json, callgrind.out.*, table.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KVX_BENCH_BUILD:-build-bench}
-reps=${1:-15}
+reps=${1:-10}
 runs=10   # runs of each path counted by callgrind
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKVX_WINDOW=OFF -DKVX_TESTS=OFF -DKVX_BENCH=ON >/dev/null
@@ -19,10 +19,16 @@ mkdir -p "$out"
 rm -f "$out"/callgrind.out*
 
 echo "timing: $bin/kvx_bench --benchmark_repetitions=$reps" >&2
-"$bin/kvx_bench" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+"$bin/kvx_bench" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/timings.json" --benchmark_out_format=json >/dev/null
-echo "counting: valgrind --tool=callgrind $bin/kvx_bench_count $runs" >&2
-valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
+# glibc fills and copies big blocks with rep stosb / rep movsb, which
+# callgrind counts once per byte; with the thresholds raised it uses its
+# vector loops, whose instructions count like any others. Timings keep the
+# defaults.
+tunables=glibc.cpu.x86_rep_stosb_threshold=0x7fffffff:glibc.cpu.x86_rep_movsb_threshold=0x7fffffff
+echo "counting: GLIBC_TUNABLES=$tunables valgrind --tool=callgrind $bin/kvx_bench_count $runs" >&2
+GLIBC_TUNABLES=$tunables valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
   "$bin/kvx_bench_count" "$runs" >/dev/null 2>"$out/callgrind.log"
 "$bin/kvx_bench_count" --list >"$out/paths.txt"
 "$bin/kvx_bench_count" --goals >"$out/goals.txt"
