@@ -3,7 +3,9 @@
 // target: each pixel written at most once and the target never read.
 // Opaque rows go eight pixels to a store; a transparent glyph stores only
 // its ink. Branches on single pixels are kept out of the inner loops, where
-// the processor could not foretell them.
+// the processor could not foretell them: a transparent glyph of the common
+// shapes finds its ink 64 pixels at a time, so that its loops leave once
+// per 64 pixels.
 //
 // The target index of pixel (col, row) of a box at (x, y) is
 // (y + row) * 320 + x + col: nothing is clipped at the left or right edge,
@@ -90,8 +92,8 @@ constexpr auto INK = [] {
 }();
 
 // dst[k] = src[k] for the columns k of the set bits of `ink` (column k under
-// 01h << k). The stores
-// fall through from the last column down; eight set bits are one copy.
+// 01h << k). The stores fall through from the last column down; eight set
+// bits are one copy.
 inline void put_ink(uint8_t* dst, const uint8_t* src, unsigned ink) {
     const uint8_t* at = INK.column[ink];
     switch (INK.count[ink]) {
@@ -319,12 +321,12 @@ constexpr auto CHUNK = [] {
     return t;
 }();
 
-// An 8-bit glyph 8 or 16 wide, 64 pixels (8 or 4 rows) a step: bit 7 of
-// each byte of the j-th eight says whether it is ink (as in ink_of), moved
-// down by 7 - j, so all 64 flags land in one word without a collision. The
-// ink is then found lowest bit first, runs that fill four or two aligned
-// columns in one copy each, the rest a byte each. A last rows short of a
-// step go eight bytes at a time.
+// An 8-bit glyph 8, 16, 32 or 64 wide, 64 pixels (8 to 1 rows) a step:
+// bit 7 of each byte of the j-th eight says whether it is ink (as in
+// ink_of), moved down by 7 - j, so all 64 flags land in one word without a
+// collision. The ink is then found lowest bit first, runs that fill four or
+// two aligned columns in one copy each, the rest a byte each. A last rows
+// short of a step go eight bytes at a time.
 template <int W>
 [[gnu::noinline]] void ink_chunks_8bit(uint8_t* dst, const uint8_t* src, int h, uint64_t clear8) {
     constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
@@ -360,8 +362,13 @@ template <int W>
 }
 
 [[gnu::noinline]] void ink_rows_8bit(uint8_t* dst, const uint8_t* src, int h, int w, uint64_t clear8) {
-    if (w == 8) return ink_chunks_8bit<8>(dst, src, h, clear8);
-    if (w == 16) return ink_chunks_8bit<16>(dst, src, h, clear8);
+    switch (w) {
+        case 8: return ink_chunks_8bit<8>(dst, src, h, clear8);
+        case 16: return ink_chunks_8bit<16>(dst, src, h, clear8);
+        case 32: return ink_chunks_8bit<32>(dst, src, h, clear8);
+        case 64: return ink_chunks_8bit<64>(dst, src, h, clear8);
+        default: break;
+    }
     for (int row = 0; row < h; ++row, dst += ROW_BYTES)
         for (int col = 0; col < w; col += 8, src += 8) put_ink_8bit(dst + col, src, clear8);
 }
