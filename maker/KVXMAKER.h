@@ -38,6 +38,10 @@ inline constexpr int KVX_NAME_MAX = 4096;
 // ---- Main loop (kvxmaker_main.cpp) ----------------------------------------
 int MAIN();
 void DELETE_TEMP_FONT(KVX_Font* f);
+// After FONT took a new font (a file, the built-in one): DELETE_TEMP_FONT(&F)
+// and FONT.Retrieve(&F). When there is no room for the copy, F is kept and
+// FONT goes back to F's font, so the two never part; 0 then, 1 when done.
+int16_t TAKE_FONT_INTO_F();
 
 // ---- Screen and input ---------------------------------------------------
 void DRAW_SCREEN();

@@ -78,9 +78,9 @@ void SAVE_FONT() {
 void LOAD_FONT() {
     ASK_FILE_NAME("Enter the file to load:  ");
 
-    if (FONT.Load(file_name, 1, 15)) {
-        DELETE_TEMP_FONT(&F);
-        FONT.Retrieve(&F);
+    // A font that loads but finds no room for the working copy beside it is
+    // not taken: the editor keeps the font it had, and says it could not.
+    if (FONT.Load(file_name, 1, 15) && TAKE_FONT_INTO_F()) {
         FONT.Load_Palette();
         C_CHAR = 0;
         return;

@@ -60,8 +60,10 @@ void DEFAULT_FONT() {
     // The built-in font: 8 bits per pixel in the two colours for depth 8,
     // 1 bit per pixel for any other.
     FONT.Load(nullptr, depth, static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR));
-    DELETE_TEMP_FONT(&F);
-    FONT.Retrieve(&F);
+    if (!TAKE_FONT_INTO_F()) {  // no room for the working copy: the font stays
+        DROP_REST_OF_LINE();
+        return;
+    }
     F.k.kern = option;
     F.k.kern_string = nullptr;
     if (option == Font_Defined_Space && F.h.character_num > 0) {

@@ -33,6 +33,31 @@ void DELETE_TEMP_FONT(KVX_Font* f) {
     f->palette.color = nullptr;
 }
 
+namespace {
+
+// The bytes of the three blocks a font record holds (or would hold).
+uint32_t BLOCK_BYTES(const KVX_Font& f) {
+    if (f.character == nullptr) return 0;
+    uint32_t n = static_cast<uint32_t>(KVX_BLOCK_SIZE(f.h));
+    if (f.k.kern_string != nullptr) n += static_cast<uint32_t>(f.h.character_num);
+    if (f.palette.color != nullptr) n += 3u * f.palette.color_num;
+    return n;
+}
+
+}  // namespace
+
+int16_t TAKE_FONT_INTO_F() {
+    // After F's blocks are released, Retrieve takes FONT's three blocks one
+    // after another; they fit when their sum does.
+    if (BLOCK_BYTES(FONT.font) > uint64_t{farcoreleft()} + BLOCK_BYTES(F)) {
+        FONT.Create(&F);  // room for F's own shape: FONT's blocks go first
+        return 0;
+    }
+    DELETE_TEMP_FONT(&F);
+    FONT.Retrieve(&F);
+    return 1;
+}
+
 int MAIN() {
     INTRODUCTION();
     FONT.Retrieve(&F);

@@ -12,7 +12,10 @@
 //     and a save whose copy into FONT fails reports the save error;
 //   - with less free memory than the font's size, every paint left FONT
 //     behind F: copying F into FONT took a second set of blocks before it
-//     gave back the first. A copy of the same shape now needs no memory.
+//     gave back the first. A copy of the same shape now needs no memory;
+//   - a font loaded from a file, or the built-in one, with no room left for
+//     the working copy beside it, left F empty while FONT held the new font.
+//     Now the editor keeps the font it had (the load says it could not).
 // Each case runs in a process of its own (CTest runs every case alone), so
 // SIGXFSZ has its default action as at program start.
 #include <gtest/gtest.h>
@@ -248,6 +251,51 @@ TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
     EXPECT_EQ(error_row.substr(0, 40), "Error: Cannot open file. Press return...");
     EXPECT_EQ(HOSTILE_READ(path), old_bytes) << "another font than the one edited was written";
     EXPECT_EQ(FONT_DIFFERENCE(F, eight.font), "") << "the working copy lost the font";
+}
+
+// Room for FONT to read a 16385-byte glyph block, not for F's copy of it.
+constexpr uint32_t ROOM_FOR_ONE_8BIT_FONT = 20000;
+
+TEST_F(LostWork, LoadWithNoRoomForTheWorkingCopyKeepsTheFont) {
+    const std::string dir = KVX_TEMP_DIR("load-no-room");
+    const std::string path = dir + "/eight.kvx";
+    Lettra eight(nullptr);
+    eight.Load(nullptr, 8, 0x0F01);
+    ASSERT_EQ(eight.Save(path.c_str()), 1);
+
+    EDIT(1);
+    C_CHAR = 40;
+    Lettra before(nullptr);
+    before.Create(&F);
+    pc_memory_set_free(ROOM_FOR_ONE_8BIT_FONT);
+    std::string error_row;
+    headless_script script;
+    script.line(path).mark("error").key('x');
+    headless_options o;
+    o.throw_on_exhausted = true;
+    o.on_mark = [&](const std::string&) {
+        for (int c = 0; c < PC_TEXT_COLS; ++c) error_row += static_cast<char>(PC_TEXT_SCREEN[0][c].ch);
+    };
+    headless_install(script, o);
+    try {
+        LOAD_FONT();
+    } catch (const headless_script_exhausted&) {
+        ADD_FAILURE() << "the load error did not end with a key";
+    }
+    EXPECT_EQ(error_row.substr(0, 39), "Error: Cannot open file. Press a key...");
+    EXPECT_EQ(FONT_DIFFERENCE(F, before.font), "") << "the working copy lost its font";
+    EXPECT_EQ(FONT_DIFFERENCE(FONT.font, F), "") << "FONT and F parted";
+    EXPECT_EQ(C_CHAR, 40);
+}
+
+TEST_F(LostWork, DefaultFontWithNoRoomForTheWorkingCopyKeepsTheFont) {
+    EDIT(1);
+    Lettra before(nullptr);
+    before.Create(&F);
+    pc_memory_set_free(ROOM_FOR_ONE_8BIT_FONT);
+    RUN(headless_script().line("8").line("1"), DEFAULT_FONT);
+    EXPECT_EQ(FONT_DIFFERENCE(F, before.font), "") << "the working copy lost its font";
+    EXPECT_EQ(FONT_DIFFERENCE(FONT.font, F), "") << "FONT and F parted";
 }
 
 }  // namespace
