@@ -11,7 +11,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                clang libclang-rt-14-dev xvfb xdotool imagemagick
                # real fonts and font tools the converter is proved against
                console-setup-linux xfonts-utils xfonts-terminus pcf2bdf bdf2psf
-               fontforge-nox unifont unifont-bin)
+               # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
+               # which conflicts with fontforge-nox, so both in one call fail
+               fontforge unifont unifont-bin)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
@@ -19,11 +21,22 @@ case "${1:-build}" in
   *) echo "usage: $0 build|test" >&2; exit 2 ;;
 esac
 
+# A name counts as installed when a package of that name is installed, or an
+# installed package provides it (fontforge provides fontforge-nox, say).
+declare -A have=()
+while read -r name status provides; do
+  [ "$status" = installed ] || continue
+  have[$name]=1
+  IFS=',' read -ra names <<<"$provides"
+  for n in "${names[@]}"; do
+    n=${n%%(*}; n=${n// /}
+    [ -n "$n" ] && have[$n]=1
+  done
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status} ${Provides}\n' 2>/dev/null || true)
+
 missing=()
 for p in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${have[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
