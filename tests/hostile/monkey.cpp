@@ -507,7 +507,7 @@ void RESET_EDITOR() {
     CURS_X = CURS_Y = 0, REDRAW = 1;
     std::memset(PAL, 0, sizeof PAL);
     REL_X = REL_Y = 0, B1 = B2 = 0;
-    SET_LAST_CELL(0, 0);
+    editor_set_last_cell(0, 0);
     OMX = OMY = -1;
     bios_set_video_mode(3);
     std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);

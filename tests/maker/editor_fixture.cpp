@@ -35,7 +35,7 @@ void EDITOR_RESET_TO_START() {
     std::memset(PAL, 0, sizeof PAL);
     REL_X = REL_Y = 0;
     B1 = B2 = 0;
-    SET_LAST_CELL(0, 0);
+    editor_set_last_cell(0, 0);
 
     OMX = OMY = -1;
     std::memset(BACK_BUF, 0, sizeof BACK_BUF);

@@ -282,8 +282,8 @@ TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirs
     EXPECT_EQ(CURS_X, 0);
     EXPECT_EQ(CURS_Y, 0);
     EXPECT_EQ(REDRAW, 1);
-    EXPECT_EQ(LAST_CELL_COL(), 0);
-    EXPECT_EQ(LAST_CELL_ROW(), 0);
+    EXPECT_EQ(editor_last_cell_col(), 0);
+    EXPECT_EQ(editor_last_cell_row(), 0);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
 }
