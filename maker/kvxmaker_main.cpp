@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_memory.h"
 
@@ -49,7 +50,7 @@ namespace {
 // The bytes of the three blocks a font record holds (or would hold).
 uint32_t block_bytes(const KVX_Font& f) {
     if (f.character == nullptr) return 0;
-    uint32_t n = static_cast<uint32_t>(KVX_BLOCK_SIZE(f.h));
+    uint32_t n = static_cast<uint32_t>(kvx_glyph_block_bytes(f.h));
     if (f.k.kern_string != nullptr) n += static_cast<uint32_t>(f.h.character_num);
     if (f.palette.color != nullptr) n += 3u * f.palette.color_num;
     return n;
