@@ -3,6 +3,7 @@
 // a glyph-sized capture box follows the mouse until a left click, and the
 // pixels under it become the glyph's bits (1 bit per pixel: 0 clear, any
 // other index set) or bytes (8 bits per pixel: the colour indexes).
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
@@ -90,7 +91,7 @@ void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uin
     const uint64_t first_bit = uint64_t{c_char} * glyph_bits;
     const bool inside = character != nullptr && picture != nullptr &&
                         c_char < F.h.character_num &&
-                        first_bit + glyph_bits <= uint64_t(KVX_BLOCK_SIZE(F.h)) * 8;
+                        first_bit + glyph_bits <= uint64_t(kvx_glyph_block_bytes(F.h)) * 8;
 
     if (inside && (depth == 1 || depth == 8)) {
         // Pixel (c, r) of the box is picture byte (y + r) * 320 + x + c, so

@@ -5,6 +5,7 @@
 // screen colours of its palette range.
 #include <cstring>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
@@ -50,7 +51,7 @@ void REFUSE_SHAPE(const KVX_Font_Header& h) {
     } else {
         dos::printf("\nA font file holds at most %ld bytes of glyphs; this font needs %ld.\n"
                     "Press a key...",
-                    static_cast<long>(KVX_MAX_BLOCK), static_cast<long>(KVX_BLOCK_SIZE(h)));
+                    static_cast<long>(kvx_max_block), static_cast<long>(kvx_glyph_block_bytes(h)));
     }
     getch();
 }
@@ -89,11 +90,11 @@ void CREATE_NEW_FONT() {
         F.palette.color_offset =
             static_cast<uint8_t>(ASK_NUMBER("Enter offset of color palette from 0:  "));
 
-        if (!KVX_HEADER_STORABLE(F.h)) {
+        if (!kvx_header_storable(F.h)) {
             REFUSE_SHAPE(F.h);
             continue;
         }
-        const int64_t font_size = KVX_BLOCK_SIZE(F.h);
+        const int64_t font_size = kvx_glyph_block_bytes(F.h);
         const int64_t palette_size = int64_t{F.palette.color_num} * 3;
         const int64_t kern_size = F.k.kern == Font_Defined_Space ? F.h.character_num : 0;
         const int64_t total = font_size + palette_size + kern_size;

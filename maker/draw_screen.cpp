@@ -9,6 +9,7 @@
 //   preview row     previous, current and next glyph at y = 199 - h
 #include <cstdio>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 
 namespace {
@@ -142,7 +143,7 @@ int16_t CURRENT_GLYPH_EDITABLE() {
     // The glyph's last pixel lies inside the block of the size rule.
     const int64_t pixels_to_end = (int64_t{C_CHAR} + 1) * h.height * h.width;
     const int64_t bytes_needed = h.bits_per_pixel == 8 ? pixels_to_end : (pixels_to_end + 7) / 8;
-    return bytes_needed <= KVX_BLOCK_SIZE(h) ? 1 : 0;
+    return bytes_needed <= kvx_glyph_block_bytes(h) ? 1 : 0;
 }
 
 void DRAW_SCREEN() {

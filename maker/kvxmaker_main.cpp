@@ -2,6 +2,7 @@
 // screen, the working copy, then the draw-and-task loop until quit.
 #include <cstring>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_memory.h"
 
@@ -38,7 +39,7 @@ namespace {
 // The bytes of the three blocks a font record holds (or would hold).
 uint32_t BLOCK_BYTES(const KVX_Font& f) {
     if (f.character == nullptr) return 0;
-    uint32_t n = static_cast<uint32_t>(KVX_BLOCK_SIZE(f.h));
+    uint32_t n = static_cast<uint32_t>(kvx_glyph_block_bytes(f.h));
     if (f.k.kern_string != nullptr) n += static_cast<uint32_t>(f.h.character_num);
     if (f.palette.color != nullptr) n += 3u * f.palette.color_num;
     return n;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kvx_record.h"
 #include "pc_console.h"
 #include "pc_dac.h"
 #include "pc_keyboard.h"
@@ -115,7 +116,7 @@ void EditorDialog::USE_FONT(uint8_t height, uint8_t width, uint8_t bpp, int16_t 
         F.k.kern_string = static_cast<uint8_t*>(farmalloc(uint32_t(count)));
         for (int i = 0; i < count; ++i) F.k.kern_string[i] = width;
     }
-    const int64_t size = KVX_BLOCK_SIZE(F.h);
+    const int64_t size = kvx_glyph_block_bytes(F.h);
     F.character = static_cast<uint8_t*>(farmalloc(uint32_t(size)));
     for (int64_t i = 0; i < size; ++i) F.character[i] = static_cast<uint8_t>(i);
     F.palette.color_num = color_num;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "dialog_fixture.h"
+#include "kvx_record.h"
 #include "pc_dac.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -23,7 +24,7 @@ std::vector<uint8_t> FONT_IMAGE(const KVX_Font& f) {
     if (f.k.kern == Font_Defined_Space && f.k.kern_string != nullptr) {
         b.insert(b.end(), f.k.kern_string, f.k.kern_string + f.h.character_num);
     }
-    if (f.character != nullptr) b.insert(b.end(), f.character, f.character + KVX_BLOCK_SIZE(f.h));
+    if (f.character != nullptr) b.insert(b.end(), f.character, f.character + kvx_glyph_block_bytes(f.h));
     b.push_back(f.palette.color_num);
     b.push_back(f.palette.color_offset);
     for (int i = 0; f.palette.color != nullptr && i < f.palette.color_num; ++i) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dialog_fixture.h"
+#include "kvx_record.h"
 #include "pc_dac.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -78,7 +79,7 @@ std::string ROM_BITS(int code, int scale) {
 }
 
 std::vector<uint8_t> BLOCK(const KVX_Font& f) {
-    return std::vector<uint8_t>(f.character, f.character + KVX_BLOCK_SIZE(f.h));
+    return std::vector<uint8_t>(f.character, f.character + kvx_glyph_block_bytes(f.h));
 }
 
 // The import's last poll reads the motion counters after the release, and

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialog_fixture.h"
+#include "kvx_record.h"
 #include "pc_memory.h"
 #include "pc_video.h"
 
@@ -75,10 +76,10 @@ TEST_F(NewFont, AnswersSetTheFieldsOfABlankFont) {
         EXPECT_EQ(F.palette.color_num, c.color_num);
         EXPECT_EQ(F.palette.color, nullptr);
         ASSERT_NE(F.character, nullptr);
-        EXPECT_TRUE(ALL_ZERO(F.character, KVX_BLOCK_SIZE(F.h)));
+        EXPECT_TRUE(ALL_ZERO(F.character, kvx_glyph_block_bytes(F.h)));
         EXPECT_EQ(FONT.font.h.character_num, c.header.character_num);
         ASSERT_NE(FONT.font.character, nullptr);
-        EXPECT_TRUE(ALL_ZERO(FONT.font.character, KVX_BLOCK_SIZE(F.h)));
+        EXPECT_TRUE(ALL_ZERO(FONT.font.character, kvx_glyph_block_bytes(F.h)));
         EXPECT_EQ(C_CHAR, 0);
         EXPECT_EQ(pc_video_mode(), 0x13);
         EXPECT_EQ(OMX, -1);
@@ -111,7 +112,7 @@ TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
     EXPECT_EQ(run.marks["questions"].rows[0],
               "You have " + std::to_string(free_before + 2049) + " bytes left in memory.");
     EXPECT_EQ(run.marks["questions"].rows[1], "Enter new height:");
-    EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 15361);
+    EXPECT_EQ(kvx_glyph_block_bytes(F.h), 15361);
     EXPECT_EQ(F.k.kern, 4);
     ASSERT_NE(F.k.kern_string, nullptr);
     ASSERT_NE(FONT.font.k.kern_string, nullptr);
@@ -254,7 +255,7 @@ TEST_F(NewFont, AShapeNoFontFileCanHoldIsRefusedWithItsOwnMessage) {
         EXPECT_EQ(s.rows[row + 1], c.message[1]);
         EXPECT_EQ(ROW_OF(s, "this size:"), -1);
         EXPECT_EQ(F.h.character_num, 511);
-        EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 32705);
+        EXPECT_EQ(kvx_glyph_block_bytes(F.h), 32705);
         // Nothing of the refused pass stays allocated.
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks_before);
     }
@@ -264,6 +265,6 @@ TEST_F(NewFont, TheStorableLimitItselfIsAccepted) {
     // 1 * 1 * 8 * 32766 / 8 + 1 = 32767 bytes.
     dialog_run run = RUN(ANSWERS({"1 1 8 32766 0 0 0 0"}), CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 32767);
+    EXPECT_EQ(kvx_glyph_block_bytes(F.h), 32767);
     EXPECT_TRUE(ALL_ZERO(F.character, 32767));
 }

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "headless_host.h"
 #include "hostile_support.h"
@@ -420,7 +421,7 @@ void quit_tail(session_script& s) {
 uint32_t BLOCK_BYTES(const KVX_Font& f, uint32_t* blocks) {
     uint32_t n = 0;
     if (f.k.kern_string != nullptr) n += uint32_t(f.h.character_num), ++*blocks;
-    if (f.character != nullptr) n += uint32_t(KVX_BLOCK_SIZE(f.h)), ++*blocks;
+    if (f.character != nullptr) n += uint32_t(kvx_glyph_block_bytes(f.h)), ++*blocks;
     if (f.palette.color != nullptr) n += 3u * f.palette.color_num, ++*blocks;
     return n;
 }

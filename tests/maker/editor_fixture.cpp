@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kvx_record.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -57,7 +58,7 @@ owned_font::owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel,
                        int16_t character_num, uint8_t kern) {
     f.h = {1, height, width, bits_per_pixel, character_num, 0};
     f.k.kern = kern;
-    glyphs.assign(static_cast<size_t>(KVX_BLOCK_SIZE(f.h)), 0);
+    glyphs.assign(static_cast<size_t>(kvx_glyph_block_bytes(f.h)), 0);
     if (kern == Font_Defined_Space && character_num > 0) advances.assign(character_num, width);
     point();
 }
@@ -159,7 +160,7 @@ void owned_font::set_pixel(int c, int col, int row, int value) {
         return ::testing::AssertionFailure() << "only one has a glyph block";
     }
     if (a.character != nullptr && a.h.character_num >= 0) {
-        const size_t size = static_cast<size_t>(KVX_BLOCK_SIZE(a.h));
+        const size_t size = static_cast<size_t>(kvx_glyph_block_bytes(a.h));
         for (size_t i = 0; i < size; ++i) {
             if (a.character[i] != b.character[i]) {
                 return ::testing::AssertionFailure()
