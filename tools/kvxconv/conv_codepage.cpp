@@ -229,7 +229,7 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
     options->first = -1;  // moved once
     std::sort(cut.begin(), cut.end());
     std::sort(beyond.begin(), beyond.end());
-    if (!cut.empty()) options->notes.push_back("codes " + conv_code_list(cut) + " left out, as --range or --glyphs ask");
+    if (!cut.empty()) options->notes.push_back("codes " + conv_code_list(cut) + " dropped, as --range or --glyphs ask");
     if (!beyond.empty()) {
         options->notes.push_back("codes " + conv_code_list(beyond) + " dropped: a .kvx font holds codes 0-32766");
     }
@@ -255,6 +255,7 @@ bool conv_cut_font(conv_font* font, conv_options* options, std::string* error) {
     int end = font->count;
     if (options->range_last >= 0) end = std::min(end, options->range_last + 1);
     if (options->glyphs >= 0) end = options->glyphs;
+    else if (options->range_last < 0 && options->font_count > end) end = options->font_count;
     std::vector<int> cut;
     for (int c = 0; c < std::min(font->count, end); ++c) {
         if (options->range_first >= 0 && c < options->range_first && font->present[size_t(c)] != 0) {
@@ -274,14 +275,14 @@ bool conv_cut_font(conv_font* font, conv_options* options, std::string* error) {
         font->count = end;
     }
     if (!cut.empty()) {
-        options->notes.push_back("codes " + conv_code_list(cut) + " left out, as --range or --glyphs ask");
+        options->notes.push_back("codes " + conv_code_list(cut) + " dropped, as --range or --glyphs ask");
     }
     return true;
 }
 
 bool conv_has_glyph(const conv_font& font, int code, const conv_codepage& page) {
     if (code < 0 || code >= font.count) return false;
-    if (font.present.size() == size_t(font.count)) return font.present[size_t(code)] != 0;
+    if (font.present.size() == size_t(font.count) && font.present[size_t(code)] != 2) return font.present[size_t(code)] != 0;
     for (int row = 0; row < font.height; ++row) {
         for (int col = 0; col < font.width; ++col) {
             if (font.ink(code, col, row)) return true;

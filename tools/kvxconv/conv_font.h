@@ -23,8 +23,8 @@ struct conv_font {
     std::vector<uint8_t> advances;  // count entries with spacing 4, else empty
     int color_offset = 0;
     std::vector<RGB_color_typ> palette;  // color_num entries (at most 255)
-    // Which codes the source had a glyph for (count entries, 1 had); empty
-    // when the source does not say (a .kvx file), see conv_has_glyph.
+    // Which codes the source had a glyph for (count entries: 1 had, 0 had
+    // not, 2 the source does not say, as a .kvx file), see conv_has_glyph.
     std::vector<uint8_t> present;
 
     size_t index(int c, int col, int row) const {

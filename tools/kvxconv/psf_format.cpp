@@ -129,6 +129,16 @@ bool PSF_READ(const std::vector<uint8_t>& b, conv_options* options, conv_font* o
             g.height = int(height);
             g.advance = int(width);
             g.chars = std::move(chars[size_t(c)]);
+            // A VGA font draws pictures at the codes a code page gives to
+            // control characters (smileys, arrows at 1-31 in CP437): a glyph
+            // at such a place whose characters the code page has no code
+            // for stays at its place.
+            const int32_t own = page.char_of(int(c));
+            if (c < 256 && own >= 0 && (own < 0x20 || own == 0x7F)) {
+                bool elsewhere = false;
+                for (uint32_t ch : g.chars) elsewhere = elsewhere || page.code_of(ch) >= 0;
+                if (!elsewhere) g.code = int(c);
+            }
             g.bits.assign(size_t(width * height), 0);
             for (uint64_t row = 0; row < height; ++row) {
                 const size_t at = size_t(start + c * charsize + row * row_bytes);
