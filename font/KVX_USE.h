@@ -74,18 +74,7 @@ struct KVX_Font {
     KVX_Font_Trailer palette;
 };
 
-// Largest glyph block the format holds (its size is a signed 16-bit count).
-inline constexpr int64_t KVX_MAX_BLOCK = 32767;
-
-// The size rule, exact for every header (no 32-bit wrap).
-constexpr int64_t KVX_BLOCK_SIZE(const KVX_Font_Header& h) {
-    return int64_t{h.height} * h.width * h.bits_per_pixel * h.character_num / 8 + 1;
-}
-// Whether a header is inside the format: character_num >= 0 and a block of
-// at most 32767 bytes.
-constexpr bool KVX_HEADER_STORABLE(const KVX_Font_Header& h) {
-    return h.character_num >= 0 && KVX_BLOCK_SIZE(h) <= KVX_MAX_BLOCK;
-}
+// The record's rules (block sizes, wholeness, pixels): kvx_record.h.
 
 // A font object: one font and the two settings drawing needs. It owns its
 // three blocks (all taken with farmalloc, so the memory budget counts them).

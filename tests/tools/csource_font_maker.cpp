@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KVX_USE.h"
+#include "kvx_record.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     f.h = n;
     f.h.bits_per_pixel = 8;
     f.h.clear_pixel = 0;
-    std::vector<uint8_t> block(size_t(KVX_BLOCK_SIZE(f.h)), 0), table(size_t(n.character_num));
+    std::vector<uint8_t> block(size_t(kvx_glyph_block_bytes(f.h)), 0), table(size_t(n.character_num));
     for (int c = 0; c < n.character_num; ++c) {
         for (int row = 0; row < n.height; ++row) {
             for (int col = 0; col < n.width; ++col) {

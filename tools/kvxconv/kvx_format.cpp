@@ -1,5 +1,7 @@
 #include "kvx_format.h"
 
+#include "kvx_record.h"
+
 bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error) {
     Lettra font(nullptr);
     font.Delete();
@@ -28,7 +30,7 @@ bool KVX_BYTES(const conv_font& font, std::vector<uint8_t>* out, std::string* er
     std::vector<uint8_t> bytes = {f.h.version,       f.h.height, f.h.width, f.h.bits_per_pixel, uint8_t(count & 0xFF),
                                   uint8_t(count >> 8), f.h.clear_pixel, f.k.kern};
     if (f.k.kern == Font_Defined_Space) bytes.insert(bytes.end(), f.k.kern_string, f.k.kern_string + count);
-    bytes.insert(bytes.end(), f.character, f.character + KVX_BLOCK_SIZE(f.h));
+    bytes.insert(bytes.end(), f.character, f.character + kvx_glyph_block_bytes(f.h));
     bytes.push_back(f.palette.color_num);
     bytes.push_back(f.palette.color_offset);
     for (int i = 0; i < f.palette.color_num; ++i) {
