@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bdf_format.h"
+#include "bmfont_format.h"
 #include "conv_files.h"
 #include "conv_font.h"
 #include "csource_format.h"
@@ -31,6 +32,7 @@ const char* const HELP =
     "  yaff  .yaff              yaff text, 1-bit fonts (read, write)\n"
     "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n"
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
+    "  bmfont .fnt              BMFont text and PNG pages (write; read: one page)\n"
     "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
     "Inputs may be gzip'd (.gz after the ending).\n"
     "\n"
@@ -95,14 +97,15 @@ std::string format_of(std::string name) {
     if (ext == "kvx" || ext == "bdf" || ext == "yaff" || ext == "png") return ext;
     if (ext == "h" || ext == "c") return "c";
     if (ext == "psf" || ext == "psfu") return "psf";
-    if (ext == "rom" || ext == "fnt" || ext == "bin") return "rom";
+    if (ext == "fnt") return "fnt";  // BMFont text, or a ROM dump (told by the bytes)
+    if (ext == "rom" || ext == "bin") return "rom";
     if (ext.size() >= 2 && ext[0] == 'f' && ext.find_first_not_of("0123456789", 1) == std::string::npos) return "rom";
     return "";
 }
 
 bool known(const std::string& format) {
     return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom" ||
-           format == "c";
+           format == "c" || format == "bmfont";
 }
 
 bool parse_int(const std::string& s, long lo, long hi, long* out, int base = 10) {
@@ -135,6 +138,10 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "yaff") ok = YAFF_READ(bytes, options, font, error);
     if (format == "png") ok = PNG_READ(bytes, options, font, error);
     if (format == "rom") ok = ROM_READ(bytes, options, font, error);
+    if (format == "fnt") {
+        ok = BMFONT_TEXT(bytes) ? BMFONT_READ(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
+    }
+    if (format == "bmfont") ok = BMFONT_READ(bytes, path, options, font, error);
     if (!ok) *error = path + ": " + *error;
     return ok;
 }
@@ -290,6 +297,8 @@ int main(int argc, char** argv) {
     bool ok;
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
+    } else if (to == "bmfont" || to == "fnt") {
+        ok = BMFONT_WRITE_FILES(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
         if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
