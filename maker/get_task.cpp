@@ -8,6 +8,7 @@
 //   colour picker  147-226 x 1-80      picks the foreground (left) or background (right)
 // A press anywhere outside the paint square waits there for its release.
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
 
@@ -95,7 +96,7 @@ bool extended_command(int code) {
         case 0x50: STEP_PALETTE_COMPONENT(1, -4); break;  // Down
         case 0x49: STEP_PALETTE_COMPONENT(2, 4); break;   // Page Up
         case 0x51: STEP_PALETTE_COMPONENT(2, -4); break;  // Page Down
-        default: return false;
+        default: return editor_tool_extended(code);
     }
     ++OFC;
     return true;
@@ -109,6 +110,7 @@ uint16_t colour_more(uint16_t c, int by) { return static_cast<uint16_t>((c + by)
 // The pending command. Returns whether it is one (it finishes the call).
 bool run_command(int code) {
     const int32_t n = F.h.character_num;
+    const editor_history_scope step(code);  // a command that changes the font is one undo step
     switch (code) {
         case 0: return extended_command(getch());
         case '-': case '_':
@@ -145,7 +147,7 @@ bool run_command(int code) {
         case 'P': case 'p': PALETTE_FROM_PICTURE(); break;
         case 'R': case 'r': RESET_PALETTE(); break;
         case 'Q': case 'q': DONE = 1; return true;
-        default: return false;  // no command; the code is not kept
+        default: return editor_tool_command(code);  // else no command; the code is not kept
     }
     after_text_screen();
     return true;
@@ -154,6 +156,7 @@ bool run_command(int code) {
 // One pass. Returns whether it finishes the call.
 bool one_pass() {
     bool finished = false;
+    const int16_t from_x = CURS_X, from_y = CURS_Y;
     MOUSE_POS();
     int pending = -1;
     if (kbhit()) pending = getch();
@@ -174,7 +177,10 @@ bool one_pass() {
     if (x >= 1 && x <= 3 * w && y >= 1 && y <= 3 * h && B1 == 0 && B2 == 0) {
         last_col = last_row = -1;  // resting in the grid: the same cell may be painted again
     }
-    if (B1 != 0) {
+    const int stroke = editor_stroke_pass(from_x, from_y);
+    if (stroke >= 0) {
+        finished |= stroke == 1;  // a press from the paint square: a stroke
+    } else if (B1 != 0) {
         finished |= button_steps(true, &pending);
     } else if (B2 != 0) {
         finished |= button_steps(false, &pending);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_memory.h"
 
 // Built before MAIN in this order (FONT, then BIOS) and destroyed after it
@@ -61,6 +62,7 @@ int16_t TAKE_FONT_INTO_F() {
 int MAIN() {
     INTRODUCTION();
     FONT.Retrieve(&F);
+    editor_tools_start();
     // From here on both fonts draw their glyphs' background pixels too;
     // DRAW_SCREEN makes BIOS transparent for the two swatch letters only.
     FONT.Set_Clear(0);

@@ -185,7 +185,7 @@ TEST_F(EditorCommands, ExtendedKeyWithoutACommandDoesNothing) {
 
 TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
     headless_script s = EDITOR_START();
-    s.append(LOOK("start")).extended(0x3B).key(' ').key(' ').append(LOOK("after")).key('q');
+    s.append(LOOK("start")).extended(0x3B).key(' ').key(' ').key(' ').append(LOOK("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(15, &c);
