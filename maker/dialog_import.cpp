@@ -79,7 +79,7 @@ void GET_CHARACTER_FROM() {
     BAR(0, 0, 319, 299, 0);
 
     if (sheet) {
-        editor_sheet_import(picture.buffer, drawn_x, drawn_y);
+        editor_sheet_import(picture.buffer, CURS_X, CURS_Y);
     } else {
         PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),
                    uint32_t(CURS_Y), F.h.bits_per_pixel, F.h.width, F.h.height);
