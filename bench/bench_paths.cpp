@@ -19,6 +19,7 @@
 #include "GRAPH.h"
 #include "KVXMAKER.h"
 #include "KVX_USE.h"
+#include "kvx_record.h"
 #include "pc_video.h"
 
 namespace {
@@ -54,7 +55,7 @@ KVX_Font made_font(int size, int bpp, int n) {
     f.h.character_num = static_cast<int16_t>(n);
     f.h.clear_pixel = 0;
     f.k.kern = Monospaced;
-    const int64_t bytes = KVX_BLOCK_SIZE(f.h);
+    const int64_t bytes = kvx_glyph_block_bytes(f.h);
     f.character = new uint8_t[bytes]();
     const int scale = size / 8;
     for (int c = 0; c < n; ++c) {

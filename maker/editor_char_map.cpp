@@ -127,6 +127,5 @@ void editor_character_map() {
     }
     // Back to the editing screen, which is drawn whole, readout included.
     BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, 0);
-    ++OFC;
-    OMX = OMY = -1;
+    editor_screen_cleared();
 }

@@ -1,9 +1,11 @@
 // The glyph tools on the current character of F (clear, invert, shift with
 // wrap-around, mirror, copy and paste), undo and redo, and the keys of all
 // the editor's tools. Each tool is one undo step; FONT follows F.
+#include <cstdio>
 #include <vector>
 
 #include "editor_tools.h"
+#include "kvx_record.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
 
@@ -73,15 +75,10 @@ std::vector<uint8_t> transformed(const std::vector<uint8_t>& p, editor_glyph_too
 
 // The text-screen message for an undo or redo that found no room.
 void tell_no_memory(const char* what) {
-    SAVE_PALETTE(PAL);
-    SETMODE(3);
-    dos::printf("There is not enough memory to %s: the font stays as it is.\nPress a key...", what);
-    getch();
-    SETMODE(0x13);
-    RESTORE_PALETTE(PAL);
-    ++OFC;
-    OMX = -1;
-    OMY = -1;
+    char message[96];
+    std::snprintf(message, sizeof message,
+                  "There is not enough memory to %s: the font stays as it is.  Press any key...", what);
+    editor_show_error(message, editor_wait::any_key);
 }
 
 void undo_or_redo(bool undo) {
@@ -91,24 +88,12 @@ void undo_or_redo(bool undo) {
 
 }  // namespace
 
-uint8_t editor_pixel(int code, int col, int row) {
-    const int64_t p = (int64_t{code} * F.h.height + row) * F.h.width + col;
-    if (F.h.bits_per_pixel == 8) return F.character[p];
-    return (F.character[p / 8] >> (7 - p % 8)) & 1;
-}
+uint8_t editor_pixel(int code, int col, int row) { return kvx_pixel_get(F, code, col, row); }
 
-void editor_set_pixel(int code, int col, int row, uint8_t value) {
-    const int64_t p = (int64_t{code} * F.h.height + row) * F.h.width + col;
-    if (F.h.bits_per_pixel == 8) {
-        F.character[p] = value;
-        return;
-    }
-    const uint8_t mask = static_cast<uint8_t>(0x80 >> (p % 8));
-    F.character[p / 8] = static_cast<uint8_t>(value ? F.character[p / 8] | mask : F.character[p / 8] & ~mask);
-}
+void editor_set_pixel(int code, int col, int row, uint8_t value) { kvx_pixel_set(&F, code, col, row, value); }
 
 void editor_apply_tool(editor_glyph_tool tool) {
-    if (!CURRENT_GLYPH_EDITABLE() || F.h.width == 0 || F.h.height == 0) return;
+    if (!editor_glyph_editable() || F.h.width == 0 || F.h.height == 0) return;
     editor_history_begin();
     write_glyph(transformed(read_glyph(), tool));
     FONT.Create(&F);
@@ -116,7 +101,7 @@ void editor_apply_tool(editor_glyph_tool tool) {
 }
 
 void editor_copy_glyph() {
-    if (!CURRENT_GLYPH_EDITABLE()) return;
+    if (!editor_glyph_editable()) return;
     store.held = true;
     store.width = F.h.width;
     store.height = F.h.height;
@@ -125,7 +110,7 @@ void editor_copy_glyph() {
 }
 
 void editor_paste_glyph() {
-    if (!store.held || !CURRENT_GLYPH_EDITABLE()) return;
+    if (!store.held || !editor_glyph_editable()) return;
     const int32_t w = F.h.width, h = F.h.height;
     const uint8_t depth = F.h.bits_per_pixel;
     std::vector<uint8_t> p(size_t(w) * size_t(h), background());

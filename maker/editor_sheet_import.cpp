@@ -27,7 +27,7 @@ int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, int32_t gap)
 }
 
 int editor_sheet_import(const uint8_t* picture, int32_t x, int32_t y) {
-    SETMODE(3);  // PAL holds the editor's palette since the name was asked
+    editor_text_begin();
     dos::printf("Take the sheet from this cell on.\nGap between cells in pixels [0]:  ");
     // An empty line, or one that starts with no number, is the default 0.
     char line[32];
@@ -35,7 +35,6 @@ int editor_sheet_import(const uint8_t* picture, int32_t x, int32_t y) {
     long gap = std::strtol(line, nullptr, 10);
     if (gap < 0) gap = 0;
     if (gap > PC_SCREEN_W) gap = PC_SCREEN_W;
-    SETMODE(0x13);
-    RESTORE_PALETTE(PAL);
+    editor_text_end();
     return editor_sheet_take(picture, x, y, static_cast<int32_t>(gap));
 }

@@ -33,9 +33,9 @@ bool paint(int32_t col, int32_t row, bool left, std::vector<cell>* painted) {
     const int32_t w = F.h.width, h = F.h.height;
     if (col < 0 || row < 0 || col >= w || row >= h) return false;
     if (cell_size * col + 1 > paint_square_last || cell_size * row + 1 > paint_square_last) return false;
-    if (col == LAST_CELL_COL() && row == LAST_CELL_ROW()) return false;
-    SET_LAST_CELL(static_cast<int16_t>(col), static_cast<int16_t>(row));
-    if (CURRENT_GLYPH_EDITABLE()) {
+    if (col == editor_last_cell_col() && row == editor_last_cell_row()) return false;
+    editor_set_last_cell(static_cast<int16_t>(col), static_cast<int16_t>(row));
+    if (editor_glyph_editable()) {
         const uint8_t value = F.h.bits_per_pixel == 1 ? (left ? 1 : 0)
                                                       : static_cast<uint8_t>(left ? FORECOLOR : BACKCOLOR);
         editor_set_pixel(C_CHAR, col, row, value);
@@ -70,7 +70,7 @@ void paint_line(int32_t c0, int32_t r0, int32_t c1, int32_t r1, bool left, std::
 void show(const std::vector<cell>& painted) {
     const int16_t at_x = OMX, at_y = OMY;
     PUT_CURSOR_BBUF(at_x, at_y);
-    const bool editable = CURRENT_GLYPH_EDITABLE() != 0;
+    const bool editable = editor_glyph_editable() != 0;
     for (const cell& c : painted) {
         if (!editable) break;
         const uint8_t v = editor_pixel(C_CHAR, c.col, c.row);

@@ -1,12 +1,13 @@
 // The undo history: whole copies of the working font F, one before every
 // step and one after the last, on the program's own heap. Undo and redo put
 // a copy back into F and FONT together: in place when F has blocks of the
-// copy's sizes, else through FONT (new blocks) and TAKE_FONT_INTO_F.
+// copy's sizes, else through FONT (new blocks) and editor_take_font_into_f.
 #include <cstring>
 #include <deque>
 #include <vector>
 
 #include "editor_tools.h"
+#include "kvx_record.h"
 #include "pc_memory.h"
 
 namespace {
@@ -27,11 +28,9 @@ struct font_state {
 
 // The sizes of F's blocks as a record's header asks for them.
 size_t glyph_bytes(const KVX_Font& f) {
-    return KVX_HEADER_STORABLE(f.h) ? size_t(KVX_BLOCK_SIZE(f.h)) : 0;
+    return kvx_header_storable(f.h) ? size_t(kvx_glyph_block_bytes(f.h)) : 0;
 }
-size_t advance_bytes(const KVX_Font& f) {
-    return f.k.kern == Font_Defined_Space && f.h.character_num > 0 ? size_t(f.h.character_num) : 0;
-}
+size_t advance_bytes(const KVX_Font& f) { return size_t(kvx_kern_block_bytes(f)); }
 
 font_state capture(const KVX_Font& f) {
     font_state s;
@@ -59,20 +58,6 @@ bool same_palette(const KVX_Font& f, const font_state& s) {
     if ((f.palette.color != nullptr) != s.has_colours) return false;
     return !s.has_colours || s.colours.empty() ||
            std::memcmp(f.palette.color, s.colours.data(), 3 * s.colours.size()) == 0;
-}
-
-// Whether F holds the state, byte for byte.
-bool holds(const KVX_Font& f, const font_state& s) {
-    if (!same_header(f.h, s.h) || f.k.kern != s.kern) return false;
-    if ((f.character != nullptr) != s.has_glyphs) return false;
-    if (s.has_glyphs && (glyph_bytes(f) != s.glyphs.size() ||
-                         std::memcmp(f.character, s.glyphs.data(), s.glyphs.size()) != 0))
-        return false;
-    const bool f_advances = f.k.kern_string != nullptr && advance_bytes(f) > 0;
-    if (f_advances != s.has_advances) return false;
-    if (s.has_advances && std::memcmp(f.k.kern_string, s.advances.data(), s.advances.size()) != 0)
-        return false;
-    return same_palette(f, s);
 }
 
 // Whether F's blocks have the sizes the state needs, so it can be copied in.
@@ -123,6 +108,9 @@ KVX_Font record_of(font_state& s) {
     return r;
 }
 
+// Whether a record holds the state, byte for byte.
+bool holds(const KVX_Font& f, font_state& s) { return kvx_record_equal(f, record_of(s)); }
+
 // Puts the state into F and FONT. False, with both as they were, when a
 // state of another shape finds no room.
 bool restore(font_state& s) {
@@ -139,12 +127,12 @@ bool restore(font_state& s) {
         FONT.Create(&F);
     } else {
         // FONT takes the state in new blocks, then F is rebuilt from FONT;
-        // TAKE_FONT_INTO_F puts FONT back to F's font when F finds no room.
+        // editor_take_font_into_f puts FONT back to F's font when F finds no room.
         if (uint64_t(s.block_bytes()) > uint64_t{farcoreleft()}) return false;
         KVX_Font r = record_of(s);
         FONT.Create(&r);
         if (!holds(FONT.font, s)) return false;
-        if (!TAKE_FONT_INTO_F()) return false;
+        if (!editor_take_font_into_f()) return false;
     }
     if (palette_changes) FONT.Load_Palette();
     return true;

@@ -13,12 +13,12 @@
 namespace {
 
 // A line of the opening screen, centred on its row.
-void CENTRED(int row, const char* text) {
+void centred(int row, const char* text) {
     gotoxy(static_cast<int>((80 - std::strlen(text)) / 2) + 1, row);
     cprintf("%s", text);
 }
 
-const char* const HELP_PAGE_1[] = {
+const char* const help_page_1[] = {
     " Help Screen",
     "-------------",
     "",
@@ -46,7 +46,7 @@ const char* const HELP_PAGE_1[] = {
     "Press a key to continue...",
 };
 
-const char* const HELP_PAGE_2[] = {
+const char* const help_page_2[] = {
     " Help Screen (cont'd)",
     "----------------------",
     "",
@@ -66,7 +66,7 @@ const char* const HELP_PAGE_2[] = {
 };
 
 // The third page: the mouse, the tools' keys and the keys the window keeps.
-const char* const HELP_PAGE_3[] = {
+const char* const help_page_3[] = {
     " Help Screen (mouse, tools, window)",
     "-----------------------------------",
     "",
@@ -99,9 +99,9 @@ void INTRODUCTION() {
     textcolor(15);
     gotoxy(26, 8);
     cprintf("Welcome to Lettra Maker v1.0");
-    CENTRED(9, "The glyph editor of the KVX bitmap font toolkit");
-    CENTRED(10, "for the 320x200, 256-colour graphics mode");
-    CENTRED(12, "Press F1 in the editor for the list of keys");
+    centred(9, "The glyph editor of the KVX bitmap font toolkit");
+    centred(10, "for the 320x200, 256-colour graphics mode");
+    centred(12, "Press F1 in the editor for the list of keys");
     textcolor(7);
     gotoxy(32, 25);
     cprintf("Press any key...");
@@ -109,21 +109,16 @@ void INTRODUCTION() {
 }
 
 void HELP_SCREEN() {
-    SAVE_PALETTE(PAL);
-    SETMODE(3);
-    for (const char* line : HELP_PAGE_1) dos::puts(line);
+    editor_text_begin();
+    for (const char* line : help_page_1) dos::puts(line);
     getch();
     SETMODE(3);
-    for (const char* line : HELP_PAGE_2) dos::puts(line);
+    for (const char* line : help_page_2) dos::puts(line);
     getch();
     SETMODE(3);
-    for (const char* line : HELP_PAGE_3) dos::puts(line);
+    for (const char* line : help_page_3) dos::puts(line);
     getch();
-    SETMODE(0x13);
-    OMX = -1;
-    OMY = -1;
-    RESTORE_PALETTE(PAL);
-    OFC += 1;
+    editor_text_end();
 }
 
 void CONCLUSION() {

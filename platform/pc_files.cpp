@@ -1,5 +1,6 @@
 #include "pc_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,19 +10,72 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-std::FILE* pc_open_read(const char* name, const char* mode) {
-    if (name == nullptr || name[0] == '\0') return nullptr;
+namespace {
+
+// The regular file `name`, opened for reading, or -1.
+int open_regular(const char* name) {
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait forever.
     int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        errno = EISDIR;
+        return -1;
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool same_but_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+// The one entry of the folder of `name` whose name is its last part but for
+// the case of the letters A-Z; false when there is none or more than one.
+bool find_other_case(const char* name, std::string* found) {
+    const char* slash = std::strrchr(name, '/');
+    const char* last = slash != nullptr ? slash + 1 : name;
+    if (*last == '\0') return false;
+    std::string folder = slash == nullptr ? "." : slash == name ? "/" : std::string(name, slash);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return false;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!same_but_case(entry->d_name, last)) continue;
+        if (++matches > 1) break;
+        *found = std::string(name, last) + entry->d_name;
+    }
+    ::closedir(dir);
+    return matches == 1;
+}
+
+}  // namespace
+
+int pc_open_read_fd(const char* name) {
+    if (name == nullptr || name[0] == '\0') return -1;
+    int fd = open_regular(name);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    std::string other;
+    if (!find_other_case(name, &other)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return open_regular(other.c_str());
+}
+
+std::FILE* pc_open_read(const char* name, const char* mode) {
+    int fd = pc_open_read_fd(name);
+    if (fd < 0) return nullptr;
     std::FILE* f = ::fdopen(fd, mode[0] == 'r' && mode[1] == 't' ? "r" : mode);
     if (f == nullptr) ::close(fd);
     return f;

@@ -1,13 +1,20 @@
 // Files as the programs open them, made safe for this host: a name that is
 // no regular file (a folder, a FIFO, a device) cannot be opened for reading
-// and never blocks; a file written whole replaces its target only once every
-// byte is on disk, so a failed write leaves the old file untouched.
+// and never blocks; a name is found whatever its case, as on DOS; a file
+// written whole replaces its target only once every byte is on disk, so a
+// failed write leaves the old file untouched.
 #pragma once
 #include <cstdio>
 
 // Opens `name` for reading raw bytes ("rb") or text ("rt" / "r"); null when
-// it cannot be opened or is not a regular file.
+// it cannot be opened or is not a regular file. File names on DOS have no
+// case: when `name` names no file as written, the one entry of its folder
+// whose last part matches it but for the case of A-Z is opened instead;
+// with several such entries none is. (A file written is created under the
+// name as typed.)
 std::FILE* pc_open_read(const char* name, const char* mode);
+// The same as a descriptor (O_RDONLY, O_CLOEXEC) of a regular file, or -1.
+int pc_open_read_fd(const char* name);
 
 // Writing a whole file in place of another:
 //   pc_replacement r;

@@ -30,3 +30,22 @@ const pc_host* pc_get_host();
 void pc_host_pump(int wait);
 void pc_host_frame_tick();
 void pc_host_shutdown(int status);
+
+// For hosts: the requests of pc_session.h.
+// The user asked to close (the window's close button, a script's `close`):
+// ends the program at once with status 0 unless it answers close requests.
+void pc_session_request_close();
+// Close requests the program has not taken yet.
+int pc_session_closes_waiting();
+// Whether a close or a terminate signal is ending the program now (a host
+// keeps no last screen up then).
+bool pc_session_ending();
+// SIGTERM, SIGHUP (and for a window SIGINT): caught from now on, and taken
+// by pc_session_service. Each host catches them when it is installed.
+void pc_session_catch_signal(int signal_number);
+// Runs the terminate hook and ends the program when a signal came. The
+// machine calls it in every poll and wait; a host that loops inside a wait
+// calls it in each round.
+void pc_session_service();
+// Everything back to the start (for tests).
+void pc_session_reset();

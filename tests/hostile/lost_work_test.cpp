@@ -293,7 +293,7 @@ TEST_F(LostWork, DefaultFontWithNoRoomForTheWorkingCopyKeepsTheFont) {
     Lettra before(nullptr);
     before.Create(&F);
     pc_memory_set_free(ROOM_FOR_ONE_8BIT_FONT);
-    RUN(headless_script().line("8").line("1"), DEFAULT_FONT);
+    RUN(headless_script().line("8").line("1"), editor_default_font);
     EXPECT_EQ(FONT_DIFFERENCE(F, before.font), "") << "the working copy lost its font";
     EXPECT_EQ(FONT_DIFFERENCE(FONT.font, F), "") << "FONT and F parted";
 }

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "headless_host.h"
 #include "hostile_support.h"
@@ -420,7 +421,7 @@ void quit_tail(session_script& s) {
 uint32_t BLOCK_BYTES(const KVX_Font& f, uint32_t* blocks) {
     uint32_t n = 0;
     if (f.k.kern_string != nullptr) n += uint32_t(f.h.character_num), ++*blocks;
-    if (f.character != nullptr) n += uint32_t(KVX_BLOCK_SIZE(f.h)), ++*blocks;
+    if (f.character != nullptr) n += uint32_t(kvx_glyph_block_bytes(f.h)), ++*blocks;
     if (f.palette.color != nullptr) n += 3u * f.palette.color_num, ++*blocks;
     return n;
 }
@@ -496,19 +497,7 @@ void RESET_EDITOR() {
     pc_key_clear();
     pc_mouse_reset();
     dos::clear_input();
-    DELETE_TEMP_FONT(&F);
-    F = KVX_Font{};
-    for (Lettra* object : {&FONT, &BIOS}) {
-        object->Load(nullptr, 1, 0x000F);
-        object->Set_Clear(1);
-        object->Redirect_Output(VIDEO_BUFFER);
-    }
-    C_CHAR = 0, DONE = 0, OFC = 16, FORECOLOR = 15, BACKCOLOR = 0;
-    CURS_X = CURS_Y = 0, REDRAW = 1;
-    std::memset(PAL, 0, sizeof PAL);
-    REL_X = REL_Y = 0, B1 = B2 = 0;
-    SET_LAST_CELL(0, 0);
-    OMX = OMY = -1;
+    editor_reset();
     bios_set_video_mode(3);
     std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);
     pc_memory_set_free(PC_MEMORY_BUDGET - pc_memory_bytes_in_use());
@@ -516,8 +505,8 @@ void RESET_EDITOR() {
 
 void shutdown_throws(int status) { throw program_ended{status}; }
 
-// Runs the editor on one script, checking after every task. MAIN's loop,
-// step for step, with the checks between its iterations; some sessions run
+// Runs the editor on one script, checking after every task: MAIN's steps,
+// with the checks between the iterations of its loop; some sessions run
 // MAIN itself and are checked when it returns.
 void RUN_EDITOR(const headless_script& script, bool through_main) {
     headless_options o;
@@ -534,22 +523,14 @@ void RUN_EDITOR(const headless_script& script, bool through_main) {
             ++tasks;
         } else {
             INTRODUCTION();
-            FONT.Retrieve(&F);
-            FONT.Set_Clear(0);
-            BIOS.Set_Clear(0);
-            SETMODE(0x13);
-            PUT_CURSOR_BUF(CURS_X, CURS_Y);
+            editor_open();
             CHECK_EDITOR("at the start");
             while (DONE == 0) {
-                PUT_CURSOR_BBUF(CURS_X, CURS_Y);
-                DRAW_SCREEN();
-                PUT_CURSOR_BUF(CURS_X, CURS_Y);
-                GET_TASK();
+                editor_step();
                 ++tasks;
                 CHECK_EDITOR("after a task");
             }
-            SETMODE(3);
-            CONCLUSION();
+            editor_close();
         }
         CHECK_EDITOR("after quitting");
     } catch (const headless_script_exhausted& e) {

@@ -20,7 +20,7 @@ namespace {
 
 // A script that knows where the pointer is.
 struct pointer {
-    headless_script s = EDITOR_START();
+    headless_script s = editor_start_keys();
     int x = 0, y = 0;
     pointer& to(int nx, int ny) {
         s.move(nx - x, ny - y);
@@ -38,7 +38,7 @@ struct pointer {
     }
     pointer& click(uint16_t b) { return press(b).release(b); }
     pointer& look(const std::string& name) {
-        s.append(LOOK(name));
+        s.append(::look(name));
         return *this;
     }
     pointer& key(uint8_t code) {
@@ -68,7 +68,7 @@ editing_view view_of(const owned_font& font, const editor_snapshot& seen) {
 }
 
 // The cells of glyph c that differ between two fonts of one shape.
-std::set<std::pair<int, int>> CHANGED_CELLS(const owned_font& a, const owned_font& b, int c) {
+std::set<std::pair<int, int>> changed_cells(const owned_font& a, const owned_font& b, int c) {
     std::set<std::pair<int, int>> cells;
     for (int row = 0; row < a.f.h.height; ++row)
         for (int col = 0; col < a.f.h.width; ++col)
@@ -79,7 +79,7 @@ std::set<std::pair<int, int>> CHANGED_CELLS(const owned_font& a, const owned_fon
 // Whether `cells` is a line without gaps from cell a to cell b: one cell
 // for every step along the longer axis, each the one nearest to the ideal
 // line across the shorter one.
-::testing::AssertionResult IS_LINE(const std::set<std::pair<int, int>>& cells, std::pair<int, int> a,
+::testing::AssertionResult is_line(const std::set<std::pair<int, int>>& cells, std::pair<int, int> a,
                                    std::pair<int, int> b) {
     const int dx = b.first - a.first, dy = b.second - a.second;
     const bool across = std::abs(dx) >= std::abs(dy);
@@ -120,7 +120,7 @@ class EditorStrokes : public EditorTest, public ::testing::WithParamInterface<dr
 TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     const drag_case& c = GetParam();
     owned_font font(16, 16, 1, 4);
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     pointer p;
     // A rest in the grid first, so that any cell may take paint (the cell
     // painted last starts as (0, 0)).
@@ -140,16 +140,16 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     EXPECT_EQ(run(p.s), 0);
 
     const editor_snapshot& held = seen("held");
-    const auto cells = CHANGED_CELLS(font, held.working, 0);
+    const auto cells = changed_cells(font, held.working, 0);
     const auto cell = [](int x, int y) { return std::make_pair((x - 1) / 3, (y - 1) / 3); };
-    EXPECT_TRUE(IS_LINE(cells, cell(c.from_x, c.from_y), cell(c.to_x, c.to_y)));
-    kvx_frame expected = EXPECTED_EDITING_SCREEN(view_of(held.working, held));
+    EXPECT_TRUE(is_line(cells, cell(c.from_x, c.from_y), cell(c.to_x, c.to_y)));
+    kvx_frame expected = expected_editing_screen(view_of(held.working, held));
     // With the press and the motion in one pass, no pass has drawn the
     // screen since the mark before it (a press held alone draws it whole).
     if (c.motion_with_press) expected.at(150, 50) = 77;
     EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("stroke_") + c.name, expected, held.frame));
 
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("undone").working.f, font.f)) << "the stroke is one step";
+    EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f)) << "the stroke is one step";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +178,7 @@ TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
     const leave_case& c = GetParam();
     owned_font font(8, 8, 1, 4);
     std::fill(font.glyphs.begin(), font.glyphs.end(), c.button == PC_MOUSE_LEFT ? 0x00 : 0xFF);
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     pointer p;
     p.to(4, 4).look("rest").press(c.button).to(10, 4).look("painted");
     p.to(100, 60).to(c.x, c.y).look("left");
@@ -191,8 +191,8 @@ TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
     EXPECT_EQ(released.fore, 15);
     EXPECT_EQ(released.back, 0);
     EXPECT_EQ(released.c_char, 0);
-    EXPECT_FALSE(KVX_FONTS_EQUAL(seen("painted").working.f, font.f)) << "the stroke painted";
-    EXPECT_TRUE(KVX_FONTS_EQUAL(released.working.f, seen("left").working.f))
+    EXPECT_FALSE(fonts_equal(seen("painted").working.f, font.f)) << "the stroke painted";
+    EXPECT_TRUE(fonts_equal(released.working.f, seen("left").working.f))
         << "nothing is painted once the square is left";
     EXPECT_EQ(released.curs_x, c.x) << "the cursor follows the mouse";
     if (c.quits) {
@@ -243,16 +243,16 @@ TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
 
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(KVX_FONTS_EQUAL(seen("s" + std::to_string(i)).working.f,
+        EXPECT_FALSE(fonts_equal(seen("s" + std::to_string(i)).working.f,
                                      seen("s" + std::to_string(i + 1)).working.f))
             << "every step changes the font";
-        EXPECT_TRUE(KVX_FONTS_EQUAL(seen("u" + std::to_string(i)).working.f,
+        EXPECT_TRUE(fonts_equal(seen("u" + std::to_string(i)).working.f,
                                     seen("s" + std::to_string(i)).working.f));
-        EXPECT_TRUE(KVX_FONTS_EQUAL(seen("r" + std::to_string(i + 1)).working.f,
+        EXPECT_TRUE(fonts_equal(seen("r" + std::to_string(i + 1)).working.f,
                                     seen("s" + std::to_string(i + 1)).working.f));
     }
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("u_more").working.f, seen("s0").working.f)) << "nothing before s0";
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("r_more").working.f, seen("s9").working.f)) << "nothing after s9";
+    EXPECT_TRUE(fonts_equal(seen("u_more").working.f, seen("s0").working.f)) << "nothing before s0";
+    EXPECT_TRUE(fonts_equal(seen("r_more").working.f, seen("s9").working.f)) << "nothing after s9";
 
     // The character each undo and redo shows: the one the step changed.
     const std::pair<const char*, int> shown[] = {
@@ -262,7 +262,7 @@ TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
     for (const auto& [mark, c] : shown) EXPECT_EQ(seen(mark).c_char, c) << mark;
     EXPECT_EQ(seen("s9").video_mode, 0x13);
     const editor_snapshot& u4 = seen("u4");
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("undo_of_the_default_font", EXPECTED_EDITING_SCREEN(view_of(u4.working, u4)),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("undo_of_the_default_font", expected_editing_screen(view_of(u4.working, u4)),
                                  u4.frame))
         << "the screen shows the font undone";
 }
@@ -278,7 +278,7 @@ struct tool_case {
     std::vector<std::string> before, after;
 };
 
-uint8_t VALUE_OF(char c) {
+uint8_t value_of(char c) {
     switch (c) {
         case '#': return 1;
         case '.': return 0;
@@ -288,12 +288,12 @@ uint8_t VALUE_OF(char c) {
     }
 }
 
-owned_font FONT_WITH_GLYPH_1(int depth, const std::vector<std::string>& rows) {
+owned_font font_with_glyph_1(int depth, const std::vector<std::string>& rows) {
     owned_font font(3, 4, static_cast<uint8_t>(depth), 3);
     // The neighbours hold ink too, so that a tool that reaches them shows.
     for (auto& b : font.glyphs) b = depth == 8 ? 77 : 0xA5;
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 4; ++col) font.set_pixel(1, col, row, VALUE_OF(rows[row][col]));
+        for (int col = 0; col < 4; ++col) font.set_pixel(1, col, row, value_of(rows[row][col]));
     return font;
 }
 
@@ -301,8 +301,8 @@ class EditorGlyphTools : public EditorTest, public ::testing::WithParamInterface
 
 TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     const tool_case& c = GetParam();
-    const owned_font font = FONT_WITH_GLYPH_1(c.depth, c.before);
-    EDITOR_START_WITH_FONT(font.f);
+    const owned_font font = font_with_glyph_1(c.depth, c.before);
+    editor_start_with_font(font.f);
     C_CHAR = 1;
     pointer p;
     if (c.key != 0) {
@@ -312,37 +312,37 @@ TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     }
     p.look("after").key(editor_key_undo).look("undone").key('q');
     EXPECT_EQ(run(p.s), 0);
-    const owned_font expected = FONT_WITH_GLYPH_1(c.depth, c.after);
+    const owned_font expected = font_with_glyph_1(c.depth, c.after);
     const editor_snapshot& after = seen("after");
-    EXPECT_TRUE(KVX_FONTS_EQUAL(after.working.f, expected.f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("tool_") + c.name, EXPECTED_EDITING_SCREEN(view_of(expected, after)),
+    EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("tool_") + c.name, expected_editing_screen(view_of(expected, after)),
                                  after.frame));
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("undone").working.f, font.f));
+    EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f));
     EXPECT_EQ(seen("undone").c_char, 1);
 }
 
-const std::vector<std::string> ONE_BIT = {"##..", "#...", "..##"};
-const std::vector<std::string> EIGHT_BIT = {"FBab", "cFde", "BfgF"};
+const std::vector<std::string> one_bit_glyph = {"##..", "#...", "..##"};
+const std::vector<std::string> eight_bit_glyph = {"FBab", "cFde", "BfgF"};
 
 INSTANTIATE_TEST_SUITE_P(
     BothDepths, EditorGlyphTools,
     ::testing::Values(
-        tool_case{"clear_1bit", 1, 0, editor_scan_clear, ONE_BIT, {"....", "....", "...."}},
-        tool_case{"clear_8bit", 8, 0, editor_scan_clear, EIGHT_BIT, {"BBBB", "BBBB", "BBBB"}},
-        tool_case{"invert_1bit", 1, 'i', 0, ONE_BIT, {"..##", ".###", "##.."}},
-        tool_case{"invert_8bit", 8, 'I', 0, EIGHT_BIT, {"BFab", "cBde", "FfgB"}},
-        tool_case{"shift_left_1bit", 1, 0, editor_scan_shift_left, ONE_BIT, {"#..#", "...#", ".##."}},
-        tool_case{"shift_left_8bit", 8, 0, editor_scan_shift_left, EIGHT_BIT, {"BabF", "Fdec", "fgFB"}},
-        tool_case{"shift_right_1bit", 1, 0, editor_scan_shift_right, ONE_BIT, {".##.", ".#..", "#..#"}},
-        tool_case{"shift_right_8bit", 8, 0, editor_scan_shift_right, EIGHT_BIT, {"bFBa", "ecFd", "FBfg"}},
-        tool_case{"shift_up_1bit", 1, 0, editor_scan_shift_up, ONE_BIT, {"#...", "..##", "##.."}},
-        tool_case{"shift_up_8bit", 8, 0, editor_scan_shift_up, EIGHT_BIT, {"cFde", "BfgF", "FBab"}},
-        tool_case{"shift_down_1bit", 1, 0, editor_scan_shift_down, ONE_BIT, {"..##", "##..", "#..."}},
-        tool_case{"shift_down_8bit", 8, 0, editor_scan_shift_down, EIGHT_BIT, {"BfgF", "FBab", "cFde"}},
-        tool_case{"mirror_left_right_1bit", 1, 'm', 0, ONE_BIT, {"..##", "...#", "##.."}},
-        tool_case{"mirror_left_right_8bit", 8, 'M', 0, EIGHT_BIT, {"baBF", "edFc", "FgfB"}},
-        tool_case{"mirror_top_bottom_1bit", 1, 'w', 0, ONE_BIT, {"..##", "#...", "##.."}},
-        tool_case{"mirror_top_bottom_8bit", 8, 'W', 0, EIGHT_BIT, {"BfgF", "cFde", "FBab"}}),
+        tool_case{"clear_1bit", 1, 0, editor_scan_clear, one_bit_glyph, {"....", "....", "...."}},
+        tool_case{"clear_8bit", 8, 0, editor_scan_clear, eight_bit_glyph, {"BBBB", "BBBB", "BBBB"}},
+        tool_case{"invert_1bit", 1, 'i', 0, one_bit_glyph, {"..##", ".###", "##.."}},
+        tool_case{"invert_8bit", 8, 'I', 0, eight_bit_glyph, {"BFab", "cBde", "FfgB"}},
+        tool_case{"shift_left_1bit", 1, 0, editor_scan_shift_left, one_bit_glyph, {"#..#", "...#", ".##."}},
+        tool_case{"shift_left_8bit", 8, 0, editor_scan_shift_left, eight_bit_glyph, {"BabF", "Fdec", "fgFB"}},
+        tool_case{"shift_right_1bit", 1, 0, editor_scan_shift_right, one_bit_glyph, {".##.", ".#..", "#..#"}},
+        tool_case{"shift_right_8bit", 8, 0, editor_scan_shift_right, eight_bit_glyph, {"bFBa", "ecFd", "FBfg"}},
+        tool_case{"shift_up_1bit", 1, 0, editor_scan_shift_up, one_bit_glyph, {"#...", "..##", "##.."}},
+        tool_case{"shift_up_8bit", 8, 0, editor_scan_shift_up, eight_bit_glyph, {"cFde", "BfgF", "FBab"}},
+        tool_case{"shift_down_1bit", 1, 0, editor_scan_shift_down, one_bit_glyph, {"..##", "##..", "#..."}},
+        tool_case{"shift_down_8bit", 8, 0, editor_scan_shift_down, eight_bit_glyph, {"BfgF", "FBab", "cFde"}},
+        tool_case{"mirror_left_right_1bit", 1, 'm', 0, one_bit_glyph, {"..##", "...#", "##.."}},
+        tool_case{"mirror_left_right_8bit", 8, 'M', 0, eight_bit_glyph, {"baBF", "edFc", "FgfB"}},
+        tool_case{"mirror_top_bottom_1bit", 1, 'w', 0, one_bit_glyph, {"..##", "#...", "##.."}},
+        tool_case{"mirror_top_bottom_8bit", 8, 'W', 0, eight_bit_glyph, {"BfgF", "cFde", "FBab"}}),
     [](const ::testing::TestParamInfo<tool_case>& info) { return std::string(info.param.name); });
 
 // Copy and paste between fonts: what does not fit is cut, what is missing
@@ -359,8 +359,8 @@ class EditorPaste : public EditorTest, public ::testing::WithParamInterface<past
 
 TEST_P(EditorPaste, AGlyphGoesIntoAnotherFont) {
     const paste_case& c = GetParam();
-    const owned_font font = FONT_WITH_GLYPH_1(c.from_depth, c.copied);
-    EDITOR_START_WITH_FONT(font.f);
+    const owned_font font = font_with_glyph_1(c.from_depth, c.copied);
+    editor_start_with_font(font.f);
     C_CHAR = 1;
     pointer p;
     p.key(editor_key_copy).key('n');
@@ -370,21 +370,21 @@ TEST_P(EditorPaste, AGlyphGoesIntoAnotherFont) {
     owned_font expected = seen("new").working;
     for (size_t row = 0; row < c.pasted.size(); ++row)
         for (size_t col = 0; col < c.pasted[row].size(); ++col)
-            expected.set_pixel(0, int(col), int(row), VALUE_OF(c.pasted[row][col]));
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("pasted").working.f, expected.f));
+            expected.set_pixel(0, int(col), int(row), value_of(c.pasted[row][col]));
+    EXPECT_TRUE(fonts_equal(seen("pasted").working.f, expected.f));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, EditorPaste,
     ::testing::Values(
         // 2 high, 6 wide: the bottom row is cut, two columns of background come in.
-        paste_case{"wider_and_lower", 1, ONE_BIT, {"2", "6", "1", "5", "0", "1", "0", "0"},
+        paste_case{"wider_and_lower", 1, one_bit_glyph, {"2", "6", "1", "5", "0", "1", "0", "0"},
                    {"##....", "#....."}},
-        paste_case{"narrower_and_taller", 8, EIGHT_BIT, {"4", "2", "8", "5", "0", "1", "0", "0"},
+        paste_case{"narrower_and_taller", 8, eight_bit_glyph, {"4", "2", "8", "5", "0", "1", "0", "0"},
                    {"FB", "cF", "Bf", "BB"}},
-        paste_case{"one_bit_into_eight", 1, ONE_BIT, {"3", "4", "8", "5", "0", "1", "0", "0"},
+        paste_case{"one_bit_into_eight", 1, one_bit_glyph, {"3", "4", "8", "5", "0", "1", "0", "0"},
                    {"FFBB", "FBBB", "BBFF"}},
-        paste_case{"eight_bits_into_one", 8, EIGHT_BIT, {"3", "4", "1", "5", "0", "1", "0", "0"},
+        paste_case{"eight_bits_into_one", 8, eight_bit_glyph, {"3", "4", "1", "5", "0", "1", "0", "0"},
                    {"#.##", "####", ".###"}}),
     [](const ::testing::TestParamInfo<paste_case>& info) { return std::string(info.param.name); });
 
@@ -393,8 +393,8 @@ TEST_F(EditorTools, PasteWithNothingCopiedChangesNothing) {
     p.key(editor_key_paste).look("after").key(editor_key_undo).look("undone").key('q');
     EXPECT_EQ(run(p.s), 0);
     const owned_font built_in = owned_font::built_in(1);
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("after").working.f, built_in.f));
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("undone").working.f, built_in.f));
+    EXPECT_TRUE(fonts_equal(seen("after").working.f, built_in.f));
+    EXPECT_TRUE(fonts_equal(seen("undone").working.f, built_in.f));
 }
 
 // ---- Character map -------------------------------------------------------------
@@ -404,7 +404,7 @@ namespace {
 // 60 glyphs of 40x40: 28 to a page (7 across, 4 down, 42 pixels apart), so
 // three pages. Glyph c has a top row of c + 1 pixels and a mark in the
 // bottom row at column c % 40, so that no two look alike.
-owned_font MAP_FONT() {
+owned_font map_font() {
     owned_font font(40, 40, 1, 60);
     for (int c = 0; c < 60; ++c) {
         for (int col = 0; col <= c && col < 40; ++col) font.set_pixel(c, col, 0, 1);
@@ -415,7 +415,7 @@ owned_font MAP_FONT() {
 }
 
 // The map's page as the user should see it.
-kvx_frame EXPECTED_MAP(const owned_font& font, int selected, const editor_snapshot& seen) {
+kvx_frame expected_map(const owned_font& font, int selected, const editor_snapshot& seen) {
     kvx_frame f;
     const int w = font.f.h.width, h = font.f.h.height, per_page = 28, first = selected / per_page * per_page;
     for (int i = 0; i < per_page && first + i < font.f.h.character_num; ++i) {
@@ -433,16 +433,16 @@ kvx_frame EXPECTED_MAP(const owned_font& font, int selected, const editor_snapsh
     f.box(0, 192, 319, 199, 0);
     const std::string status = "#" + std::to_string(selected) + "  page " + std::to_string(first / per_page + 1) +
                                "/3  Return: go  Esc: back";
-    DRAW_EXPECTED_TEXT(&f, 0, 192, status, 15, 0);
-    DRAW_EXPECTED_ARROW(&f, seen.curs_x, seen.curs_y);
+    draw_expected_text(&f, 0, 192, status, 15, 0);
+    draw_expected_arrow(&f, seen.curs_x, seen.curs_y);
     return f;
 }
 
 }  // namespace
 
 TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
-    const owned_font font = MAP_FONT();
-    EDITOR_START_WITH_FONT(font.f);
+    const owned_font font = map_font();
+    editor_start_with_font(font.f);
     pointer p;
     p.key('c').look("first");
     p.extended(0x51).look("page_2");                           // Page Down: 28
@@ -460,25 +460,25 @@ TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
         const editor_snapshot& s = seen(mark);
         EXPECT_EQ(s.c_char, mark == "first" || mark == "page_2" || mark == "moved" ? 0 : 36)
             << "the map changes C_CHAR only on leaving";
-        EXPECT_TRUE(KVX_FRAMES_EQUAL("map_" + mark, EXPECTED_MAP(font, selected, s), s.frame));
+        EXPECT_TRUE(KVX_FRAMES_EQUAL("map_" + mark, expected_map(font, selected, s), s.frame));
     }
     EXPECT_EQ(seen("gone").c_char, 36);
     EXPECT_EQ(seen("back").c_char, 36);
     const editor_snapshot& clicked = seen("clicked");
     EXPECT_EQ(clicked.c_char, 9);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("map_clicked_back", EXPECTED_EDITING_SCREEN(view_of(font, clicked)), clicked.frame))
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("map_clicked_back", expected_editing_screen(view_of(font, clicked)), clicked.frame))
         << "the editing screen again, whole";
 }
 
 TEST_F(EditorTools, TheCharacterMapOfAFontWithoutCharactersGoesBack) {
     owned_font font(8, 8, 1, 0);
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     pointer p;
     p.key('c').look("map").key(13).key(27).look("back").key('q');
     EXPECT_EQ(run(p.s), 0);
     kvx_frame expected;
-    DRAW_EXPECTED_TEXT(&expected, 0, 192, "No characters  Esc: back", 15, 0);
-    DRAW_EXPECTED_ARROW(&expected, 0, 0);
+    draw_expected_text(&expected, 0, 192, "No characters  Esc: back", 15, 0);
+    draw_expected_arrow(&expected, 0, 0);
     EXPECT_TRUE(KVX_FRAMES_EQUAL("map_empty", expected, seen("map").frame));
     EXPECT_EQ(seen("back").c_char, 0);
 }
@@ -488,7 +488,7 @@ TEST_F(EditorTools, TheCharacterMapOfAFontWithoutCharactersGoesBack) {
 namespace {
 
 // A 320x200 PCX file whose pixel (x, y) is pixel(x, y), every pixel a run of one.
-void WRITE_PICTURE(const std::string& path, const std::function<uint8_t(int, int)>& pixel) {
+void write_picture(const std::string& path, const std::function<uint8_t(int, int)>& pixel) {
     std::vector<uint8_t> b(128, 0);
     b[0] = 10, b[1] = 5, b[2] = 1, b[3] = 8, b[8] = 319 & 0xFF, b[9] = 319 >> 8, b[10] = 199;
     b[65] = 1, b[66] = 320 & 0xFF, b[67] = 320 >> 8;
@@ -507,7 +507,7 @@ void WRITE_PICTURE(const std::string& path, const std::function<uint8_t(int, int
 }
 
 // Colours 1-251 with a 0 in every fifth place, so 1-bit glyphs get clear bits too.
-uint8_t SHEET_PIXEL(int x, int y) {
+uint8_t sheet_pixel(int x, int y) {
     const int v = x * 7 + y * 13;
     return static_cast<uint8_t>(v % 5 == 0 ? 0 : v % 251 + 1);
 }
@@ -532,10 +532,10 @@ class EditorSheetImport : public EditorTest, public ::testing::WithParamInterfac
 TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     const sheet_case& c = GetParam();
     const std::string path = KVX_TEMP_DIR(std::string("sheet_") + c.name) + "/sheet.pcx";
-    WRITE_PICTURE(path, SHEET_PIXEL);
+    write_picture(path, sheet_pixel);
     owned_font font(4, 5, static_cast<uint8_t>(c.depth), c.character_num);
     for (auto& b : font.glyphs) b = 0x5A;
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     C_CHAR = c.first;
     pointer p;
     p.key('f').line(path).to(c.x, c.y).key('a').line(c.gap).look("taken");
@@ -547,17 +547,17 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
         const int x0 = c.x + (k % c.across) * (5 + c.gap_pixels), y0 = c.y + (k / c.across) * (4 + c.gap_pixels);
         for (int row = 0; row < 4; ++row) {
             for (int col = 0; col < 5; ++col) {
-                const uint8_t v = SHEET_PIXEL(x0 + col, y0 + row);
+                const uint8_t v = sheet_pixel(x0 + col, y0 + row);
                 expected.set_pixel(c.first + k, col, row, c.depth == 8 ? v : v != 0);
             }
         }
     }
     EXPECT_LE(c.taken, c.across * c.down);
     const editor_snapshot& taken = seen("taken");
-    EXPECT_TRUE(KVX_FONTS_EQUAL(taken.working.f, expected.f));
+    EXPECT_TRUE(fonts_equal(taken.working.f, expected.f));
     EXPECT_EQ(taken.c_char, c.first);
     EXPECT_EQ(taken.video_mode, 0x13);
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("undone").working.f, font.f)) << "the sheet is one step";
+    EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f)) << "the sheet is one step";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kvx_record.h"
 #include "test_paths.h"
 
 std::string QUOTE(const std::string& s) {
@@ -363,7 +364,7 @@ built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern
     built_font f;
     f.h = {1, uint8_t(height), uint8_t(width), uint8_t(bits), int16_t(count), uint8_t(bits == 8 ? 3 : 0)};
     f.kern = kern;
-    f.block.assign(size_t(KVX_BLOCK_SIZE(f.h)), 0);
+    f.block.assign(size_t(kvx_glyph_block_bytes(f.h)), 0);
     uint32_t r = seed;
     auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 16; };
     const size_t pixels = size_t(width) * size_t(height) * size_t(count);

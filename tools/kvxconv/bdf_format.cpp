@@ -2,21 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
 bool fail(std::string* error, int line, const std::string& what) {
     *error = line > 0 ? "line " + std::to_string(line) + ": " + what : what;
     return false;
-}
-
-bool read_ints(std::istringstream& in, int n, long* v) {
-    for (int i = 0; i < n; ++i) {
-        if (!(in >> v[i])) return false;
-        if (v[i] < -100000 || v[i] > 100000) return false;
-    }
-    return true;
 }
 
 int hex_digit(char c) {
@@ -26,24 +19,85 @@ int hex_digit(char c) {
     return -1;
 }
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+// One line of the file at a time, and the words and numbers on it. Every
+// step moves forward, so reading is linear in the file's size.
+class bdf_lines {
+public:
+    explicit bdf_lines(const std::vector<uint8_t>& bytes)
+        : at_(reinterpret_cast<const char*>(bytes.data())), end_(at_ + bytes.size()) {}
+
+    // The next line, without its line break; false at the end of the file.
+    bool next() {
+        if (at_ == end_) return false;
+        const void* nl = std::memchr(at_, '\n', size_t(end_ - at_));
+        const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end_;
+        line_ = at_;
+        line_end_ = stop;
+        at_ = stop == end_ ? end_ : stop + 1;
+        ++number_;
+        return true;
+    }
+    int line_number() const { return number_; }
+
+    // The line's next word (empty when none is left).
+    std::string_view word() {
+        while (line_ != line_end_ && is_space(*line_)) ++line_;
+        const char* start = line_;
+        while (line_ != line_end_ && !is_space(*line_)) ++line_;
+        return std::string_view(start, size_t(line_ - start));
+    }
+    // The line's next number, an optional sign and decimal digits, within
+    // +-100000; false when there is none or it is out of that range.
+    bool number(long* v) {
+        while (line_ != line_end_ && is_space(*line_)) ++line_;
+        bool minus = false;
+        if (line_ != line_end_ && (*line_ == '-' || *line_ == '+')) minus = *line_++ == '-';
+        if (line_ == line_end_ || *line_ < '0' || *line_ > '9') return false;
+        long n = 0;
+        while (line_ != line_end_ && *line_ >= '0' && *line_ <= '9') {
+            if (n <= 100000) n = n * 10 + (*line_ - '0');
+            ++line_;
+        }
+        if (n > 100000) return false;
+        *v = minus ? -n : n;
+        return true;
+    }
+    bool numbers(int n, long* v) {
+        for (int i = 0; i < n; ++i) {
+            if (!number(&v[i])) return false;
+        }
+        return true;
+    }
+
+private:
+    const char* at_;
+    const char* end_;
+    const char* line_ = nullptr;
+    const char* line_end_ = nullptr;
+    int number_ = 0;
+};
+
+// Codes a .kvx font can take from a BDF file: those a string can hold.
+bool bdf_kept(long code) { return code >= 0 && code <= 255; }
+
 }  // namespace
 
 bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out, std::string* error) {
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::string raw;
-    int n = 0;
+    bdf_lines in(bytes);
     bool started = false, ended = false, in_props = false, in_char = false;
     long font_dwidth = -1, box_width = -1, kvx_spacing = -1, kvx_version = -1;
     std::vector<placed_glyph> glyphs;
+    std::vector<bool> seen;
+    int64_t pixels = 0;  // of every raster kept so far
     placed_glyph g;
     long code = -1, dwidth = -1;
-    bool have_bbx = false;
-    while (std::getline(in, raw)) {
-        ++n;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        std::istringstream line(raw);
-        std::string key;
-        if (!(line >> key)) continue;
+    bool have_code = false, have_bbx = false, have_bitmap = false;
+    while (in.next()) {
+        const std::string_view key = in.word();
+        if (key.empty()) continue;
+        const int n = in.line_number();
         if (!started) {
             if (key != "STARTFONT") return fail(error, n, "not a BDF file (no STARTFONT)");
             started = true;
@@ -53,43 +107,43 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out, 
         if (in_props) {
             long v;
             if (key == "ENDPROPERTIES") in_props = false;
-            if (key == "KVX_SPACING" && (line >> v) && v >= 0 && v <= 4) kvx_spacing = v;
-            if (key == "KVX_VERSION" && (line >> v) && v >= 0 && v <= 255) kvx_version = v;
+            if (key == "KVX_SPACING" && in.number(&v) && v >= 0 && v <= 4) kvx_spacing = v;
+            if (key == "KVX_VERSION" && in.number(&v) && v >= 0 && v <= 255) kvx_version = v;
             continue;
         }
+        long v[4];
         if (!in_char) {
-            long v[4];
             if (key == "STARTPROPERTIES") {
                 in_props = true;
             } else if (key == "FONTBOUNDINGBOX") {
-                if (!read_ints(line, 4, v)) return fail(error, n, "FONTBOUNDINGBOX needs four numbers");
+                if (!in.numbers(4, v)) return fail(error, n, "FONTBOUNDINGBOX needs four numbers");
                 box_width = v[0];
             } else if (key == "DWIDTH") {
-                if (!read_ints(line, 1, v)) return fail(error, n, "DWIDTH needs a number");
+                if (!in.numbers(1, v)) return fail(error, n, "DWIDTH needs a number");
                 font_dwidth = v[0];
             } else if (key == "STARTCHAR") {
                 in_char = true;
                 g = placed_glyph{};
                 code = -1;
                 dwidth = -1;
-                have_bbx = false;
+                have_code = have_bbx = have_bitmap = false;
             } else if (key == "ENDFONT") {
                 ended = true;
                 break;
             }
             continue;
         }
-        long v[4];
         if (key == "ENCODING") {
-            if (!read_ints(line, 1, v)) return fail(error, n, "ENCODING needs a number");
+            if (!in.numbers(1, v)) return fail(error, n, "ENCODING needs a number");
             code = v[0];
+            have_code = true;
             long alt;
-            if (code < 0 && (line >> alt)) code = alt;
+            if (code < 0 && in.number(&alt)) code = alt;
         } else if (key == "DWIDTH") {
-            if (!read_ints(line, 1, v)) return fail(error, n, "DWIDTH needs a number");
+            if (!in.numbers(1, v)) return fail(error, n, "DWIDTH needs a number");
             dwidth = v[0];
         } else if (key == "BBX") {
-            if (!read_ints(line, 4, v) || v[0] < 0 || v[1] < 0 || v[0] > 4096 || v[1] > 4096) {
+            if (!in.numbers(4, v) || v[0] < 0 || v[1] < 0 || v[0] > 4096 || v[1] > 4096) {
                 return fail(error, n, "BBX needs a width, a height (0-4096) and two offsets");
             }
             g.width = int(v[0]);
@@ -99,30 +153,36 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out, 
             have_bbx = true;
         } else if (key == "BITMAP") {
             if (!have_bbx) return fail(error, n, "BITMAP before BBX");
+            have_bitmap = true;
+            // A glyph that is dropped keeps its rows unread: they are lines
+            // of hex digits, which no keyword below is.
+            if (have_code && !bdf_kept(code)) continue;
+            if (g.width > 255 || g.height > 255) {
+                return fail(error, n, "a glyph raster of " + std::to_string(g.width) + "x" + std::to_string(g.height) +
+                                          " pixels (a .kvx font holds 255 a side)");
+            }
+            pixels += int64_t(g.width) * g.height;
+            if (pixels > CONV_PIXEL_LIMIT) return fail(error, n, CONV_PIXEL_LIMIT_TEXT);
             g.bits.assign(size_t(g.width) * size_t(g.height), 0);
+            uint8_t* bits = g.bits.data();
             for (int row = 0; row < g.height; ++row) {
-                std::string hex;
-                if (!std::getline(in, hex)) return fail(error, n, "the file ends inside a BITMAP");
-                ++n;
-                if (!hex.empty() && hex.back() == '\r') hex.pop_back();
-                std::string digits;
-                std::istringstream(hex) >> digits;
-                if (digits == "ENDCHAR") return fail(error, n, "BITMAP has fewer rows than its BBX");
-                if (int(digits.size()) * 4 < g.width) return fail(error, n, "a BITMAP row shorter than its BBX width");
-                for (int col = 0; col < g.width; ++col) {
-                    const int d = hex_digit(digits[size_t(col / 4)]);
-                    if (d < 0) return fail(error, n, "a BITMAP row holds something other than hex digits");
-                    if ((d >> (3 - col % 4)) & 1) g.bits[size_t(row) * size_t(g.width) + size_t(col)] = 1;
-                }
+                if (!in.next()) return fail(error, in.line_number() + 1, "the file ends inside a BITMAP");
+                const std::string_view digits = in.word();
+                if (digits == "ENDCHAR") return fail(error, in.line_number(), "BITMAP has fewer rows than its BBX");
+                if (digits.size() * 4 < size_t(g.width)) return fail(error, in.line_number(), "a BITMAP row shorter than its BBX width");
                 for (char c : digits) {
-                    if (hex_digit(c) < 0) return fail(error, n, "a BITMAP row holds something other than hex digits");
+                    if (hex_digit(c) < 0) return fail(error, in.line_number(), "a BITMAP row holds something other than hex digits");
+                }
+                for (int col = 0; col < g.width; col += 4) {
+                    const int d = hex_digit(digits[size_t(col / 4)]);
+                    for (int b = 0; b < 4 && col + b < g.width; ++b) *bits++ = uint8_t((d >> (3 - b)) & 1);
                 }
             }
         } else if (key == "ENDCHAR") {
             in_char = false;
-            if (code < 0 || code > 255) continue;  // beyond the codes a string can hold
+            if (!bdf_kept(code)) continue;
             if (!have_bbx) return fail(error, n, "glyph " + std::to_string(code) + " has no BBX");
-            if (g.bits.size() != size_t(g.width) * size_t(g.height)) {
+            if (!have_bitmap || g.bits.size() != size_t(g.width) * size_t(g.height)) {
                 return fail(error, n, "glyph " + std::to_string(code) + " has no BITMAP");
             }
             g.code = int(code);
@@ -130,9 +190,9 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out, 
             if (adv > 255) return fail(error, n, "glyph " + std::to_string(code) + " advances " + std::to_string(adv) + " (at most 255)");
             if (adv < 0) return fail(error, n, "glyph " + std::to_string(code) + " advances to the left");
             g.advance = int(adv);
-            for (const placed_glyph& other : glyphs) {
-                if (other.code == g.code) return fail(error, n, "encoding " + std::to_string(code) + " given twice");
-            }
+            if (seen.size() <= size_t(code)) seen.resize(size_t(code) + 1, false);
+            if (seen[size_t(code)]) return fail(error, n, "encoding " + std::to_string(code) + " given twice");
+            seen[size_t(code)] = true;
             glyphs.push_back(std::move(g));
         }
     }

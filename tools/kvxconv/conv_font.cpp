@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 
+#include "kvx_record.h"
 #include "pc_memory.h"
 
 void conv_font::reset(int w, int h, int bpp, int n) {
@@ -88,15 +89,15 @@ bool CONV_TO_LETTRA(const conv_font& font, Lettra* target, std::string* error) {
     f.h.bits_per_pixel = uint8_t(font.bits_per_pixel);
     f.h.character_num = int16_t(font.count);
     f.h.clear_pixel = uint8_t(font.clear_pixel);
-    if (!KVX_HEADER_STORABLE(f.h)) {
+    if (!kvx_header_storable(f.h)) {
         return fail(error, std::to_string(font.count) + " glyphs of " + size + " at " +
                                std::to_string(font.bits_per_pixel) + " bit need a glyph block of " +
-                               std::to_string(KVX_BLOCK_SIZE(f.h)) + " bytes (a .kvx font holds 32767)");
+                               std::to_string(kvx_glyph_block_bytes(f.h)) + " bytes (a .kvx font holds 32767)");
     }
     if (font.pixels.size() != size_t(font.width) * size_t(font.height) * size_t(font.count)) {
         return fail(error, "pixel count does not match the glyph size");
     }
-    std::vector<uint8_t> block(size_t(KVX_BLOCK_SIZE(f.h)), 0);
+    std::vector<uint8_t> block(size_t(kvx_glyph_block_bytes(f.h)), 0);
     for (size_t p = 0; p < font.pixels.size(); ++p) {
         if (font.bits_per_pixel == 8) {
             block[p] = font.pixels[p];

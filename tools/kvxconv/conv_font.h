@@ -42,6 +42,7 @@ struct conv_options {
     int descent = -1;             // BDF and yaff writing: rows below the baseline
     std::string charset;          // BDF writing: "REGISTRY-ENCODING"
     std::string name;             // a family name for the formats that carry one
+    bool layout = false;          // C source out: the record's parts as arrays of their own
     int cell_width = -1, cell_height = -1;  // PNG sheet reading
     int gap = -1;                 // PNG sheet: pixels between and around the cells
     int depth = -1;               // PNG sheet reading: 1 or 8
@@ -52,6 +53,14 @@ struct conv_options {
     int gap_index = -1;           // 8-bit sheets: the palette index of the gaps
     std::vector<std::string> notes;  // things a conversion drops, said on stderr
 };
+
+// The pixels of all the rasters a reader keeps from one file, at most: 64
+// times those of the largest font a .kvx file holds (a glyph block of 32767
+// bytes at one bit a pixel), so a font cut down by the command line still
+// comes in, while no file's size fields or labels can make a reader hold
+// more than 16 MiB of glyphs.
+constexpr int64_t CONV_PIXEL_LIMIT = int64_t(64) * 32767 * 8;
+inline constexpr char CONV_PIXEL_LIMIT_TEXT[] = "glyphs of more than 16 million pixels in all (no .kvx font holds a 64th of that)";
 
 // The font held by a Lettra object, copied out.
 bool CONV_FROM_LETTRA(Lettra& source, conv_font* out, std::string* error);
