@@ -11,17 +11,12 @@
 
 namespace {
 
-constexpr int32_t paint_square_last = 145;  // the square is 0-145 x 0-145
-constexpr int32_t cell_size = 3;            // grid cell (col, row) from x = 3col+1, y = 3row+1
-
 enum class press_state { none, stroke, left_square };
 press_state state = press_state::none;
 
-bool in_square(int32_t x, int32_t y) { return x <= paint_square_last && y <= paint_square_last; }
-
 // The grid cell of a position: x = 0 to 3 is column 0 (the frame counts as
 // the first cell); positions past the grid give cells past its last one.
-int32_t cell_of(int32_t p) { return (p - 1) / cell_size; }
+int32_t cell_of(int32_t p) { return editor_grid_index(p); }
 
 struct cell {
     int32_t col, row;
@@ -32,7 +27,7 @@ struct cell {
 bool paint(int32_t col, int32_t row, bool left, std::vector<cell>* painted) {
     const int32_t w = F.h.width, h = F.h.height;
     if (col < 0 || row < 0 || col >= w || row >= h) return false;
-    if (cell_size * col + 1 > paint_square_last || cell_size * row + 1 > paint_square_last) return false;
+    if (!editor_in_paint_square(editor_grid_start(col), editor_grid_start(row))) return false;
     if (col == editor_last_cell_col() && row == editor_last_cell_row()) return false;
     editor_set_last_cell(static_cast<int16_t>(col), static_cast<int16_t>(row));
     if (editor_glyph_editable()) {
@@ -75,9 +70,9 @@ void show(const std::vector<cell>& painted) {
         if (!editable) break;
         const uint8_t v = editor_pixel(C_CHAR, c.col, c.row);
         const uint16_t colour = F.h.bits_per_pixel == 8 ? v : v ? FORECOLOR : BACKCOLOR;
-        BAR(static_cast<int16_t>(cell_size * c.col + 1), static_cast<int16_t>(cell_size * c.row + 1),
-            static_cast<int16_t>(cell_size * c.col + cell_size),
-            static_cast<int16_t>(cell_size * c.row + cell_size), static_cast<int16_t>(colour));
+        BAR(static_cast<int16_t>(editor_grid_start(c.col)), static_cast<int16_t>(editor_grid_start(c.row)),
+            static_cast<int16_t>(editor_grid_start(c.col) + editor_grid_cell - 1),
+            static_cast<int16_t>(editor_grid_start(c.row) + editor_grid_cell - 1), static_cast<int16_t>(colour));
     }
     FONT.Putch(static_cast<int16_t>(F.h.width + 4), static_cast<int16_t>(199 - int32_t{F.h.height}),
                C_CHAR, static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR));
@@ -95,7 +90,7 @@ int editor_stroke_pass(int16_t from_x, int16_t from_y) {
     }
     if (state == press_state::none) {
         // Where the button went down: the position before this pass's motion.
-        if (!in_square(from_x, from_y)) return -1;
+        if (!editor_in_paint_square(from_x, from_y)) return -1;
         state = press_state::stroke;
         editor_history_begin();
     }
@@ -110,12 +105,12 @@ int editor_stroke_pass(int16_t from_x, int16_t from_y) {
         FONT.Create(&F);  // the font object, and with it the preview, follows F
         show(painted);
     }
-    if (!in_square(x, y)) {
+    if (!editor_in_paint_square(x, y)) {
         editor_history_commit();
         state = press_state::left_square;
         return painted.empty() ? 0 : 1;
     }
-    const bool in_cells = x >= 1 && x <= cell_size * w && y >= 1 && y <= cell_size * h;
+    const bool in_cells = editor_in_grid_cells(x, y, w, h);
     return painted.empty() && !in_cells ? 0 : 1;
 }
 
