@@ -27,20 +27,7 @@ void ask_file_name(const char* prompt) {
 
 // Whether FONT holds the working copy's font, byte for byte.
 bool font_holds_working_copy() {
-    const KVX_Font& a = FONT.font;
-    if (a.character == nullptr || F.character == nullptr || !kvx_header_storable(F.h) ||
-        a.h.version != F.h.version || a.h.height != F.h.height || a.h.width != F.h.width ||
-        a.h.bits_per_pixel != F.h.bits_per_pixel || a.h.character_num != F.h.character_num ||
-        a.h.clear_pixel != F.h.clear_pixel || a.k.kern != F.k.kern ||
-        a.palette.color_num != F.palette.color_num || a.palette.color_offset != F.palette.color_offset)
-        return false;
-    const size_t k = F.k.kern == Font_Defined_Space ? size_t(F.h.character_num) : 0;
-    const size_t p = 3u * F.palette.color_num;
-    return std::memcmp(a.character, F.character, size_t(kvx_glyph_block_bytes(F.h))) == 0 &&
-           (k == 0 || (a.k.kern_string != nullptr && F.k.kern_string != nullptr &&
-                       std::memcmp(a.k.kern_string, F.k.kern_string, k) == 0)) &&
-           (p == 0 || (a.palette.color != nullptr && F.palette.color != nullptr &&
-                       std::memcmp(a.palette.color, F.palette.color, p) == 0));
+    return kvx_record_whole(F) && kvx_record_equal(FONT.font, F);
 }
 
 }  // namespace

@@ -83,25 +83,21 @@ void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uin
                         first_bit + glyph_bits <= uint64_t(kvx_glyph_block_bytes(F.h)) * 8;
 
     if (inside && (depth == 1 || depth == 8)) {
+        // The block seen with the shape the caller gives (which lies inside
+        // it, as tested above).
+        KVX_Font glyphs = F;
+        glyphs.character = character;
+        glyphs.h.bits_per_pixel = static_cast<uint8_t>(depth);
+        glyphs.h.width = static_cast<uint8_t>(width);
+        glyphs.h.height = static_cast<uint8_t>(height);
         // Pixel (c, r) of the box is picture byte (y + r) * 320 + x + c, so
         // columns past 319 run on into the next row; bytes past the
-        // picture's last row read as 0.
-        uint32_t bit = static_cast<uint32_t>(first_bit);
+        // picture's last row read as 0. At 1 bit per pixel, index 0 clears.
         for (uint32_t r = 0; r < height; ++r) {
             for (uint32_t c = 0; c < width; ++c) {
                 const uint64_t at = (uint64_t{y} + r) * PC_SCREEN_W + x + c;
                 const uint8_t pixel = at < uint64_t(PC_FRAME_BYTES) ? picture[at] : 0;
-                if (depth == 8) {
-                    character[bit / 8] = pixel;
-                } else {
-                    const uint8_t mask = static_cast<uint8_t>(0x80u >> (bit % 8));
-                    if (pixel != 0) {
-                        character[bit / 8] |= mask;
-                    } else {
-                        character[bit / 8] &= static_cast<uint8_t>(~mask);
-                    }
-                }
-                bit += depth;
+                kvx_pixel_set(&glyphs, c_char, static_cast<int>(c), static_cast<int>(r), pixel);
             }
         }
     }

@@ -95,8 +95,8 @@ void CREATE_NEW_FONT() {
             continue;
         }
         const int64_t font_size = kvx_glyph_block_bytes(F.h);
-        const int64_t palette_size = int64_t{F.palette.color_num} * 3;
-        const int64_t kern_size = F.k.kern == Font_Defined_Space ? F.h.character_num : 0;
+        const int64_t palette_size = kvx_palette_block_bytes(F.palette);
+        const int64_t kern_size = kvx_kern_block_bytes(F);
         const int64_t total = font_size + palette_size + kern_size;
         const int64_t free_bytes = farcoreleft();
         if (total > free_bytes) {

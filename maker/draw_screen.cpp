@@ -27,25 +27,10 @@ void draw_grid() {
     RECTANGLE(0, 0, right, bottom, 15);
     if (!editor_glyph_editable()) return;  // the frame alone, black inside
 
-    // Glyph pixels in packing order from pixel C_CHAR*h*w: a running byte
-    // position and bit mask for 1 bit per pixel, one byte each for 8.
-    const int64_t first = int64_t{C_CHAR} * h * w;
-    const uint8_t* bytes = F.character;
-    int64_t at = F.h.bits_per_pixel == 8 ? first : first / 8;
-    uint8_t mask = static_cast<uint8_t>(0x80 >> (first % 8));
     for (int32_t row = 0; row < h; ++row) {
         for (int32_t col = 0; col < w; ++col) {
-            uint16_t colour;
-            if (F.h.bits_per_pixel == 8) {
-                colour = bytes[at++];
-            } else {
-                colour = (bytes[at] & mask) ? FORECOLOR : BACKCOLOR;
-                mask >>= 1;
-                if (mask == 0) {
-                    mask = 0x80;
-                    ++at;
-                }
-            }
+            const uint8_t v = kvx_pixel_get(F, C_CHAR, col, row);
+            const uint16_t colour = F.h.bits_per_pixel == 8 ? v : v != 0 ? FORECOLOR : BACKCOLOR;
             const int32_t left = editor_grid_start(col), top = editor_grid_start(row);
             BAR(static_cast<int16_t>(left), static_cast<int16_t>(top),
                 static_cast<int16_t>(left + editor_grid_cell - 1),

@@ -9,6 +9,7 @@
 //   colour picker  147-226 x 1-80      picks the foreground (left) or background (right)
 // A press anywhere outside the paint square waits there for its release.
 #include "KVXMAKER.h"
+#include "kvx_record.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
@@ -30,17 +31,8 @@ int button_command(int32_t y) {
 void paint_cell(int32_t col, int32_t row, bool set, uint16_t colour) {
     const int32_t h = F.h.height, w = F.h.width;
     if (col >= w || row >= h || !editor_glyph_editable()) return;
-    const int64_t p = int64_t{C_CHAR} * h * w + int64_t{row} * w + col;
-    if (F.h.bits_per_pixel == 1) {
-        const uint8_t mask = static_cast<uint8_t>(0x80 >> (p % 8));
-        if (set) {
-            F.character[p / 8] |= mask;
-        } else {
-            F.character[p / 8] &= static_cast<uint8_t>(~mask);
-        }
-    } else {  // 8 bits per pixel
-        F.character[p] = static_cast<uint8_t>(colour);
-    }
+    const uint8_t value = F.h.bits_per_pixel == 1 ? (set ? 1 : 0) : static_cast<uint8_t>(colour);
+    kvx_pixel_set(&F, C_CHAR, col, row, value);
 }
 
 // The steps of the button that is down. Returns whether they finish the

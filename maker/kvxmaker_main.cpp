@@ -26,13 +26,7 @@ int16_t REL_X = 0, REL_Y = 0;
 int16_t B1 = 0, B2 = 0;
 
 void DELETE_TEMP_FONT(KVX_Font* f) {
-    if (f == nullptr) return;
-    farfree(f->k.kern_string);  // farfree ignores null
-    farfree(f->character);
-    farfree(f->palette.color);
-    f->k.kern_string = nullptr;
-    f->character = nullptr;
-    f->palette.color = nullptr;
+    if (f != nullptr) kvx_record_free(f);
 }
 
 int16_t editor_next_character(int16_t c) {
@@ -50,10 +44,10 @@ namespace {
 // The bytes of the three blocks a font record holds (or would hold).
 uint32_t block_bytes(const KVX_Font& f) {
     if (f.character == nullptr) return 0;
-    uint32_t n = static_cast<uint32_t>(kvx_glyph_block_bytes(f.h));
-    if (f.k.kern_string != nullptr) n += static_cast<uint32_t>(f.h.character_num);
-    if (f.palette.color != nullptr) n += 3u * f.palette.color_num;
-    return n;
+    int64_t n = kvx_glyph_block_bytes(f.h);
+    if (f.k.kern_string != nullptr) n += kvx_kern_block_bytes(f);
+    if (f.palette.color != nullptr) n += kvx_palette_block_bytes(f.palette);
+    return static_cast<uint32_t>(n);
 }
 
 }  // namespace

@@ -127,7 +127,19 @@ const bad_case CASES[] = {
          }
      }},
     {"psf_gzip_then_junk.psf.gz", {}, 1, "no gzip member", nullptr},
-    {"kvx_gzip_under_kvx_name.kvx", {}, 1, "gzip'd .kvx", nullptr},
+    {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",
+     [](Lettra& f) {
+         ASSERT_EQ(f.font.h.character_num, 16);
+         ASSERT_EQ(f.font.h.width, 8);
+         // The block holds the bytes 0, 1, 2...: row r of glyph c is 8c + r.
+         for (int c = 0; c < 16; ++c) {
+             for (int row = 0; row < 8; ++row) {
+                 for (int col = 0; col < 8; ++col) {
+                     EXPECT_EQ(kvx_pixel_get(f.font, c, col, row), ((8 * c + row) >> (7 - col)) & 1) << c << "," << row;
+                 }
+             }
+         }
+     }},
 };
 
 void expect_case(const std::string& name, const std::string& input, const std::vector<std::string>& extra, int status,
