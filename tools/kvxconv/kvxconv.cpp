@@ -3,6 +3,7 @@
 // a font's fields. Each format lives in its own module; every font passes
 // through the font core on its way, so what a .kvx font cannot hold is
 // refused before anything is written.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "conv_font.h"
 #include "csource_format.h"
 #include "kvx_format.h"
+#include "kvx_record.h"
 #include "png_format.h"
 #include "psf_format.h"
 #include "rom_format.h"
@@ -64,9 +66,21 @@ const char* const HELP =
     "  --layout                     C source out: the record's fields, advance table,\n"
     "                               glyph block and palette as arrays of their own\n"
     "  --help                       this text\n"
+    "  --version                    the program's version\n"
     "\n"
     "Exit status: 0 done; 1 the conversion failed (nothing written, an existing\n"
     "OUTPUT untouched); 2 a usage error.\n";
+
+// The options that take a value (--name VALUE or --name=VALUE).
+bool takes_value(const std::string& option) {
+    static const char* const NAMES[] = {"--from",  "--to",    "--glyphs", "--spacing",   "--descent",   "--charset",
+                                        "--name",  "--cell",  "--gap",    "--count",     "--depth",     "--threshold",
+                                        "--clear", "--gap-index", "--ink", "--paper", "--gap-color"};
+    for (const char* name : NAMES) {
+        if (option == name) return true;
+    }
+    return false;
+}
 
 int usage(const std::string& what) {
     std::fprintf(stderr, "kvxconv: %s (kvxconv --help lists the options)\n", what.c_str());
@@ -101,6 +115,17 @@ std::string format_of(std::string name) {
     if (ext == "rom" || ext == "bin") return "rom";
     if (ext.size() >= 2 && ext[0] == 'f' && ext.find_first_not_of("0123456789", 1) == std::string::npos) return "rom";
     return "";
+}
+
+// Why a file's name gives no format: an ending of a font format that is
+// not read or written here is named as such; any other asks for the option.
+std::string no_format(const std::string& name, const char* option) {
+    std::string base = lower(name);
+    if (ends_with(base, ".gz")) base.resize(base.size() - 3);
+    const size_t dot = base.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
+    if (ext == "pcf") return name + " is a PCF font, which kvxconv does not read (pcf2bdf turns it into BDF)";
+    return "cannot tell the format of " + name + " from its name: give " + option;
 }
 
 bool known(const std::string& format) {
@@ -183,6 +208,10 @@ int main(int argc, char** argv) {
             std::fputs(HELP, stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::printf("kvxconv %s\n", KVXCONV_VERSION);
+            return 0;
+        }
         if (arg == "--info") {
             info = true;
             continue;
@@ -200,7 +229,9 @@ int main(int argc, char** argv) {
         if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
             arg.resize(eq);
-        } else {
+        }
+        if (!takes_value(arg)) return usage("unknown option " + arg);
+        if (eq == std::string::npos) {
             if (i + 1 >= argc) return usage(arg + " needs a value");
             value = argv[++i];
         }
@@ -261,13 +292,25 @@ int main(int argc, char** argv) {
     }
     const std::string input = files[0];
     if (from.empty()) from = format_of(input);
-    if (from.empty()) return usage("cannot tell the format of " + input + " from its name: give --from");
+    if (from.empty()) return usage(no_format(input, "--from"));
 
     if (from == "c") return usage("C source is written only");
     conv_font font;
     std::string error;
     if (!read_font(input, from, &options, &font, &error)) return failure(error);
     if (glyphs >= 0 && glyphs != font.count) {
+        // Checked before the glyphs are made: a font cut or padded past what
+        // a .kvx font holds goes no further.
+        KVX_Font_Header cut{};
+        cut.width = uint8_t(std::clamp(font.width, 0, 255));
+        cut.height = uint8_t(std::clamp(font.height, 0, 255));
+        cut.bits_per_pixel = uint8_t(font.bits_per_pixel);
+        cut.character_num = int16_t(glyphs);
+        if (!kvx_header_storable(cut)) {
+            return failure(input + ": " + std::to_string(glyphs) + " glyphs of " + std::to_string(font.width) + "x" +
+                           std::to_string(font.height) + " need a glyph block of " +
+                           std::to_string(kvx_glyph_block_bytes(cut)) + " bytes (a .kvx font holds 32767)");
+        }
         const int old = font.count;
         font.count = int(glyphs);
         font.pixels.resize(size_t(font.count) * size_t(font.width) * size_t(font.height),
@@ -291,7 +334,7 @@ int main(int argc, char** argv) {
         if (ends_with(lower(output), ".gz")) return usage("gzip'd output is not written: name the file without .gz");
         to = format_of(output);
     }
-    if (to.empty()) return usage("cannot tell the format of " + output + " from its name: give --to");
+    if (to.empty()) return usage(no_format(output, "--to"));
     if (to == "rom") return usage("raw ROM dumps are read only");
 
     bool ok;

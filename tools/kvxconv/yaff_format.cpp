@@ -60,10 +60,13 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out,
     metrics base;
     if (!read_metrics(yaff.properties, &base, error)) return false;
     std::vector<placed_glyph> glyphs;
+    int64_t pixels = 0;  // of every raster made so far, one for each label
     for (const yaff_glyph& y : yaff.glyphs) {
         metrics m = base;
         if (!read_metrics(y.properties, &m, error)) return fail(error, "line " + std::to_string(y.line) + ": " + *error);
         for (int code : y.codes) {
+            pixels += int64_t(y.width) * y.height;
+            if (pixels > CONV_PIXEL_LIMIT) return fail(error, "line " + std::to_string(y.line) + ": " + CONV_PIXEL_LIMIT_TEXT);
             placed_glyph g;
             g.code = code;
             g.width = y.width;
