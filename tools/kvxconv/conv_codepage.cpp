@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <set>
 
+#include "kvx_record.h"
+
 namespace {
 
 bool fail(std::string* error, const std::string& what) {
@@ -256,6 +258,20 @@ bool conv_cut_font(conv_font* font, conv_options* options, std::string* error) {
     if (options->range_last >= 0) end = std::min(end, options->range_last + 1);
     if (options->glyphs >= 0) end = options->glyphs;
     else if (options->range_last < 0 && options->font_count > end) end = options->font_count;
+    if (end > font->count) {
+        // Checked before the glyphs are made: a font padded past what a
+        // .kvx font holds goes no further.
+        KVX_Font_Header padded{};
+        padded.width = uint8_t(std::clamp(font->width, 0, 255));
+        padded.height = uint8_t(std::clamp(font->height, 0, 255));
+        padded.bits_per_pixel = uint8_t(font->bits_per_pixel);
+        padded.character_num = int16_t(end);
+        if (!kvx_header_storable(padded)) {
+            return fail(error, std::to_string(end) + " glyphs of " + std::to_string(font->width) + "x" +
+                                   std::to_string(font->height) + " need a glyph block of " +
+                                   std::to_string(kvx_glyph_block_bytes(padded)) + " bytes (a .kvx font holds 32767)");
+        }
+    }
     std::vector<int> cut;
     for (int c = 0; c < std::min(font->count, end); ++c) {
         if (options->range_first >= 0 && c < options->range_first && font->present[size_t(c)] != 0) {
@@ -326,3 +342,21 @@ int conv_writer_descent(const conv_font& font, const conv_options& options) {
     if (options.cell_descent >= 0 && options.cell_descent <= font.height) return options.cell_descent;
     return CONV_DESCENT(font, -1);
 }
+
+namespace {
+
+const conv_codepage& cp437() {
+    static const conv_codepage page = [] {
+        conv_codepage p;
+        std::string why;
+        if (!conv_codepage_open("CP437", &p, &why)) p.chars.fill(-1);
+        return p;
+    }();
+    return page;
+}
+
+}  // namespace
+
+int32_t CONV_CODE_TO_UNICODE(int code) { return cp437().char_of(code); }
+
+int CONV_UNICODE_TO_CODE(int32_t unicode) { return unicode < 0 ? -1 : cp437().code_of(uint32_t(unicode)); }

@@ -75,3 +75,12 @@ bool conv_check_for_writer(const conv_font& font, const std::string& format, con
 // The cell rows below the baseline a writer gives: --descent, else the
 // source's own baseline, else the one found from the digits and capitals.
 int conv_writer_descent(const conv_font& font, const conv_options& options);
+
+// Codes and Unicode for the formats that name characters by their code
+// point without a code page option of their own (BMFont ids, a scalable
+// font's character map, the character map of a TrueType file written):
+// code c is character c of CP437. The code point of code 0-255, -1 for
+// other codes and codes the code page does not map.
+int32_t CONV_CODE_TO_UNICODE(int code);
+// The code of a code point; -1 when the code page has none for it.
+int CONV_UNICODE_TO_CODE(int32_t unicode);

@@ -26,6 +26,15 @@ bool fail(std::string* error, const std::string& what) {
 
 }  // namespace
 
+bool CONV_PIXELS_FIT(int64_t width, int64_t height, int64_t count, std::string* error) {
+    if (width < 0 || height < 0 || count < 0) return fail(error, "a negative glyph size or count");
+    if (width > 65536 || height > 65536 || count > 65536 || width * height * count > CONV_PIXEL_LIMIT) {
+        return fail(error, std::to_string(count) + " glyphs of " + std::to_string(width) + "x" + std::to_string(height) +
+                               ": " + CONV_PIXEL_LIMIT_TEXT);
+    }
+    return true;
+}
+
 const char* CONV_SPACING_NAME(int spacing) {
     switch (spacing) {
         case Monospaced: return "Monospaced";
@@ -193,6 +202,7 @@ bool CONV_PLACE(const std::vector<placed_glyph>& glyphs, int preferred, conv_fon
         return fail(error, "the glyphs need a cell of " + std::to_string(w) + "x" + std::to_string(h) +
                                " pixels (a .kvx font holds 255 a side)");
     }
+    if (!CONV_PIXELS_FIT(w, h, top_code + 1, error)) return false;
     conv_font f;
     f.reset(int(w), int(h), 1, top_code + 1);
     f.present.assign(size_t(f.count), 0);

@@ -74,6 +74,9 @@ struct conv_options {
 // more than 16 MiB of glyphs.
 constexpr int64_t CONV_PIXEL_LIMIT = int64_t(64) * 32767 * 8;
 inline constexpr char CONV_PIXEL_LIMIT_TEXT[] = "glyphs of more than 16 million pixels in all (no .kvx font holds a 64th of that)";
+// Whether `count` glyphs of `width` x `height` stay within that limit;
+// false with `error` set when they do not (checked before they are made).
+bool CONV_PIXELS_FIT(int64_t width, int64_t height, int64_t count, std::string* error);
 
 // The font held by a Lettra object, copied out.
 bool CONV_FROM_LETTRA(Lettra& source, conv_font* out, std::string* error);

@@ -3,17 +3,20 @@
 // a font's fields. Each format lives in its own module; every font passes
 // through the font core on its way, so what a .kvx font cannot hold is
 // refused before anything is written.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bdf_format.h"
+#include "bmfont_format.h"
 #include "conv_codepage.h"
 #include "conv_files.h"
 #include "conv_font.h"
 #include "csource_format.h"
 #include "kvx_format.h"
+#include "kvx_record.h"
 #include "png_format.h"
 #include "psf_format.h"
 #include "rom_format.h"
@@ -32,6 +35,7 @@ const char* const HELP =
     "  yaff  .yaff              yaff text, 1-bit fonts (read, write)\n"
     "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n"
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
+    "  bmfont .fnt              BMFont text and PNG pages (write; read: one page)\n"
     "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
     "Inputs may be gzip'd (.gz after the ending).\n"
     "\n"
@@ -75,9 +79,22 @@ const char* const HELP =
     "  --layout                     C source out: the record's fields, advance table,\n"
     "                               glyph block and palette as arrays of their own\n"
     "  --help                       this text\n"
+    "  --version                    the program's version\n"
     "\n"
     "Exit status: 0 done; 1 the conversion failed (nothing written, an existing\n"
     "OUTPUT untouched); 2 a usage error.\n";
+
+// The options that take a value (--name VALUE or --name=VALUE).
+bool takes_value(const std::string& option) {
+    static const char* const NAMES[] = {"--from",  "--to",    "--glyphs", "--spacing",   "--descent",   "--charset",
+                                        "--name",  "--cell",  "--gap",    "--count",     "--depth",     "--threshold",
+                                        "--clear", "--gap-index", "--ink", "--paper", "--gap-color",
+                                        "--range", "--first", "--codepage"};
+    for (const char* name : NAMES) {
+        if (option == name) return true;
+    }
+    return false;
+}
 
 int usage(const std::string& what) {
     std::fprintf(stderr, "kvxconv: %s (kvxconv --help lists the options)\n", what.c_str());
@@ -108,14 +125,26 @@ std::string format_of(std::string name) {
     if (ext == "kvx" || ext == "bdf" || ext == "yaff" || ext == "png") return ext;
     if (ext == "h" || ext == "c") return "c";
     if (ext == "psf" || ext == "psfu") return "psf";
-    if (ext == "rom" || ext == "fnt" || ext == "bin") return "rom";
+    if (ext == "fnt") return "fnt";  // BMFont text, or a ROM dump (told by the bytes)
+    if (ext == "rom" || ext == "bin") return "rom";
     if (ext.size() >= 2 && ext[0] == 'f' && ext.find_first_not_of("0123456789", 1) == std::string::npos) return "rom";
     return "";
 }
 
+// Why a file's name gives no format: an ending of a font format that is
+// not read or written here is named as such; any other asks for the option.
+std::string no_format(const std::string& name, const char* option) {
+    std::string base = lower(name);
+    if (ends_with(base, ".gz")) base.resize(base.size() - 3);
+    const size_t dot = base.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
+    if (ext == "pcf") return name + " is a PCF font, which kvxconv does not read (pcf2bdf turns it into BDF)";
+    return "cannot tell the format of " + name + " from its name: give " + option;
+}
+
 bool known(const std::string& format) {
     return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom" ||
-           format == "c";
+           format == "c" || format == "bmfont";
 }
 
 bool parse_int(const std::string& s, long lo, long hi, long* out, int base = 10) {
@@ -148,6 +177,10 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "yaff") ok = YAFF_READ(bytes, options, font, error);
     if (format == "png") ok = PNG_READ(bytes, options, font, error);
     if (format == "rom") ok = ROM_READ(bytes, options, font, error);
+    if (format == "fnt") {
+        ok = BMFONT_TEXT(bytes) ? BMFONT_READ(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
+    }
+    if (format == "bmfont") ok = BMFONT_READ(bytes, path, options, font, error);
     if (!ok) *error = path + ": " + *error;
     return ok;
 }
@@ -189,6 +222,10 @@ int main(int argc, char** argv) {
             std::fputs(HELP, stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::printf("kvxconv %s\n", KVXCONV_VERSION);
+            return 0;
+        }
         if (arg == "--info") {
             info = true;
             continue;
@@ -206,7 +243,9 @@ int main(int argc, char** argv) {
         if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
             arg.resize(eq);
-        } else {
+        }
+        if (!takes_value(arg)) return usage("unknown option " + arg);
+        if (eq == std::string::npos) {
             if (i + 1 >= argc) return usage(arg + " needs a value");
             value = argv[++i];
         }
@@ -285,7 +324,7 @@ int main(int argc, char** argv) {
     }
     const std::string input = files[0];
     if (from.empty()) from = format_of(input);
-    if (from.empty()) return usage("cannot tell the format of " + input + " from its name: give --from");
+    if (from.empty()) return usage(no_format(input, "--from"));
 
     if (from == "c") return usage("C source is written only");
     conv_font font;
@@ -313,12 +352,14 @@ int main(int argc, char** argv) {
         if (ends_with(lower(output), ".gz")) return usage("gzip'd output is not written: name the file without .gz");
         to = format_of(output);
     }
-    if (to.empty()) return usage("cannot tell the format of " + output + " from its name: give --to");
+    if (to.empty()) return usage(no_format(output, "--to"));
     if (to == "rom") return usage("raw ROM dumps are read only");
 
     bool ok;
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
+    } else if (to == "bmfont" || to == "fnt") {
+        ok = BMFONT_WRITE_FILES(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
         if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);

@@ -109,6 +109,7 @@ bool PSF_READ(const std::vector<uint8_t>& b, conv_options* options, conv_font* o
     }
     if (count > 32767) return fail(error, "PSF font of " + std::to_string(count) + " glyphs (a .kvx font holds at most 32767)");
     if (start + count * charsize > b.size()) return fail(error, "PSF file shorter than its glyphs");
+    if (!CONV_PIXELS_FIT(int64_t(width), int64_t(height), int64_t(count), error)) return false;
     conv_codepage page;
     if (table && !conv_codepage_for(*options, "", &page, error)) return false;
     if (table && page.none) {

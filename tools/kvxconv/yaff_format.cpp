@@ -61,6 +61,7 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fo
     metrics base;
     if (!read_metrics(yaff.properties, &base, error)) return false;
     std::vector<placed_glyph> glyphs;
+    int64_t pixels = 0;  // of every raster made so far, one for each label
     for (size_t index = 0; index < yaff.glyphs.size(); ++index) {
         const yaff_glyph& y = yaff.glyphs[index];
         metrics m = base;
@@ -68,6 +69,8 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fo
         std::vector<int> codes = y.codes;
         if (codes.empty()) codes.push_back(-1);  // found by its character
         for (int code : codes) {
+            pixels += int64_t(y.width) * y.height;
+            if (pixels > CONV_PIXEL_LIMIT) return fail(error, "line " + std::to_string(y.line) + ": " + CONV_PIXEL_LIMIT_TEXT);
             placed_glyph g;
             g.code = code;
             g.chars = y.chars;
