@@ -127,7 +127,8 @@ TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     const std::string dir = KVX_TEMP_DIR(std::string("terminus-") + c.name);
     const std::string bdf = dir + "/terminus.bdf", kvx = dir + "/terminus.kvx";
     ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(pcf)).status, 0);
-    const run_result r = KVXCONV({bdf, kvx});
+    // The font's own code page: each glyph at its encoding.
+    const run_result r = KVXCONV({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
     const std::vector<uint8_t> text = READ_BYTES(bdf);
