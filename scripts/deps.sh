@@ -13,7 +13,10 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                console-setup-linux xfonts-utils xfonts-terminus pcf2bdf bdf2psf
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
                # which conflicts with fontforge-nox, so both in one call fail
-               fontforge unifont unifont-bin)
+               fontforge unifont unifont-bin
+               # readers the converter's newer formats are proved against:
+               # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
+               love python3-fontforge fonts-dejavu-core libfreetype-dev)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;

@@ -42,6 +42,7 @@ struct conv_options {
     int descent = -1;             // BDF and yaff writing: rows below the baseline
     std::string charset;          // BDF writing: "REGISTRY-ENCODING"
     std::string name;             // a family name for the formats that carry one
+    bool layout = false;          // C source out: the record's parts as arrays of their own
     int cell_width = -1, cell_height = -1;  // PNG sheet reading
     int gap = -1;                 // PNG sheet: pixels between and around the cells
     int depth = -1;               // PNG sheet reading: 1 or 8

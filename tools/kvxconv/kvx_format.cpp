@@ -1,5 +1,7 @@
 #include "kvx_format.h"
 
+#include "kvx_record.h"
+
 bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error) {
     Lettra font(nullptr);
     font.Delete();
@@ -17,5 +19,25 @@ bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string*
         *error = "cannot write " + path;
         return false;
     }
+    return true;
+}
+
+bool KVX_BYTES(const conv_font& font, std::vector<uint8_t>* out, std::string* error) {
+    Lettra held(nullptr);
+    if (!CONV_TO_LETTRA(font, &held, error)) return false;
+    const KVX_Font& f = held.font;
+    const auto count = uint16_t(f.h.character_num);
+    std::vector<uint8_t> bytes = {f.h.version,       f.h.height, f.h.width, f.h.bits_per_pixel, uint8_t(count & 0xFF),
+                                  uint8_t(count >> 8), f.h.clear_pixel, f.k.kern};
+    if (f.k.kern == Font_Defined_Space) bytes.insert(bytes.end(), f.k.kern_string, f.k.kern_string + count);
+    bytes.insert(bytes.end(), f.character, f.character + kvx_glyph_block_bytes(f.h));
+    bytes.push_back(f.palette.color_num);
+    bytes.push_back(f.palette.color_offset);
+    for (int i = 0; i < f.palette.color_num; ++i) {
+        bytes.push_back(f.palette.color[i].red);
+        bytes.push_back(f.palette.color[i].green);
+        bytes.push_back(f.palette.color[i].blue);
+    }
+    *out = std::move(bytes);
     return true;
 }

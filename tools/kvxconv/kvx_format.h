@@ -3,7 +3,9 @@
 // produces exactly what the editor and the demo do. The byte layout is the
 // one in font/KVX_USE.h.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conv_font.h"
 
@@ -12,3 +14,6 @@
 bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error);
 // Saves the font as `path`; an existing file is replaced only by a complete one.
 bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string* error);
+// The bytes of the .kvx file Save would write for the font (for formats
+// that carry a whole .kvx file inside them).
+bool KVX_BYTES(const conv_font& font, std::vector<uint8_t>* out, std::string* error);

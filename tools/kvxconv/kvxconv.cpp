@@ -11,6 +11,7 @@
 #include "bdf_format.h"
 #include "conv_files.h"
 #include "conv_font.h"
+#include "csource_format.h"
 #include "kvx_format.h"
 #include "png_format.h"
 #include "psf_format.h"
@@ -30,6 +31,7 @@ const char* const HELP =
     "  yaff  .yaff              yaff text, 1-bit fonts (read, write)\n"
     "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n"
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
+    "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
     "Inputs may be gzip'd (.gz after the ending).\n"
     "\n"
     "Options:\n"
@@ -57,6 +59,8 @@ const char* const HELP =
     "                               PNG, 1 bit: the colours (default 000000, ffffff,\n"
     "                               808080); reading takes ink on the ink's side\n"
     "  --gap-index N                PNG out, 8 bits: the gaps' palette index (default 7)\n"
+    "  --layout                     C source out: the record's fields, advance table,\n"
+    "                               glyph block and palette as arrays of their own\n"
     "  --help                       this text\n"
     "\n"
     "Exit status: 0 done; 1 the conversion failed (nothing written, an existing\n"
@@ -89,6 +93,7 @@ std::string format_of(std::string name) {
     if (dot == std::string::npos) return "";
     const std::string ext = name.substr(dot + 1);
     if (ext == "kvx" || ext == "bdf" || ext == "yaff" || ext == "png") return ext;
+    if (ext == "h" || ext == "c") return "c";
     if (ext == "psf" || ext == "psfu") return "psf";
     if (ext == "rom" || ext == "fnt" || ext == "bin") return "rom";
     if (ext.size() >= 2 && ext[0] == 'f' && ext.find_first_not_of("0123456789", 1) == std::string::npos) return "rom";
@@ -96,7 +101,8 @@ std::string format_of(std::string name) {
 }
 
 bool known(const std::string& format) {
-    return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom";
+    return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom" ||
+           format == "c";
 }
 
 bool parse_int(const std::string& s, long lo, long hi, long* out, int base = 10) {
@@ -174,6 +180,10 @@ int main(int argc, char** argv) {
             info = true;
             continue;
         }
+        if (arg == "--layout") {
+            options.layout = true;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0 || arg == "--") {
             if (arg == "--" && i + 1 < argc) arg = argv[++i];
             files.push_back(arg);
@@ -246,6 +256,7 @@ int main(int argc, char** argv) {
     if (from.empty()) from = format_of(input);
     if (from.empty()) return usage("cannot tell the format of " + input + " from its name: give --from");
 
+    if (from == "c") return usage("C source is written only");
     conv_font font;
     std::string error;
     if (!read_font(input, from, &options, &font, &error)) return failure(error);
@@ -284,6 +295,7 @@ int main(int argc, char** argv) {
         if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
         else if (to == "psf") ok = PSF_WRITE(font, &options, &bytes, &error);
         else if (to == "yaff") ok = YAFF_WRITE(font, &options, &bytes, &error);
+        else if (to == "c") ok = CSOURCE_WRITE(font, &options, output, &bytes, &error);
         else ok = PNG_WRITE(font, &options, &bytes, &error);
         if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
     }
