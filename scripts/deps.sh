@@ -6,7 +6,7 @@
 # with the one apt-get line to run.
 set -euo pipefail
 
-BUILD_PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev)
+BUILD_PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libfreetype-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valgrind
                clang libclang-rt-14-dev xvfb xdotool imagemagick
                # real fonts and font tools the converter is proved against
@@ -16,7 +16,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                fontforge unifont unifont-bin
                # readers the converter's newer formats are proved against:
                # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
-               love python3-fontforge fonts-dejavu-core libfreetype-dev)
+               love python3-fontforge fonts-dejavu-core)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
