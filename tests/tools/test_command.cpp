@@ -127,10 +127,16 @@ const failure_case FAILURES[] = {
                                               "STARTCHAR B\nENCODING 66\nBBX 1 1 0 400\nBITMAP\n80\nENDCHAR\n")),
                            "out.kvx");
      }, 1, "255 a side"},
-    {"bdf_no_codes_0_to_255", [](const std::string& d) {
+    {"bdf_no_codes_a_kvx_font_holds", [](const std::string& d) {
          return from_bytes(d, "high.bdf",
-                           bytes_of(small_bdf("STARTCHAR A\nENCODING 9731\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n")), "out.kvx");
+                           bytes_of(small_bdf("STARTCHAR A\nENCODING 40000\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n")), "out.kvx");
      }, 1, "no glyphs"},
+    {"bdf_unicode_font_without_a_character_of_the_code_page", [](const std::string& d) {
+         return from_bytes(d, "snow.bdf",
+                           bytes_of("STARTFONT 2.1\nFONTBOUNDINGBOX 1 1 0 0\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"ISO10646\"\n"
+                                    "CHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 1\n"
+                                    "STARTCHAR snowman\nENCODING 9731\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n"), "out.kvx");
+     }, 1, "no glyphs of characters in CP437"},
     {"yaff_ragged_rows", [](const std::string& d) {
          return from_bytes(d, "bad.yaff", bytes_of("0x41:\n    .@.\n    @@\n"), "out.kvx");
      }, 1, "line 3"},
@@ -278,11 +284,22 @@ TEST(KvxconvPsfOut, ReadByAnIndependentDecoder) {
     PATTERN_FONT(11, 13, 1, 256, Mono_Script, 3).save(dir + "/font.kvx");
     ASSERT_EQ(KVXCONV({dir + "/font.kvx", dir + "/font.psf"}).status, 0);
     const psf_file psf = DECODE_PSF(READ_BYTES(dir + "/font.psf"));
-    EXPECT_TRUE(psf.unicode.empty());
+    const std::map<int, uint32_t> cp437 = X_ENCODING("ibm-cp437");
+    if (cp437.empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
+    // The glyphs are found by their characters in CP437, as the console does.
+    const std::map<uint32_t, int> codes = CODES_OF(cp437);
+    const ref_font by_index = PSF_REFERENCE(psf);
+    ref_font ref = by_index;
+    ref.glyphs.clear();
+    for (const auto& [index, chars] : psf.unicode) {
+        ASSERT_EQ(chars.size(), 1u) << "glyph " << index;
+        ASSERT_EQ(codes.count(chars[0]), 1u) << "glyph " << index;
+        ref.glyphs[codes.at(chars[0])] = by_index.glyphs.at(index);
+    }
+    EXPECT_EQ(psf.unicode.size(), psf.glyphs.size());
     Lettra f((dir + "/font.kvx").c_str());
-    const ref_font ref = PSF_REFERENCE(psf);
     EXPECT_TRUE(SAME_FRAMES("psf-out-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(f)));
-    EXPECT_TRUE(SAME_FRAMES("psf-out-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(f)));
+    EXPECT_TRUE(SAME_FRAMES("psf-out-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(f, CODES(ref))));
 }
 
 // A raw ROM dump of 256 rows of 8: the built-in font's block is one.
