@@ -11,6 +11,7 @@
 
 #include "bdf_format.h"
 #include "bmfont_format.h"
+#include "conv_codepage.h"
 #include "conv_files.h"
 #include "conv_font.h"
 #include "csource_format.h"
@@ -45,13 +46,25 @@ const char* const HELP =
     "  --info                       print the font's header, spacing, palette and\n"
     "                               glyph count instead of converting\n"
     "  --glyphs N                   keep codes 0..N-1 (blank glyphs added past the end)\n"
+    "  --range FIRST-LAST           keep codes FIRST..LAST (each decimal or 0x hex)\n"
+    "  --first CODE                 the code of the input's first glyph (a sheet of\n"
+    "                               the 96 ASCII glyphs: --first 32)\n"
+    "  --codepage NAME              the code page of the font's codes 0-255, any\n"
+    "                               name iconv knows (CP437, CP850, CP866, KOI8-R,\n"
+    "                               ISO-8859-5 ...), or none: codes taken as they\n"
+    "                               stand. Default: CP437, or the one a font names.\n"
+    "                               A Unicode font (PSF table, BDF ISO10646, yaff\n"
+    "                               u+ labels) fills each code with the glyph of its\n"
+    "                               character; BDF, PSF and yaff out name them\n"
     "  --spacing N                  give the result spacing option N (0 width + 1,\n"
     "                               1 width, 2 ink width, 3 ink width + 1, 4 a table;\n"
     "                               4 keeps the advances the font had)\n"
     "  --descent N                  BDF and yaff out: rows below the baseline (else\n"
     "                               found from the digits and capitals)\n"
-    "  --charset REGISTRY-ENCODING  BDF out (default ISO10646-1: codes as Unicode\n"
-    "                               U+0000-U+00FF, which FreeType-based tools need)\n"
+    "  --charset REGISTRY-ENCODING  BDF out: the codes as they are under that name;\n"
+    "                               codepage: under the code page's own registry\n"
+    "                               (IBM-CP437, KOI8-R ...); default unicode:\n"
+    "                               ISO10646-1, each code as its character\n"
     "  --name NAME                  BDF and yaff out: the family name\n"
     "  --cell WxH                   PNG in: the cell of a sheet without kvx layout\n"
     "  --gap N                      PNG: pixels between and around cells (default 1)\n"
@@ -82,6 +95,7 @@ bool takes_value(const std::string& option) {
     static const char* const NAMES[] = {"--from",  "--to",    "--glyphs", "--spacing",   "--descent",   "--charset",
                                         "--name",  "--cell",  "--gap",    "--count",     "--depth",     "--threshold",
                                         "--clear", "--gap-index", "--ink", "--paper", "--gap-color",
+                                        "--range", "--first", "--codepage",
                                         "--size", "--levels", "--ramp"};
     for (const char* name : NAMES) {
         if (option == name) return true;
@@ -255,6 +269,24 @@ int main(int argc, char** argv) {
             if (!known(to)) return usage("unknown format " + value);
         } else if (arg == "--glyphs") {
             if (!parse_int(value, 0, 32767, &glyphs)) return usage("--glyphs takes 0-32767");
+            options.glyphs = int(glyphs);
+        } else if (arg == "--range") {
+            const size_t dash = value.find('-', 1);
+            long a, b;
+            if (dash == std::string::npos || !parse_int(value.substr(0, dash), 0, 32766, &a, 0) ||
+                !parse_int(value.substr(dash + 1), 0, 32766, &b, 0) || b < a) {
+                return usage("--range takes FIRST-LAST, codes 0-32766, FIRST at most LAST");
+            }
+            options.range_first = int(a);
+            options.range_last = int(b);
+        } else if (arg == "--first") {
+            if (!parse_int(value, 0, 32766, &v, 0)) return usage("--first takes a code 0-32766");
+            options.first = int(v);
+        } else if (arg == "--codepage") {
+            conv_codepage page;
+            std::string why;
+            if (!conv_codepage_open(value, &page, &why)) return usage("--codepage: " + why);
+            options.codepage = value;
         } else if (arg == "--spacing") {
             if (!parse_int(value, 0, 4, &spacing)) return usage("--spacing takes 0-4");
         } else if (arg == "--descent") {
@@ -324,32 +356,18 @@ int main(int argc, char** argv) {
     conv_font font;
     std::string error;
     if (!read_font(input, from, &options, &font, &error)) return failure(error);
-    if (glyphs >= 0 && glyphs != font.count) {
-        // Checked before the glyphs are made: a font cut or padded past what
-        // a .kvx font holds goes no further.
-        KVX_Font_Header cut{};
-        cut.width = uint8_t(std::clamp(font.width, 0, 255));
-        cut.height = uint8_t(std::clamp(font.height, 0, 255));
-        cut.bits_per_pixel = uint8_t(font.bits_per_pixel);
-        cut.character_num = int16_t(glyphs);
-        if (!kvx_header_storable(cut)) {
-            return failure(input + ": " + std::to_string(glyphs) + " glyphs of " + std::to_string(font.width) + "x" +
-                           std::to_string(font.height) + " need a glyph block of " +
-                           std::to_string(kvx_glyph_block_bytes(cut)) + " bytes (a .kvx font holds 32767)");
-        }
-        const int old = font.count;
-        font.count = int(glyphs);
-        font.pixels.resize(size_t(font.count) * size_t(font.width) * size_t(font.height),
-                           font.bits_per_pixel == 8 ? uint8_t(font.clear_pixel) : uint8_t(0));
-        if (font.spacing == Font_Defined_Space) font.advances.resize(size_t(font.count), 0);
-        if (font.count < old) options.notes.push_back("codes " + std::to_string(font.count) + "-" + std::to_string(old - 1) + " dropped");
-    }
+    // A .kvx font does not say which of its codes have glyphs; the other
+    // formats' fonts have a glyph for every code they did not mark.
+    if (font.present.size() != size_t(font.count)) font.present.assign(size_t(font.count), from == "kvx" ? 2 : 1);
+    if (!conv_cut_font(&font, &options, &error)) return failure(input + ": " + error);
     if (spacing >= 0 && !CONV_SET_SPACING(&font, int(spacing), &error)) return failure(error);
 
     // Through the font core: what it cannot hold goes no further.
+    const std::vector<uint8_t> present = font.present;
     Lettra hub(nullptr);
     if (!CONV_TO_LETTRA(font, &hub, &error)) return failure(input + ": " + error);
     if (!CONV_FROM_LETTRA(hub, &font, &error)) return failure(input + ": " + error);
+    font.present = present;
 
     if (info) {
         print_info(input, from, font);
@@ -378,6 +396,12 @@ int main(int argc, char** argv) {
         if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
     }
     if (!ok) return failure(output + ": " + error);
+    if (options.by_character && (to == "kvx" || to == "png")) {
+        conv_codepage page;
+        if (conv_codepage_for(options, options.font_page, &page, &error)) {
+            options.notes.push_back("the font's characters are not kept in " + to + ": its codes are those of " + page.name);
+        }
+    }
     for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
     return 0;
 }
