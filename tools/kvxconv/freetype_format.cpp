@@ -40,6 +40,15 @@ bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, con
         if (clear >= first && clear < first + levels) return fail(error, "the clear pixel " + std::to_string(clear) + " lies inside the ramp");
     }
 
+    conv_codepage page;
+    if (!conv_codepage_for(*options, "", &page, error)) return false;
+    if (page.none) return fail(error, "a scalable font's glyphs are found by character: give a code page other than none");
+    // The codes --range and --glyphs keep, so the cell is measured on them.
+    auto kept = [&](int c) {
+        return (options->glyphs < 0 || c < options->glyphs) && (options->range_first < 0 || c >= options->range_first) &&
+               (options->range_last < 0 || c <= options->range_last);
+    };
+
     ft_session ft;
     if (FT_Init_FreeType(&ft.library) != 0) return fail(error, "FreeType cannot start");
     if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
@@ -67,7 +76,8 @@ bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, con
     std::vector<rendered> glyphs(256);
     int missing = 0, widest = 0;
     for (int c = 0; c < 256; ++c) {
-        const int32_t u = CONV_CODE_TO_UNICODE(c);
+        if (!kept(c)) continue;
+        const int32_t u = page.char_of(c);
         const FT_UInt index = u < 0 ? 0 : FT_Get_Char_Index(ft.face, FT_ULong(u));
         if (index == 0) {
             ++missing;
@@ -99,15 +109,19 @@ bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, con
         }
         widest = std::max(widest, g.advance);
     }
-    if (missing == 256) return fail(error, "the font has a glyph for none of the codes 0-255 (CP437)");
+    if (widest == 0 && std::none_of(glyphs.begin(), glyphs.end(), [](const rendered& g) { return g.present; })) {
+        return fail(error, "the font has a glyph for none of the codes kept (" + page.name + ")");
+    }
 
     conv_font f;
     f.clear_pixel = deep ? clear : 0;
     f.reset(widest, int(ascent + descent), deep ? 8 : 1, 256);
     std::vector<int> advances(256, -1);
+    f.present.assign(256, 0);
     for (int c = 0; c < 256; ++c) {
         const rendered& g = glyphs[size_t(c)];
         if (!g.present) continue;
+        f.present[size_t(c)] = 1;
         advances[size_t(c)] = g.advance;
         for (int y = 0; y < g.rows; ++y) {
             const long row = ascent - g.top + y;
@@ -136,8 +150,12 @@ bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, con
         }
     }
     if (!CONV_FIT_SPACING(&f, advances, error)) return false;
-    if (options->descent < 0) options->descent = int(descent);
-    if (missing > 0) options->notes.push_back(std::to_string(missing) + " codes have no glyph in the font and stay blank");
+    options->cell_descent = int(descent);
+    options->font_page = page.name;
+    options->by_character = true;
+    if (missing > 0) {
+        options->notes.push_back(std::to_string(missing) + " codes of " + page.name + " have no glyph in the font and stay blank");
+    }
     *out = std::move(f);
     return true;
 }

@@ -1,6 +1,8 @@
 // Scalable fonts in (TrueType, OpenType, Type 1: what FreeType reads),
-// rendered at --size PX pixels per em. Codes 0-255 are the CP437
-// characters; a code the font has no glyph for stays blank.
+// rendered at --size PX pixels per em. Codes 0-255 are the characters of
+// the code page (--codepage, CP437 by default); a code the font has no
+// glyph for stays blank, and codes --range and --glyphs leave out are not
+// rendered, so they take no part in the cell.
 //
 // 1 bit (the default): FreeType's monochrome rendering with its
 // monochrome hinting. --depth 8: its anti-aliased rendering, each grey
@@ -16,7 +18,8 @@
 // left edge and the baseline, and what falls outside the cell is cut.
 // The advances are kept: option 1 when every glyph advances the cell's
 // width, otherwise the spacing option that gives them, or 4. The baseline
-// goes on to the formats that hold one (the descent of BDF, yaff, BMFont).
+// goes on to the formats that hold one (the descent of BDF, yaff, BMFont,
+// TrueType).
 #pragma once
 #include <cstdint>
 #include <string>
