@@ -18,7 +18,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                fontforge unifont unifont-bin
                # readers the converter's newer formats are proved against:
                # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
-               love python3-fontforge fonts-dejavu-core libfreetype-dev)
+               love python3-fontforge fonts-dejavu-core)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
