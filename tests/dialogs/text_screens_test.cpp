@@ -1,6 +1,7 @@
 // The opening screen, the three help pages and the closing text, cell by cell.
 #include "dialog_fixture.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
 #include "test_paths.h"

@@ -10,7 +10,7 @@
 
 #include "conv_fixture.h"
 #include "pc_render.h"
-#include "png_writer.h"
+#include "pc_png.h"
 #include "test_paths.h"
 
 namespace {
@@ -164,7 +164,7 @@ const failure_case FAILURES[] = {
          img.width = 17;
          img.height = 3;
          img.rgb.assign(17 * 3 * 3, 255);
-         EXPECT_TRUE(PNG_WRITE_RGB(d + "/rgb.png", img));
+         EXPECT_TRUE(pc_png_write_rgb(d + "/rgb.png", img));
          return std::vector<std::string>{"--depth", "8", "--cell", "1x1", d + "/rgb.png", d + "/out.kvx"};
      }, 1, "palette PNG"},
     {"rom_size_not_256_rows", [](const std::string& d) {
@@ -364,7 +364,7 @@ TEST(KvxconvPngIn, HandDrawnRgbSheetByThreshold) {
         const int x = gap + c * (w + gap) + c % 3, y = gap + c % 2;
         for (int k = 0; k < 3; ++k) img.rgb[size_t((y * img.width + x) * 3 + k)] = 230;
     }
-    ASSERT_TRUE(PNG_WRITE_RGB(dir + "/hand.png", img));
+    ASSERT_TRUE(pc_png_write_rgb(dir + "/hand.png", img));
     const run_result r = KVXCONV({"--cell", "3x2", "--ink", "ffffff", "--threshold", "100", dir + "/hand.png", dir + "/hand.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra f((dir + "/hand.kvx").c_str());

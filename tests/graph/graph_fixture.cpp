@@ -1,8 +1,9 @@
-#include "graph_test_util.h"
+#include "graph_fixture.h"
 
 #include <ostream>
 
 #include "pc_dac.h"
+#include "pc_host.h"
 
 kvx_frame GRAPH_TEST_BACKGROUND() {
     kvx_frame f;
