@@ -175,6 +175,101 @@ TEST_F(Host, TextModeFillsTheSameRectangleAsGraphics) {
     EXPECT_FALSE(grey(v.x + 16 * v.kx / 2, v.y + 16 * v.ky / 2));  // the next cell is black
 }
 
+// ---- Only what changed -----------------------------------------------------
+
+// Text cells in every attribute, a blinking one among them.
+void varied_text() {
+    bios_set_video_mode(0x03);
+    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
+        for (int col = 0; col < PC_TEXT_COLS; ++col) {
+            PC_TEXT_SCREEN[row][col] = {static_cast<uint8_t>('!' + (row * 7 + col) % 90),
+                                        static_cast<uint8_t>((row * 13 + col * 3) % 256)};
+        }
+    }
+    gotoxy(10, 3);
+}
+
+// After changes presented part by part, the window is what a whole present
+// of the same screen gives.
+struct change_case {
+    const char* name;
+    int width, height;  // 1280x1000: text 2 x 2.5, graphics 4 x 5
+    void (*before)();
+    void (*change)();
+};
+void PrintTo(const change_case& c, std::ostream* os) { *os << c.name; }
+
+const change_case CHANGE_CASES[] = {
+    {"text_cells_and_cursor", 1280, 1000, varied_text,
+     [] {
+         PC_TEXT_SCREEN[0][0] = {'A', 0x1F};
+         PC_TEXT_SCREEN[24][79] = {'Z', 0x4E};
+         PC_TEXT_SCREEN[12][40].attr ^= 0x80;
+         gotoxy(70, 20);
+     }},
+    {"text_at_an_odd_scale", 960, 800, varied_text,
+     [] {
+         PC_TEXT_SCREEN[5][33] = {'#', 0x2A};
+         gotoxy(1, 1);
+     }},
+    {"frame_rows", 1280, 1000,
+     [] {
+         bios_set_video_mode(0x13);
+         distinct_palette();
+         asymmetric_frame();
+     },
+     [] {
+         std::memset(PC_VGA_MEMORY + 50 * 320 + 7, 200, 320 * 10);
+         PC_VGA_MEMORY[199 * 320 + 319] = 1;
+     }},
+};
+
+class PresentChanges : public WindowTest, public ::testing::WithParamInterface<change_case> {};
+
+TEST_P(PresentChanges, PartByPartEqualsWhole) {
+    const change_case& c = GetParam();
+    open(c.width, c.height);
+    // Text: once in each phase of the blink (with the cursor shown and not).
+    for (int phase = 0; phase < 2; ++phase) {
+        c.before();
+        show();
+        if (pc_video_mode() != 0x13) show();  // a blink has just begun
+        c.change();
+        show();
+        const pc_rgb_image part_by_part = read_back();
+        push_window_event(SDL_WINDOWEVENT_EXPOSED);  // draws everything again
+        show();
+        const pc_rgb_image whole = read_back();
+        ASSERT_EQ(part_by_part.width, whole.width);
+        EXPECT_TRUE(part_by_part.rgb == whole.rgb) << c.name << ", phase " << phase;
+        if (pc_video_mode() == 0x13) {
+            EXPECT_TRUE(window_shows_frame(c.name, whole, window_current_view()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PresentChanges, ::testing::ValuesIn(CHANGE_CASES),
+                         [](const ::testing::TestParamInfo<change_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Host, ABlinkHandsOverOnlyTheCursorCellAndTheBlinkingCells) {
+    open(640, 400);  // text cells one to one: 8 x 16 window pixels
+    bios_set_video_mode(0x03);
+    cprintf("Press any key");
+    PC_TEXT_SCREEN[10][5] = {'*', 0x8E};  // blinks
+    PC_TEXT_SCREEN[10][9] = {'*', 0x8E};
+    gotoxy(14, 1);
+    show();
+    // The next presents come from the blink alone.
+    for (int blink = 0; blink < 2; ++blink) {
+        const uint64_t pixels = window_pixels_presented();
+        show();
+        // The cursor's cell, and row 10 from column 5 to 9.
+        EXPECT_EQ(window_pixels_presented() - pixels, uint64_t(8 * 16 + 5 * 8 * 16)) << "blink " << blink;
+    }
+}
+
 TEST_F(Host, WhatTheProgramDrewIsShownBeforeItWaitsForAKey) {
     open(640, 400);
     bios_set_video_mode(0x13);
