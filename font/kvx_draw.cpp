@@ -8,13 +8,16 @@
 // index falls outside the frame are skipped: the rows wholly outside are
 // cut off by arithmetic, the one row that crosses the frame's first byte and
 // the one that crosses its last are drawn pixel by pixel, and every row
-// between goes through one of four loops with no test of position.
+// between goes through a loop with no test of position, chosen in
+// draw_glyph by depth, setting and width (the table there).
 //
-// The loops read a row up to 64 pixels at a time as a mask of its ink, the
-// first pixel in the top bit, and write each run of ink with a few stores
-// whatever its length. These loops keep their own packing arithmetic (the
-// rule is kvx_pixel_get's) for speed; the tests hold them against a plain
-// reference drawer.
+// The loops read the glyph eight pixels or more at a time: a 1-bit row of
+// any width as masks of up to 56 pixels, the first pixel in the top bit;
+// rows of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
+// rows go eight pixels to a store; transparent ones store only their ink,
+// eight at once where eight are ink. These loops keep their own packing
+// arithmetic (the rule is kvx_pixel_get's) for speed; the tests hold them
+// against a plain reference drawer.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -246,17 +249,17 @@ void copy_rows(const row_band& b) {
     for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W, src += b.w) copy_run(dst, src, b.w);
 }
 
-// Transparent rows, eight pixels at a time: eight of ink one 8-byte store
-// (fg, or the glyph's eight bytes), none nothing, a mix a store for each
-// ink pixel. No jump depends on where a run of ink ends.
-void ink_groups_1bit(const row_band& b, uint8_t fg) {
-    each_step(b, [&](int row, int col, uint64_t ink, int n) {
+// Transparent 1-bit rows of any other width: a store of fg for each set bit
+// of a step.
+void ink_pixels_1bit(const row_band& b, uint8_t fg) {
+    each_step(b, [&](int row, int col, uint64_t ink, int) {
         uint8_t* to = b.dst + row * PC_SCREEN_W + col;
-        (void)n;
         for (; ink != 0; ink &= ink - 1) to[63 - __builtin_ctzll(ink)] = fg;
     });
 }
 
+// Transparent 8-bit rows, eight pixels at a time: eight of ink one 8-byte
+// copy, else a store for each ink pixel.
 void ink_groups_8bit(const row_band& b, uint8_t clear) {
     const uint64_t clear8 = clear * ones8;
     // The bytes of a row's last eight that belong to it (bit 7 of each).
@@ -303,7 +306,7 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 //     1 bit, w a multiple of 8             whole_bytes: a byte of the glyph at a time,
 //                                            opaque one store, transparent put_ink_8
 //     1 bit, opaque, any other w           spread_rows: 8 pixels a store
-//     1 bit, transparent, any other w      ink_groups_1bit: put_ink_8 for each 8 pixels
+//     1 bit, transparent, any other w      ink_pixels_1bit: a store per ink pixel
 //     8 bits, opaque                       copy_rows: a copy per row
 //     8 bits, transparent                  ink_groups_8bit: eight of ink one copy,
 //                                            else a store per ink pixel
@@ -342,7 +345,7 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
         if (transparent == 0) {
             with_room<1>(b, block_end, [&](const row_band& r) { spread_rows(r, fg, bg); });
         } else {
-            with_room<1>(b, block_end, [&](const row_band& r) { ink_groups_1bit(r, fg); });
+            with_room<1>(b, block_end, [&](const row_band& r) { ink_pixels_1bit(r, fg); });
         }
     } else if (transparent == 0) {
         copy_rows(b);
