@@ -5,6 +5,7 @@
 // other index set) or bytes (8 bits per pixel: the colour indexes).
 #include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
@@ -40,6 +41,7 @@ void GET_CHARACTER_FROM() {
     INIT_RECTANGLE_CURSOR(F.h.width, F.h.height);
     int16_t drawn_x = static_cast<int16_t>(CURS_X + 1);
     int16_t drawn_y = static_cast<int16_t>(CURS_Y + 1);
+    bool sheet = false;  // the sheet key: this cell and the following ones
     for (;;) {
         MOUSE_POS();
         if (CURS_X != drawn_x || CURS_Y != drawn_y) {
@@ -57,12 +59,23 @@ void GET_CHARACTER_FROM() {
             } while (B1 != 0);
             break;
         }
+        if (kbhit()) {
+            const int key = getch();
+            if (key == editor_key_sheet_lower || key == editor_key_sheet_upper) {
+                sheet = true;
+                break;
+            }
+        }
     }
     DESTROY_RECTANGLE_CURSOR();
     BAR(0, 0, 319, 299, 0);
 
-    PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),
-               uint32_t(CURS_Y), F.h.bits_per_pixel, F.h.width, F.h.height);
+    if (sheet) {
+        editor_sheet_import(picture.buffer, CURS_X, CURS_Y);
+    } else {
+        PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),
+                   uint32_t(CURS_Y), F.h.bits_per_pixel, F.h.width, F.h.height);
+    }
     PCX_DELETE(&picture);
     // With memory short, the copy PCX_2_FONT made beside the picture's buffer
     // may have found no room (FONT then kept the old glyph); with the buffer

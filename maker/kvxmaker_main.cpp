@@ -5,6 +5,7 @@
 
 #include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_memory.h"
 
 // Built before MAIN in this order (FONT, then BIOS) and destroyed after it
@@ -88,6 +89,7 @@ void editor_reset() {
 
 void editor_open() {
     FONT.Retrieve(&F);
+    editor_tools_start();
     // From here on both fonts draw their glyphs' background pixels too;
     // DRAW_SCREEN makes BIOS transparent for the two swatch letters only.
     FONT.Set_Clear(0);

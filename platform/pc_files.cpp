@@ -29,8 +29,9 @@ int open_regular(const char* name) {
         errno = EISDIR;
         return -1;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Back to blocking reads in one call: O_NONBLOCK is the only status flag
+    // opened with (the access mode and O_CLOEXEC are not status flags).
+    ::fcntl(fd, F_SETFL, 0);
     return fd;
 }
 

@@ -185,7 +185,7 @@ TEST_F(EditorCommands, ExtendedKeyWithoutACommandDoesNothing) {
 
 TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
     headless_script s = editor_start_keys();
-    s.append(look("start")).extended(0x3B).key(' ').key(' ').append(look("after")).key('q');
+    s.append(look("start")).extended(0x3B).key(' ').key(' ').key(' ').append(look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(15, &c);

@@ -14,6 +14,7 @@ void conv_font::reset(int w, int h, int bpp, int n) {
     count = n;
     pixels.assign(size_t(w) * size_t(h) * size_t(n), bpp == 8 ? uint8_t(clear_pixel) : uint8_t(0));
     advances.clear();
+    present.clear();
 }
 
 namespace {
@@ -204,7 +205,9 @@ bool CONV_PLACE(const std::vector<placed_glyph>& glyphs, int preferred, conv_fon
     if (!CONV_PIXELS_FIT(w, h, top_code + 1, error)) return false;
     conv_font f;
     f.reset(int(w), int(h), 1, top_code + 1);
+    f.present.assign(size_t(f.count), 0);
     for (const placed_glyph& g : glyphs) {
+        f.present[size_t(g.code)] = 1;
         const int col0 = g.left - min_x, row0 = max_y - (g.bottom + g.height);
         for (int row = 0; row < g.height; ++row) {
             for (int col = 0; col < g.width; ++col) {

@@ -23,6 +23,9 @@ struct conv_font {
     std::vector<uint8_t> advances;  // count entries with spacing 4, else empty
     int color_offset = 0;
     std::vector<RGB_color_typ> palette;  // color_num entries (at most 255)
+    // Which codes the source had a glyph for (count entries: 1 had, 0 had
+    // not, 2 the source does not say, as a .kvx file), see conv_has_glyph.
+    std::vector<uint8_t> present;
 
     size_t index(int c, int col, int row) const {
         return (size_t(c) * size_t(height) + size_t(row)) * size_t(width) + size_t(col);
@@ -52,6 +55,16 @@ struct conv_options {
     uint32_t ink = 0x000000, paper = 0xFFFFFF, gap_color = 0x808080;  // 1-bit sheets, RRGGBB
     int gap_index = -1;           // 8-bit sheets: the palette index of the gaps
     std::vector<std::string> notes;  // things a conversion drops, said on stderr
+    // Code pages and cuts (conv_codepage.h).
+    std::string codepage;         // --codepage: "" for the default
+    int first = -1;               // --first: the code of the source's first glyph
+    int range_first = -1, range_last = -1;  // --range: the codes kept
+    int glyphs = -1;              // --glyphs: codes 0..glyphs-1 kept
+    std::string font_page;        // set by reading: the code page the codes are in
+    int font_ascent = -1, font_descent = -1;  // set by reading: the source's own, when it names them
+    int cell_descent = -1;        // set by reading: cell rows below the source's baseline
+    bool by_character = false;    // set by reading: codes were filled by character
+    int font_count = -1;          // set by reading: the glyph count a .kvx font had, written by this tool
 };
 
 // The pixels of all the rasters a reader keeps from one file, at most: 64
@@ -86,6 +99,8 @@ struct placed_glyph {
     int bottom = 0;   // rows from the baseline up to the raster's bottom edge
     int advance = 0;  // how far the pen moves after it
     std::vector<uint8_t> bits;  // height * width, row by row, 0 or 1
+    std::vector<uint32_t> chars;  // the Unicode characters it draws, when the source says
+    int source = 0;               // the reader's own number for the glyph
 };
 
 // Puts every glyph into one cell: the bounding box of all rasters (and of

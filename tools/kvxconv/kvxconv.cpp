@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bdf_format.h"
+#include "bmfont_format.h"
+#include "conv_codepage.h"
 #include "conv_files.h"
 #include "conv_font.h"
 #include "csource_format.h"
@@ -33,6 +35,7 @@ const char* const HELP =
     "  yaff  .yaff              yaff text, 1-bit fonts (read, write)\n"
     "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n"
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
+    "  bmfont .fnt              BMFont text and PNG pages (write; read: one page)\n"
     "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
     "Inputs may be gzip'd (.gz after the ending).\n"
     "\n"
@@ -41,13 +44,25 @@ const char* const HELP =
     "  --info                       print the font's header, spacing, palette and\n"
     "                               glyph count instead of converting\n"
     "  --glyphs N                   keep codes 0..N-1 (blank glyphs added past the end)\n"
+    "  --range FIRST-LAST           keep codes FIRST..LAST (each decimal or 0x hex)\n"
+    "  --first CODE                 the code of the input's first glyph (a sheet of\n"
+    "                               the 96 ASCII glyphs: --first 32)\n"
+    "  --codepage NAME              the code page of the font's codes 0-255, any\n"
+    "                               name iconv knows (CP437, CP850, CP866, KOI8-R,\n"
+    "                               ISO-8859-5 ...), or none: codes taken as they\n"
+    "                               stand. Default: CP437, or the one a font names.\n"
+    "                               A Unicode font (PSF table, BDF ISO10646, yaff\n"
+    "                               u+ labels) fills each code with the glyph of its\n"
+    "                               character; BDF, PSF and yaff out name them\n"
     "  --spacing N                  give the result spacing option N (0 width + 1,\n"
     "                               1 width, 2 ink width, 3 ink width + 1, 4 a table;\n"
     "                               4 keeps the advances the font had)\n"
     "  --descent N                  BDF and yaff out: rows below the baseline (else\n"
     "                               found from the digits and capitals)\n"
-    "  --charset REGISTRY-ENCODING  BDF out (default ISO10646-1: codes as Unicode\n"
-    "                               U+0000-U+00FF, which FreeType-based tools need)\n"
+    "  --charset REGISTRY-ENCODING  BDF out: the codes as they are under that name;\n"
+    "                               codepage: under the code page's own registry\n"
+    "                               (IBM-CP437, KOI8-R ...); default unicode:\n"
+    "                               ISO10646-1, each code as its character\n"
     "  --name NAME                  BDF and yaff out: the family name\n"
     "  --cell WxH                   PNG in: the cell of a sheet without kvx layout\n"
     "  --gap N                      PNG: pixels between and around cells (default 1)\n"
@@ -73,7 +88,8 @@ const char* const HELP =
 bool takes_value(const std::string& option) {
     static const char* const NAMES[] = {"--from",  "--to",    "--glyphs", "--spacing",   "--descent",   "--charset",
                                         "--name",  "--cell",  "--gap",    "--count",     "--depth",     "--threshold",
-                                        "--clear", "--gap-index", "--ink", "--paper", "--gap-color"};
+                                        "--clear", "--gap-index", "--ink", "--paper", "--gap-color",
+                                        "--range", "--first", "--codepage"};
     for (const char* name : NAMES) {
         if (option == name) return true;
     }
@@ -109,7 +125,8 @@ std::string format_of(std::string name) {
     if (ext == "kvx" || ext == "bdf" || ext == "yaff" || ext == "png") return ext;
     if (ext == "h" || ext == "c") return "c";
     if (ext == "psf" || ext == "psfu") return "psf";
-    if (ext == "rom" || ext == "fnt" || ext == "bin") return "rom";
+    if (ext == "fnt") return "fnt";  // BMFont text, or a ROM dump (told by the bytes)
+    if (ext == "rom" || ext == "bin") return "rom";
     if (ext.size() >= 2 && ext[0] == 'f' && ext.find_first_not_of("0123456789", 1) == std::string::npos) return "rom";
     return "";
 }
@@ -127,7 +144,7 @@ std::string no_format(const std::string& name, const char* option) {
 
 bool known(const std::string& format) {
     return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom" ||
-           format == "c";
+           format == "c" || format == "bmfont";
 }
 
 bool parse_int(const std::string& s, long lo, long hi, long* out, int base = 10) {
@@ -160,6 +177,10 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "yaff") ok = YAFF_READ(bytes, options, font, error);
     if (format == "png") ok = PNG_READ(bytes, options, font, error);
     if (format == "rom") ok = ROM_READ(bytes, options, font, error);
+    if (format == "fnt") {
+        ok = BMFONT_TEXT(bytes) ? BMFONT_READ(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
+    }
+    if (format == "bmfont") ok = BMFONT_READ(bytes, path, options, font, error);
     if (!ok) *error = path + ": " + *error;
     return ok;
 }
@@ -237,6 +258,24 @@ int main(int argc, char** argv) {
             if (!known(to)) return usage("unknown format " + value);
         } else if (arg == "--glyphs") {
             if (!parse_int(value, 0, 32767, &glyphs)) return usage("--glyphs takes 0-32767");
+            options.glyphs = int(glyphs);
+        } else if (arg == "--range") {
+            const size_t dash = value.find('-', 1);
+            long a, b;
+            if (dash == std::string::npos || !parse_int(value.substr(0, dash), 0, 32766, &a, 0) ||
+                !parse_int(value.substr(dash + 1), 0, 32766, &b, 0) || b < a) {
+                return usage("--range takes FIRST-LAST, codes 0-32766, FIRST at most LAST");
+            }
+            options.range_first = int(a);
+            options.range_last = int(b);
+        } else if (arg == "--first") {
+            if (!parse_int(value, 0, 32766, &v, 0)) return usage("--first takes a code 0-32766");
+            options.first = int(v);
+        } else if (arg == "--codepage") {
+            conv_codepage page;
+            std::string why;
+            if (!conv_codepage_open(value, &page, &why)) return usage("--codepage: " + why);
+            options.codepage = value;
         } else if (arg == "--spacing") {
             if (!parse_int(value, 0, 4, &spacing)) return usage("--spacing takes 0-4");
         } else if (arg == "--descent") {
@@ -291,32 +330,18 @@ int main(int argc, char** argv) {
     conv_font font;
     std::string error;
     if (!read_font(input, from, &options, &font, &error)) return failure(error);
-    if (glyphs >= 0 && glyphs != font.count) {
-        // Checked before the glyphs are made: a font cut or padded past what
-        // a .kvx font holds goes no further.
-        KVX_Font_Header cut{};
-        cut.width = uint8_t(std::clamp(font.width, 0, 255));
-        cut.height = uint8_t(std::clamp(font.height, 0, 255));
-        cut.bits_per_pixel = uint8_t(font.bits_per_pixel);
-        cut.character_num = int16_t(glyphs);
-        if (!kvx_header_storable(cut)) {
-            return failure(input + ": " + std::to_string(glyphs) + " glyphs of " + std::to_string(font.width) + "x" +
-                           std::to_string(font.height) + " need a glyph block of " +
-                           std::to_string(kvx_glyph_block_bytes(cut)) + " bytes (a .kvx font holds 32767)");
-        }
-        const int old = font.count;
-        font.count = int(glyphs);
-        font.pixels.resize(size_t(font.count) * size_t(font.width) * size_t(font.height),
-                           font.bits_per_pixel == 8 ? uint8_t(font.clear_pixel) : uint8_t(0));
-        if (font.spacing == Font_Defined_Space) font.advances.resize(size_t(font.count), 0);
-        if (font.count < old) options.notes.push_back("codes " + std::to_string(font.count) + "-" + std::to_string(old - 1) + " dropped");
-    }
+    // A .kvx font does not say which of its codes have glyphs; the other
+    // formats' fonts have a glyph for every code they did not mark.
+    if (font.present.size() != size_t(font.count)) font.present.assign(size_t(font.count), from == "kvx" ? 2 : 1);
+    if (!conv_cut_font(&font, &options, &error)) return failure(input + ": " + error);
     if (spacing >= 0 && !CONV_SET_SPACING(&font, int(spacing), &error)) return failure(error);
 
     // Through the font core: what it cannot hold goes no further.
+    const std::vector<uint8_t> present = font.present;
     Lettra hub(nullptr);
     if (!CONV_TO_LETTRA(font, &hub, &error)) return failure(input + ": " + error);
     if (!CONV_FROM_LETTRA(hub, &font, &error)) return failure(input + ": " + error);
+    font.present = present;
 
     if (info) {
         print_info(input, from, font);
@@ -333,6 +358,8 @@ int main(int argc, char** argv) {
     bool ok;
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
+    } else if (to == "bmfont" || to == "fnt") {
+        ok = BMFONT_WRITE_FILES(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
         if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
@@ -343,6 +370,12 @@ int main(int argc, char** argv) {
         if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
     }
     if (!ok) return failure(output + ": " + error);
+    if (options.by_character && (to == "kvx" || to == "png")) {
+        conv_codepage page;
+        if (conv_codepage_for(options, options.font_page, &page, &error)) {
+            options.notes.push_back("the font's characters are not kept in " + to + ": its codes are those of " + page.name);
+        }
+    }
     for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "conv_codepage.h"
 #include "pc_dac.h"
 
 namespace {
@@ -59,6 +60,13 @@ int luminance(uint32_t rgb) {
 bool PNG_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "a glyph sheet cannot show glyphs with no pixels");
     if (font.count < 1) return fail(error, "a glyph sheet cannot show a font of no glyphs");
+    {
+        conv_codepage page;
+        std::vector<int> adv;
+        if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
+        if (!CONV_ADVANCES(font, &adv, error)) return false;
+        if (!conv_check_for_writer(font, "png", adv, page, options, error)) return false;
+    }
     const int gap = options->gap >= 0 ? options->gap : 1;
     if (gap > 64) return fail(error, "--gap takes 0-64");
     const int rows = (font.count + 15) / 16;
