@@ -5,12 +5,12 @@
 
 #include "pc_video.h"
 
-int WINDOW_ROWS_FACTOR(int kx) { return (kx * 12 + 5) / 10; }
+int window_rows_factor(int kx) { return (kx * 12 + 5) / 10; }
 
-window_view WINDOW_FIT(int width, int height) {
+window_view window_fit(int width, int height) {
     window_view v;
     for (int kx = 1;; ++kx) {
-        int ky = WINDOW_ROWS_FACTOR(kx);
+        int ky = window_rows_factor(kx);
         if (PC_SCREEN_W * kx > width || PC_SCREEN_H * ky > height) break;
         v.kx = kx;
         v.ky = ky;
@@ -22,22 +22,22 @@ window_view WINDOW_FIT(int width, int height) {
     return v;
 }
 
-window_view WINDOW_FIRST_SIZE(int desktop_w, int desktop_h) {
-    constexpr int LARGEST = 4;  // 1280x1000
+window_view window_first_size(int desktop_w, int desktop_h) {
+    constexpr int largest = 4;  // 1280x1000
     window_view v;
-    v.kx = LARGEST;
+    v.kx = largest;
     if (desktop_w > 0 && desktop_h > 0) {
-        v = WINDOW_FIT(desktop_w, desktop_h);
-        if (v.kx > LARGEST) v.kx = LARGEST;
+        v = window_fit(desktop_w, desktop_h);
+        if (v.kx > largest) v.kx = largest;
     }
-    v.ky = WINDOW_ROWS_FACTOR(v.kx);
+    v.ky = window_rows_factor(v.kx);
     v.x = v.y = 0;
     v.w = PC_SCREEN_W * v.kx;
     v.h = PC_SCREEN_H * v.ky;
     return v;
 }
 
-void WINDOW_MOTION_COUNTS(window_motion* m, double xrel, double yrel, double view_w, double view_h,
+void window_motion_counts(window_motion* m, double xrel, double yrel, double view_w, double view_h,
                           int* dx, int* dy) {
     if (view_w <= 0 || view_h <= 0) {
         *dx = *dy = 0;
@@ -47,16 +47,16 @@ void WINDOW_MOTION_COUNTS(window_motion* m, double xrel, double yrel, double vie
     m->rest_y += yrel * PC_SCREEN_H / view_h;
     // A hair below a whole count is that count: 4.8 rows a pixel must not
     // lose one to rounding after five moves of 4.8.
-    constexpr double EPSILON = 1e-9;
-    double whole_x = std::trunc(m->rest_x + (m->rest_x < 0 ? -EPSILON : EPSILON));
-    double whole_y = std::trunc(m->rest_y + (m->rest_y < 0 ? -EPSILON : EPSILON));
+    constexpr double epsilon = 1e-9;
+    double whole_x = std::trunc(m->rest_x + (m->rest_x < 0 ? -epsilon : epsilon));
+    double whole_y = std::trunc(m->rest_y + (m->rest_y < 0 ? -epsilon : epsilon));
     m->rest_x -= whole_x;
     m->rest_y -= whole_y;
     *dx = static_cast<int>(whole_x);
     *dy = static_cast<int>(whole_y);
 }
 
-void WINDOW_SCREEN_IMAGE(pc_rgb_image* out, bool blink_on) {
+void window_screen_image(pc_rgb_image* out, bool blink_on) {
     if (pc_video_mode() == 0x13) {
         pc_render_graphics(out);
     } else {
@@ -64,9 +64,9 @@ void WINDOW_SCREEN_IMAGE(pc_rgb_image* out, bool blink_on) {
     }
 }
 
-void WINDOW_ASPECT_IMAGE(pc_rgb_image* out, bool blink_on) {
+void window_aspect_image(pc_rgb_image* out, bool blink_on) {
     pc_rgb_image shown;
-    WINDOW_SCREEN_IMAGE(&shown, blink_on);
+    window_screen_image(&shown, blink_on);
     out->width = shown.width;
     out->height = shown.height * 6 / 5;
     out->rgb.resize(size_t(out->width) * out->height * 3);
