@@ -21,9 +21,10 @@ int16_t clamp_to(int v, int low, int high) {
 
 void GET_CHARACTER_FROM() {
     editor_text_begin();
-    dos::printf("Enter file name [KVXFONT.PCX]:  ");
-    dos::read_line(file_name, sizeof file_name);
+    dos::printf("Enter file name [kvxfont.pcx]:  ");
+    const bool named = editor_read_line(file_name, sizeof file_name);
     editor_text_end();
+    if (!named) return;
     const char* name = file_name[0] != '\0' ? file_name : "kvxfont.pcx";
 
     pcx_picture_typ picture;
@@ -97,7 +98,10 @@ void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uin
             for (uint32_t c = 0; c < width; ++c) {
                 const uint64_t at = (uint64_t{y} + r) * PC_SCREEN_W + x + c;
                 const uint8_t pixel = at < uint64_t(PC_FRAME_BYTES) ? picture[at] : 0;
-                kvx_pixel_set(&glyphs, c_char, static_cast<int>(c), static_cast<int>(r), pixel);
+                const int col = static_cast<int>(c), row = static_cast<int>(r);
+                const uint8_t before = kvx_pixel_get(glyphs, c_char, col, row);
+                kvx_pixel_set(&glyphs, c_char, col, row, pixel);
+                if (kvx_pixel_get(glyphs, c_char, col, row) != before) editor_set_font_changed(true);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "kvx_record.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
+#include "pc_session.h"
 #include "pc_video.h"
 
 namespace {
@@ -32,7 +33,9 @@ void paint_cell(int32_t col, int32_t row, bool set, uint16_t colour) {
     const int32_t h = F.h.height, w = F.h.width;
     if (col >= w || row >= h || !editor_glyph_editable()) return;
     const uint8_t value = F.h.bits_per_pixel == 1 ? (set ? 1 : 0) : static_cast<uint8_t>(colour);
+    const uint8_t before = kvx_pixel_get(F, C_CHAR, col, row);
     kvx_pixel_set(&F, C_CHAR, col, row, value);
+    if (kvx_pixel_get(F, C_CHAR, col, row) != before) editor_set_font_changed(true);
 }
 
 // The steps of the button that is down. Returns whether they finish the
@@ -114,18 +117,24 @@ bool run_command(int code) {
         case '3': editor_step_palette_component(2, -1); ++OFC; return true;
         case '/': case '?': case 'H': case 'h': HELP_SCREEN(); break;
         case 'S': case 's': SAVE_FONT(); break;
-        case 'L': case 'l': LOAD_FONT(); break;
-        case 'D': case 'd': editor_default_font(); break;
+        case 'L': case 'l':
+            if (editor_may_drop_font()) LOAD_FONT();
+            break;
+        case 'D': case 'd':
+            if (editor_may_drop_font()) editor_default_font();
+            break;
         case 'F': case 'f': GET_CHARACTER_FROM(); break;
         case 'N': case 'n':
-            CREATE_NEW_FONT();
-            editor_drop_rest_of_line();
+            if (editor_may_drop_font()) {
+                CREATE_NEW_FONT();
+                editor_drop_rest_of_line();
+            }
             break;
         case 'T': case 't': TEST_STRING(); break;
         case 'G': case 'g': editor_goto_character(); break;
         case 'P': case 'p': editor_palette_from_picture(); break;
         case 'R': case 'r': editor_reset_palette(); break;
-        case 'Q': case 'q': DONE = 1; return true;
+        case 'Q': case 'q': editor_quit(); return true;
         default: return false;  // no command; the code is not kept
     }
     // Each of these ran its own text screen (or mode set) and did the
@@ -162,6 +171,11 @@ bool one_pass() {
         finished |= button_steps(false, &pending);
     }
     if (pending >= 0) finished |= run_command(pending);
+    // The window's close button: quit, as Q.
+    if (DONE == 0 && pc_session_close_requested()) {
+        editor_quit_on_close();
+        finished = true;
+    }
     return finished;
 }
 

@@ -8,9 +8,10 @@
 // dos::printf / dos::puts: '\n' is CR LF, '\t' moves to the next multiple of
 // 8 columns, characters keep the attribute already in their cell; wrap and
 // scroll the same.
-// Standard input: typed keys are echoed, Backspace edits, Esc cancels the
-// line, Return ends it; extended keys are ignored; at most
-// PC_LINE_MAX characters a line, further keys are refused.
+// Standard input: typed keys are echoed, Backspace edits, Esc erases what
+// the line holds and, on an empty line, leaves it (an empty line, which a
+// number read takes as no number); Return ends it; extended keys are
+// ignored; at most PC_LINE_MAX characters a line, further keys are refused.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,9 @@ int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int pc_console_cursor_col();
 int pc_console_cursor_row();
 uint8_t pc_console_attr();
+// Whether the last line typed at the keyboard was left by Esc on an empty
+// line (a program's prompt takes it as "cancel"); false again with the next.
+bool pc_console_line_escaped();
 // Console state back to that of a fresh mode 03h (called by the mode set).
 void pc_console_reset();
 

@@ -272,7 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption1) {
     headless_script s = editor_start_keys();
     s.append(look("start")).key('d').line("1").line("4").append(look("after")).key('q');
-    actions["start"] = [] { pc_memory_set_free(100); };
+    // Room for the built-in font's 2049 bytes (FONT's new block, then the
+    // working copy's once FONT's old one is back) but not for 256 more.
+    actions["start"] = [] { pc_memory_set_free(2100); };
     run(s);
     const editor_snapshot& after = seen("after");
     owned_font expected = owned_font::built_in(1);
@@ -383,23 +385,50 @@ TEST_F(EditorCommands, PaletteFromAPictureSetsAll256Registers) {
         << "the picture's pixels are not shown";
 }
 
-TEST_F(EditorCommands, PaletteFromAMissingPictureLeavesTheDefaultColours) {
-    headless_script s = editor_start_keys();
-    s.append(look("start")).key('P').line(KVX_TEMP_DIR("editor_no_picture") + "/missing.pcx");
-    s.append(look("after")).key('q');
-    actions["start"] = [] {
-        RGB_color_typ c = {1, 2, 3};
-        SET_PALETTE_REGISTER(15, &c);
-        SET_PALETTE_REGISTER(200, &c);
+// A name that opens no picture says so and keeps the palette; so does Esc
+// at the name.
+TEST_F(EditorCommands, PaletteFromAMissingPictureSaysSoAndKeepsThePalette) {
+    struct named_answer {
+        const char* name;
+        headless_script answer;
+        bool message;
     };
-    run(s);
-    const editor_snapshot& after = seen("after");
-    int wrong = -1;
-    EXPECT_TRUE(is_default_palette(after, &wrong)) << "register " << wrong;
-    EXPECT_EQ(after.video_mode, 0x13);
-    const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("palette_missing_picture",
-                                 expected_editing_screen(view_of(font, after)), after.frame));
+    const named_answer cases[] = {
+        {"missing file", headless_script().line(KVX_TEMP_DIR("editor_no_picture") + "/missing.pcx"),
+         true},
+        {"esc", headless_script().key(27), false},
+    };
+    for (const named_answer& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_test_reset();
+        marks.clear();
+        headless_script s = editor_start_keys();
+        s.append(look("start")).key('P').append(c.answer);
+        if (c.message) s.mark("message").key(' ');
+        s.append(look("after")).key('q');
+        actions["start"] = [] {
+            RGB_color_typ c = {1, 2, 3};
+            SET_PALETTE_REGISTER(15, &c);
+            SET_PALETTE_REGISTER(200, &c);
+        };
+        run(s);
+        if (c.message) {
+            EXPECT_EQ(seen("message").video_mode, 0x03);
+        }
+        const editor_snapshot& after = seen("after");
+        for (int r : {15, 200}) {
+            EXPECT_EQ(after.dac[r].red, 1) << r;
+            EXPECT_EQ(after.dac[r].green, 2) << r;
+            EXPECT_EQ(after.dac[r].blue, 3) << r;
+        }
+        EXPECT_EQ(after.dac[14].red, pc_dac_register(14).red);
+        EXPECT_EQ(after.video_mode, 0x13);
+        const owned_font font = owned_font::built_in(1);
+        editing_view view = view_of(font, after);
+        view.readout = {1, 2, 3};
+        EXPECT_TRUE(KVX_FRAMES_EQUAL("palette_missing_picture", expected_editing_screen(view),
+                                     after.frame));
+    }
 }
 
 TEST_F(EditorCommands, ResetPaletteBringsBackTheDefaultColours) {
