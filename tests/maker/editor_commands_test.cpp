@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dialog_fixture.h"
 #include "editor_fixture.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -283,6 +284,45 @@ TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption
     EXPECT_TRUE(after.working.advances.empty());
     EXPECT_TRUE(KVX_FRAMES_EQUAL("default_no_room", expected_editing_screen(view_of(expected, after)),
                                  after.frame));
+}
+
+// No room even for the built-in font: D says so, and F, FONT and their
+// blocks stay as they were, with nothing left held.
+TEST_F(EditorCommands, DefaultFontWithoutRoomSaysSoAndKeepsTheFont) {
+    owned_font start(5, 5, 1, 10, Font_Defined_Space);
+    start.set_pixel(2, 1, 3, 1);
+    editor_start_with_font(start.f);
+    struct held {
+        const uint8_t* glyphs = nullptr;
+        const uint8_t* advances = nullptr;
+        uint32_t bytes = 0, blocks = 0;
+    } before, after_d;
+    auto take = [](held* h) {
+        h->glyphs = F.character;
+        h->advances = F.k.kern_string;
+        h->bytes = pc_memory_bytes_in_use();
+        h->blocks = pc_memory_blocks_in_use();
+    };
+    std::string message;
+    actions["start"] = [&] {
+        pc_memory_set_free(100);
+        take(&before);
+    };
+    actions["message"] = [&message] { message = text_row(0); };
+    actions["after"] = [&] { take(&after_d); };
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key('d').line("8").line("4").mark("message").key(' ');
+    s.append(look("after")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_EQ(message, "Error: Not enough memory for the built-in font. Press a key...");
+    const editor_snapshot& after = seen("after");
+    EXPECT_TRUE(fonts_equal(after.working.f, start.f));
+    EXPECT_TRUE(fonts_equal(after.edited.f, start.f));
+    EXPECT_EQ(after.video_mode, 0x13);
+    EXPECT_EQ(after_d.glyphs, before.glyphs) << "F's glyph block was replaced";
+    EXPECT_EQ(after_d.advances, before.advances) << "F's advance table was replaced";
+    EXPECT_EQ(after_d.bytes, before.bytes) << "memory was left held";
+    EXPECT_EQ(after_d.blocks, before.blocks);
 }
 
 // ---- Goto character ----------------------------------------------------------------
