@@ -33,6 +33,7 @@
 // Loading is safe on untrusted files: a file that is short, outside the
 // format or cannot be allocated is refused (0) with the object unchanged.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "graph_palette.h"
@@ -103,6 +104,11 @@ public:
     // bpp is 8, else 1 bit per pixel; 1, or 0 with the font held so far
     // untouched when its block cannot be allocated.
     int16_t Load(const char* file_name, int16_t bpp, uint16_t color);
+    // The same from the `size` bytes of a .kvx file held in memory (a font
+    // compiled into a program): the same checks as a file, all or nothing.
+    // 0 with the object exactly as it was when the bytes are null, short,
+    // outside the format, or the blocks cannot be allocated.
+    int16_t Load(const uint8_t* bytes, size_t size);
     // Frees the three blocks and nulls them; the header fields stay.
     void Delete();
     void Set_Clear(int16_t value);

@@ -73,18 +73,33 @@ void put_i16(uint8_t* p, int16_t v) {
     p[1] = static_cast<uint8_t>(uint16_t(v) >> 8);
 }
 
-bool read_exact(std::FILE* f, void* into, uint32_t size) {
-    return size == 0 || std::fread(into, 1, size, f) == size;
-}
+// Where a font is read from: an open file, or a block of bytes in memory
+// (a font compiled into a program). Both give the same bytes to the one
+// reader below, so both are checked alike.
+struct kvx_source {
+    std::FILE* file = nullptr;
+    const uint8_t* bytes = nullptr;
+    size_t left = 0;
+
+    bool read_exact(void* into, uint32_t size) {
+        if (size == 0) return true;
+        if (file != nullptr) return std::fread(into, 1, size, file) == size;
+        if (bytes == nullptr || size > left) return false;
+        std::memcpy(into, bytes, size);
+        bytes += size;
+        left -= size;
+        return true;
+    }
+};
 bool write_exact(std::FILE* f, const void* from, uint32_t size) {
     return size == 0 || std::fwrite(from, 1, size, f) == size;
 }
 
-// The whole font of an open .kvx file into `out` and fresh blocks, or false
-// with nothing kept: short file, header outside the format, short heap.
-bool read_font(std::FILE* f, KVX_Font* out, kvx_blocks* b) {
+// The whole font of a .kvx file's bytes into `out` and fresh blocks, or
+// false with nothing kept: short file, header outside the format, short heap.
+bool read_font(kvx_source* f, KVX_Font* out, kvx_blocks* b) {
     uint8_t head[8];
-    if (!read_exact(f, head, sizeof head)) return false;
+    if (!f->read_exact(head, sizeof head)) return false;
     KVX_Font font{};
     font.h.version = head[0];
     font.h.height = head[1];
@@ -100,14 +115,14 @@ bool read_font(std::FILE* f, KVX_Font* out, kvx_blocks* b) {
     *b = kvx_blocks{};
     uint8_t trailer[2];
     const kvx_sizes n = sizes_of(font.h, font.k.kern, 0);
-    bool ok = take(&b->kern_string, n.kern_string) && read_exact(f, b->kern_string, n.kern_string) &&
-              take(&b->character, n.character) && read_exact(f, b->character, n.character) &&
-              read_exact(f, trailer, sizeof trailer);
+    bool ok = take(&b->kern_string, n.kern_string) && f->read_exact(b->kern_string, n.kern_string) &&
+              take(&b->character, n.character) && f->read_exact(b->character, n.character) &&
+              f->read_exact(trailer, sizeof trailer);
     if (ok) {
         font.palette.color_num = trailer[0];
         font.palette.color_offset = trailer[1];
         const uint32_t p = sizes_of(font).color;
-        ok = take(&b->color, p) && read_exact(f, b->color, p);
+        ok = take(&b->color, p) && f->read_exact(b->color, p);
     }
     if (!ok) {
         b->release();
@@ -171,13 +186,26 @@ int16_t Lettra::Load(const char* file_name, int16_t bpp, uint16_t color) {
         font = built;
         return 1;
     }
-    std::FILE* f = pc_open_read(file_name, "rb");
-    if (f == nullptr) return 0;
+    kvx_source source;
+    source.file = pc_open_read(file_name, "rb");
+    if (source.file == nullptr) return 0;
     KVX_Font loaded;
     kvx_blocks blocks;
-    bool ok = read_font(f, &loaded, &blocks);
-    std::fclose(f);  // read-only: nothing a failed close could lose
+    bool ok = read_font(&source, &loaded, &blocks);
+    std::fclose(source.file);  // read-only: nothing a failed close could lose
     if (!ok) return 0;
+    Delete();
+    font = loaded;
+    return 1;
+}
+
+int16_t Lettra::Load(const uint8_t* bytes, size_t size) {
+    kvx_source source;
+    source.bytes = bytes;
+    source.left = bytes != nullptr ? size : 0;
+    KVX_Font loaded;
+    kvx_blocks blocks;
+    if (!read_font(&source, &loaded, &blocks)) return 0;
     Delete();
     font = loaded;
     return 1;

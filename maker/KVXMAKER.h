@@ -94,15 +94,15 @@ int editor_read_number(long* value);
 
 // ---- Unsaved work (editor_work.cpp) ------------------------------------------
 // Whether the working font changed since it was last loaded, saved, made
-// (N) or taken from the built-in font (D). Every change to F or to the
-// registers of its colour range sets it; those four clear it.
+// (N) or taken from the built-in font (D): F differs from the font as it
+// was then, or the screen colours of its range from its colours then (an
+// undo back to that font is no change). Setting false takes F as it is now
+// for that font (the four commands do); setting true marks a change that
+// stays until then.
 bool editor_font_changed();
 void editor_set_font_changed(bool changed);
 // No changes, no file, not ended by a close (part of editor_reset).
 void editor_work_reset();
-// The palette registers first..first+count-1 (mod 256) changed: marks the
-// font changed when its colour range holds one of them.
-void editor_palette_registers_changed(int first, int count);
 // The file the working font was last loaded from or saved to ("" for none:
 // the built-in font, a new one). Saving over another existing file asks.
 const char* editor_font_file();

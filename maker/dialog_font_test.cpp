@@ -86,7 +86,6 @@ void TEST_STRING() {
                 if (advance != nullptr) {
                     *advance = static_cast<uint8_t>(*advance - 1);
                     FONT.Create(&F);
-                    editor_set_font_changed(true);
                 }
                 break;
             case '>':
@@ -94,7 +93,6 @@ void TEST_STRING() {
                 if (advance != nullptr) {
                     *advance = static_cast<uint8_t>(*advance + 1);
                     FONT.Create(&F);
-                    editor_set_font_changed(true);
                 }
                 break;
             default:

@@ -5,6 +5,7 @@
 // other index set) or bytes (8 bits per pixel: the colour indexes).
 #include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
@@ -41,6 +42,7 @@ void GET_CHARACTER_FROM() {
     INIT_RECTANGLE_CURSOR(F.h.width, F.h.height);
     int16_t drawn_x = static_cast<int16_t>(CURS_X + 1);
     int16_t drawn_y = static_cast<int16_t>(CURS_Y + 1);
+    bool sheet = false;  // the sheet key: this cell and the following ones
     for (;;) {
         MOUSE_POS();
         if (CURS_X != drawn_x || CURS_Y != drawn_y) {
@@ -58,12 +60,23 @@ void GET_CHARACTER_FROM() {
             } while (B1 != 0);
             break;
         }
+        if (kbhit()) {
+            const int key = getch();
+            if (key == editor_key_sheet_lower || key == editor_key_sheet_upper) {
+                sheet = true;
+                break;
+            }
+        }
     }
     DESTROY_RECTANGLE_CURSOR();
     BAR(0, 0, 319, 299, 0);
 
-    PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),
-               uint32_t(CURS_Y), F.h.bits_per_pixel, F.h.width, F.h.height);
+    if (sheet) {
+        editor_sheet_import(picture.buffer, CURS_X, CURS_Y);
+    } else {
+        PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),
+                   uint32_t(CURS_Y), F.h.bits_per_pixel, F.h.width, F.h.height);
+    }
     PCX_DELETE(&picture);
     // With memory short, the copy PCX_2_FONT made beside the picture's buffer
     // may have found no room (FONT then kept the old glyph); with the buffer
@@ -98,10 +111,7 @@ void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uin
             for (uint32_t c = 0; c < width; ++c) {
                 const uint64_t at = (uint64_t{y} + r) * PC_SCREEN_W + x + c;
                 const uint8_t pixel = at < uint64_t(PC_FRAME_BYTES) ? picture[at] : 0;
-                const int col = static_cast<int>(c), row = static_cast<int>(r);
-                const uint8_t before = kvx_pixel_get(glyphs, c_char, col, row);
-                kvx_pixel_set(&glyphs, c_char, col, row, pixel);
-                if (kvx_pixel_get(glyphs, c_char, col, row) != before) editor_set_font_changed(true);
+                kvx_pixel_set(&glyphs, c_char, static_cast<int>(c), static_cast<int>(r), pixel);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KVXMAKER.h"
 #include "kvx_record.h"
@@ -14,8 +15,26 @@
 
 namespace {
 
-bool font_changed = false;
+// The font as it was last loaded, saved, made or taken from the built-in
+// font, held outside the far heap (its colours are those the screen had
+// then); `changed` is set by callers that know better than a comparison.
+struct font_baseline {
+    KVX_Font f{};
+    std::vector<uint8_t> kern, glyphs;
+    std::vector<RGB_color_typ> colours;
+    bool changed = false;
+};
+font_baseline baseline;
 bool ended_by_close = false;
+
+// The screen colour of register r: in graphics mode the register, on a
+// text screen the graphics palette parked in PAL.
+RGB_color_typ screen_colour(int r) {
+    RGB_color_typ c = PAL[r];
+    if (pc_video_mode() == 0x13) GET_PALETTE_REGISTER(static_cast<int16_t>(r), &c);
+    return c;
+}
+
 char font_file[editor_name_max + 1] = "";
 
 bool file_exists(const std::string& name) {
@@ -27,30 +46,36 @@ bool file_exists(const std::string& name) {
 
 }  // namespace
 
-bool editor_font_changed() { return font_changed; }
-void editor_set_font_changed(bool changed) { font_changed = changed; }
-
-void editor_work_reset() {
-    font_changed = false;
-    ended_by_close = false;
-    font_file[0] = '\0';
+bool editor_font_changed() {
+    if (baseline.changed) return true;
+    // F's colours change only when saved; what the colour keys change is
+    // the screen's colours of its range.
+    KVX_Font now = F;
+    std::vector<RGB_color_typ> colours;
+    if (F.palette.color != nullptr) {
+        for (int i = 0; i < F.palette.color_num; ++i) colours.push_back(screen_colour((F.palette.color_offset + i) % 256));
+        now.palette.color = colours.data();
+    }
+    return !kvx_record_equal(now, baseline.f);
 }
 
-void editor_palette_registers_changed(int first, int count) {
-    const int n = F.palette.color_num;
-    if (n <= 0 || F.palette.color == nullptr) return;
-    if (count >= 256) {
-        font_changed = true;
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        // Register r is entry (r - offset) mod 256 of the font's range.
-        const int entry = ((first + i) % 256 - F.palette.color_offset + 256) % 256;
-        if (entry < n) {
-            font_changed = true;
-            return;
-        }
-    }
+void editor_set_font_changed(bool changed) {
+    baseline.changed = changed;
+    if (changed) return;
+    const KVX_Font& from = F;
+    baseline.f = from;
+    baseline.kern.assign(from.k.kern_string, from.k.kern_string + (from.k.kern_string ? kvx_kern_block_bytes(from) : 0));
+    baseline.glyphs.assign(from.character, from.character + (from.character ? kvx_glyph_block_bytes(from.h) : 0));
+    baseline.colours.assign(from.palette.color, from.palette.color + (from.palette.color ? from.palette.color_num : 0));
+    baseline.f.k.kern_string = baseline.kern.empty() ? nullptr : baseline.kern.data();
+    baseline.f.character = baseline.glyphs.empty() ? nullptr : baseline.glyphs.data();
+    baseline.f.palette.color = baseline.colours.empty() ? nullptr : baseline.colours.data();
+}
+
+void editor_work_reset() {
+    baseline = font_baseline{};
+    ended_by_close = false;
+    font_file[0] = '\0';
 }
 
 const char* editor_font_file() { return font_file; }
@@ -61,7 +86,7 @@ void editor_set_font_file(const char* name) {
 }
 
 bool editor_may_drop_font() {
-    if (!font_changed) return true;
+    if (!editor_font_changed()) return true;
     editor_text_begin();
     dos::puts("The font has changes that are not saved.");
     dos::puts("");
@@ -74,7 +99,7 @@ bool editor_may_drop_font() {
             // The save dialog's own text screens; a save that was left or
             // failed goes back to the editor with the work still there.
             SAVE_FONT();
-            return !font_changed;
+            return !editor_font_changed();
         }
         if (key == 'g' || key == 'G') {
             editor_text_end();
@@ -120,7 +145,7 @@ std::string editor_recovery_name(const char* origin) {
 }
 
 void editor_save_on_terminate() {
-    if (!font_changed) return;
+    if (!editor_font_changed()) return;
     // The font's colours are the screen colours of its range; on a text
     // screen those wait in PAL.
     if (F.palette.color != nullptr) {
@@ -139,7 +164,6 @@ void editor_save_on_terminate() {
         FONT.Save(name.c_str())) {
         std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font was written to %s\n",
                      name.c_str());
-        font_changed = false;
         return;
     }
     std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font could not be written%s%s\n",

@@ -9,6 +9,7 @@
 //   colour picker  147-226 x 1-80      picks the foreground (left) or background (right)
 // A press anywhere outside the paint square waits there for its release.
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "kvx_record.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
@@ -33,9 +34,7 @@ void paint_cell(int32_t col, int32_t row, bool set, uint16_t colour) {
     const int32_t h = F.h.height, w = F.h.width;
     if (col >= w || row >= h || !editor_glyph_editable()) return;
     const uint8_t value = F.h.bits_per_pixel == 1 ? (set ? 1 : 0) : static_cast<uint8_t>(colour);
-    const uint8_t before = kvx_pixel_get(F, C_CHAR, col, row);
     kvx_pixel_set(&F, C_CHAR, col, row, value);
-    if (kvx_pixel_get(F, C_CHAR, col, row) != before) editor_set_font_changed(true);
 }
 
 // The steps of the button that is down. Returns whether they finish the
@@ -84,7 +83,7 @@ bool extended_command(int code) {
         case 0x50: editor_step_palette_component(1, -4); break;  // Down
         case 0x49: editor_step_palette_component(2, 4); break;   // Page Up
         case 0x51: editor_step_palette_component(2, -4); break;  // Page Down
-        default: return false;
+        default: return editor_tool_extended(code);
     }
     ++OFC;
     return true;
@@ -97,6 +96,7 @@ uint16_t colour_more(uint16_t c, int by) { return static_cast<uint16_t>((c + by)
 
 // The pending command. Returns whether it is one (it finishes the call).
 bool run_command(int code) {
+    const editor_history_scope step(code);  // a command that changes the font is one undo step
     switch (code) {
         case 0: return extended_command(getch());
         case '-': case '_': C_CHAR = editor_previous_character(C_CHAR); return true;
@@ -135,7 +135,7 @@ bool run_command(int code) {
         case 'P': case 'p': editor_palette_from_picture(); break;
         case 'R': case 'r': editor_reset_palette(); break;
         case 'Q': case 'q': editor_quit(); return true;
-        default: return false;  // no command; the code is not kept
+        default: return editor_tool_command(code);  // else no command; the code is not kept
     }
     // Each of these ran its own text screen (or mode set) and did the
     // bookkeeping of a cleared screen on its way back.
@@ -145,6 +145,7 @@ bool run_command(int code) {
 // One pass. Returns whether it finishes the call.
 bool one_pass() {
     bool finished = false;
+    const int16_t from_x = CURS_X, from_y = CURS_Y;
     MOUSE_POS();
     int pending = -1;
     if (kbhit()) pending = getch();
@@ -165,7 +166,10 @@ bool one_pass() {
     if (editor_in_grid_cells(x, y, w, h) && B1 == 0 && B2 == 0) {
         last_col = last_row = -1;  // resting in the grid: the same cell may be painted again
     }
-    if (B1 != 0) {
+    const int stroke = editor_stroke_pass(from_x, from_y);
+    if (stroke >= 0) {
+        finished |= stroke == 1;  // a press from the paint square: a stroke
+    } else if (B1 != 0) {
         finished |= button_steps(true, &pending);
     } else if (B2 != 0) {
         finished |= button_steps(false, &pending);

@@ -24,7 +24,6 @@ void editor_step_palette_component(int component, int step) {
     uint8_t* v = component == 0 ? &c.red : component == 1 ? &c.green : &c.blue;
     *v = static_cast<uint8_t>(*v + step);  // 0 - 1 is 255; the register keeps 63
     SET_PALETTE_REGISTER(static_cast<int16_t>(FORECOLOR), &c);
-    editor_palette_registers_changed(FORECOLOR, 1);
 }
 
 void editor_default_font() {
@@ -125,11 +124,7 @@ void editor_palette_from_picture() {
     PCX_INIT(&picture);
     const bool loaded = PCX_LOAD(name, &picture, 1) != 0;
     PCX_DELETE(&picture);
-    if (loaded) {
-        editor_palette_registers_changed(0, 256);
-    } else {
-        editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
-    }
+    if (!loaded) editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
 }
 
 void editor_reset_palette() {
@@ -137,5 +132,4 @@ void editor_reset_palette() {
     SETMODE(3);
     SETMODE(0x13);
     editor_screen_cleared();
-    editor_palette_registers_changed(0, 256);
 }

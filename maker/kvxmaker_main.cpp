@@ -5,6 +5,7 @@
 
 #include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_memory.h"
 #include "pc_session.h"
 
@@ -89,6 +90,8 @@ void editor_open() {
     pc_session_answer_close(1);
     pc_session_on_terminate(editor_save_on_terminate);
     FONT.Retrieve(&F);
+    editor_set_font_changed(false);  // the built-in font, as taken
+    editor_tools_start();
     // From here on both fonts draw their glyphs' background pixels too;
     // DRAW_SCREEN makes BIOS transparent for the two swatch letters only.
     FONT.Set_Clear(0);

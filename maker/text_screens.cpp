@@ -1,6 +1,6 @@
 // INTRODUCTION, HELP_SCREEN, CONCLUSION: the editor's screens in the 80x25
 // text mode. The opening screen and the closing text frame a session; the
-// two help pages list the keys and return to the graphics screen with the
+// three help pages list the keys and return to the graphics screen with the
 // editor's palette back in place.
 #include <cstdio>
 #include <cstring>
@@ -65,6 +65,32 @@ const char* const help_page_2[] = {
     "Press a key to continue...",
 };
 
+// The third page: the mouse, the tools' keys and the keys the window keeps.
+const char* const help_page_3[] = {
+    " Help Screen (mouse, tools, window)",
+    "-----------------------------------",
+    "",
+    "Mouse\tleft button: paint in the foreground color, pick it on the palette",
+    "\tright button: paint in the background color, pick it on the palette",
+    "\tleft button on the buttons at the right: their command",
+    "(CTRL+Z)\tUndo",
+    "(CTRL+Y)\tRedo",
+    "(CTRL+C)\tCopy the character's glyph",
+    "(CTRL+V)\tPaste the glyph (also into another font)",
+    "(DEL)\tClear the glyph to the background color",
+    "(I)\tInvert the glyph (8 bits/pixel: swap foreground and background)",
+    "(M)\tMirror the glyph left-right",
+    "(W)\tMirror the glyph top-bottom",
+    "(CTRL+arrow)\tShift the glyph one pixel, round the edges",
+    "(C)\tCharacter map: arrows or mouse move, Return or click go, Esc back",
+    "(A)\tAfter (F), on the picture: take this cell and the next ones",
+    "\tfor the following characters",
+    "Window\tAlt+Return full screen, F12 or Print Screen saves the screen,",
+    "\tCtrl+Alt lets the mouse go (click in the window to take it back)",
+    "",
+    "Press a key to continue...",
+};
+
 }  // namespace
 
 void INTRODUCTION() {
@@ -88,6 +114,9 @@ void HELP_SCREEN() {
     getch();
     SETMODE(3);
     for (const char* line : help_page_2) dos::puts(line);
+    getch();
+    SETMODE(3);
+    for (const char* line : help_page_3) dos::puts(line);
     getch();
     editor_text_end();
 }

@@ -9,7 +9,7 @@
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_render.h"
-#include "png_writer.h"
+#include "pc_png.h"
 
 // ---- Building scripts -----------------------------------------------------
 
@@ -308,5 +308,5 @@ uint64_t headless_frame_ticks() { return state().ticks; }
 bool headless_write_png(const std::string& path) {
     pc_rgb_image image;
     pc_render_screen(&image);
-    return PNG_WRITE_RGB(path, image);
+    return pc_png_write_rgb(path, image);
 }

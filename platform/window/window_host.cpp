@@ -15,7 +15,7 @@
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
-#include "png_writer.h"
+#include "pc_png.h"
 #include "window_keys.h"
 
 namespace {
@@ -95,8 +95,8 @@ bool screen_changed(double ms) {
         }
         return std::memcmp(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES) != 0;
     }
-    return v.blink_on != blink_on_at(ms) || v.cursor_col != pc_console_cursor_col() ||
-           v.cursor_row != pc_console_cursor_row() ||
+    return v.blink_on != blink_on_at(ms) || v.cursor_col != pc_video_cursor()->col ||
+           v.cursor_row != pc_video_cursor()->row ||
            std::memcmp(v.text, PC_TEXT_SCREEN, sizeof v.text) != 0;
 }
 
@@ -108,8 +108,8 @@ void remember_shown(double ms) {
     for (int i = 0; i < 256; ++i) v.dac[i] = pc_dac_register(i);
     v.mask = pc_dac_pixel_mask();
     std::memcpy(v.text, PC_TEXT_SCREEN, sizeof v.text);
-    v.cursor_col = pc_console_cursor_col();
-    v.cursor_row = pc_console_cursor_row();
+    v.cursor_col = pc_video_cursor()->col;
+    v.cursor_row = pc_video_cursor()->row;
     v.blink_on = blink_on_at(ms);
     s.shown_valid = true;
     s.force_present = false;
@@ -599,5 +599,5 @@ std::string WINDOW_SCREENSHOT() {
     }
     pc_rgb_image image;
     WINDOW_ASPECT_IMAGE(&image, text_mode() ? s.shown.blink_on : true);
-    return PNG_WRITE_RGB(name, image) ? name : "";
+    return pc_png_write_rgb(name, image) ? name : "";
 }

@@ -5,6 +5,7 @@
 #include "dialog_fixture.h"
 #include "kvx_record.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_video.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialog_fixture.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_rom_font.h"

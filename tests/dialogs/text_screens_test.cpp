@@ -1,6 +1,7 @@
-// The opening screen, the two help pages and the closing text, cell by cell.
+// The opening screen, the three help pages and the closing text, cell by cell.
 #include "dialog_fixture.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
 #include "test_paths.h"
@@ -67,7 +68,9 @@ TEST_F(TextScreens, AnExtendedKeyAtTheOpeningScreenLeavesItsSecondCode) {
 TEST_F(TextScreens, TheHelpPagesLineByLine) {
     const auto palette_before = dac_now();
     OMX = 100;
-    dialog_run run = run_dialog(headless_script().mark("page 1").key(' ').mark("page 2").key(' '), HELP_SCREEN);
+    dialog_run run = run_dialog(
+        headless_script().mark("page 1").key(' ').mark("page 2").key(' ').mark("page 3").key(' '),
+        HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
 
@@ -126,6 +129,35 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
     for (int r = 0; r < 16; ++r) EXPECT_EQ(p2.rows[r], page_2[r]) << "row " << r;
     EXPECT_TRUE(blank_from(p2, 16, 0x07));
 
+    // Page 3: the mouse, the tools' keys and the keys the window keeps.
+    const std::vector<std::string> page_3 = {
+        " Help Screen (mouse, tools, window)",
+        "-----------------------------------",
+        "",
+        "Mouse   left button: paint in the foreground color, pick it on the palette",
+        "        right button: paint in the background color, pick it on the palette",
+        "        left button on the buttons at the right: their command",
+        "(CTRL+Z)        Undo",
+        "(CTRL+Y)        Redo",
+        "(CTRL+C)        Copy the character's glyph",
+        "(CTRL+V)        Paste the glyph (also into another font)",
+        "(DEL)   Clear the glyph to the background color",
+        "(I)     Invert the glyph (8 bits/pixel: swap foreground and background)",
+        "(M)     Mirror the glyph left-right",
+        "(W)     Mirror the glyph top-bottom",
+        "(CTRL+arrow)    Shift the glyph one pixel, round the edges",
+        "(C)     Character map: arrows or mouse move, Return or click go, Esc back",
+        "(A)     After (F), on the picture: take this cell and the next ones",
+        "        for the following characters",
+        "Window  Alt+Return full screen, F12 or Print Screen saves the screen,",
+        "        Ctrl+Alt lets the mouse go (click in the window to take it back)",
+        "",
+        "Press a key to continue...",
+    };
+    const dialog_snapshot& p3 = run.marks["page 3"];
+    for (size_t r = 0; r < page_3.size(); ++r) EXPECT_EQ(p3.rows[r], page_3[r]) << "row " << r;
+    EXPECT_TRUE(blank_from(p3, int(page_3.size()), 0x07));
+
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_TRUE(KVX_SCREEN_IS("help-after", kvx_frame{}));
     EXPECT_TRUE(same_palette(dac_now(), palette_before));
@@ -134,9 +166,10 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
     EXPECT_EQ(OFC, 17);
 }
 
-TEST_F(TextScreens, AnExtendedKeyOnPage1PassesBothPages) {
-    dialog_run run = run_dialog(headless_script().extended(pc_scan::F1), HELP_SCREEN);
+TEST_F(TextScreens, AnExtendedKeyOnPage1PassesTheFirstTwoPages) {
+    dialog_run run = run_dialog(headless_script().extended(pc_scan::F1).mark("page 3").key(' '), HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(run.marks["page 3"].rows[0], " Help Screen (mouse, tools, window)");
     EXPECT_EQ(pc_key_count(), 0);
     EXPECT_EQ(pc_video_mode(), 0x13);
 }
@@ -144,8 +177,8 @@ TEST_F(TextScreens, AnExtendedKeyOnPage1PassesBothPages) {
 TEST_F(TextScreens, TwoVisitsToTheHelpScreenKeepTheEditorsPalette) {
     for (int i = 0; i < 256; ++i) set_register(i, uint8_t(63 - i % 64), uint8_t(i % 64), uint8_t(i / 4));
     const auto palette_before = dac_now();
-    dialog_run first = run_dialog(headless_script().key('a').key('b'), HELP_SCREEN);
-    dialog_run second = run_dialog(headless_script().key('c').key('d'), HELP_SCREEN);
+    dialog_run first = run_dialog(headless_script().key('a').key('b').key('c'), HELP_SCREEN);
+    dialog_run second = run_dialog(headless_script().key('d').key('e').key('f'), HELP_SCREEN);
     ASSERT_FALSE(first.exhausted);
     ASSERT_FALSE(second.exhausted);
     EXPECT_TRUE(same_palette(dac_now(), palette_before));

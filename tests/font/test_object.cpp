@@ -9,6 +9,7 @@
 #include "frame_check.h"
 #include "graph_palette.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_memory.h"
 #include "pc_rom_font.h"
 #include "pc_video.h"

@@ -29,6 +29,7 @@
 #include "headless_host.h"
 #include "hostile_support.h"
 #include "pc_console.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"

@@ -11,6 +11,7 @@
 #include "kvx_record.h"
 #include "pc_console.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"

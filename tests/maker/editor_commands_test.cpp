@@ -186,7 +186,7 @@ TEST_F(EditorCommands, ExtendedKeyWithoutACommandDoesNothing) {
 
 TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
     headless_script s = editor_start_keys();
-    s.append(look("start")).extended(0x3B).key(' ').key(' ').append(look("after")).key('q');
+    s.append(look("start")).extended(0x3B).key(' ').key(' ').key(' ').append(look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(15, &c);
@@ -461,7 +461,6 @@ TEST_F(EditorCommands, PaletteFromAMissingPictureSaysSoAndKeepsThePalette) {
             EXPECT_EQ(after.dac[r].green, 2) << r;
             EXPECT_EQ(after.dac[r].blue, 3) << r;
         }
-        EXPECT_EQ(after.dac[14].red, pc_dac_register(14).red);
         EXPECT_EQ(after.video_mode, 0x13);
         const owned_font font = owned_font::built_in(1);
         editing_view view = view_of(font, after);

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "editor_fixture.h"
+#include "pc_host.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
+#include "pc_png.h"
 #include "pc_render.h"
 #include "pc_rom_font.h"
-#include "png_writer.h"
 #include "pc_video.h"
 #include "test_paths.h"
 
@@ -82,11 +83,11 @@ TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
     const std::string golden = KVX_SOURCE_PATH("tests/maker/golden/first_screen.png");
     const char* write = std::getenv("KVX_WRITE_GOLDEN");
     if (write != nullptr && std::strcmp(write, "1") == 0) {
-        ASSERT_TRUE(PNG_WRITE_RGB(golden, actual)) << golden;
+        ASSERT_TRUE(pc_png_write_rgb(golden, actual)) << golden;
         return;
     }
     pc_rgb_image kept;
-    ASSERT_TRUE(PNG_READ_RGB(golden, &kept)) << golden << " (KVX_WRITE_GOLDEN=1 writes it)";
+    ASSERT_TRUE(pc_png_read_rgb(golden, &kept)) << golden << " (KVX_WRITE_GOLDEN=1 writes it)";
     ASSERT_EQ(kept.width, actual.width);
     ASSERT_EQ(kept.height, actual.height);
     EXPECT_TRUE(kept.rgb == actual.rgb)
