@@ -216,7 +216,7 @@ int decode_utf8(const unsigned char* s, uint32_t* unicode) {
 
 }  // namespace
 
-window_host_key WINDOW_HOST_KEY(const SDL_KeyboardEvent& key) {
+window_host_key window_host_key_for(const SDL_KeyboardEvent& key) {
     if (key.type != SDL_KEYDOWN) return window_host_key::NONE;
     const SDL_Keysym& k = key.keysym;
     const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
@@ -231,7 +231,7 @@ window_host_key WINDOW_HOST_KEY(const SDL_KeyboardEvent& key) {
     return window_host_key::NONE;
 }
 
-int WINDOW_KEY_CODES(window_keyboard* kb, const SDL_KeyboardEvent& key, uint8_t out[WINDOW_MAX_CODES]) {
+int window_key_codes(window_keyboard* kb, const SDL_KeyboardEvent& key, uint8_t out[window_max_codes]) {
     kb->mod = key.keysym.mod;
     if (key.type != SDL_KEYDOWN) return 0;
     // X11 sends the keypad's digit or operator as text as well; the code
@@ -240,7 +240,7 @@ int WINDOW_KEY_CODES(window_keyboard* kb, const SDL_KeyboardEvent& key, uint8_t 
     return put(code_of(key.keysym), out);
 }
 
-int WINDOW_TEXT_CODES(window_keyboard* kb, const SDL_TextInputEvent& text, uint8_t out[WINDOW_MAX_CODES]) {
+int window_text_codes(window_keyboard* kb, const SDL_TextInputEvent& text, uint8_t out[window_max_codes]) {
     if (kb->drop_next_text) {
         kb->drop_next_text = false;
         return 0;
@@ -248,7 +248,7 @@ int WINDOW_TEXT_CODES(window_keyboard* kb, const SDL_TextInputEvent& text, uint8
     if (kb->mod & (KMOD_CTRL | KMOD_ALT)) return 0;
     const auto* s = reinterpret_cast<const unsigned char*>(text.text);
     int n = 0;
-    for (size_t i = 0; i < sizeof text.text && s[i] != 0 && n < WINDOW_MAX_CODES;) {
+    for (size_t i = 0; i < sizeof text.text && s[i] != 0 && n < window_max_codes;) {
         uint32_t unicode = 0;
         i += decode_utf8(s + i, &unicode);
         int code = cp437_of(unicode);
@@ -257,7 +257,7 @@ int WINDOW_TEXT_CODES(window_keyboard* kb, const SDL_TextInputEvent& text, uint8
     return n;
 }
 
-void WINDOW_KEYBOARD_RESYNC(window_keyboard* kb, uint16_t mod) {
+void window_keyboard_resync(window_keyboard* kb, uint16_t mod) {
     kb->mod = mod;
     kb->drop_next_text = false;
 }

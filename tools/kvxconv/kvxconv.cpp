@@ -16,6 +16,7 @@
 #include "conv_font.h"
 #include "csource_format.h"
 #include "freetype_format.h"
+#include "ttf_format.h"
 #include "kvx_format.h"
 #include "kvx_record.h"
 #include "png_format.h"
@@ -38,7 +39,8 @@ const char* const HELP =
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
     "  bmfont .fnt              BMFont text and PNG pages (write; read: one page)\n"
     "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
-    "  ttf   .ttf .otf .ttc     scalable fonts, rendered by FreeType at --size (read)\n"
+    "  ttf   .ttf .otf .ttc     scalable fonts, rendered by FreeType at --size (read);\n"
+    "                           .ttf: pixels as squares, through FontForge (write)\n"
     "Inputs may be gzip'd (.gz after the ending).\n"
     "\n"
     "Options:\n"
@@ -380,10 +382,13 @@ int main(int argc, char** argv) {
     }
     if (to.empty()) return usage(no_format(output, "--to"));
     if (to == "rom") return usage("raw ROM dumps are read only");
+    if (to == "scalable") return usage("scalable fonts are written as TrueType only: name the output .ttf");
 
     bool ok;
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
+    } else if (to == "ttf") {
+        ok = TTF_WRITE_FILE(font, &options, output, &error);
     } else if (to == "bmfont" || to == "fnt") {
         ok = BMFONT_WRITE_FILES(font, &options, output, &error);
     } else {
