@@ -635,7 +635,7 @@ TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
     p.look("new");
     p.to(4, 4).press(PC_MOUSE_LEFT).to(10, 4).release(PC_MOUSE_LEFT).look("stroke");
     p.key(']').key('7').key('7').key('7').key('s').line(path).look("saved");
-    p.key(editor_key_undo).look("undone").key('q');
+    p.key(editor_key_undo).look("undone").key('q').key('g');  // the undo is not saved: go on
     EXPECT_EQ(run(p.s), 0);
     const editor_snapshot& saved = seen("saved");
     const editor_snapshot& undone = seen("undone");
