@@ -716,3 +716,24 @@ TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
     EXPECT_EQ(undone.working.f.palette.color[0].red, saved.dac[16].red) << "and so does the font";
     EXPECT_EQ(undone.working.glyphs, seen("new").working.glyphs) << "the stroke is undone";
 }
+
+// A tool used while the button is held splits the stroke: the part before
+// it, the tool and the part after are three steps.
+TEST_F(EditorTools, AToolInTheMiddleOfAStrokeIsAStepBetweenItsTwoParts) {
+    pointer p;
+    p.to(4, 4).look("start").press(PC_MOUSE_LEFT).to(10, 4).look("first_part");
+    p.key('i').look("inverted").to(4, 4).look("second_part").release(PC_MOUSE_LEFT);  // back over
+                                                                                      // the first
+    p.key(editor_key_undo)
+        .look("u1")
+        .key(editor_key_undo)
+        .look("u2")
+        .key(editor_key_undo)
+        .look("u3")
+        .key('q');
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_TRUE(fonts_equal(seen("u1").working.f, seen("inverted").working.f));
+    EXPECT_TRUE(fonts_equal(seen("u2").working.f, seen("first_part").working.f));
+    EXPECT_TRUE(fonts_equal(seen("u3").working.f, seen("start").working.f));
+    EXPECT_FALSE(fonts_equal(seen("second_part").working.f, seen("inverted").working.f));
+}
