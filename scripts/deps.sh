@@ -2,6 +2,7 @@
 # Makes sure the Debian packages a task needs are installed.
 #   scripts/deps.sh build   what building and running the programs needs
 #   scripts/deps.sh test    that, and what the tests and benchmarks need
+#   scripts/deps.sh web     what building the web page needs (scripts/web.sh)
 # Run as root, it installs what is missing with apt-get; otherwise it stops
 # with the one apt-get line to run.
 set -euo pipefail
@@ -13,12 +14,16 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                console-setup-linux xfonts-utils xfonts-terminus pcf2bdf bdf2psf
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
                # which conflicts with fontforge-nox, so both in one call fail
-               fontforge unifont unifont-bin)
+               fontforge unifont unifont-bin
+               # the web page, built and driven in a headless browser
+               emscripten chromium)
+WEB_PACKAGES=(emscripten python3)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
   test)  wanted=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  web)   wanted=("${WEB_PACKAGES[@]}") ;;
+  *) echo "usage: $0 build|test|web" >&2; exit 2 ;;
 esac
 
 # A name counts as installed when a package of that name is installed, or an
