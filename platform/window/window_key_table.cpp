@@ -173,14 +173,14 @@ struct cp437_char {
     uint8_t code;
 };
 constexpr cp437_char CP437_HIGH[] = {
-    {0xC7, 128},  {0xFC, 129},  {0xE9, 130},  {0xE2, 131}, {0xE4, 132}, {0xE0, 133}, {0xE5, 134},
-    {0xE7, 135},  {0xEA, 136},  {0xEB, 137},  {0xE8, 138}, {0xEF, 139}, {0xEE, 140}, {0xEC, 141},
-    {0xC4, 142},  {0xC5, 143},  {0xC9, 144},  {0xE6, 145}, {0xC6, 146}, {0xF4, 147}, {0xF6, 148},
-    {0xF2, 149},  {0xFB, 150},  {0xF9, 151},  {0xFF, 152}, {0xD6, 153}, {0xDC, 154}, {0xA2, 155},
-    {0xA3, 156},  {0xA5, 157},  {0x20A7, 158}, {0x192, 159}, {0xE1, 160}, {0xED, 161},
-    {0xF3, 162},  {0xFA, 163},  {0xF1, 164},  {0xD1, 165}, {0xAA, 166}, {0xBA, 167}, {0xBF, 168},
-    {0xAC, 170},  {0xBD, 171},  {0xBC, 172},  {0xA1, 173}, {0xAB, 174}, {0xBB, 175}, {0xDF, 225},
-    {0xB5, 230},  {0xB1, 241},  {0xF7, 246},  {0xB0, 248}, {0xB7, 250}, {0xB2, 253},
+    {0xC7, 128}, {0xFC, 129}, {0xE9, 130},   {0xE2, 131},  {0xE4, 132}, {0xE0, 133}, {0xE5, 134},
+    {0xE7, 135}, {0xEA, 136}, {0xEB, 137},   {0xE8, 138},  {0xEF, 139}, {0xEE, 140}, {0xEC, 141},
+    {0xC4, 142}, {0xC5, 143}, {0xC9, 144},   {0xE6, 145},  {0xC6, 146}, {0xF4, 147}, {0xF6, 148},
+    {0xF2, 149}, {0xFB, 150}, {0xF9, 151},   {0xFF, 152},  {0xD6, 153}, {0xDC, 154}, {0xA2, 155},
+    {0xA3, 156}, {0xA5, 157}, {0x20A7, 158}, {0x192, 159}, {0xE1, 160}, {0xED, 161}, {0xF3, 162},
+    {0xFA, 163}, {0xF1, 164}, {0xD1, 165},   {0xAA, 166},  {0xBA, 167}, {0xBF, 168}, {0xAC, 170},
+    {0xBD, 171}, {0xBC, 172}, {0xA1, 173},   {0xAB, 174},  {0xBB, 175}, {0xDF, 225}, {0xB5, 230},
+    {0xB1, 241}, {0xF7, 246}, {0xB0, 248},   {0xB7, 250},  {0xB2, 253},
 };
 
 int cp437_of(uint32_t unicode) {
@@ -194,8 +194,11 @@ int cp437_of(uint32_t unicode) {
 // Decodes one UTF-8 sequence at s; returns its length (at least 1) and
 // sets *unicode, or 0xFFFD for a malformed sequence.
 int decode_utf8(const unsigned char* s, uint32_t* unicode) {
-    int len = s[0] < 0x80 ? 1 : (s[0] & 0xE0) == 0xC0 ? 2 : (s[0] & 0xF0) == 0xE0 ? 3
-                                                        : (s[0] & 0xF8) == 0xF0 ? 4 : 0;
+    int len = s[0] < 0x80             ? 1
+              : (s[0] & 0xE0) == 0xC0 ? 2
+              : (s[0] & 0xF0) == 0xE0 ? 3
+              : (s[0] & 0xF8) == 0xF0 ? 4
+                                      : 0;
     if (len == 0) {
         *unicode = 0xFFFD;
         return 1;
@@ -214,7 +217,9 @@ int decode_utf8(const unsigned char* s, uint32_t* unicode) {
 
 }  // namespace
 
-bool window_key_is_keypad(window_key key) { return key >= WINDOW_KEY_KP_DIVIDE && key <= WINDOW_KEY_KP_PERIOD; }
+bool window_key_is_keypad(window_key key) {
+    return key >= WINDOW_KEY_KP_DIVIDE && key <= WINDOW_KEY_KP_PERIOD;
+}
 
 int window_key_pc_codes(const window_key_press& press, uint8_t out[WINDOW_MAX_CODES]) {
     return put(code_of(press), out);

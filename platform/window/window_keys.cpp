@@ -4,11 +4,14 @@
 // the same numbers.
 static_assert(int{SDL_SCANCODE_A} == int{WINDOW_KEY_A} && int{SDL_SCANCODE_Z} == int{WINDOW_KEY_Z});
 static_assert(int{SDL_SCANCODE_1} == int{WINDOW_KEY_1} && int{SDL_SCANCODE_0} == int{WINDOW_KEY_0});
-static_assert(int{SDL_SCANCODE_RETURN} == int{WINDOW_KEY_RETURN} && int{SDL_SCANCODE_SLASH} == int{WINDOW_KEY_SLASH});
-static_assert(int{SDL_SCANCODE_F1} == int{WINDOW_KEY_F1} && int{SDL_SCANCODE_F12} == int{WINDOW_KEY_F12});
+static_assert(int{SDL_SCANCODE_RETURN} == int{WINDOW_KEY_RETURN} &&
+              int{SDL_SCANCODE_SLASH} == int{WINDOW_KEY_SLASH});
+static_assert(int{SDL_SCANCODE_F1} == int{WINDOW_KEY_F1} &&
+              int{SDL_SCANCODE_F12} == int{WINDOW_KEY_F12});
 static_assert(int{SDL_SCANCODE_PRINTSCREEN} == int{WINDOW_KEY_PRINTSCREEN} &&
               int{SDL_SCANCODE_KP_PERIOD} == int{WINDOW_KEY_KP_PERIOD});
-static_assert(int{SDL_SCANCODE_LCTRL} == int{WINDOW_KEY_LCTRL} && int{SDL_SCANCODE_RALT} == int{WINDOW_KEY_RALT});
+static_assert(int{SDL_SCANCODE_LCTRL} == int{WINDOW_KEY_LCTRL} &&
+              int{SDL_SCANCODE_RALT} == int{WINDOW_KEY_RALT});
 
 window_host_key WINDOW_HOST_KEY(const SDL_KeyboardEvent& key) {
     if (key.type != SDL_KEYDOWN) return window_host_key::NONE;
@@ -18,14 +21,16 @@ window_host_key WINDOW_HOST_KEY(const SDL_KeyboardEvent& key) {
         return window_host_key::FULLSCREEN;
     }
     if (k.scancode == SDL_SCANCODE_PRINTSCREEN) return window_host_key::SCREENSHOT;
-    if (k.scancode == SDL_SCANCODE_F12 && !alt && !ctrl && !shift) return window_host_key::SCREENSHOT;
+    if (k.scancode == SDL_SCANCODE_F12 && !alt && !ctrl && !shift)
+        return window_host_key::SCREENSHOT;
     const bool is_ctrl = k.scancode == SDL_SCANCODE_LCTRL || k.scancode == SDL_SCANCODE_RCTRL;
     const bool is_alt = k.scancode == SDL_SCANCODE_LALT || k.scancode == SDL_SCANCODE_RALT;
     if ((is_ctrl && alt) || (is_alt && ctrl)) return window_host_key::RELEASE_MOUSE;
     return window_host_key::NONE;
 }
 
-int WINDOW_KEY_CODES(window_keyboard* kb, const SDL_KeyboardEvent& key, uint8_t out[WINDOW_MAX_CODES]) {
+int WINDOW_KEY_CODES(window_keyboard* kb, const SDL_KeyboardEvent& key,
+                     uint8_t out[WINDOW_MAX_CODES]) {
     kb->mod = key.keysym.mod;
     if (key.type != SDL_KEYDOWN) return 0;
     // X11 sends the keypad's digit or operator as text as well; the code
@@ -43,7 +48,8 @@ int WINDOW_KEY_CODES(window_keyboard* kb, const SDL_KeyboardEvent& key, uint8_t 
     return window_key_pc_codes(press, out);
 }
 
-int WINDOW_TEXT_CODES(window_keyboard* kb, const SDL_TextInputEvent& text, uint8_t out[WINDOW_MAX_CODES]) {
+int WINDOW_TEXT_CODES(window_keyboard* kb, const SDL_TextInputEvent& text,
+                      uint8_t out[WINDOW_MAX_CODES]) {
     if (kb->drop_next_text) {
         kb->drop_next_text = false;
         return 0;
