@@ -22,7 +22,11 @@
 // Takes the oldest event into out[0..5]; 0 when there is none.
 EM_JS(int, web_take_event, (double* out), { return Module.kvx.take(out >> 3); });
 // Waits until an event is queued or `ms` have passed (ms < 0: no limit).
-EM_ASYNC_JS(int, web_wait_event, (double ms), { return await Module.kvx.wait(ms); });
+// settled: nothing waits to be shown (the page counts such waits, so a
+// test knows when the program has done with the input it had).
+EM_ASYNC_JS(int, web_wait_event, (double ms, int settled), {
+    return await Module.kvx.wait(ms, settled);
+});
 // Waits for the next animation frame (or a tenth of a second in a page
 // that is hidden, where there are none).
 EM_ASYNC_JS(void, web_wait_frame, (), { await Module.kvx.frame(); });
@@ -272,10 +276,10 @@ bool drain() {
 }
 
 // Waits for an event for up to `ms` (negative: as long as it takes) and
-// hands over what came.
-bool wait_event(double ms) {
+// hands over what came. settled: nothing waits to be shown.
+bool wait_event(double ms, bool settled) {
     ++state().idle_waits;
-    if (web_wait_event(ms < 0 ? -1 : ms + 1) == 0) return false;
+    if (web_wait_event(ms < 0 ? -1 : ms + 1, settled ? 1 : 0) == 0) return false;
     return drain();
 }
 
@@ -291,11 +295,12 @@ void web_pump(int wait) {
                 s.input_in_last_poll = true;
                 return;
             }
+            const bool settled = timeout < 0;
             if (text_mode()) {
                 const double blink = until_blink(now_ms());
                 timeout = timeout < 0 ? blink : std::min(timeout, blink);
             }
-            wait_event(timeout);
+            wait_event(timeout, settled);
         }
     }
     const uint64_t presents_before = s.presents;
@@ -311,7 +316,7 @@ void web_pump(int wait) {
     // the program drew may be shown) before answering.
     double timeout = pending >= 0 ? pending : INTERVAL_MS;
     if (text_mode()) timeout = std::min(timeout, until_blink(now_ms()));
-    s.input_in_last_poll = wait_event(timeout);
+    s.input_in_last_poll = wait_event(timeout, pending < 0);
     service_screen();
 }
 

@@ -3,6 +3,7 @@
 // made the folder of the user's files (kept in IndexedDB) the current one
 // and put the shipped files there (web_page.js).
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -24,6 +25,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_font_out(const char* file_name) {
 
 int main(int argc, char** argv) {
     const bool demo = argc > 1 && std::strcmp(argv[1], "demo") == 0;
+    // Emscripten's C library starts with a mask of every permission bit,
+    // so a new file could not be read back; 022 as a shell sets it.
+    umask(022);
     web_host_install();
     const int status = demo ? demo_MAIN() : MAIN();
     web_host_ended(status);

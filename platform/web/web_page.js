@@ -47,7 +47,8 @@ Module.kvx = (() => {
   let captured = false;
   let ended = null;         // the program's status once it ended
   let syncing = false, syncAgain = false, syncTimer = 0;
-  const kvx = {program, presents: 0, syncs: 0, syncPending: false, status: null};
+  const kvx = {program, presents: 0, quiet: 0, still: false, syncs: 0, syncPending: false, status: null,
+               ready: false};
 
   function push(event) {
     // Motion behind motion adds up: the queue stays short however fast
@@ -61,6 +62,7 @@ Module.kvx = (() => {
     } else {
       queue.push(event);
     }
+    kvx.quiet = 0;
     if (wake) {
       const w = wake;
       wake = null;
@@ -75,10 +77,15 @@ Module.kvx = (() => {
     return 1;
   };
 
-  kvx.wait = (ms) => new Promise((resolve) => {
+  // settled: the program has nothing more to show; kvx.quiet counts such
+  // waits in a row since the last event.
+  kvx.wait = (ms, settled) => new Promise((resolve) => {
+    kvx.quiet = settled && !queue.length ? kvx.quiet + 1 : 0;
     if (queue.length) return resolve(1);
     let timer = 0;
-    wake = (v) => { clearTimeout(timer); resolve(v); };
+    // A settled wait with no limit: nothing happens until an event.
+    kvx.still = settled && ms < 0;
+    wake = (v) => { clearTimeout(timer); kvx.still = false; resolve(v); };
     if (ms >= 0) timer = setTimeout(() => { wake = null; resolve(0); }, ms);
   });
 
@@ -120,6 +127,10 @@ Module.kvx = (() => {
   window.addEventListener('resize', fit);
   fit();
 
+  // The pointer is the program's while it wants the mouse and the user has
+  // not let it go (Ctrl+Alt, Esc, leaving the page) since the last click on
+  // the picture; text mode and back keep that, as in the window.
+  let released = true;
   function setCaptured(on) {
     if (on === captured) return;
     captured = on;
@@ -138,10 +149,15 @@ Module.kvx = (() => {
     }
     showStatus();
   }
+  function updateCapture() { setCaptured(wanted && !released && ended === null); }
+  function letGo() {
+    released = true;
+    updateCapture();
+  }
 
   kvx.mouseWanted = (on) => {
     wanted = !!on;
-    if (!wanted) setCaptured(false);
+    updateCapture();
     showStatus();
   };
 
@@ -161,7 +177,7 @@ Module.kvx = (() => {
   kvx.ended = (status) => {
     ended = status;
     kvx.status = status;
-    setCaptured(false);
+    updateCapture();
     showStatus();
     persist();
   };
@@ -177,7 +193,7 @@ Module.kvx = (() => {
     const isAlt = e.code === 'AltLeft' || e.code === 'AltRight';
     e.preventDefault();
     if ((isCtrl && e.altKey) || (isAlt && e.ctrlKey)) {
-      setCaptured(false);
+      letGo();
       return;
     }
     if (e.code === 'Enter' && e.altKey) {
@@ -206,7 +222,8 @@ Module.kvx = (() => {
     canvas.focus();
     if (!captured) {
       // The click that captures the pointer is the page's, not the program's.
-      if (wanted && ended === null) setCaptured(true);
+      released = false;
+      updateCapture();
       return;
     }
     const bit = KVX_BUTTON_BITS[e.button];
@@ -224,10 +241,10 @@ Module.kvx = (() => {
   let locked = false;
   document.addEventListener('pointerlockchange', () => {
     const now = document.pointerLockElement === canvas;
-    if (locked && !now) setCaptured(false);  // Esc, or the browser took it
+    if (locked && !now && captured) letGo();  // Esc, or the browser took it
     locked = now;
   });
-  window.addEventListener('blur', () => setCaptured(false));
+  window.addEventListener('blur', letGo);
 
   // Files. Every write, rename and removal in the folder is written through
   // to IndexedDB shortly after; kvx.syncPending says one is on its way.
@@ -377,6 +394,7 @@ Module.kvx = (() => {
       FS.rename = function () { const r = rename.apply(this, arguments); changed(); return r; };
       FS.unlink = function () { const r = unlink.apply(this, arguments); changed(); return r; };
       listFiles();
+      kvx.ready = true;
       removeRunDependency('kvx-files');
     });
   };
