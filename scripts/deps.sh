@@ -16,7 +16,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                # which conflicts with fontforge-nox, so both in one call fail
                fontforge unifont unifont-bin
                # the web page, built and driven in a headless browser
-               emscripten chromium)
+               emscripten chromium npm)
 WEB_PACKAGES=(emscripten python3)
 
 case "${1:-build}" in
@@ -43,7 +43,24 @@ missing=()
 for p in "${wanted[@]}"; do
   [ -n "${have[$p]:-}" ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The web tests' client for the browser (tests/web/package-lock.json pins
+# it; it uses the system's chromium and downloads no browser).
+node_modules() {
+  [ "${1:-build}" = test ] || return 0
+  local dir
+  dir="$(dirname "$0")/../tests/web"
+  if ! (cd "$dir" && node -e "const p = require('./package.json').devDependencies['playwright-core'];
+      process.exit(require('./node_modules/playwright-core/package.json').version === p ? 0 : 1)") \
+      2>/dev/null; then
+    echo "Installing the web tests' node modules (npm ci in tests/web)" >&2
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund >/dev/null)
+  fi
+}
+if [ ${#missing[@]} -eq 0 ]; then
+  node_modules "${1:-build}"
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing Debian packages. Install them with:" >&2
@@ -54,3 +71,4 @@ echo "Installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+node_modules "${1:-build}"

@@ -13,6 +13,9 @@ cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_WERROR="$werror
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure
 
+echo "== the web page in headless chromium =="
+tests/web/run.sh build/test
+
 echo "== build and test with the sanitizers =="
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON -DKVX_BENCH=OFF \
   -DKVX_WERROR="$werror" >/dev/null
