@@ -24,23 +24,28 @@ EM_JS(int, web_take_event, (double* out), { return Module.kvx.take(out >> 3); })
 // Waits until an event is queued or `ms` have passed (ms < 0: no limit).
 // settled: nothing waits to be shown (the page counts such waits, so a
 // test knows when the program has done with the input it had).
-EM_ASYNC_JS(int, web_wait_event, (double ms, int settled), {
-    return await Module.kvx.wait(ms, settled);
-});
+EM_ASYNC_JS(int, web_wait_event, (double ms, int settled),
+            { return await Module.kvx.wait(ms, settled); });
 // Waits for the next animation frame (or a tenth of a second in a page
 // that is hidden, where there are none).
 EM_ASYNC_JS(void, web_wait_frame, (), { await Module.kvx.frame(); });
-// Puts width x height RGBA pixels into the canvas.
-EM_JS(void, web_put_image, (const uint8_t* rgba, int width, int height),
-      { Module.kvx.show(rgba, width, height); });
+// Puts the rectangle (x, y, w, h) of a width x height RGBA picture into
+// the canvas.
+EM_JS(void, web_put_image, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h),
+      { Module.kvx.show(rgba, width, height, x, y, w, h); });
 // Whether a click on the canvas captures the pointer for the program.
 EM_JS(void, web_mouse_wanted, (int wanted), { Module.kvx.mouseWanted(wanted); });
 EM_JS(void, web_tell_ended, (int status), { Module.kvx.ended(status); });
 
 namespace {
 
-constexpr double BLINK_MS = 250;          // half a blink period of text mode
+constexpr double BLINK_MS = 250;             // half a blink period of text mode
 constexpr double INTERVAL_MS = 1000.0 / 60;  // a display frame
+// A program that polls and finds nothing new for this many polls in a row
+// (half a second) is waiting for input: its polls then wait up to
+// RESTING_POLL_MS for an event, so an idle page costs next to nothing.
+constexpr int RESTLESS_POLLS = 30;
+constexpr double RESTING_POLL_MS = 250;
 
 // The kinds of the page's events (web_page.js).
 enum event_kind { KEY = 1, MOTION = 2, BUTTON = 3, RELEASED = 4 };
@@ -67,13 +72,15 @@ struct web_state {
     uint64_t presents = 0;
     uint64_t idle_waits = 0;
     bool input_in_last_poll = false;
+    int idle_polls = 0;  // polls in a row that found nothing new
     int mouse_wanted = -1;
     window_motion motion;
     // Button events held back until the program has read the change before
     // (a quick click is a press and a release within one poll).
     std::deque<web_event> buttons_held;
     pc_rgb_image image;
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> rgba;  // the picture as shown last
+    int rgba_width = 0, rgba_height = 0;
 };
 
 web_state& state() {
@@ -81,11 +88,19 @@ web_state& state() {
     return s;
 }
 
-double now_ms() { return emscripten_get_now(); }
+double now_ms() {
+    return emscripten_get_now();
+}
 
-bool blink_on_at(double ms) { return (static_cast<uint64_t>(ms / BLINK_MS) & 1) == 0; }
-double until_blink(double ms) { return BLINK_MS - std::fmod(ms, BLINK_MS); }
-bool text_mode() { return pc_video_mode() != 0x13; }
+bool blink_on_at(double ms) {
+    return (static_cast<uint64_t>(ms / BLINK_MS) & 1) == 0;
+}
+double until_blink(double ms) {
+    return BLINK_MS - std::fmod(ms, BLINK_MS);
+}
+bool text_mode() {
+    return pc_video_mode() != 0x13;
+}
 
 bool screen_changed(double ms) {
     web_state& s = state();
@@ -96,7 +111,8 @@ bool screen_changed(double ms) {
         if (v.mask != pc_dac_pixel_mask()) return true;
         for (int i = 0; i < 256; ++i) {
             pc_dac_entry e = pc_dac_register(i);
-            if (e.red != v.dac[i].red || e.green != v.dac[i].green || e.blue != v.dac[i].blue) return true;
+            if (e.red != v.dac[i].red || e.green != v.dac[i].green || e.blue != v.dac[i].blue)
+                return true;
         }
         return std::memcmp(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES) != 0;
     }
@@ -122,17 +138,31 @@ void remember_shown(double ms) {
 void present(double ms) {
     web_state& s = state();
     WINDOW_SCREEN_IMAGE(&s.image, blink_on_at(ms));
-    const size_t pixels = size_t(s.image.width) * s.image.height;
-    s.rgba.resize(pixels * 4);
+    const int width = s.image.width, height = s.image.height;
+    const bool same_size = width == s.rgba_width && height == s.rgba_height;
+    s.rgba.resize(size_t(width) * height * 4);
+    // Only the rectangle that changed goes to the canvas: a blink or a
+    // moved pointer is a few cells, not the whole picture.
+    int x0 = same_size ? width : 0, x1 = same_size ? -1 : width - 1;
+    int y0 = same_size ? height : 0, y1 = same_size ? -1 : height - 1;
     const uint8_t* from = s.image.rgb.data();
     uint8_t* to = s.rgba.data();
-    for (size_t i = 0; i < pixels; ++i, from += 3, to += 4) {
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
-        to[3] = 255;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, from += 3, to += 4) {
+            if (to[0] == from[0] && to[1] == from[1] && to[2] == from[2] && to[3] == 255) continue;
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 255;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
     }
-    web_put_image(s.rgba.data(), s.image.width, s.image.height);
+    s.rgba_width = width;
+    s.rgba_height = height;
+    if (x1 >= x0) web_put_image(s.rgba.data(), width, height, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
     remember_shown(ms);
     s.last_present_ms = ms;
     ++s.presents;
@@ -311,10 +341,17 @@ void web_pump(int wait) {
     // does not: that would spin.
     const bool fresh = input || s.input_in_last_poll;
     s.input_in_last_poll = input;
+    if (fresh || s.presents != presents_before || pending >= 0) {
+        s.idle_polls = 0;
+    } else if (s.idle_polls < RESTLESS_POLLS) {
+        ++s.idle_polls;
+    }
     if (fresh || s.presents != presents_before) return;
     // Nothing new: wait for an event until the next frame (or until what
     // the program drew may be shown) before answering.
-    double timeout = pending >= 0 ? pending : INTERVAL_MS;
+    double timeout = pending >= 0                     ? pending
+                     : s.idle_polls >= RESTLESS_POLLS ? RESTING_POLL_MS
+                                                      : INTERVAL_MS;
     if (text_mode()) timeout = std::min(timeout, until_blink(now_ms()));
     s.input_in_last_poll = wait_event(timeout, pending < 0);
     service_screen();
@@ -327,7 +364,9 @@ void web_frame_tick() {
     if (screen_changed(now_ms())) present(now_ms());
 }
 
-void web_shutdown(int status) { web_host_ended(status); }
+void web_shutdown(int status) {
+    web_host_ended(status);
+}
 
 constexpr pc_host WEB_HOST = {web_pump, web_frame_tick, web_shutdown};
 
@@ -348,5 +387,9 @@ void web_host_ended(int status) {
     web_tell_ended(status);
 }
 
-uint64_t web_host_presents() { return state().presents; }
-uint64_t web_host_idle_waits() { return state().idle_waits; }
+uint64_t web_host_presents() {
+    return state().presents;
+}
+uint64_t web_host_idle_waits() {
+    return state().idle_waits;
+}

@@ -38,7 +38,7 @@ Module.kvx = (() => {
   const params = new URLSearchParams(location.search);
   const program = params.get('program') === 'demo' ? 'demo' : 'editor';
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
+  const context = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
   const statusLine = document.getElementById('status');
   const message = document.getElementById('message');
   const queue = [];
@@ -47,7 +47,7 @@ Module.kvx = (() => {
   let captured = false;
   let ended = null;         // the program's status once it ended
   let syncing = false, syncAgain = false, syncTimer = 0;
-  const kvx = {program, presents: 0, quiet: 0, still: false, syncs: 0, syncPending: false, status: null,
+  const kvx = {program, presents: 0, waits: 0, quiet: 0, still: false, syncs: 0, syncPending: false, status: null,
                ready: false};
 
   function push(event) {
@@ -80,6 +80,7 @@ Module.kvx = (() => {
   // settled: the program has nothing more to show; kvx.quiet counts such
   // waits in a row since the last event.
   kvx.wait = (ms, settled) => new Promise((resolve) => {
+    ++kvx.waits;
     kvx.quiet = settled && !queue.length ? kvx.quiet + 1 : 0;
     if (queue.length) return resolve(1);
     let timer = 0;
@@ -96,13 +97,19 @@ Module.kvx = (() => {
     setTimeout(finish, 100);
   });
 
-  kvx.show = (pointer, width, height) => {
+  // Puts the rectangle (x, y, w, h) of the width x height RGBA picture at
+  // `pointer` into the canvas; the rest of the canvas holds already.
+  kvx.show = (pointer, width, height, x, y, w, h) => {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
+      x = 0;
+      y = 0;
+      w = width;
+      h = height;
     }
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
     ++kvx.presents;
   };
 
