@@ -9,6 +9,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,13 +22,13 @@
 #include "GRAPH.h"
 #include "KVXMAKER.h"
 #include "KVX_USE.h"
+#include "kvx_record.h"
+#include "pc_memory.h"
 #include "pc_video.h"
 
 namespace {
 
 uint8_t* const SCREEN = PC_VGA_MEMORY;
-constexpr int ROW = PC_SCREEN_W;
-constexpr int GLYPHS = 96;  // codes 32-127 of the built-in font, 0-95 of the made fonts
 
 // A colour that changes from run to run, so no run repeats its predecessor's bytes.
 uint8_t next_colour() {
@@ -35,65 +38,95 @@ uint8_t next_colour() {
 
 // ---- fonts ------------------------------------------------------------------
 
-// Bit p of a 1-bit glyph block, in the packing order (80h the first pixel).
-bool bit_at(const uint8_t* block, int64_t p) { return (block[p / 8] & (0x80 >> (p % 8))) != 0; }
-
 // ROM glyph `code` magnified `scale` times: pixel (col, row) of the big glyph.
 bool rom_ink(int code, int scale, int col, int row) {
     return (ROM_FONT[code * 8 + row / scale] & (0x80 >> (col / scale))) != 0;
 }
 
-// A font of `n` glyphs `size` pixels square at `bpp` 1 or 8: glyph c is ROM
-// glyph c + 32 magnified; 8-bit ink runs through colours 32 up, 0 is clear.
-KVX_Font made_font(int size, int bpp, int n) {
+// A record of n glyphs h x w at `bpp` whose blocks the caller frees with
+// kvx_record_free.
+KVX_Font empty_font(int h, int w, int bpp, int n) {
     KVX_Font f{};
-    f.h.version = 1;
-    f.h.height = static_cast<uint8_t>(size);
-    f.h.width = static_cast<uint8_t>(size);
-    f.h.bits_per_pixel = static_cast<uint8_t>(bpp);
-    f.h.character_num = static_cast<int16_t>(n);
-    f.h.clear_pixel = 0;
+    f.h = {1, static_cast<uint8_t>(h), static_cast<uint8_t>(w), static_cast<uint8_t>(bpp), static_cast<int16_t>(n), 0};
     f.k.kern = Monospaced;
-    const int64_t bytes = KVX_BLOCK_SIZE(f.h);
-    f.character = new uint8_t[bytes]();
-    const int scale = size / 8;
-    for (int c = 0; c < n; ++c) {
-        for (int row = 0; row < size; ++row) {
-            for (int col = 0; col < size; ++col) {
-                if (!rom_ink(c + 32, scale, col, row)) continue;
-                const int64_t p = (int64_t{c} * size + row) * size + col;
-                if (bpp == 8) {
-                    f.character[p] = static_cast<uint8_t>(32 + row * 4 + col / 4);
-                } else {
-                    f.character[p / 8] |= static_cast<uint8_t>(0x80 >> (p % 8));
-                }
-            }
-        }
-    }
+    const uint32_t bytes = static_cast<uint32_t>(kvx_glyph_block_bytes(f.h));
+    f.character = static_cast<uint8_t*>(farmalloc(bytes));
+    if (f.character == nullptr) std::abort();
+    std::memset(f.character, 0, bytes);
     return f;
 }
 
-void free_made_font(KVX_Font& f) {
-    delete[] f.character;
-    delete[] f.k.kern_string;
-    f.character = nullptr;
-    f.k.kern_string = nullptr;
+// A font of `n` glyphs `size` pixels square at `bpp` 1 or 8: glyph c is ROM
+// glyph first_rom + c magnified; 8-bit ink runs through colours 32 up, 0 is
+// clear.
+KVX_Font made_font(int size, int bpp, int n, int first_rom = 32) {
+    KVX_Font f = empty_font(size, size, bpp, n);
+    const int scale = size / 8;
+    for (int c = 0; c < n; ++c)
+        for (int row = 0; row < size; ++row)
+            for (int col = 0; col < size; ++col)
+                if (rom_ink(c + first_rom, scale, col, row))
+                    kvx_pixel_set(&f, c, col, row, bpp == 8 ? static_cast<uint8_t>(32 + row * 4 + col / 4) : 1);
+    return f;
+}
+
+// A font object holding `f`, whose blocks are then freed.
+std::unique_ptr<Lettra> object_of(KVX_Font f) {
+    auto font = std::make_unique<Lettra>(nullptr);
+    font->Create(&f);
+    kvx_record_free(&f);
+    if (!kvx_record_whole(font->font)) std::abort();
+    return font;
+}
+
+// A .kvx file made from a Debian font by kvxconv when the benchmarks are built.
+std::unique_ptr<Lettra> object_from_file(const std::string& path) {
+    auto font = std::make_unique<Lettra>(nullptr);
+    if (font->Load(path.c_str(), 1, 15) != 1) return nullptr;
+    return font;
+}
+
+// 96 glyphs of Unifont, 16x16, from U+4E00 on: ideographs of 1-pixel strokes.
+std::unique_ptr<Lettra> unifont_strokes() {
+    std::FILE* hex = std::fopen(KVX_BENCH_UNIFONT, "r");
+    if (hex == nullptr) return nullptr;
+    KVX_Font f = empty_font(16, 16, 1, 96);
+    char line[128];
+    int c = 0;
+    while (c < 96 && std::fgets(line, sizeof line, hex) != nullptr) {
+        unsigned code = 0;
+        char digits[65] = {};
+        if (std::sscanf(line, "%x:%64[0-9A-Fa-f]", &code, digits) != 2 || code < 0x4E00 || std::strlen(digits) != 64)
+            continue;
+        for (int i = 0; i < 32; ++i) {
+            const char pair[3] = {digits[2 * i], digits[2 * i + 1], 0};
+            f.character[c * 32 + i] = static_cast<uint8_t>(std::strtoul(pair, nullptr, 16));
+        }
+        ++c;
+    }
+    std::fclose(hex);
+    if (c < 96) {
+        kvx_record_free(&f);
+        return nullptr;
+    }
+    return object_of(f);
+}
+
+// The rows first .. first + rows - 1 of every glyph of `from`, as a font of
+// their own: what is left of a glyph clipped at the top or bottom edge.
+std::unique_ptr<Lettra> cut_rows(const Lettra& from, int first, int rows) {
+    const KVX_Font& a = from.font;
+    KVX_Font f = empty_font(rows, a.h.width, a.h.bits_per_pixel, a.h.character_num);
+    f.h.clear_pixel = a.h.clear_pixel;
+    for (int c = 0; c < a.h.character_num; ++c)
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < a.h.width; ++col)
+                kvx_pixel_set(&f, c, col, row, kvx_pixel_get(a, c, col, first + row));
+    return object_of(f);
 }
 
 Lettra& font_8x8() {
     static Lettra font(nullptr);  // the built-in 1-bit font
-    return font;
-}
-
-Lettra& font_16x16_8bit() {
-    static Lettra font(nullptr);
-    static bool made = false;
-    if (!made) {
-        KVX_Font f = made_font(16, 8, GLYPHS);
-        font.Create(&f);
-        free_made_font(f);
-        made = true;
-    }
     return font;
 }
 
@@ -125,94 +158,219 @@ Lettra& font_8x8_option(int kern) {
 
 struct glyph_place {
     int16_t x, y, code;
+    const Lettra* font;  // null: the workload's font
 };
 
-std::vector<glyph_place> layout(int size, int first_code) {
+// As many glyphs of the font as fit in a grid inside the frame, with a gap
+// of a quarter of the glyph between them, codes first_code up in turn.
+std::vector<glyph_place> whole_layout(const Lettra& font, int first_code, int codes) {
+    const int h = font.font.h.height, w = font.font.h.width;
     std::vector<glyph_place> places;
-    const int step = size + size / 2;
-    const int per_row = (ROW - size) / step + 1;
-    for (int i = 0; i < GLYPHS; ++i)
-        places.push_back({static_cast<int16_t>((i % per_row) * step),
-                          static_cast<int16_t>(4 + (i / per_row) * step), static_cast<int16_t>(first_code + i)});
+    int i = 0;
+    for (int y = 2; y + h <= PC_SCREEN_H; y += h + h / 4 + 1)
+        for (int x = 2; x + w <= PC_SCREEN_W; x += w + w / 4 + 1)
+            places.push_back({int16_t(x), int16_t(y), int16_t(first_code + i++ % codes), nullptr});
     return places;
 }
 
-// Where each pixel of the layout goes and what it is: every pixel of every
-// box (opaque) or only the ink (transparent), in the order Putch stores them.
-struct store_list {
-    std::vector<uint32_t> at;
-    std::vector<uint8_t> value;
+// Glyphs across the four edges: half of each box above the top edge, below
+// the bottom one, left of the left edge (shown at the right edge a row up)
+// and right of the right edge (its rest at the left edge a row down), the
+// last two in bands of their own so that no two boxes meet. With `visible`,
+// each glyph clipped at the top or bottom is drawn as its visible rows alone
+// from a font of those rows (upper: rows 0.., lower: rows h/2..).
+std::vector<glyph_place> clipped_layout(const Lettra& font, int first_code, int codes, const Lettra* upper,
+                                        const Lettra* lower) {
+    const int h = font.font.h.height, w = font.font.h.width;
+    const int kept = h - h / 2;  // rows inside the frame of a glyph across the top or bottom
+    std::vector<glyph_place> places;
+    int i = 0;
+    const auto code = [&] { return int16_t(first_code + i++ % codes); };
+    for (int x = 2; x + w <= PC_SCREEN_W; x += w + w / 4 + 1) {
+        places.push_back({int16_t(x), int16_t(lower ? 0 : -(h / 2)), code(), lower});
+        places.push_back({int16_t(x), int16_t(PC_SCREEN_H - kept), code(), upper});
+    }
+    for (int y = kept + 2; y + h <= PC_SCREEN_H / 2; y += h + 2) places.push_back({int16_t(-(w / 2)), int16_t(y), code(), nullptr});
+    for (int y = PC_SCREEN_H / 2; y + h <= PC_SCREEN_H - kept - 2; y += h + 2)
+        places.push_back({int16_t(PC_SCREEN_W - w / 2), int16_t(y), code(), nullptr});
+    return places;
+}
+
+void draw_layout(Lettra& font, const std::vector<glyph_place>& places, uint16_t colour) {
+    for (const glyph_place& g : places) {
+        Lettra& f = g.font != nullptr ? const_cast<Lettra&>(*g.font) : font;
+        f.Putch(g.x, g.y, g.code, colour);
+    }
+}
+
+// The floor of a glyph path: the bytes it stores, as runs of neighbouring
+// target bytes in the order it stores them, each run one fill of a constant
+// colour (transparent 1-bit: every byte the foreground) or one copy from the
+// run's bytes laid out beforehand (opaque rows, 8-bit ink).
+struct run_list {
+    struct run {
+        uint32_t at, from;
+        uint16_t len;
+    };
+    std::vector<run> runs;
+    std::vector<uint8_t> bytes;
+    bool fill = false;
+    uint8_t colour = 0;
 };
 
-store_list stores_of(const Lettra& font, const std::vector<glyph_place>& places, bool opaque, uint8_t fg,
-                     uint8_t bg) {
-    const KVX_Font& f = font.font;
-    const int h = f.h.height, w = f.h.width, b = f.h.bits_per_pixel;
-    store_list s;
-    for (const glyph_place& g : places) {
-        for (int row = 0; row < h; ++row) {
-            for (int col = 0; col < w; ++col) {
-                const int64_t p = (int64_t{g.code} * h + row) * w + col;
-                const bool ink = b == 1 ? bit_at(f.character, p) : f.character[p] != f.h.clear_pixel;
-                if (!ink && !opaque) continue;
-                s.at.push_back(static_cast<uint32_t>((g.y + row) * ROW + g.x + col));
-                s.value.push_back(b == 8 ? f.character[p] : ink ? fg : bg);
-            }
+// Every byte `font` stores for glyph c at (x, y), in the order of the rule.
+template <typename Fn>
+void each_store(const KVX_Font& f, bool transparent, int64_t x, int64_t y, int c, uint16_t colour, Fn store) {
+    for (int row = 0; row < f.h.height; ++row) {
+        for (int col = 0; col < f.h.width; ++col) {
+            const int64_t at = (y + row) * PC_SCREEN_W + x + col;
+            if (at < 0 || at >= PC_FRAME_BYTES) continue;
+            const uint8_t v = kvx_pixel_get(f, c, col, row);
+            const bool ink = f.h.bits_per_pixel == 1 ? v != 0 : v != f.h.clear_pixel;
+            if (ink || !transparent)
+                store(uint32_t(at), f.h.bits_per_pixel == 8 ? v : ink ? uint8_t(colour) : uint8_t(colour >> 8));
         }
     }
-    return s;
 }
 
-// The floor of a transparent glyph path: one store per ink pixel.
-void store_scattered(const store_list& s) {
-    const uint32_t* at = s.at.data();
-    const uint8_t* value = s.value.data();
-    for (size_t i = 0, n = s.at.size(); i < n; ++i) SCREEN[at[i]] = value[i];
-}
-
-// The floor of an opaque glyph path: each box row by row, from its bytes
-// laid out glyph after glyph, row after row.
-void store_boxes(const std::vector<glyph_place>& places, int size, const uint8_t* bytes) {
+run_list runs_of(const Lettra& font, const std::vector<glyph_place>& places, bool transparent, uint16_t colour) {
+    run_list r;
+    r.fill = transparent && font.font.h.bits_per_pixel == 1;
+    r.colour = static_cast<uint8_t>(colour);
     for (const glyph_place& g : places) {
-        uint8_t* dst = SCREEN + g.y * ROW + g.x;
-        for (int row = 0; row < size; ++row, dst += ROW, bytes += size)
-            for (int col = 0; col < size; ++col) dst[col] = bytes[col];
+        const KVX_Font& f = (g.font != nullptr ? *g.font : font).font;
+        each_store(f, transparent, g.x, g.y, g.code, colour, [&](uint32_t at, uint8_t v) {
+            if (!r.runs.empty() && r.runs.back().at + r.runs.back().len == at && r.runs.back().len < 0xFFFF) {
+                ++r.runs.back().len;
+            } else {
+                r.runs.push_back({at, uint32_t(r.bytes.size()), 1});
+            }
+            r.bytes.push_back(v);
+        });
     }
+    return r;
+}
+
+// One fill or copy of a run, in at most two stores up to 16 bytes and 8
+// bytes a step beyond (the last step overlapping the one before it).
+template <bool Copy>
+inline void floor_run(uint8_t* dst, const uint8_t* src, int len, uint64_t value8) {
+    const auto put = [&](int at, int size) {
+        std::memcpy(dst + at, Copy ? static_cast<const void*>(src + at) : &value8, size_t(size));
+    };
+    if (len >= 8) {
+        for (int at = 0; at + 8 < len; at += 8) put(at, 8);
+        put(len - 8, 8);
+    } else if (len >= 4) {
+        put(0, 4), put(len - 4, 4);
+    } else if (len >= 2) {
+        put(0, 2), put(len - 2, 2);
+    } else {
+        put(0, 1);
+    }
+}
+
+void store_runs(const run_list& r) {
+    const uint64_t value8 = r.colour * 0x0101010101010101ull;
+    if (r.fill) {
+        for (const run_list::run& run : r.runs) floor_run<false>(SCREEN + run.at, nullptr, run.len, value8);
+    } else {
+        for (const run_list::run& run : r.runs)
+            floor_run<true>(SCREEN + run.at, r.bytes.data() + run.from, run.len, value8);
+    }
+}
+
+// The frame a run makes from a cleared frame.
+std::vector<uint8_t> frame_after(const std::function<void()>& run) {
+    std::memset(SCREEN, 0, PC_FRAME_BYTES);
+    run();
+    return std::vector<uint8_t>(SCREEN, SCREEN + PC_FRAME_BYTES);
+}
+
+// Stops the benchmarks when a floor or a peer does not make its path's frame.
+void check_same_frame(const std::string& path, const std::string& other, const std::function<void()>& a,
+                      const std::function<void()>& b) {
+    if (frame_after(a) != frame_after(b)) {
+        std::fprintf(stderr, "bench: %s and %s make different frames\n", path.c_str(), other.c_str());
+        std::abort();
+    }
+}
+
+struct glyph_font {
+    std::string name;  // "8x8_1bit" ...
+    Lettra* font;
+    int first_code, codes;
+};
+
+std::vector<glyph_font>& glyph_fonts() {
+    static std::vector<glyph_font> fonts = [] {
+        static std::vector<std::unique_ptr<Lettra>> held;
+        std::vector<glyph_font> list;
+        const auto keep = [&](const std::string& name, std::unique_ptr<Lettra> f, int first, int codes) {
+            if (!f) {
+                std::fprintf(stderr, "bench: the font for %s is missing; its paths are left out\n", name.c_str());
+                return;
+            }
+            list.push_back({name, f.get(), first, codes});
+            held.push_back(std::move(f));
+        };
+        list.push_back({"8x8_1bit", &font_8x8(), 32, 96});
+        keep("11x22_1bit", object_from_file(std::string(KVX_BENCH_FONTS) + "/terminus_11x22.kvx"), 32, 96);
+        keep("16x32_1bit", object_from_file(std::string(KVX_BENCH_FONTS) + "/terminus_16x32.kvx"), 32, 96);
+        keep("16x16_1bit_strokes", unifont_strokes(), 0, 96);
+        keep("16x16_8bit", object_of(made_font(16, 8, 96)), 0, 96);
+        keep("48x48_1bit", object_of(made_font(48, 1, 96)), 33, 63);
+        keep("48x48_8bit", object_of(made_font(48, 8, 14, 65)), 0, 14);
+        return list;
+    }();
+    return fonts;
 }
 
 void add_glyph_paths(std::vector<bench_path>& paths) {
-    struct variant {
-        const char* name;
-        std::function<Lettra&()> font;
-        int size, first_code;
-        bool opaque;
-    };
-    const variant variants[] = {
-        {"8x8_1bit_transparent", font_8x8, 8, 32, false},
-        {"8x8_1bit_opaque", font_8x8, 8, 32, true},
-        {"16x16_8bit_transparent", font_16x16_8bit, 16, 0, false},
-        {"16x16_8bit_opaque", font_16x16_8bit, 16, 0, true},
-    };
     // Fixed colours (15 on 1) in both the path and its floor: the same bytes.
     constexpr uint16_t colour = 0x010F;
-    for (const variant& v : variants) {
-        auto places = std::make_shared<std::vector<glyph_place>>(layout(v.size, v.first_code));
-        Lettra& font = v.font();
-        auto stores = std::make_shared<store_list>(stores_of(font, *places, v.opaque, 15, 1));
-        const double pixels = double(GLYPHS) * v.size * v.size;
-        const int16_t clear = v.opaque ? 0 : 1;
-        paths.push_back({std::string("putch/") + v.name, "pixel", pixels,
-                         [&font, clear] { font.Set_Clear(clear); },
-                         [&font, places] {
-                             for (const glyph_place& g : *places) font.Putch(g.x, g.y, g.code, colour);
-                         }});
-        if (v.opaque) {
-            const int size = v.size;
-            paths.push_back({std::string("floor/") + v.name, "pixel", pixels, [] {},
-                             [places, stores, size] { store_boxes(*places, size, stores->value.data()); }});
-        } else {
-            paths.push_back({std::string("floor/") + v.name, "pixel", pixels, [] {},
-                             [stores] { store_scattered(*stores); }});
+    static std::vector<std::unique_ptr<Lettra>> cuts;
+    for (const glyph_font& gf : glyph_fonts()) {
+        Lettra& font = *gf.font;
+        const int h = font.font.h.height;
+        cuts.push_back(cut_rows(font, 0, h - h / 2));
+        const Lettra* upper = cuts.back().get();
+        cuts.push_back(cut_rows(font, h / 2, h - h / 2));
+        const Lettra* lower = cuts.back().get();
+        struct workload {
+            std::string suffix;
+            std::vector<glyph_place> places, visible;
+        };
+        const workload workloads[] = {
+            {"", whole_layout(font, gf.first_code, gf.codes), {}},
+            {"_clipped", clipped_layout(font, gf.first_code, gf.codes, nullptr, nullptr),
+             clipped_layout(font, gf.first_code, gf.codes, upper, lower)},
+        };
+        for (const workload& wl : workloads) {
+            for (bool transparent : {true, false}) {
+                const std::string name = gf.name + (transparent ? "_transparent" : "_opaque") + wl.suffix;
+                auto places = std::make_shared<std::vector<glyph_place>>(wl.places);
+                auto runs = std::make_shared<run_list>(runs_of(font, *places, transparent, colour));
+                const double pixels = double(runs->bytes.size());  // the bytes stored
+                const int16_t clear = transparent ? 1 : 0;
+                const auto set = [&font, upper, lower, clear] {
+                    font.Set_Clear(clear);
+                    const_cast<Lettra*>(upper)->Set_Clear(clear);
+                    const_cast<Lettra*>(lower)->Set_Clear(clear);
+                };
+                const auto run = [&font, places] { draw_layout(font, *places, colour); };
+                const auto floor = [runs] { store_runs(*runs); };
+                set();
+                check_same_frame("putch/" + name, "floor/" + name, run, floor);
+                paths.push_back({"putch/" + name, "pixel", pixels, set, run});
+                paths.push_back({"floor/" + name, "pixel", pixels, [] {}, floor});
+                if (!wl.visible.empty()) {
+                    auto visible = std::make_shared<std::vector<glyph_place>>(wl.visible);
+                    const auto peer = [&font, visible] { draw_layout(font, *visible, colour); };
+                    check_same_frame("putch/" + name, "visible/" + name, run, peer);
+                    paths.push_back({"visible/" + name, "pixel", pixels, set, peer});
+                }
+            }
         }
     }
 }
@@ -225,6 +383,29 @@ void add_string_paths(std::vector<bench_path>& paths) {
         paths.push_back({"putstr/option_" + std::to_string(kern), "glyph", 40.0, [&font] { font.Set_Clear(1); },
                          [&font] { font.Putstr(0, 96, text, 15); }});
     }
+    // 6000 glyphs: six screens of 25 lines of 40, each line one Putstr,
+    // beside the floor of the same stores.
+    static std::string lines[25];
+    for (int i = 0; i < 25; ++i) {
+        lines[i].clear();
+        for (int k = 0; k < 40; ++k) lines[i] += static_cast<char>(33 + (i * 40 + k) * 7 % 94);
+    }
+    Lettra& font = font_8x8_option(Mono_Script);
+    const auto screens = [&font] {
+        for (int pass = 0; pass < 6; ++pass)
+            for (int i = 0; i < 25; ++i) font.Putstr(0, static_cast<int16_t>(i * 8), lines[i].c_str(), 15);
+    };
+    std::vector<glyph_place> places;
+    for (int pass = 0; pass < 6; ++pass)
+        for (int i = 0; i < 25; ++i)
+            for (int k = 0; k < 40; ++k)
+                places.push_back({int16_t(k * 8), int16_t(i * 8), int16_t(uint8_t(lines[i][size_t(k)])), nullptr});
+    auto runs = std::make_shared<run_list>(runs_of(font, places, true, 15));
+    font.Set_Clear(1);
+    const auto floor = [runs] { store_runs(*runs); };
+    check_same_frame("putstr/6000_glyphs", "floor/putstr_6000_glyphs", screens, floor);
+    paths.push_back({"putstr/6000_glyphs", "glyph", 6000.0, [&font] { font.Set_Clear(1); }, screens});
+    paths.push_back({"floor/putstr_6000_glyphs", "glyph", 6000.0, [] {}, floor});
 }
 
 // ---- frames -------------------------------------------------------------------
@@ -232,9 +413,9 @@ void add_string_paths(std::vector<bench_path>& paths) {
 void add_frame_paths(std::vector<bench_path>& paths) {
     paths.push_back({"frame/hline_rows", "frame", 1.0, [] {}, [] {
                          const int16_t c = next_colour();
-                         for (int16_t y = 0; y < 200; ++y) HLINE(0, y, 319, c);
+                         for (int16_t y = 0; y < PC_SCREEN_H; ++y) HLINE(0, y, PC_SCREEN_W - 1, c);
                      }});
-    paths.push_back({"frame/bar_whole", "frame", 1.0, [] {}, [] { BAR(0, 0, 319, 199, next_colour()); }});
+    paths.push_back({"frame/bar_whole", "frame", 1.0, [] {}, [] { BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, next_colour()); }});
     paths.push_back({"floor/memset_frame", "frame", 1.0, [] {},
                      [] { std::memset(SCREEN, next_colour(), PC_FRAME_BYTES); }});
     // Both copy the same double buffer, filled with a pattern.
@@ -250,28 +431,40 @@ void add_frame_paths(std::vector<bench_path>& paths) {
 
 // ---- pictures ----------------------------------------------------------------
 
-constexpr uint32_t PICTURE_BYTES = 64000;
-
-// The floor of PCX_LOAD: the whole file read in one go, the pixels decoded
-// by a plain loop that checks both ends, the palette taken from the last 768
-// bytes. It validates nothing else, as PCX_LOAD does not.
+// The lean floor of PCX_LOAD: the file read whole in one read (open, fstat,
+// read, close), a literal one store, a run one fill (two 8-byte stores
+// for the short runs, as PCX_LOAD's), the palette from the last 768 bytes.
+// It validates nothing beyond the ends of its two buffers.
 bool floor_pcx_load(const char* path, uint8_t* pixels, RGB_color_typ* palette) {
     static uint8_t file_bytes[1 << 18];
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    const size_t n = std::fread(file_bytes, 1, sizeof file_bytes, f);
-    std::fclose(f);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size > off_t{sizeof file_bytes}) {
+        ::close(fd);
+        return false;
+    }
+    const ssize_t got = ::read(fd, file_bytes, size_t(st.st_size));
+    ::close(fd);
+    const size_t n = got > 0 ? size_t(got) : 0;
     size_t in = 128;
     uint32_t out = 0;
-    while (out < PICTURE_BYTES && in < n) {
+    while (out < PC_FRAME_BYTES && in + 1 < n) {
         const uint8_t b = file_bytes[in++];
         if (b < 192) {
             pixels[out++] = b;
-        } else if (in < n) {
-            const uint8_t v = file_bytes[in++];
-            uint32_t run = std::min<uint32_t>(b - 192u, PICTURE_BYTES - out);
-            while (run-- > 0) pixels[out++] = v;
+            continue;
         }
+        const uint8_t v = file_bytes[in++];
+        const uint32_t run = std::min<uint32_t>(b - 192u, PC_FRAME_BYTES - out);
+        if (run <= 16 && out + 16 <= PC_FRAME_BYTES) {
+            const uint64_t v8 = v * 0x0101010101010101ull;
+            std::memcpy(pixels + out, &v8, 8);
+            std::memcpy(pixels + out + 8, &v8, 8);
+        } else {
+            std::memset(pixels + out, v, run);
+        }
+        out += run;
     }
     if (n >= 768)
         for (int i = 0; i < 256; ++i) {
@@ -301,13 +494,24 @@ void add_picture_paths(std::vector<bench_path>& paths) {
             continue;
         }
         std::fclose(probe);
+        {
+            // The floor must make the picture PCX_LOAD makes.
+            static uint8_t pixels[PC_FRAME_BYTES];
+            static RGB_color_typ palette[256];
+            if (PCX_LOAD(path.c_str(), &picture(), 0) != 1 || !floor_pcx_load(path.c_str(), pixels, palette) ||
+                std::memcmp(pixels, picture().buffer, PC_FRAME_BYTES) != 0 ||
+                std::memcmp(palette, picture().palette, sizeof palette) != 0) {
+                std::fprintf(stderr, "bench: the PCX floor and PCX_LOAD differ on %s\n", path.c_str());
+                std::abort();
+            }
+        }
         paths.push_back({std::string("pcx/load_") + name, "picture", 1.0, [] { picture(); },
                          [path] {
                              if (PCX_LOAD(path.c_str(), &picture(), 0) != 1) std::abort();
                          }});
         paths.push_back({std::string("floor/pcx_") + name, "picture", 1.0, [] {},
                          [path] {
-                             static uint8_t pixels[PICTURE_BYTES];
+                             static uint8_t pixels[PC_FRAME_BYTES];
                              static RGB_color_typ palette[256];
                              if (!floor_pcx_load(path.c_str(), pixels, palette)) std::abort();
                          }});
@@ -333,7 +537,8 @@ void editor_with(KVX_Font* f) {
     FONT.Retrieve(&F);
     FONT.Set_Clear(0);
     BIOS.Set_Clear(0);
-    C_CHAR = f != nullptr ? 33 : 65;
+    // A glyph the font has: 'A' of the built-in font and of the made ones.
+    C_CHAR = f == nullptr ? 65 : f->h.character_num > 33 ? 33 : 0;
     FORECOLOR = 15;
     BACKCOLOR = 1;
 }
@@ -350,9 +555,9 @@ void add_screen_paths(std::vector<bench_path>& paths) {
                 editor_with(nullptr);
                 return;
             }
-            KVX_Font f = made_font(v.size, v.bpp, v.n);
+            KVX_Font f = made_font(v.size, v.bpp, v.n, v.n > 33 ? 32 : 65);
             editor_with(&f);
-            free_made_font(f);
+            kvx_record_free(&f);
         };
         // The whole screen as after a dialog (readout included), and as
         // after a click (the readout stands as it was).
@@ -385,24 +590,28 @@ const std::vector<bench_path>& BENCH_PATHS() {
 }
 
 const std::vector<bench_goal>& BENCH_GOALS() {
-    static const std::vector<bench_goal> goals = {
-        {"putch/8x8_1bit_transparent", "floor/8x8_1bit_transparent", 2.0},
-        {"putch/8x8_1bit_opaque", "floor/8x8_1bit_opaque", 2.0},
-        {"putch/16x16_8bit_transparent", "floor/16x16_8bit_transparent", 2.0},
-        {"putch/16x16_8bit_opaque", "floor/16x16_8bit_opaque", 2.0},
-        {"putstr/option_2", "putstr/option_0", 2.5},
-        {"putstr/option_3", "putstr/option_0", 2.5},
-        {"frame/bar_whole", "floor/memset_frame", 1.5},
-        {"frame/show_double_buffer", "floor/memcpy_frame", 1.2},
-        {"pcx/load_flat", "floor/pcx_flat", 1.5},
-        {"pcx/load_gradient", "floor/pcx_gradient", 1.5},
-        {"pcx/load_noise", "floor/pcx_noise", 1.5},
-        {"pcx/load_flat", "sdl2_image/pcx_flat", 1.0 / 3.0},
-        {"pcx/load_gradient", "sdl2_image/pcx_gradient", 1.0 / 3.0},
-        {"pcx/load_noise", "sdl2_image/pcx_noise", 1.0 / 3.0},
-        {"draw_screen/builtin_8x8", "", 1000.0},
-        {"draw_screen/48x48_1bit", "", 1000.0},
-        {"draw_screen/48x48_8bit", "", 1000.0},
-    };
+    static const std::vector<bench_goal> goals = [] {
+        std::vector<bench_goal> g;
+        // Every glyph workload within 1.5 times its floor (the aim is 1.2);
+        // a clipped glyph within 1.5 times drawing its visible part alone.
+        for (const bench_path& p : BENCH_PATHS()) {
+            if (p.name.rfind("putch/", 0) != 0) continue;
+            const std::string name = p.name.substr(6);
+            g.push_back({p.name, "floor/" + name, 1.5});
+            if (name.find("_clipped") != std::string::npos) g.push_back({p.name, "visible/" + name, 1.5});
+        }
+        g.push_back({"putstr/6000_glyphs", "floor/putstr_6000_glyphs", 1.5});
+        g.push_back({"putstr/option_2", "putstr/option_0", 2.5});
+        g.push_back({"putstr/option_3", "putstr/option_0", 2.5});
+        g.push_back({"frame/bar_whole", "floor/memset_frame", 1.5});
+        g.push_back({"frame/show_double_buffer", "floor/memcpy_frame", 1.2});
+        for (const char* name : {"flat", "gradient", "noise"}) {
+            g.push_back({std::string("pcx/load_") + name, std::string("floor/pcx_") + name, 1.2});
+            g.push_back({std::string("pcx/load_") + name, std::string("sdl2_image/pcx_") + name, 1.0 / 3.0});
+        }
+        for (const char* name : {"builtin_8x8", "48x48_1bit", "48x48_8bit"})
+            g.push_back({std::string("draw_screen/") + name, "", 1000.0});
+        return g;
+    }();
     return goals;
 }

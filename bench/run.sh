@@ -12,7 +12,7 @@ reps=${1:-10}
 runs=10   # runs of each path counted by callgrind
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKVX_WINDOW=OFF -DKVX_TESTS=OFF -DKVX_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kvx_bench kvx_bench_count >/dev/null
+cmake --build "$build" -j6 --target kvx_bench kvx_bench_count >/dev/null
 bin="$build/bench"
 out="$bin/results"
 mkdir -p "$out"

@@ -33,6 +33,7 @@
 // Loading is safe on untrusted files: a file that is short, outside the
 // format or cannot be allocated is refused (0) with the object unchanged.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "graph_palette.h"
@@ -73,18 +74,7 @@ struct KVX_Font {
     KVX_Font_Trailer palette;
 };
 
-// Largest glyph block the format holds (its size is a signed 16-bit count).
-inline constexpr int64_t KVX_MAX_BLOCK = 32767;
-
-// The size rule, exact for every header (no 32-bit wrap).
-constexpr int64_t KVX_BLOCK_SIZE(const KVX_Font_Header& h) {
-    return int64_t{h.height} * h.width * h.bits_per_pixel * h.character_num / 8 + 1;
-}
-// Whether a header is inside the format: character_num >= 0 and a block of
-// at most 32767 bytes.
-constexpr bool KVX_HEADER_STORABLE(const KVX_Font_Header& h) {
-    return h.character_num >= 0 && KVX_BLOCK_SIZE(h) <= KVX_MAX_BLOCK;
-}
+// The record's rules (block sizes, wholeness, pixels): kvx_record.h.
 
 // A font object: one font and the two settings drawing needs. It owns its
 // three blocks (all taken with farmalloc, so the memory budget counts them).
@@ -114,6 +104,11 @@ public:
     // bpp is 8, else 1 bit per pixel; 1, or 0 with the font held so far
     // untouched when its block cannot be allocated.
     int16_t Load(const char* file_name, int16_t bpp, uint16_t color);
+    // The same from the `size` bytes of a .kvx file held in memory (a font
+    // compiled into a program): the same checks as a file, all or nothing.
+    // 0 with the object exactly as it was when the bytes are null, short,
+    // outside the format, or the blocks cannot be allocated.
+    int16_t Load(const uint8_t* bytes, size_t size);
     // Frees the three blocks and nulls them; the header fields stay.
     void Delete();
     void Set_Clear(int16_t value);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "KVX_USE.h"
+#include "kvx_record.h"
 #include "graph_draw.h"
 #include "graph_palette.h"
 #include "pc_files.h"
@@ -25,20 +26,30 @@ struct kvx_blocks {
     RGB_color_typ* color = nullptr;
 
     void release() {
-        farfree(kern_string);
-        farfree(character);
-        farfree(color);
+        KVX_Font held{};
+        held.k.kern_string = kern_string;
+        held.character = character;
+        held.palette.color = color;
+        kvx_record_free(&held);
         *this = kvx_blocks{};
     }
 };
 
-// Block sizes for a header inside the format. kern_string has character_num
-// bytes with option 4 only; the palette 3 bytes an entry. A size of 0 is "no
-// block" (farmalloc(0) gives null), which is what the records hold for it.
-uint32_t kern_bytes(const KVX_Font_Header& h, uint8_t kern) {
-    return kern == Font_Defined_Space ? static_cast<uint32_t>(h.character_num) : 0u;
+// The three block sizes of a font of header `h`, option `kern` and
+// `color_num` entries (inside the format). A size of 0 is "no block"
+// (farmalloc(0) gives null), which is what the records hold for it.
+struct kvx_sizes {
+    uint32_t kern_string, character, color;
+};
+kvx_sizes sizes_of(const KVX_Font_Header& h, uint8_t kern, uint8_t color_num) {
+    KVX_Font f{};
+    f.h = h;
+    f.k.kern = kern;
+    f.palette.color_num = color_num;
+    return {static_cast<uint32_t>(kvx_kern_block_bytes(f)), static_cast<uint32_t>(kvx_glyph_block_bytes(h)),
+            static_cast<uint32_t>(kvx_palette_block_bytes(f.palette))};
 }
-uint32_t palette_bytes(uint8_t color_num) { return 3u * color_num; }
+kvx_sizes sizes_of(const KVX_Font& f) { return sizes_of(f.h, f.k.kern, f.palette.color_num); }
 
 // Takes a block of `size` bytes; true when it is there or none is needed.
 template <typename T>
@@ -47,13 +58,10 @@ bool take(T** block, uint32_t size) {
     return size == 0 || *block != nullptr;
 }
 
-// Takes all three blocks for a font of header `h`, option `kern` and
-// `color_num` entries; on a short heap none is kept.
-bool take_blocks(kvx_blocks* b, const KVX_Font_Header& h, uint8_t kern, uint8_t color_num) {
+// Takes all three blocks of sizes `n`; on a short heap none is kept.
+bool take_blocks(kvx_blocks* b, const kvx_sizes& n) {
     *b = kvx_blocks{};
-    bool ok = take(&b->kern_string, kern_bytes(h, kern)) &&
-              take(&b->character, static_cast<uint32_t>(KVX_BLOCK_SIZE(h))) &&
-              take(&b->color, palette_bytes(color_num));
+    bool ok = take(&b->kern_string, n.kern_string) && take(&b->character, n.character) && take(&b->color, n.color);
     if (!ok) b->release();
     return ok;
 }
@@ -65,18 +73,33 @@ void put_i16(uint8_t* p, int16_t v) {
     p[1] = static_cast<uint8_t>(uint16_t(v) >> 8);
 }
 
-bool read_exact(std::FILE* f, void* into, uint32_t size) {
-    return size == 0 || std::fread(into, 1, size, f) == size;
-}
+// Where a font is read from: an open file, or a block of bytes in memory
+// (a font compiled into a program). Both give the same bytes to the one
+// reader below, so both are checked alike.
+struct kvx_source {
+    std::FILE* file = nullptr;
+    const uint8_t* bytes = nullptr;
+    size_t left = 0;
+
+    bool read_exact(void* into, uint32_t size) {
+        if (size == 0) return true;
+        if (file != nullptr) return std::fread(into, 1, size, file) == size;
+        if (bytes == nullptr || size > left) return false;
+        std::memcpy(into, bytes, size);
+        bytes += size;
+        left -= size;
+        return true;
+    }
+};
 bool write_exact(std::FILE* f, const void* from, uint32_t size) {
     return size == 0 || std::fwrite(from, 1, size, f) == size;
 }
 
-// The whole font of an open .kvx file into `out` and fresh blocks, or false
-// with nothing kept: short file, header outside the format, short heap.
-bool read_font(std::FILE* f, KVX_Font* out, kvx_blocks* b) {
+// The whole font of a .kvx file's bytes into `out` and fresh blocks, or
+// false with nothing kept: short file, header outside the format, short heap.
+bool read_font(kvx_source* f, KVX_Font* out, kvx_blocks* b) {
     uint8_t head[8];
-    if (!read_exact(f, head, sizeof head)) return false;
+    if (!f->read_exact(head, sizeof head)) return false;
     KVX_Font font{};
     font.h.version = head[0];
     font.h.height = head[1];
@@ -85,22 +108,21 @@ bool read_font(std::FILE* f, KVX_Font* out, kvx_blocks* b) {
     font.h.character_num = get_i16(head + 4);
     font.h.clear_pixel = head[6];
     font.k.kern = head[7];
-    if (!KVX_HEADER_STORABLE(font.h)) return false;
+    if (!kvx_header_storable(font.h)) return false;
 
     // The palette's length is known only after the glyph block, so the
     // palette block is taken last.
     *b = kvx_blocks{};
     uint8_t trailer[2];
-    bool ok = take(&b->kern_string, kern_bytes(font.h, font.k.kern)) &&
-              read_exact(f, b->kern_string, kern_bytes(font.h, font.k.kern)) &&
-              take(&b->character, static_cast<uint32_t>(KVX_BLOCK_SIZE(font.h))) &&
-              read_exact(f, b->character, static_cast<uint32_t>(KVX_BLOCK_SIZE(font.h))) &&
-              read_exact(f, trailer, sizeof trailer);
+    const kvx_sizes n = sizes_of(font.h, font.k.kern, 0);
+    bool ok = take(&b->kern_string, n.kern_string) && f->read_exact(b->kern_string, n.kern_string) &&
+              take(&b->character, n.character) && f->read_exact(b->character, n.character) &&
+              f->read_exact(trailer, sizeof trailer);
     if (ok) {
         font.palette.color_num = trailer[0];
         font.palette.color_offset = trailer[1];
-        ok = take(&b->color, palette_bytes(trailer[0])) &&
-             read_exact(f, b->color, palette_bytes(trailer[0]));
+        const uint32_t p = sizes_of(font).color;
+        ok = take(&b->color, p) && f->read_exact(b->color, p);
     }
     if (!ok) {
         b->release();
@@ -124,7 +146,7 @@ bool build_rom_font(KVX_Font* out, int16_t bpp, uint16_t color) {
     built.h.character_num = 256;
     built.h.clear_pixel = 0;
     built.k.kern = Mono_Script;
-    const uint32_t size = static_cast<uint32_t>(KVX_BLOCK_SIZE(built.h));  // 16385 or 2049
+    const uint32_t size = static_cast<uint32_t>(kvx_glyph_block_bytes(built.h));  // 16385 or 2049
     uint8_t* block = static_cast<uint8_t*>(farmalloc(size));
     if (block == nullptr) return false;
     std::memset(block, 0, size);
@@ -164,42 +186,42 @@ int16_t Lettra::Load(const char* file_name, int16_t bpp, uint16_t color) {
         font = built;
         return 1;
     }
-    std::FILE* f = pc_open_read(file_name, "rb");
-    if (f == nullptr) return 0;
+    kvx_source source;
+    source.file = pc_open_read(file_name, "rb");
+    if (source.file == nullptr) return 0;
     KVX_Font loaded;
     kvx_blocks blocks;
-    bool ok = read_font(f, &loaded, &blocks);
-    std::fclose(f);  // read-only: nothing a failed close could lose
+    bool ok = read_font(&source, &loaded, &blocks);
+    std::fclose(source.file);  // read-only: nothing a failed close could lose
     if (!ok) return 0;
     Delete();
     font = loaded;
     return 1;
 }
 
-void Lettra::Delete() {
-    farfree(font.k.kern_string);
-    farfree(font.character);
-    farfree(font.palette.color);
-    font.k.kern_string = nullptr;
-    font.character = nullptr;
-    font.palette.color = nullptr;
+int16_t Lettra::Load(const uint8_t* bytes, size_t size) {
+    kvx_source source;
+    source.bytes = bytes;
+    source.left = bytes != nullptr ? size : 0;
+    KVX_Font loaded;
+    kvx_blocks blocks;
+    if (!read_font(&source, &loaded, &blocks)) return 0;
+    Delete();
+    font = loaded;
+    return 1;
 }
+
+void Lettra::Delete() { kvx_record_free(&font); }
 
 void Lettra::Set_Clear(int16_t value) { transparent = value; }
 
 void Lettra::Redirect_Output(uint8_t* buffer) { video_buffer = buffer; }
 
 int16_t Lettra::Save(const char* file_name) {
-    if (font.character == nullptr || !KVX_HEADER_STORABLE(font.h)) return 0;  // no font to write
-    const uint32_t k = kern_bytes(font.h, font.k.kern);
-    const uint32_t s = static_cast<uint32_t>(KVX_BLOCK_SIZE(font.h));
-    const uint32_t p = palette_bytes(font.palette.color_num);
-    // A kern-4 font of glyphs whose table is missing, or entries without a
-    // palette block, cannot have come from Load or Create; refuse rather
-    // than invent bytes.
-    if ((k != 0 && font.k.kern_string == nullptr) || (p != 0 && font.palette.color == nullptr)) {
-        return 0;
-    }
+    // No font, or (what cannot come from Load or Create) a table or a
+    // palette missing: refused rather than bytes invented.
+    if (!kvx_record_whole(font)) return 0;
+    const kvx_sizes n = sizes_of(font);
 
     pc_replacement r;
     std::FILE* f = pc_replace_begin(&r, file_name);
@@ -213,9 +235,9 @@ int16_t Lettra::Save(const char* file_name) {
     head[6] = font.h.clear_pixel;
     head[7] = font.k.kern;
     const uint8_t trailer[2] = {font.palette.color_num, font.palette.color_offset};
-    const bool written = write_exact(f, head, sizeof head) && write_exact(f, font.k.kern_string, k) &&
-                         write_exact(f, font.character, s) && write_exact(f, trailer, sizeof trailer) &&
-                         write_exact(f, font.palette.color, p);
+    const bool written = write_exact(f, head, sizeof head) && write_exact(f, font.k.kern_string, n.kern_string) &&
+                         write_exact(f, font.character, n.character) && write_exact(f, trailer, sizeof trailer) &&
+                         write_exact(f, font.palette.color, n.color);
     if (!written) {
         pc_replace_abandon(&r);
         return 0;
@@ -224,25 +246,18 @@ int16_t Lettra::Save(const char* file_name) {
 }
 
 void Lettra::Create(KVX_Font* f) {
-    if (f == nullptr || !KVX_HEADER_STORABLE(f->h)) return;
-    const uint32_t k = kern_bytes(f->h, f->k.kern);
-    const uint32_t s = static_cast<uint32_t>(KVX_BLOCK_SIZE(f->h));
-    const uint32_t p = palette_bytes(f->palette.color_num);
-    if (f->character == nullptr || (k != 0 && f->k.kern_string == nullptr) ||
-        (p != 0 && f->palette.color == nullptr)) {
-        return;  // a record without the blocks its header asks for
-    }
-    if (font.character != nullptr && KVX_HEADER_STORABLE(font.h) &&
-        kern_bytes(font.h, font.k.kern) == k && uint32_t(KVX_BLOCK_SIZE(font.h)) == s &&
-        palette_bytes(font.palette.color_num) == p && (k == 0 || font.k.kern_string != nullptr) &&
-        (p == 0 || font.palette.color != nullptr)) {
+    if (f == nullptr || !kvx_record_whole(*f)) return;  // outside the format, or a block missing
+    const kvx_sizes n = sizes_of(*f);
+    const kvx_sizes held = sizes_of(font);
+    if (kvx_record_whole(font) && held.kern_string == n.kern_string && held.character == n.character &&
+        held.color == n.color) {
         // The blocks held have the sizes f needs (the editor copies its
         // working copy in after every change, at the same shape): copied into
         // in place, so the copy needs no memory and cannot fail for want of
         // it. memmove: f may be this object's own record.
-        if (k != 0) std::memmove(font.k.kern_string, f->k.kern_string, k);
-        std::memmove(font.character, f->character, s);
-        if (p != 0) std::memmove(font.palette.color, f->palette.color, p);
+        if (n.kern_string != 0) std::memmove(font.k.kern_string, f->k.kern_string, n.kern_string);
+        std::memmove(font.character, f->character, n.character);
+        if (n.color != 0) std::memmove(font.palette.color, f->palette.color, n.color);
         font.h = f->h;
         font.k.kern = f->k.kern;
         font.palette.color_num = f->palette.color_num;
@@ -250,10 +265,10 @@ void Lettra::Create(KVX_Font* f) {
         return;
     }
     kvx_blocks b;
-    if (!take_blocks(&b, f->h, f->k.kern, f->palette.color_num)) return;
-    if (k != 0) std::memcpy(b.kern_string, f->k.kern_string, k);
-    std::memcpy(b.character, f->character, s);
-    if (p != 0) std::memcpy(b.color, f->palette.color, p);
+    if (!take_blocks(&b, n)) return;
+    if (n.kern_string != 0) std::memcpy(b.kern_string, f->k.kern_string, n.kern_string);
+    std::memcpy(b.character, f->character, n.character);
+    if (n.color != 0) std::memcpy(b.color, f->palette.color, n.color);
     // Copied before the old blocks go, so Create(&font) is a plain copy too.
     KVX_Font copy{};
     copy.h = f->h;
@@ -269,13 +284,12 @@ void Lettra::Create(KVX_Font* f) {
 
 void Lettra::Retrieve(KVX_Font* f) {
     if (f == nullptr || font.character == nullptr) return;
+    const kvx_sizes n = sizes_of(font);
     kvx_blocks b;
-    if (!take_blocks(&b, font.h, font.k.kern, font.palette.color_num)) return;
-    const uint32_t k = kern_bytes(font.h, font.k.kern);
-    const uint32_t p = palette_bytes(font.palette.color_num);
-    if (k != 0 && font.k.kern_string != nullptr) std::memcpy(b.kern_string, font.k.kern_string, k);
-    std::memcpy(b.character, font.character, static_cast<uint32_t>(KVX_BLOCK_SIZE(font.h)));
-    if (p != 0 && font.palette.color != nullptr) std::memcpy(b.color, font.palette.color, p);
+    if (!take_blocks(&b, n)) return;
+    if (n.kern_string != 0 && font.k.kern_string != nullptr) std::memcpy(b.kern_string, font.k.kern_string, n.kern_string);
+    std::memcpy(b.character, font.character, n.character);
+    if (n.color != 0 && font.palette.color != nullptr) std::memcpy(b.color, font.palette.color, n.color);
     f->h = font.h;
     f->k.kern = font.k.kern;
     if (font.k.kern == Font_Defined_Space) f->k.kern_string = b.kern_string;

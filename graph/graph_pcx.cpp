@@ -6,41 +6,53 @@
 // picture's 64001-byte buffer.
 #include "graph_pcx.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "graph_draw.h"
 #include "pc_console.h"
 #include "pc_files.h"
 #include "pc_memory.h"
+#include "pc_video.h"
 
 namespace {
 
-constexpr uint32_t PICTURE_BYTES = 64000;
-constexpr uint32_t BUFFER_BYTES = PICTURE_BYTES + 1;  // the picture and a spare byte
+constexpr uint32_t BUFFER_BYTES = PC_FRAME_BYTES + 1;  // the picture and a spare byte
 constexpr int HEADER_BYTES = 128;
 constexpr int PALETTE_BYTES = 768;
 constexpr uint8_t END_OF_FILE = 255;
 
-// What a regular file needs: the header and, at worst, two bytes for every
-// byte of the buffer. Read in one go; only a file that wastes bytes on runs
-// of length 0 makes the decoder ask for more, a piece of this size at a time.
-constexpr size_t FIRST_READ = HEADER_BYTES + 2 * size_t{BUFFER_BYTES};
-uint8_t read_buffer[FIRST_READ];
+// What a well-formed file can hold: the header, at worst two bytes for every
+// byte of the buffer, the palette's marker byte and the palette. One read of
+// this size takes the whole of such a file (a read of a regular file stops
+// short only at its end), so a load costs its open, one read and a close;
+// only a longer file (runs of length 0, bytes after the palette) is read on
+// in pieces of this size.
+constexpr size_t READ_BYTES = HEADER_BYTES + 2 * size_t{BUFFER_BYTES} + 1 + PALETTE_BYTES;
+uint8_t read_buffer[READ_BYTES];
 
 // The file as a stream of bytes, 255 once it is used up.
 struct byte_source {
-    std::FILE* file;
+    int fd;
     size_t length = 0, position = 0;
     bool exhausted = false;
+    bool whole = false;  // the first read took the whole file: it is all in read_buffer
 
-    explicit byte_source(std::FILE* f) : file(f) { refill(); }
+    explicit byte_source(int file) : fd(file) {
+        refill();
+        whole = exhausted;
+    }
 
     void refill() {
         position = 0;
-        length = exhausted ? 0 : std::fread(read_buffer, 1, FIRST_READ, file);
-        if (length < FIRST_READ) exhausted = true;
+        length = 0;
+        if (exhausted) return;
+        const ssize_t n = ::read(fd, read_buffer, READ_BYTES);
+        length = n > 0 ? static_cast<size_t>(n) : 0;
+        if (length < READ_BYTES) exhausted = true;
     }
 
     uint8_t next() {
@@ -124,16 +136,20 @@ void decode_pixels(byte_source& source, uint8_t* buffer) {
     }
 }
 
-// The last 768 bytes of the file, each shifted to the DAC's 0-63. A file too
-// short to hold them has no palette: every byte reads as the end of the file
-// (255), so every entry becomes (63, 63, 63).
-void read_palette(std::FILE* file, RGB_color_typ* palette) {
+// The last 768 bytes of the file, each shifted to the DAC's 0-63: from the
+// bytes read when the whole file is there, else read from its end. A file
+// too short to hold them has no palette: every byte reads as the end of the
+// file (255), so every entry becomes (63, 63, 63).
+void read_palette(const byte_source& source, RGB_color_typ* palette) {
     uint8_t bytes[PALETTE_BYTES];
     std::memset(bytes, END_OF_FILE, sizeof bytes);
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size >= PALETTE_BYTES && std::fseek(file, size - PALETTE_BYTES, SEEK_SET) == 0)
-            (void)std::fread(bytes, 1, sizeof bytes, file);  // bytes it cannot read stay 255
+    if (source.whole) {
+        if (source.length >= PALETTE_BYTES)
+            std::memcpy(bytes, read_buffer + source.length - PALETTE_BYTES, PALETTE_BYTES);
+    } else {
+        struct stat st;
+        if (::fstat(source.fd, &st) == 0 && st.st_size >= PALETTE_BYTES)
+            (void)::pread(source.fd, bytes, PALETTE_BYTES, st.st_size - PALETTE_BYTES);  // bytes unread stay 255
     }
     for (int i = 0; i < 256; ++i) {
         palette[i].red = static_cast<uint8_t>(bytes[i * 3] >> 2);
@@ -167,16 +183,16 @@ void PCX_DELETE(pcx_picture_typ* image) {
 
 int16_t PCX_LOAD(const char* filename, pcx_picture_typ* image, int16_t enable_palette) {
     if (filename == nullptr || image == nullptr || image->buffer == nullptr) return 0;
-    std::FILE* file = pc_open_read(filename, "rb");
-    if (file == nullptr) return 0;
+    const int file = pc_open_read_fd(filename);
+    if (file < 0) return 0;
 
     byte_source source(file);
     uint8_t header[HEADER_BYTES];
-    for (uint8_t& b : header) b = source.next();
+    for (uint8_t& byte : header) byte = source.next();
     parse_header(header, &image->header);
     decode_pixels(source, image->buffer);
-    read_palette(file, image->palette);
-    std::fclose(file);
+    read_palette(source, image->palette);
+    ::close(file);  // read-only: nothing a failed close could lose
 
     if (enable_palette != 0)
         for (int i = 0; i < 256; ++i) SET_PALETTE_REGISTER(static_cast<int16_t>(i), &image->palette[i]);
@@ -184,12 +200,12 @@ int16_t PCX_LOAD(const char* filename, pcx_picture_typ* image, int16_t enable_pa
 }
 
 void PCX_SHOW_BUFFER(pcx_picture_typ* image) {
-    if (image->buffer != nullptr) std::memcpy(VIDEO_BUFFER, image->buffer, PICTURE_BYTES);
+    if (image->buffer != nullptr) std::memcpy(VIDEO_BUFFER, image->buffer, PC_FRAME_BYTES);
 }
 
 void PCX_SHOW_BUFFER_D(pcx_picture_typ* image) {
     if (image->buffer != nullptr && DOUBLE_BUFFER != nullptr)
-        std::memcpy(DOUBLE_BUFFER, image->buffer, PICTURE_BYTES);
+        std::memcpy(DOUBLE_BUFFER, image->buffer, PC_FRAME_BYTES);
 }
 
 uint8_t* GRAB_SPRITE(pcx_picture_typ* image, int16_t sprite_num, int16_t w, int16_t h) {
@@ -204,8 +220,8 @@ uint8_t* GRAB_SPRITE(pcx_picture_typ* image, int16_t sprite_num, int16_t w, int1
     for (long y = 0; y < h; ++y) {
         for (long x = 0; x < w; ++x) {
             const long px = x0 + x, py = y0 + y;
-            const bool inside = image->buffer != nullptr && px >= 0 && px < 320 && py >= 0 && py < 200;
-            sprite[y * w + x] = inside ? image->buffer[py * 320 + px] : 0;
+            const bool inside = image->buffer != nullptr && px >= 0 && px < PC_SCREEN_W && py >= 0 && py < PC_SCREEN_H;
+            sprite[y * w + x] = inside ? image->buffer[py * PC_SCREEN_W + px] : 0;
         }
     }
     return sprite;

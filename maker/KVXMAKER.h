@@ -1,21 +1,23 @@
 // KVXMAKER: the font editor. Owns the editor's global state (the two font
 // objects, the working copy F, the colours, the cursor position, the
 // redraw flags) and names every part of the program:
-//   kvxmaker_main.cpp     globals, MAIN and its loop, DELETE_TEMP_FONT
-//   draw_screen.cpp       DRAW_SCREEN: the editing screen
+//   kvxmaker_main.cpp     globals, MAIN and its loop, DELETE_TEMP_FONT, the reset
+//   editor_text.cpp       the text-screen round trip, errors, prompts
+//   draw_screen.cpp       DRAW_SCREEN: the editing screen (regions in editor_layout.h)
 //   get_task.cpp          GET_TASK, MOUSE_POS: mouse regions and the command table
 //   inline_commands.cpp   default font, goto, palette from picture, reset palette,
 //                         palette component steps
 //   dialog_file.cpp       SAVE_FONT, LOAD_FONT
 //   dialog_new_font.cpp   CREATE_NEW_FONT
 //   dialog_import.cpp     GET_CHARACTER_FROM, PCX_2_FONT
-//   dialog_test.cpp       TEST_STRING
+//   dialog_font_test.cpp  TEST_STRING
 //   text_screens.cpp      INTRODUCTION, HELP_SCREEN, CONCLUSION
 #pragma once
 #include <cstdint>
 
 #include "GRAPH.h"
 #include "KVX_USE.h"
+#include "editor_layout.h"
 
 // ---- Global state -----------------------------------------------------
 extern int16_t C_CHAR;      // character being edited, 0 .. F.h.character_num - 1
@@ -33,43 +35,81 @@ extern int16_t REL_X, REL_Y;    // motion counts of the last MOUSE_POS
 extern int16_t B1, B2;          // left (0/1) and right (0/2) buttons of the last MOUSE_POS
 
 // Longest file name the dialogs read: the host's path length.
-inline constexpr int KVX_NAME_MAX = 4096;
+inline constexpr int editor_name_max = 4096;
 
-// ---- Main loop (kvxmaker_main.cpp) ----------------------------------------
+// ---- Main loop and state (kvxmaker_main.cpp) ------------------------------
+// MAIN: INTRODUCTION, editor_open, editor_step until DONE, editor_close.
 int MAIN();
 void DELETE_TEMP_FONT(KVX_Font* f);
+// The editor's state as at program start: FONT and BIOS the built-in 1-bit
+// font (transparent, drawing to the screen), F empty with its blocks freed,
+// every global at its first value, the last painted cell (0, 0), nothing
+// saved under the mouse cursor (OMX = OMY = -1). The machine is left alone.
+void editor_reset();
+// The start of editing, after the opening screen: F takes its copy of FONT,
+// both fonts draw their glyph backgrounds, mode 13h, the cursor drawn.
+void editor_open();
+// One iteration of the editing loop: cursor off, the screen drawn when it
+// must be, cursor on, then one task (GET_TASK).
+void editor_step();
+// The end of editing: mode 03h and the closing text.
+void editor_close();
 // After FONT took a new font (a file, the built-in one): DELETE_TEMP_FONT(&F)
 // and FONT.Retrieve(&F). When there is no room for the copy, F is kept and
 // FONT goes back to F's font, so the two never part; 0 then, 1 when done.
-int16_t TAKE_FONT_INTO_F();
+int16_t editor_take_font_into_f();
+
+// ---- Text screens (editor_text.cpp) ----------------------------------------
+// Every text screen inside the editing loop is one round trip: begin parks
+// the palette in PAL (from mode 13h; on a text screen already, PAL keeps
+// what it holds) and sets mode 03h, which clears the screen; end sets mode
+// 13h again, puts the palette back and does the bookkeeping of a cleared
+// screen.
+void editor_text_begin();
+void editor_text_end();
+// The screen was cleared by a mode set (the palette commands switch modes
+// without parking the palette): the colour readout is drawn again (OFC + 1)
+// and nothing saved under the cursor goes back (OMX = OMY = -1).
+void editor_screen_cleared();
+// How an error message waits: for any one key, or for Return only.
+enum class editor_wait { any_key, return_key };
+// An error on the text screen (a round trip of its own when called from
+// graphics mode): the line `message`, then the wait.
+void editor_show_error(const char* message, editor_wait wait);
+
+// ---- Characters -------------------------------------------------------------
+// The next and previous character of F, wrapping at both ends (0 when the
+// font has no characters).
+int16_t editor_next_character(int16_t c);
+int16_t editor_previous_character(int16_t c);
 
 // ---- Screen and input ---------------------------------------------------
 void DRAW_SCREEN();
 // 1 when C_CHAR names a glyph of F at 1 or 8 bits per pixel whose pixels
 // all lie inside F's glyph block (the grid shows cells and painting writes
 // only then), else 0: no characters, no block, another depth.
-int16_t CURRENT_GLYPH_EDITABLE();
+int16_t editor_glyph_editable();
 void GET_TASK();
 void MOUSE_POS();
 // The grid cell painted last, which GET_TASK keeps from call to call so that
 // a held button paints each cell once; (0, 0) at program start, (-1, -1)
 // once the cursor rests inside the grid cells with both buttons up.
-void SET_LAST_CELL(int16_t col, int16_t row);
-int16_t LAST_CELL_COL();
-int16_t LAST_CELL_ROW();
+void editor_set_last_cell(int16_t col, int16_t row);
+int16_t editor_last_cell_col();
+int16_t editor_last_cell_row();
 
 // ---- Inline commands (inline_commands.cpp) --------------------------------
-// Each runs its own text screen, where it has one, and returns in mode 13h;
-// GET_TASK does the bookkeeping after them (OFC, OMX, OMY).
-void DEFAULT_FONT();          // "D": the built-in font at a depth and spacing option
-void GOTO_CHARACTER();        // "G": jump to a character by number
-void PALETTE_FROM_PICTURE();  // "P": all 256 registers from a PCX file
-void RESET_PALETTE();         // "R": the mode set's default colours
+// Each runs its own text screen, where it has one, and returns in mode 13h
+// with the bookkeeping of a cleared screen done.
+void editor_default_font();          // "D": the built-in font at a depth and spacing option
+void editor_goto_character();        // "G": jump to a character by number
+void editor_palette_from_picture();  // "P": all 256 registers from a PCX file
+void editor_reset_palette();         // "R": the mode set's default colours
 // Adds `step` (as an unsigned byte) to one component of palette register
 // FORECOLOR: component 0 red, 1 green, 2 blue. The register keeps 6 bits.
-void STEP_PALETTE_COMPONENT(int component, int step);
+void editor_step_palette_component(int component, int step);
 // Reads the rest of the input line into a 32-byte buffer and drops it.
-void DROP_REST_OF_LINE();
+void editor_drop_rest_of_line();
 
 // ---- Dialogs ------------------------------------------------------------
 void SAVE_FONT();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
@@ -13,44 +14,26 @@ namespace {
 
 // The file name: as long as the host's paths, so that what is typed is the
 // file that is opened (a name cut short would name another file).
-char file_name[KVX_NAME_MAX];
+char file_name[editor_name_max];
 
 // The prompt on the text screen, then back to the graphics screen with the
 // editor's colours; the caller draws the whole editing screen again.
-void ASK_FILE_NAME(const char* prompt) {
-    SAVE_PALETTE(PAL);
-    SETMODE(3);
+void ask_file_name(const char* prompt) {
+    editor_text_begin();
     dos::printf("%s", prompt);
     dos::read_line(file_name, sizeof file_name);
-    SETMODE(0x13);
-    RESTORE_PALETTE(PAL);
-    OFC += 1;
-    OMX = -1;
-    OMY = -1;
+    editor_text_end();
 }
 
 // Whether FONT holds the working copy's font, byte for byte.
-bool FONT_HOLDS_F() {
-    const KVX_Font& a = FONT.font;
-    if (a.character == nullptr || F.character == nullptr || !KVX_HEADER_STORABLE(F.h) ||
-        a.h.version != F.h.version || a.h.height != F.h.height || a.h.width != F.h.width ||
-        a.h.bits_per_pixel != F.h.bits_per_pixel || a.h.character_num != F.h.character_num ||
-        a.h.clear_pixel != F.h.clear_pixel || a.k.kern != F.k.kern ||
-        a.palette.color_num != F.palette.color_num || a.palette.color_offset != F.palette.color_offset)
-        return false;
-    const size_t k = F.k.kern == Font_Defined_Space ? size_t(F.h.character_num) : 0;
-    const size_t p = 3u * F.palette.color_num;
-    return std::memcmp(a.character, F.character, size_t(KVX_BLOCK_SIZE(F.h))) == 0 &&
-           (k == 0 || (a.k.kern_string != nullptr && F.k.kern_string != nullptr &&
-                       std::memcmp(a.k.kern_string, F.k.kern_string, k) == 0)) &&
-           (p == 0 || (a.palette.color != nullptr && F.palette.color != nullptr &&
-                       std::memcmp(a.palette.color, F.palette.color, p) == 0));
+bool font_holds_working_copy() {
+    return kvx_record_whole(F) && kvx_record_equal(FONT.font, F);
 }
 
 }  // namespace
 
 void SAVE_FONT() {
-    ASK_FILE_NAME("Enter file to save:  ");
+    ask_file_name("Enter file to save:  ");
 
     // The font's colours are the screen colours of its range, which the
     // colour keys may have changed since it was made or loaded.
@@ -64,32 +47,21 @@ void SAVE_FONT() {
     // Should the copy have found no memory, FONT holds another font than
     // the one being edited: writing it would report a save that lost the
     // work, so the save fails instead and the file stays as it was.
-    if (FONT_HOLDS_F() && FONT.Save(file_name)) return;
+    if (font_holds_working_copy() && FONT.Save(file_name)) return;
 
-    SAVE_PALETTE(PAL);
-    SETMODE(3);
-    dos::puts("Error: Cannot open file. Press return...");
-    while (getch() != 13) {
-    }
-    SETMODE(0x13);
-    RESTORE_PALETTE(PAL);
+    editor_show_error("Error: Cannot open file. Press return...", editor_wait::return_key);
 }
 
 void LOAD_FONT() {
-    ASK_FILE_NAME("Enter the file to load:  ");
+    ask_file_name("Enter the file to load:  ");
 
     // A font that loads but finds no room for the working copy beside it is
     // not taken: the editor keeps the font it had, and says it could not.
-    if (FONT.Load(file_name, 1, 15) && TAKE_FONT_INTO_F()) {
+    if (FONT.Load(file_name, 1, 15) && editor_take_font_into_f()) {
         FONT.Load_Palette();
         C_CHAR = 0;
         return;
     }
 
-    SAVE_PALETTE(PAL);
-    SETMODE(3);
-    dos::puts("Error: Cannot open file. Press a key...");
-    getch();
-    SETMODE(0x13);
-    RESTORE_PALETTE(PAL);
+    editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
 }

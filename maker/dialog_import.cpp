@@ -3,42 +3,35 @@
 // a glyph-sized capture box follows the mouse until a left click, and the
 // pixels under it become the glyph's bits (1 bit per pixel: 0 clear, any
 // other index set) or bytes (8 bits per pixel: the colour indexes).
+#include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
 
 namespace {
 
-char file_name[KVX_NAME_MAX];  // as long as the host's paths
+char file_name[editor_name_max];  // as long as the host's paths
 
-int16_t CLAMP(int v, int low, int high) {
+int16_t clamp_to(int v, int low, int high) {
     return static_cast<int16_t>(v < low ? low : (v > high ? high : v));
 }
 
 }  // namespace
 
 void GET_CHARACTER_FROM() {
-    SAVE_PALETTE(PAL);
-    SETMODE(3);
+    editor_text_begin();
     dos::printf("Enter file name [KVXFONT.PCX]:  ");
     dos::read_line(file_name, sizeof file_name);
-    SETMODE(0x13);
-    RESTORE_PALETTE(PAL);
+    editor_text_end();
     const char* name = file_name[0] != '\0' ? file_name : "kvxfont.pcx";
 
     pcx_picture_typ picture;
     PCX_INIT(&picture);
     if (!PCX_LOAD(name, &picture, 0)) {
-        SETMODE(3);
-        dos::puts("Error: Cannot open file.  Press any key...");
-        getch();
-        SETMODE(0x13);
-        RESTORE_PALETTE(PAL);
         PCX_DELETE(&picture);
-        OFC += 1;
-        OMX = -1;
-        OMY = -1;
+        editor_show_error("Error: Cannot open file.  Press any key...", editor_wait::any_key);
         return;
     }
     PCX_SHOW_BUFFER(&picture);
@@ -48,6 +41,7 @@ void GET_CHARACTER_FROM() {
     INIT_RECTANGLE_CURSOR(F.h.width, F.h.height);
     int16_t drawn_x = static_cast<int16_t>(CURS_X + 1);
     int16_t drawn_y = static_cast<int16_t>(CURS_Y + 1);
+    bool sheet = false;  // the sheet key: this cell and the following ones
     for (;;) {
         MOUSE_POS();
         if (CURS_X != drawn_x || CURS_Y != drawn_y) {
@@ -55,8 +49,8 @@ void GET_CHARACTER_FROM() {
             drawn_x = CURS_X;
             drawn_y = CURS_Y;
         }
-        CURS_X = CLAMP(CURS_X + REL_X, 0, PC_SCREEN_W);
-        CURS_Y = CLAMP(CURS_Y + REL_Y, 0, PC_SCREEN_H);
+        CURS_X = clamp_to(CURS_X + REL_X, 0, PC_SCREEN_W);
+        CURS_Y = clamp_to(CURS_Y + REL_Y, 0, PC_SCREEN_H);
         if (B1 == 1) {
             // Taken where the button was first seen down; motion while it is
             // held is dropped.
@@ -65,20 +59,29 @@ void GET_CHARACTER_FROM() {
             } while (B1 != 0);
             break;
         }
+        if (kbhit()) {
+            const int key = getch();
+            if (key == editor_key_sheet_lower || key == editor_key_sheet_upper) {
+                sheet = true;
+                break;
+            }
+        }
     }
     DESTROY_RECTANGLE_CURSOR();
     BAR(0, 0, 319, 299, 0);
 
-    PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),
-               uint32_t(CURS_Y), F.h.bits_per_pixel, F.h.width, F.h.height);
-    OMX = -1;
-    OMY = -1;
+    if (sheet) {
+        editor_sheet_import(picture.buffer, CURS_X, CURS_Y);
+    } else {
+        PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),
+                   uint32_t(CURS_Y), F.h.bits_per_pixel, F.h.width, F.h.height);
+    }
     PCX_DELETE(&picture);
     // With memory short, the copy PCX_2_FONT made beside the picture's buffer
     // may have found no room (FONT then kept the old glyph); with the buffer
     // back, FONT follows F again.
     FONT.Create(&F);
-    OFC += 1;
+    editor_screen_cleared();
 }
 
 void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uint32_t x,
@@ -90,28 +93,24 @@ void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uin
     const uint64_t first_bit = uint64_t{c_char} * glyph_bits;
     const bool inside = character != nullptr && picture != nullptr &&
                         c_char < F.h.character_num &&
-                        first_bit + glyph_bits <= uint64_t(KVX_BLOCK_SIZE(F.h)) * 8;
+                        first_bit + glyph_bits <= uint64_t(kvx_glyph_block_bytes(F.h)) * 8;
 
     if (inside && (depth == 1 || depth == 8)) {
+        // The block seen with the shape the caller gives (which lies inside
+        // it, as tested above).
+        KVX_Font glyphs = F;
+        glyphs.character = character;
+        glyphs.h.bits_per_pixel = static_cast<uint8_t>(depth);
+        glyphs.h.width = static_cast<uint8_t>(width);
+        glyphs.h.height = static_cast<uint8_t>(height);
         // Pixel (c, r) of the box is picture byte (y + r) * 320 + x + c, so
         // columns past 319 run on into the next row; bytes past the
-        // picture's last row read as 0.
-        uint32_t bit = static_cast<uint32_t>(first_bit);
+        // picture's last row read as 0. At 1 bit per pixel, index 0 clears.
         for (uint32_t r = 0; r < height; ++r) {
             for (uint32_t c = 0; c < width; ++c) {
                 const uint64_t at = (uint64_t{y} + r) * PC_SCREEN_W + x + c;
                 const uint8_t pixel = at < uint64_t(PC_FRAME_BYTES) ? picture[at] : 0;
-                if (depth == 8) {
-                    character[bit / 8] = pixel;
-                } else {
-                    const uint8_t mask = static_cast<uint8_t>(0x80u >> (bit % 8));
-                    if (pixel != 0) {
-                        character[bit / 8] |= mask;
-                    } else {
-                        character[bit / 8] &= static_cast<uint8_t>(~mask);
-                    }
-                }
-                bit += depth;
+                kvx_pixel_set(&glyphs, c_char, static_cast<int>(c), static_cast<int>(r), pixel);
             }
         }
     }

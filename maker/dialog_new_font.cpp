@@ -5,6 +5,7 @@
 // screen colours of its palette range.
 #include <cstring>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
@@ -15,7 +16,7 @@ namespace {
 // One decimal answer. Text that is no number would stay in the line buffer
 // and answer every later question too, so that line is taken away and the
 // same question asked again.
-long ASK_NUMBER(const char* prompt) {
+long ask_number(const char* prompt) {
     for (;;) {
         dos::printf("%s", prompt);
         long value = 0;
@@ -27,10 +28,10 @@ long ASK_NUMBER(const char* prompt) {
 
 // Bytes to kilobytes for the refusal text: needs round up, what is left
 // rounds down, so the figures never make the font look as if it fitted.
-long KB_UP(int64_t bytes) { return static_cast<long>((bytes + 1023) / 1024); }
-long KB_DOWN(int64_t bytes) { return static_cast<long>(bytes / 1024); }
+long kb_up(int64_t bytes) { return static_cast<long>((bytes + 1023) / 1024); }
+long kb_down(int64_t bytes) { return static_cast<long>(bytes / 1024); }
 
-void REFUSE_MEMORY(int64_t free_bytes, int64_t font_size, int64_t palette_size,
+void refuse_memory(int64_t free_bytes, int64_t font_size, int64_t palette_size,
                    int64_t kern_size, int64_t total) {
     int64_t excess = total > free_bytes ? total - free_bytes : 0;
     dos::printf(
@@ -38,19 +39,19 @@ void REFUSE_MEMORY(int64_t free_bytes, int64_t font_size, int64_t palette_size,
         "size:\t      \nBytes Left:\t %ldkb\t      \nFont size:\t %ldkb\t      \nPalette "
         "size:\t %ldkb\t      \nKern size:\t %ldkb (only if space option 4)\t      \nTotal font "
         "size: %ldkb\t      \nMemory exceeded by: %ldkb",
-        KB_DOWN(free_bytes), KB_UP(font_size), KB_UP(palette_size), KB_UP(kern_size),
-        KB_UP(total), KB_UP(excess));
+        kb_down(free_bytes), kb_up(font_size), kb_up(palette_size), kb_up(kern_size),
+        kb_up(total), kb_up(excess));
     getch();
 }
 
 // A shape outside the font file format: it would save but never load back.
-void REFUSE_SHAPE(const KVX_Font_Header& h) {
+void refuse_shape(const KVX_Font_Header& h) {
     if (h.character_num < 0) {
         dos::printf("\nThe number of characters cannot be negative.\nPress a key...");
     } else {
         dos::printf("\nA font file holds at most %ld bytes of glyphs; this font needs %ld.\n"
                     "Press a key...",
-                    static_cast<long>(KVX_MAX_BLOCK), static_cast<long>(KVX_BLOCK_SIZE(h)));
+                    static_cast<long>(kvx_max_block), static_cast<long>(kvx_glyph_block_bytes(h)));
     }
     getch();
 }
@@ -58,20 +59,20 @@ void REFUSE_SHAPE(const KVX_Font_Header& h) {
 }  // namespace
 
 void CREATE_NEW_FONT() {
-    SAVE_PALETTE(PAL);
+    editor_text_begin();
     DELETE_TEMP_FONT(&F);
 
     for (;;) {
-        SETMODE(3);
+        SETMODE(3);  // each pass on a clear screen
         dos::printf("You have %ld bytes left in memory.\n", static_cast<long>(farcoreleft()));
-        F.h.height = static_cast<uint8_t>(ASK_NUMBER("Enter new height:  "));
-        F.h.width = static_cast<uint8_t>(ASK_NUMBER("Enter new width:  "));
+        F.h.height = static_cast<uint8_t>(ask_number("Enter new height:  "));
+        F.h.width = static_cast<uint8_t>(ask_number("Enter new width:  "));
         F.h.bits_per_pixel =
-            static_cast<uint8_t>(ASK_NUMBER("Enter number of bits/pixel (1 or 8):  "));
-        F.h.character_num = static_cast<int16_t>(ASK_NUMBER("Enter number of characters:  "));
-        F.h.clear_pixel = static_cast<uint8_t>(ASK_NUMBER("Enter clear pixel (Usually 0):  "));
+            static_cast<uint8_t>(ask_number("Enter number of bits/pixel (1 or 8):  "));
+        F.h.character_num = static_cast<int16_t>(ask_number("Enter number of characters:  "));
+        F.h.clear_pixel = static_cast<uint8_t>(ask_number("Enter clear pixel (Usually 0):  "));
         F.k.kern = static_cast<uint8_t>(
-            ASK_NUMBER("Set spacing option: \t    \n 0. Monospaced \t    \n 1. Mono_Script \t    "
+            ask_number("Set spacing option: \t    \n 0. Monospaced \t    \n 1. Mono_Script \t    "
                        "\n 2. Script \t    \n 3. Normal_Space \t    \n 4. Font_Defined_Space "
                        "\t    \nChoose:  "));
 
@@ -85,21 +86,21 @@ void CREATE_NEW_FONT() {
         }
 
         F.palette.color_num =
-            static_cast<uint8_t>(ASK_NUMBER("Enter number of colors included in palette:  "));
+            static_cast<uint8_t>(ask_number("Enter number of colors included in palette:  "));
         F.palette.color_offset =
-            static_cast<uint8_t>(ASK_NUMBER("Enter offset of color palette from 0:  "));
+            static_cast<uint8_t>(ask_number("Enter offset of color palette from 0:  "));
 
-        if (!KVX_HEADER_STORABLE(F.h)) {
-            REFUSE_SHAPE(F.h);
+        if (!kvx_header_storable(F.h)) {
+            refuse_shape(F.h);
             continue;
         }
-        const int64_t font_size = KVX_BLOCK_SIZE(F.h);
-        const int64_t palette_size = int64_t{F.palette.color_num} * 3;
-        const int64_t kern_size = F.k.kern == Font_Defined_Space ? F.h.character_num : 0;
+        const int64_t font_size = kvx_glyph_block_bytes(F.h);
+        const int64_t palette_size = kvx_palette_block_bytes(F.palette);
+        const int64_t kern_size = kvx_kern_block_bytes(F);
         const int64_t total = font_size + palette_size + kern_size;
         const int64_t free_bytes = farcoreleft();
         if (total > free_bytes) {
-            REFUSE_MEMORY(free_bytes, font_size, palette_size, kern_size, total);
+            refuse_memory(free_bytes, font_size, palette_size, kern_size, total);
             continue;
         }
 
@@ -117,9 +118,9 @@ void CREATE_NEW_FONT() {
             farfree(colors);
             if (taken) {
                 // The editor holds the font twice: the total it needs.
-                REFUSE_MEMORY(free_bytes, font_size, palette_size, kern_size, 2 * total);
+                refuse_memory(free_bytes, font_size, palette_size, kern_size, 2 * total);
             } else {
-                REFUSE_MEMORY(farcoreleft(), font_size, palette_size, kern_size, total);
+                refuse_memory(farcoreleft(), font_size, palette_size, kern_size, total);
             }
             continue;
         }
@@ -129,15 +130,11 @@ void CREATE_NEW_FONT() {
         break;
     }
 
-    SETMODE(0x13);
+    editor_text_end();
     C_CHAR = 0;
-    RESTORE_PALETTE(PAL);
     for (int i = 0; i < F.palette.color_num; ++i) {
         GET_PALETTE_REGISTER(static_cast<int16_t>((F.palette.color_offset + i) % 256),
                              &F.palette.color[i]);
     }
     FONT.Create(&F);
-    OFC += 1;
-    OMX = -1;
-    OMY = -1;
 }

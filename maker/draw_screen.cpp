@@ -1,5 +1,6 @@
 // DRAW_SCREEN: the editing screen of mode 13h. Every region in drawing
-// order (a later one covers an earlier one where a large font overlaps):
+// order (a later one covers an earlier one where a large font overlaps;
+// the bounds GET_TASK tests are named in editor_layout.h):
 //   glyph grid      frame (0,0)-(3w+1,3h+1), cell (col,row) at 3col+1 .. 3col+3
 //   button column   eight 91x11 outlines from (229,10k), labels at (230,10k+1)
 //   swatches        foreground 230-248 x 82-100, background 255-273 x 82-100
@@ -9,50 +10,41 @@
 //   preview row     previous, current and next glyph at y = 199 - h
 #include <cstdio>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "pc_video.h"
 
 namespace {
 
-const char* const BUTTON_LABELS[8] = {"- char",    "+ char",      "Save font", "Load font",
+const char* const button_labels[editor_button_count] = {"- char",    "+ char",      "Save font", "Load font",
                                       "Default",   "From pcx...", "New font",  "Quit"};
 
 void draw_grid() {
     const int32_t h = F.h.height, w = F.h.width;
-    const int16_t right = static_cast<int16_t>(3 * w + 1), bottom = static_cast<int16_t>(3 * h + 1);
+    const int16_t right = static_cast<int16_t>(editor_grid_start(w)),
+                  bottom = static_cast<int16_t>(editor_grid_start(h));
     BAR(0, 0, right, bottom, 0);
     RECTANGLE(0, 0, right, bottom, 15);
-    if (!CURRENT_GLYPH_EDITABLE()) return;  // the frame alone, black inside
+    if (!editor_glyph_editable()) return;  // the frame alone, black inside
 
-    // Glyph pixels in packing order from pixel C_CHAR*h*w: a running byte
-    // position and bit mask for 1 bit per pixel, one byte each for 8.
-    const int64_t first = int64_t{C_CHAR} * h * w;
-    const uint8_t* bytes = F.character;
-    int64_t at = F.h.bits_per_pixel == 8 ? first : first / 8;
-    uint8_t mask = static_cast<uint8_t>(0x80 >> (first % 8));
     for (int32_t row = 0; row < h; ++row) {
         for (int32_t col = 0; col < w; ++col) {
-            uint16_t colour;
-            if (F.h.bits_per_pixel == 8) {
-                colour = bytes[at++];
-            } else {
-                colour = (bytes[at] & mask) ? FORECOLOR : BACKCOLOR;
-                mask >>= 1;
-                if (mask == 0) {
-                    mask = 0x80;
-                    ++at;
-                }
-            }
-            BAR(static_cast<int16_t>(3 * col + 1), static_cast<int16_t>(3 * row + 1),
-                static_cast<int16_t>(3 * col + 3), static_cast<int16_t>(3 * row + 3),
-                static_cast<int16_t>(colour));
+            const uint8_t v = kvx_pixel_get(F, C_CHAR, col, row);
+            const uint16_t colour = F.h.bits_per_pixel == 8 ? v : v != 0 ? FORECOLOR : BACKCOLOR;
+            const int32_t left = editor_grid_start(col), top = editor_grid_start(row);
+            BAR(static_cast<int16_t>(left), static_cast<int16_t>(top),
+                static_cast<int16_t>(left + editor_grid_cell - 1),
+                static_cast<int16_t>(top + editor_grid_cell - 1), static_cast<int16_t>(colour));
         }
     }
 }
 
 void draw_buttons() {
-    for (int16_t k = 0; k < 8; ++k) {
-        RECTANGLE(229, static_cast<int16_t>(10 * k), 319, static_cast<int16_t>(10 * k + 10), 15);
-        BIOS.Putstr(230, static_cast<int16_t>(10 * k + 1), BUTTON_LABELS[k], 15);
+    for (int32_t k = 0; k < editor_button_count; ++k) {
+        const int32_t top = editor_button_pitch * k;
+        RECTANGLE(editor_buttons_left, static_cast<int16_t>(top), editor_buttons_right,
+                  static_cast<int16_t>(top + editor_button_pitch), 15);
+        BIOS.Putstr(editor_buttons_left + 1, static_cast<int16_t>(top + 1), button_labels[k], 15);
     }
 }
 
@@ -74,7 +66,8 @@ void draw_level_bar(int16_t x, uint8_t v) {
 
 void draw_readout() {
     if (int32_t{OFC} == int32_t{FORECOLOR}) return;  // still on the screen as drawn
-    BAR(229, 105, 319, 188, static_cast<int16_t>(FORECOLOR));
+    BAR(editor_buttons_left, editor_readout_top, editor_buttons_right, editor_readout_bottom,
+        static_cast<int16_t>(FORECOLOR));
     BAR(230, 110, 318, 187, 0);
     BIOS.Putstr(240, 111, "R  G  B", 15);
     RGB_color_typ c;
@@ -96,36 +89,35 @@ void draw_character_number() {
     // The blanks, drawn opaque, wipe out the digits of a longer number.
     char text[16];
     std::snprintf(text, sizeof text, "#%d      ", C_CHAR);
-    BIOS.Putstr(230, 190, text, 15);
+    BIOS.Putstr(editor_number_x, editor_number_y, text, 15);
 }
 
 void draw_picker() {
-    for (int16_t c = 0; c < 16; ++c) {
-        for (int16_t r = 0; r < 16; ++r) {
-            BAR(static_cast<int16_t>(147 + 5 * c), static_cast<int16_t>(1 + 5 * r),
-                static_cast<int16_t>(151 + 5 * c), static_cast<int16_t>(5 + 5 * r),
-                static_cast<int16_t>(16 * r + c));
-        }
+    constexpr int32_t last = editor_picker_cell - 1;
+    for (int32_t i = 0; i < 256; ++i) {
+        const int32_t x = editor_picker_cell_x(i), y = editor_picker_cell_y(i);
+        BAR(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + last),
+            static_cast<int16_t>(y + last), static_cast<int16_t>(i));
     }
-    const int16_t fc = static_cast<int16_t>(FORECOLOR % 16), fr = static_cast<int16_t>(FORECOLOR / 16);
-    const int16_t bc = static_cast<int16_t>(BACKCOLOR % 16), br = static_cast<int16_t>(BACKCOLOR / 16);
-    RECTANGLE(static_cast<int16_t>(147 + 5 * fc), static_cast<int16_t>(1 + 5 * fr),
-              static_cast<int16_t>(151 + 5 * fc), static_cast<int16_t>(5 + 5 * fr), 0);
+    const int32_t fx = editor_picker_cell_x(FORECOLOR), fy = editor_picker_cell_y(FORECOLOR);
+    const int32_t bx = editor_picker_cell_x(BACKCOLOR), by = editor_picker_cell_y(BACKCOLOR);
+    RECTANGLE(static_cast<int16_t>(fx), static_cast<int16_t>(fy), static_cast<int16_t>(fx + last),
+              static_cast<int16_t>(fy + last), 0);
     if (FORECOLOR != BACKCOLOR) {
-        RECTANGLE(static_cast<int16_t>(147 + 5 * bc), static_cast<int16_t>(1 + 5 * br),
-                  static_cast<int16_t>(151 + 5 * bc), static_cast<int16_t>(5 + 5 * br), 15);
+        RECTANGLE(static_cast<int16_t>(bx), static_cast<int16_t>(by),
+                  static_cast<int16_t>(bx + last), static_cast<int16_t>(by + last), 15);
     } else {
         // One pixel inside the black outline, so both markers stay visible.
-        RECTANGLE(static_cast<int16_t>(148 + 5 * bc), static_cast<int16_t>(2 + 5 * br),
-                  static_cast<int16_t>(150 + 5 * bc), static_cast<int16_t>(4 + 5 * br), 15);
+        RECTANGLE(static_cast<int16_t>(bx + 1), static_cast<int16_t>(by + 1),
+                  static_cast<int16_t>(bx + last - 1), static_cast<int16_t>(by + last - 1), 15);
     }
 }
 
 void draw_preview() {
-    const int32_t n = F.h.character_num, w = F.h.width;
-    const int16_t y = static_cast<int16_t>(199 - int32_t{F.h.height});
-    const int16_t previous = static_cast<int16_t>(C_CHAR == 0 ? n - 1 : C_CHAR - 1);
-    const int16_t next = static_cast<int16_t>(C_CHAR == n - 1 ? 0 : C_CHAR + 1);
+    const int32_t w = F.h.width;
+    const int16_t y = static_cast<int16_t>(PC_SCREEN_H - 1 - int32_t{F.h.height});
+    const int16_t previous = editor_previous_character(C_CHAR);
+    const int16_t next = editor_next_character(C_CHAR);
     const uint16_t both = static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR);
     FONT.Putch(0, y, previous, FORECOLOR);
     FONT.Putch(static_cast<int16_t>(w + 4), y, C_CHAR, both);
@@ -134,7 +126,7 @@ void draw_preview() {
 
 }  // namespace
 
-int16_t CURRENT_GLYPH_EDITABLE() {
+int16_t editor_glyph_editable() {
     const KVX_Font_Header& h = F.h;
     if (F.character == nullptr || h.character_num <= 0) return 0;
     if (C_CHAR < 0 || C_CHAR >= h.character_num) return 0;
@@ -142,7 +134,7 @@ int16_t CURRENT_GLYPH_EDITABLE() {
     // The glyph's last pixel lies inside the block of the size rule.
     const int64_t pixels_to_end = (int64_t{C_CHAR} + 1) * h.height * h.width;
     const int64_t bytes_needed = h.bits_per_pixel == 8 ? pixels_to_end : (pixels_to_end + 7) / 8;
-    return bytes_needed <= KVX_BLOCK_SIZE(h) ? 1 : 0;
+    return bytes_needed <= kvx_glyph_block_bytes(h) ? 1 : 0;
 }
 
 void DRAW_SCREEN() {

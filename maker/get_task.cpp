@@ -1,6 +1,7 @@
 // GET_TASK and MOUSE_POS: the editor's input. Polls the mouse and keyboard
 // in passes until one task happens, carries it out and returns. Mouse
-// regions, on the screen of DRAW_SCREEN (x = CURS_X, y = CURS_Y):
+// regions, on the screen of DRAW_SCREEN (x = CURS_X, y = CURS_Y; the
+// numbers are named in editor_layout.h):
 //   paint square   0-145 x 0-145       buttons act while held
 //   grid area      0-3w x 0-3h         paints a cell (left FORECOLOR, right BACKCOLOR)
 //   grid cells     1-3w x 1-3h         a button held here ends every pass
@@ -8,8 +9,11 @@
 //   colour picker  147-226 x 1-80      picks the foreground (left) or background (right)
 // A press anywhere outside the paint square waits there for its release.
 #include "KVXMAKER.h"
+#include "editor_tools.h"
+#include "kvx_record.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
+#include "pc_video.h"
 
 namespace {
 
@@ -19,26 +23,17 @@ int16_t last_col = 0, last_row = 0;
 // The command the button column gives for row y (0-80), as the keys of the
 // same name.
 int button_command(int32_t y) {
-    static const char codes[8] = {'-', '+', 's', 'l', 'd', 'f', 'n', 'q'};
-    return codes[y >= 80 ? 7 : y / 10];
+    static const char codes[editor_button_count] = {'-', '+', 's', 'l', 'd', 'f', 'n', 'q'};
+    return codes[editor_button_at(y)];
 }
 
 // Paints pixel (col, row) of the current glyph of F with `colour`; `set` is
 // the left button (1-bit fonts: set the bit; the right button clears it).
 void paint_cell(int32_t col, int32_t row, bool set, uint16_t colour) {
     const int32_t h = F.h.height, w = F.h.width;
-    if (col >= w || row >= h || !CURRENT_GLYPH_EDITABLE()) return;
-    const int64_t p = int64_t{C_CHAR} * h * w + int64_t{row} * w + col;
-    if (F.h.bits_per_pixel == 1) {
-        const uint8_t mask = static_cast<uint8_t>(0x80 >> (p % 8));
-        if (set) {
-            F.character[p / 8] |= mask;
-        } else {
-            F.character[p / 8] &= static_cast<uint8_t>(~mask);
-        }
-    } else {  // 8 bits per pixel
-        F.character[p] = static_cast<uint8_t>(colour);
-    }
+    if (col >= w || row >= h || !editor_glyph_editable()) return;
+    const uint8_t value = F.h.bits_per_pixel == 1 ? (set ? 1 : 0) : static_cast<uint8_t>(colour);
+    kvx_pixel_set(&F, C_CHAR, col, row, value);
 }
 
 // The steps of the button that is down. Returns whether they finish the
@@ -49,15 +44,15 @@ bool button_steps(bool left, int* pending) {
     uint16_t& colour = left ? FORECOLOR : BACKCOLOR;
     bool finished = false;
 
-    if (x > 145 || y > 145) {
+    if (!editor_in_paint_square(x, y)) {
         // Outside the paint square a click acts once, where it was pressed:
         // wait for the release and drop the motion read meanwhile.
         while (left ? B1 : B2) MOUSE_POS();
     }
-    if (x >= 1 && x <= 3 * w && y >= 1 && y <= 3 * h) finished = true;
-    if (x >= 0 && x <= 3 * w && y >= 0 && y <= 3 * h) {
+    if (editor_in_grid_cells(x, y, w, h)) finished = true;
+    if (editor_in_grid_area(x, y, w, h)) {
         // x = 0 to 3 is column 0: the frame's column counts as the first cell.
-        const int32_t col = (x - 1) / 3, row = (y - 1) / 3;
+        const int32_t col = editor_grid_index(x), row = editor_grid_index(y);
         if (col != last_col || row != last_row) {
             last_col = static_cast<int16_t>(col);
             last_row = static_cast<int16_t>(row);
@@ -66,36 +61,28 @@ bool button_steps(bool left, int* pending) {
             return true;
         }
     }
-    if (left && x >= 229 && x <= 319) {
-        if (y <= 80) *pending = button_command(y);
+    if (left && editor_in_buttons(x)) {
+        if (y <= editor_buttons_bottom) *pending = button_command(y);
         return finished;
     }
-    if (x >= 147 && x <= 226 && y >= 1 && y <= 80) {
-        colour = static_cast<uint16_t>((x - 147) / 5 + 16 * ((y - 1) / 5));
+    if (editor_in_picker(x, y)) {
+        colour = static_cast<uint16_t>(editor_picker_colour_at(x, y));
         finished = true;
     }
     return finished;
-}
-
-// A text screen came and went: the screen is empty, so the readout and the
-// whole screen are drawn again, and nothing saved under the cursor goes back.
-void after_text_screen() {
-    ++OFC;
-    OMX = -1;
-    OMY = -1;
 }
 
 // The second code of an extended key. Returns whether it is a command.
 bool extended_command(int code) {
     switch (code) {
         case 0x3B: HELP_SCREEN(); return true;  // F1; the help screen does its own bookkeeping
-        case 0x47: STEP_PALETTE_COMPONENT(0, 4); break;   // Home
-        case 0x4F: STEP_PALETTE_COMPONENT(0, -4); break;  // End
-        case 0x48: STEP_PALETTE_COMPONENT(1, 4); break;   // Up
-        case 0x50: STEP_PALETTE_COMPONENT(1, -4); break;  // Down
-        case 0x49: STEP_PALETTE_COMPONENT(2, 4); break;   // Page Up
-        case 0x51: STEP_PALETTE_COMPONENT(2, -4); break;  // Page Down
-        default: return false;
+        case 0x47: editor_step_palette_component(0, 4); break;   // Home
+        case 0x4F: editor_step_palette_component(0, -4); break;  // End
+        case 0x48: editor_step_palette_component(1, 4); break;   // Up
+        case 0x50: editor_step_palette_component(1, -4); break;  // Down
+        case 0x49: editor_step_palette_component(2, 4); break;   // Page Up
+        case 0x51: editor_step_palette_component(2, -4); break;  // Page Down
+        default: return editor_tool_extended(code);
     }
     ++OFC;
     return true;
@@ -108,15 +95,11 @@ uint16_t colour_more(uint16_t c, int by) { return static_cast<uint16_t>((c + by)
 
 // The pending command. Returns whether it is one (it finishes the call).
 bool run_command(int code) {
-    const int32_t n = F.h.character_num;
+    const editor_history_scope step(code);  // a command that changes the font is one undo step
     switch (code) {
         case 0: return extended_command(getch());
-        case '-': case '_':
-            C_CHAR = static_cast<int16_t>(n <= 0 ? 0 : C_CHAR <= 0 ? n - 1 : C_CHAR - 1);
-            return true;
-        case '+': case '=':
-            C_CHAR = static_cast<int16_t>(C_CHAR >= n - 1 ? 0 : C_CHAR + 1);
-            return true;
+        case '-': case '_': C_CHAR = editor_previous_character(C_CHAR); return true;
+        case '+': case '=': C_CHAR = editor_next_character(C_CHAR); return true;
         case '[': FORECOLOR = colour_less(FORECOLOR, 1); return true;
         case ']': FORECOLOR = FORECOLOR >= 255 ? 0 : FORECOLOR + 1; return true;
         case '{': FORECOLOR = colour_less(FORECOLOR, 16); return true;
@@ -125,35 +108,37 @@ bool run_command(int code) {
         case '.': BACKCOLOR = BACKCOLOR >= 255 ? 0 : BACKCOLOR + 1; return true;
         case '<': BACKCOLOR = colour_less(BACKCOLOR, 16); return true;
         case '>': BACKCOLOR = colour_more(BACKCOLOR, 16); return true;
-        case '7': STEP_PALETTE_COMPONENT(0, 1); ++OFC; return true;
-        case '1': STEP_PALETTE_COMPONENT(0, -1); ++OFC; return true;
-        case '8': STEP_PALETTE_COMPONENT(1, 1); ++OFC; return true;
-        case '2': STEP_PALETTE_COMPONENT(1, -1); ++OFC; return true;
-        case '9': STEP_PALETTE_COMPONENT(2, 1); ++OFC; return true;
-        case '3': STEP_PALETTE_COMPONENT(2, -1); ++OFC; return true;
+        case '7': editor_step_palette_component(0, 1); ++OFC; return true;
+        case '1': editor_step_palette_component(0, -1); ++OFC; return true;
+        case '8': editor_step_palette_component(1, 1); ++OFC; return true;
+        case '2': editor_step_palette_component(1, -1); ++OFC; return true;
+        case '9': editor_step_palette_component(2, 1); ++OFC; return true;
+        case '3': editor_step_palette_component(2, -1); ++OFC; return true;
         case '/': case '?': case 'H': case 'h': HELP_SCREEN(); break;
         case 'S': case 's': SAVE_FONT(); break;
         case 'L': case 'l': LOAD_FONT(); break;
-        case 'D': case 'd': DEFAULT_FONT(); break;
+        case 'D': case 'd': editor_default_font(); break;
         case 'F': case 'f': GET_CHARACTER_FROM(); break;
         case 'N': case 'n':
             CREATE_NEW_FONT();
-            DROP_REST_OF_LINE();
+            editor_drop_rest_of_line();
             break;
         case 'T': case 't': TEST_STRING(); break;
-        case 'G': case 'g': GOTO_CHARACTER(); break;
-        case 'P': case 'p': PALETTE_FROM_PICTURE(); break;
-        case 'R': case 'r': RESET_PALETTE(); break;
+        case 'G': case 'g': editor_goto_character(); break;
+        case 'P': case 'p': editor_palette_from_picture(); break;
+        case 'R': case 'r': editor_reset_palette(); break;
         case 'Q': case 'q': DONE = 1; return true;
-        default: return false;  // no command; the code is not kept
+        default: return editor_tool_command(code);  // else no command; the code is not kept
     }
-    after_text_screen();
+    // Each of these ran its own text screen (or mode set) and did the
+    // bookkeeping of a cleared screen on its way back.
     return true;
 }
 
 // One pass. Returns whether it finishes the call.
 bool one_pass() {
     bool finished = false;
+    const int16_t from_x = CURS_X, from_y = CURS_Y;
     MOUSE_POS();
     int pending = -1;
     if (kbhit()) pending = getch();
@@ -165,16 +150,19 @@ bool one_pass() {
         REDRAW = -1;
         finished = true;
     }
-    CURS_X = static_cast<int16_t>(x < 0 ? 0 : x > 320 ? 320 : x);
-    CURS_Y = static_cast<int16_t>(y < 0 ? 0 : y > 200 ? 200 : y);
+    CURS_X = static_cast<int16_t>(x < 0 ? 0 : x > PC_SCREEN_W ? PC_SCREEN_W : x);
+    CURS_Y = static_cast<int16_t>(y < 0 ? 0 : y > PC_SCREEN_H ? PC_SCREEN_H : y);
     x = CURS_X;
     y = CURS_Y;
 
     const int32_t h = F.h.height, w = F.h.width;
-    if (x >= 1 && x <= 3 * w && y >= 1 && y <= 3 * h && B1 == 0 && B2 == 0) {
+    if (editor_in_grid_cells(x, y, w, h) && B1 == 0 && B2 == 0) {
         last_col = last_row = -1;  // resting in the grid: the same cell may be painted again
     }
-    if (B1 != 0) {
+    const int stroke = editor_stroke_pass(from_x, from_y);
+    if (stroke >= 0) {
+        finished |= stroke == 1;  // a press from the paint square: a stroke
+    } else if (B1 != 0) {
         finished |= button_steps(true, &pending);
     } else if (B2 != 0) {
         finished |= button_steps(false, &pending);
@@ -201,9 +189,9 @@ void GET_TASK() {
     REDRAW = REDRAW == -1 ? 0 : 1;
 }
 
-void SET_LAST_CELL(int16_t col, int16_t row) {
+void editor_set_last_cell(int16_t col, int16_t row) {
     last_col = col;
     last_row = row;
 }
-int16_t LAST_CELL_COL() { return last_col; }
-int16_t LAST_CELL_ROW() { return last_row; }
+int16_t editor_last_cell_col() { return last_col; }
+int16_t editor_last_cell_row() { return last_row; }

@@ -1,8 +1,11 @@
 // The editor's global state, its two font objects and MAIN: the opening
 // screen, the working copy, then the draw-and-task loop until quit.
 #include <cstring>
+#include <initializer_list>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_memory.h"
 
 // Built before MAIN in this order (FONT, then BIOS) and destroyed after it
@@ -24,32 +27,36 @@ int16_t REL_X = 0, REL_Y = 0;
 int16_t B1 = 0, B2 = 0;
 
 void DELETE_TEMP_FONT(KVX_Font* f) {
-    if (f == nullptr) return;
-    farfree(f->k.kern_string);  // farfree ignores null
-    farfree(f->character);
-    farfree(f->palette.color);
-    f->k.kern_string = nullptr;
-    f->character = nullptr;
-    f->palette.color = nullptr;
+    if (f != nullptr) kvx_record_free(f);
+}
+
+int16_t editor_next_character(int16_t c) {
+    const int32_t n = F.h.character_num;
+    return static_cast<int16_t>(c >= n - 1 ? 0 : c + 1);
+}
+
+int16_t editor_previous_character(int16_t c) {
+    const int32_t n = F.h.character_num;
+    return static_cast<int16_t>(n <= 0 ? 0 : c <= 0 ? n - 1 : c - 1);
 }
 
 namespace {
 
 // The bytes of the three blocks a font record holds (or would hold).
-uint32_t BLOCK_BYTES(const KVX_Font& f) {
+uint32_t block_bytes(const KVX_Font& f) {
     if (f.character == nullptr) return 0;
-    uint32_t n = static_cast<uint32_t>(KVX_BLOCK_SIZE(f.h));
-    if (f.k.kern_string != nullptr) n += static_cast<uint32_t>(f.h.character_num);
-    if (f.palette.color != nullptr) n += 3u * f.palette.color_num;
-    return n;
+    int64_t n = kvx_glyph_block_bytes(f.h);
+    if (f.k.kern_string != nullptr) n += kvx_kern_block_bytes(f);
+    if (f.palette.color != nullptr) n += kvx_palette_block_bytes(f.palette);
+    return static_cast<uint32_t>(n);
 }
 
 }  // namespace
 
-int16_t TAKE_FONT_INTO_F() {
+int16_t editor_take_font_into_f() {
     // After F's blocks are released, Retrieve takes FONT's three blocks one
     // after another; they fit when their sum does.
-    if (BLOCK_BYTES(FONT.font) > uint64_t{farcoreleft()} + BLOCK_BYTES(F)) {
+    if (block_bytes(FONT.font) > uint64_t{farcoreleft()} + block_bytes(F)) {
         FONT.Create(&F);  // room for F's own shape: FONT's blocks go first
         return 0;
     }
@@ -58,24 +65,57 @@ int16_t TAKE_FONT_INTO_F() {
     return 1;
 }
 
-int MAIN() {
-    INTRODUCTION();
+void editor_reset() {
+    DELETE_TEMP_FONT(&F);
+    F = KVX_Font{};
+    for (Lettra* object : {&FONT, &BIOS}) {
+        object->Load(nullptr, 1, 0x000F);
+        object->Set_Clear(1);
+        object->Redirect_Output(VIDEO_BUFFER);
+    }
+    C_CHAR = 0;
+    DONE = 0;
+    OFC = 16;
+    FORECOLOR = 15;
+    BACKCOLOR = 0;
+    CURS_X = CURS_Y = 0;
+    REDRAW = 1;
+    std::memset(PAL, 0, sizeof PAL);
+    REL_X = REL_Y = 0;
+    B1 = B2 = 0;
+    editor_set_last_cell(0, 0);
+    OMX = OMY = -1;
+}
+
+void editor_open() {
     FONT.Retrieve(&F);
+    editor_tools_start();
     // From here on both fonts draw their glyphs' background pixels too;
     // DRAW_SCREEN makes BIOS transparent for the two swatch letters only.
     FONT.Set_Clear(0);
     BIOS.Set_Clear(0);
     SETMODE(0x13);
     PUT_CURSOR_BUF(CURS_X, CURS_Y);
-    while (DONE == 0) {
-        // The cursor comes off before the screen is drawn and goes back on
-        // after, so the block saved under it always matches the screen.
-        PUT_CURSOR_BBUF(CURS_X, CURS_Y);
-        DRAW_SCREEN();
-        PUT_CURSOR_BUF(CURS_X, CURS_Y);
-        GET_TASK();
-    }
+}
+
+void editor_step() {
+    // The cursor comes off before the screen is drawn and goes back on
+    // after, so the block saved under it always matches the screen.
+    PUT_CURSOR_BBUF(CURS_X, CURS_Y);
+    DRAW_SCREEN();
+    PUT_CURSOR_BUF(CURS_X, CURS_Y);
+    GET_TASK();
+}
+
+void editor_close() {
     SETMODE(3);
     CONCLUSION();
+}
+
+int MAIN() {
+    INTRODUCTION();
+    editor_open();
+    while (DONE == 0) editor_step();
+    editor_close();
     return 0;
 }

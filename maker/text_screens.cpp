@@ -1,6 +1,6 @@
 // INTRODUCTION, HELP_SCREEN, CONCLUSION: the editor's screens in the 80x25
 // text mode. The opening screen and the closing text frame a session; the
-// two help pages list the keys and return to the graphics screen with the
+// three help pages list the keys and return to the graphics screen with the
 // editor's palette back in place.
 #include <cstdio>
 #include <cstring>
@@ -13,12 +13,12 @@
 namespace {
 
 // A line of the opening screen, centred on its row.
-void CENTRED(int row, const char* text) {
+void centred(int row, const char* text) {
     gotoxy(static_cast<int>((80 - std::strlen(text)) / 2) + 1, row);
     cprintf("%s", text);
 }
 
-const char* const HELP_PAGE_1[] = {
+const char* const help_page_1[] = {
     " Help Screen",
     "-------------",
     "",
@@ -46,7 +46,7 @@ const char* const HELP_PAGE_1[] = {
     "Press a key to continue...",
 };
 
-const char* const HELP_PAGE_2[] = {
+const char* const help_page_2[] = {
     " Help Screen (cont'd)",
     "----------------------",
     "",
@@ -65,6 +65,32 @@ const char* const HELP_PAGE_2[] = {
     "Press a key to continue...",
 };
 
+// The third page: the mouse, the tools' keys and the keys the window keeps.
+const char* const help_page_3[] = {
+    " Help Screen (mouse, tools, window)",
+    "-----------------------------------",
+    "",
+    "Mouse\tleft button: paint in the foreground color, pick it on the palette",
+    "\tright button: paint in the background color, pick it on the palette",
+    "\tleft button on the buttons at the right: their command",
+    "(CTRL+Z)\tUndo",
+    "(CTRL+Y)\tRedo",
+    "(CTRL+C)\tCopy the character's glyph",
+    "(CTRL+V)\tPaste the glyph (also into another font)",
+    "(DEL)\tClear the glyph to the background color",
+    "(I)\tInvert the glyph (8 bits/pixel: swap foreground and background)",
+    "(M)\tMirror the glyph left-right",
+    "(W)\tMirror the glyph top-bottom",
+    "(CTRL+arrow)\tShift the glyph one pixel, round the edges",
+    "(C)\tCharacter map: arrows or mouse move, Return or click go, Esc back",
+    "(A)\tAfter (F), on the picture: take this cell and the next ones",
+    "\tfor the following characters",
+    "Window\tAlt+Return full screen, F12 or Print Screen saves the screen,",
+    "\tCtrl+Alt lets the mouse go (click in the window to take it back)",
+    "",
+    "Press a key to continue...",
+};
+
 }  // namespace
 
 void INTRODUCTION() {
@@ -73,9 +99,9 @@ void INTRODUCTION() {
     textcolor(15);
     gotoxy(26, 8);
     cprintf("Welcome to Lettra Maker v1.0");
-    CENTRED(9, "The glyph editor of the KVX bitmap font toolkit");
-    CENTRED(10, "for the 320x200, 256-colour graphics mode");
-    CENTRED(12, "Press F1 in the editor for the list of keys");
+    centred(9, "The glyph editor of the KVX bitmap font toolkit");
+    centred(10, "for the 320x200, 256-colour graphics mode");
+    centred(12, "Press F1 in the editor for the list of keys");
     textcolor(7);
     gotoxy(32, 25);
     cprintf("Press any key...");
@@ -83,18 +109,16 @@ void INTRODUCTION() {
 }
 
 void HELP_SCREEN() {
-    SAVE_PALETTE(PAL);
-    SETMODE(3);
-    for (const char* line : HELP_PAGE_1) dos::puts(line);
+    editor_text_begin();
+    for (const char* line : help_page_1) dos::puts(line);
     getch();
     SETMODE(3);
-    for (const char* line : HELP_PAGE_2) dos::puts(line);
+    for (const char* line : help_page_2) dos::puts(line);
     getch();
-    SETMODE(0x13);
-    OMX = -1;
-    OMY = -1;
-    RESTORE_PALETTE(PAL);
-    OFC += 1;
+    SETMODE(3);
+    for (const char* line : help_page_3) dos::puts(line);
+    getch();
+    editor_text_end();
 }
 
 void CONCLUSION() {

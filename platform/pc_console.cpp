@@ -11,9 +11,19 @@
 
 namespace {
 
-int cursor_col = 0;  // 0-based
-int cursor_row = 0;
-uint8_t attr = 0x07;
+// The cursor is the video's; the console moves it.
+pc_text_cursor& cursor() { return *pc_video_cursor(); }
+
+// The current attribute; back to 07h after each mode set to 03h.
+uint8_t attr_now = 0x07;
+uint32_t attr_mode_sets = 0;
+uint8_t& attr() {
+    if (attr_mode_sets != pc_video_text_mode_sets()) {
+        attr_mode_sets = pc_video_text_mode_sets();
+        attr_now = 0x07;
+    }
+    return attr_now;
+}
 
 // Standard input: the unread rest of the last line typed, its '\n' included.
 char line_buffer[PC_LINE_MAX + 2];
@@ -27,19 +37,19 @@ void scroll_up(uint8_t fill_attr) {
 }
 
 void line_feed(uint8_t fill_attr) {
-    if (++cursor_row == PC_TEXT_ROWS) {
-        cursor_row = PC_TEXT_ROWS - 1;
+    if (++cursor().row == PC_TEXT_ROWS) {
+        cursor().row = PC_TEXT_ROWS - 1;
         scroll_up(fill_attr);
     }
 }
 
 // Puts one glyph at the cursor and moves on, wrapping at column 80.
 void put_glyph(uint8_t ch, const uint8_t* with_attr) {
-    pc_text_cell& cell = PC_TEXT_SCREEN[cursor_row][cursor_col];
+    pc_text_cell& cell = PC_TEXT_SCREEN[cursor().row][cursor().col];
     cell.ch = ch;
     if (with_attr != nullptr) cell.attr = *with_attr;
-    if (++cursor_col == PC_TEXT_COLS) {
-        cursor_col = 0;
+    if (++cursor().col == PC_TEXT_COLS) {
+        cursor().col = 0;
         line_feed(with_attr != nullptr ? *with_attr : cell.attr);
     }
 }
@@ -48,13 +58,13 @@ void put_glyph(uint8_t ch, const uint8_t* with_attr) {
 void conio_put(uint8_t ch) {
     switch (ch) {
         case '\n':
-            line_feed(attr);
+            line_feed(attr());
             break;
         case '\r':
-            cursor_col = 0;
+            cursor().col = 0;
             break;
         default:
-            put_glyph(ch, &attr);
+            put_glyph(ch, &attr());
             break;
     }
 }
@@ -62,21 +72,21 @@ void conio_put(uint8_t ch) {
 // DOS output: the cell keeps its attribute; a new row scrolled in takes the
 // attribute of the cell the cursor stood on.
 void dos_put(uint8_t ch) {
-    uint8_t here = PC_TEXT_SCREEN[cursor_row][cursor_col].attr;
+    uint8_t here = PC_TEXT_SCREEN[cursor().row][cursor().col].attr;
     switch (ch) {
         case '\n':
-            cursor_col = 0;
+            cursor().col = 0;
             line_feed(here);
             break;
         case '\r':
-            cursor_col = 0;
+            cursor().col = 0;
             break;
         case '\t':
             do put_glyph(' ', nullptr);
-            while (cursor_col % 8 != 0);
+            while (cursor().col % 8 != 0);
             break;
         case '\b':
-            if (cursor_col > 0) --cursor_col;
+            if (cursor().col > 0) --cursor().col;
             break;
         case '\a':
             break;
@@ -92,18 +102,18 @@ void dos_write(const char* s, size_t n) {
 
 // Moves the cursor one cell back, across the start of a row if need be.
 void cursor_back() {
-    if (cursor_col > 0) {
-        --cursor_col;
-    } else if (cursor_row > 0) {
-        --cursor_row;
-        cursor_col = PC_TEXT_COLS - 1;
+    if (cursor().col > 0) {
+        --cursor().col;
+    } else if (cursor().row > 0) {
+        --cursor().row;
+        cursor().col = PC_TEXT_COLS - 1;
     }
 }
 
 void erase_echoed(size_t n) {
     for (size_t i = 0; i < n; ++i) {
         cursor_back();
-        PC_TEXT_SCREEN[cursor_row][cursor_col].ch = ' ';
+        PC_TEXT_SCREEN[cursor().row][cursor().col].ch = ' ';
     }
 }
 
@@ -176,21 +186,21 @@ int format_and_write(const char* format, va_list args, Writer write) {
 
 void clrscr() {
     for (auto& row : PC_TEXT_SCREEN) {
-        for (auto& cell : row) cell = {' ', attr};
+        for (auto& cell : row) cell = {' ', attr()};
     }
-    cursor_col = cursor_row = 0;
+    cursor() = {};
 }
 
-void textattr(int a) { attr = static_cast<uint8_t>(a); }
-void textcolor(int color) { attr = static_cast<uint8_t>((attr & 0xF0) | (color & 0x0F)); }
+void textattr(int a) { attr() = static_cast<uint8_t>(a); }
+void textcolor(int color) { attr() = static_cast<uint8_t>((attr() & 0xF0) | (color & 0x0F)); }
 void textbackground(int color) {
-    attr = static_cast<uint8_t>((attr & 0x8F) | ((color & 0x07) << 4));
+    attr() = static_cast<uint8_t>((attr() & 0x8F) | ((color & 0x07) << 4));
 }
 
 void gotoxy(int x, int y) {
     if (x < 1 || x > PC_TEXT_COLS || y < 1 || y > PC_TEXT_ROWS) return;  // as conio: ignored
-    cursor_col = x - 1;
-    cursor_row = y - 1;
+    cursor().col = x - 1;
+    cursor().row = y - 1;
 }
 
 int cprintf(const char* format, ...) {
@@ -203,14 +213,7 @@ int cprintf(const char* format, ...) {
     return n;
 }
 
-int pc_console_cursor_col() { return cursor_col; }
-int pc_console_cursor_row() { return cursor_row; }
-uint8_t pc_console_attr() { return attr; }
-
-void pc_console_reset() {
-    cursor_col = cursor_row = 0;
-    attr = 0x07;
-}
+uint8_t pc_console_attr() { return attr(); }
 
 namespace dos {
 

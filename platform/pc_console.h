@@ -26,13 +26,6 @@ void textbackground(int color);  // background 0-7
 void gotoxy(int x, int y);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Where the console's cursor is (0-based) and its attribute, for hosts and tests.
-int pc_console_cursor_col();
-int pc_console_cursor_row();
-uint8_t pc_console_attr();
-// Console state back to that of a fresh mode 03h (called by the mode set).
-void pc_console_reset();
-
 // The DOS services, under their own names where the C library has the same.
 namespace dos {
 int puts(const char* s);  // s and a line break
@@ -48,8 +41,6 @@ int read_int(long* value);
 // new line from the keyboard. The line break is dropped and the line cut to
 // size - 1 characters (the rest of it is discarded). Returns buf.
 char* read_line(char* buf, size_t size);
-// Drops whatever the line buffer holds (for tests and hosts).
-void clear_input();
 // Ends the program with `status` (the host is told first).
 [[noreturn]] void exit(int status);
 }  // namespace dos

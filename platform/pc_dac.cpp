@@ -1,5 +1,7 @@
 #include "pc_dac.h"
 
+#include "pc_host.h"
+
 namespace {
 
 // The registers start with the default table, so the DAC is right before any

@@ -20,17 +20,9 @@ inline constexpr uint16_t PC_DAC_DATA = 0x3C9;
 void outportb(uint16_t port, uint8_t value);
 uint8_t inportb(uint16_t port);
 
-// For hosts and tests: the state of the DAC, read without going through the
-// ports (so without moving the read index).
+// One register: red, green, blue, each 0-63.
 struct pc_dac_entry {
-    uint8_t red, green, blue;  // 0-63
+    uint8_t red, green, blue;
 };
-pc_dac_entry pc_dac_register(int index);  // index 0-255
-uint8_t pc_dac_pixel_mask();
-
 // The BIOS default table (index, red, green, blue), as every mode set loads it.
 pc_dac_entry pc_dac_default(int index);
-
-// Reload all 256 registers from the default table and set the mask to FFh
-// (the mode set's side effect).
-void pc_dac_reset();

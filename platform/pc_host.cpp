@@ -24,10 +24,16 @@ const pc_host* current = &NULL_HOST;
 void pc_set_host(const pc_host* host) { current = host != nullptr ? host : &NULL_HOST; }
 const pc_host* pc_get_host() { return current; }
 
-void pc_host_pump(int wait) { current->pump(wait); }
+void pc_host_pump(int wait) {
+    pc_session_service();
+    if (current->pump != nullptr) current->pump(wait);
+    pc_session_service();
+}
 
 void pc_host_frame_tick() {
+    pc_session_service();
     if (current->frame_tick != nullptr) current->frame_tick();
+    pc_session_service();
 }
 
 void pc_host_shutdown(int status) {

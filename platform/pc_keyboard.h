@@ -10,15 +10,6 @@ int getch();
 // Non-zero when a code waits; takes nothing.
 int kbhit();
 
-// For hosts: put codes into the queue (the queue holds 4096 codes; further
-// codes are dropped, as a full BIOS buffer beeps and drops them).
-void pc_key_push(uint8_t code);
-void pc_key_push_extended(uint8_t scan);  // 0, then scan
-// For hosts and the console: codes waiting, and taking one without a wait.
-int pc_key_count();
-int pc_key_take();  // -1 when the queue is empty
-void pc_key_clear();
-
 // Scan codes of the extended keys (the code after the 0).
 namespace pc_scan {
 inline constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x40,

@@ -11,16 +11,3 @@ uint16_t mouse_get_button_status();
 // Function 0Bh: signed counts since the previous call, positive right and
 // down; the call zeroes them.
 void mouse_read_motion_counters(int16_t* horizontal, int16_t* vertical);
-
-// For hosts: input into the driver.
-void pc_mouse_add_motion(int dx, int dy);  // saturates at the 16-bit range
-void pc_mouse_set_buttons(uint16_t buttons);
-// For hosts: whether the program has read the motion counters since motion
-// was added, and the button word since it last changed.
-bool pc_mouse_motion_pending();
-bool pc_mouse_buttons_seen();
-uint16_t pc_mouse_buttons();
-// For hosts: whether the program has called function 03h or 0Bh since the
-// start (or the last reset); a window grabs the pointer only for such a one.
-bool pc_mouse_in_use();
-void pc_mouse_reset();

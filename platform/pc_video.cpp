@@ -2,15 +2,16 @@
 
 #include <cstring>
 
-#include "pc_console.h"
-#include "pc_dac.h"
+#include "pc_host.h"
 
 uint8_t PC_VGA_MEMORY[PC_FRAME_BYTES];
 pc_text_cell PC_TEXT_SCREEN[PC_TEXT_ROWS][PC_TEXT_COLS] = {};
 
 namespace {
 uint8_t current_mode = 0x03;
-}
+pc_text_cursor cursor;
+uint32_t text_mode_sets = 0;
+}  // namespace
 
 void bios_set_video_mode(uint8_t mode) {
     if (mode == 0x13) {
@@ -21,9 +22,13 @@ void bios_set_video_mode(uint8_t mode) {
         for (auto& row : PC_TEXT_SCREEN) {
             for (auto& cell : row) cell = {' ', 0x07};
         }
-        pc_console_reset();
+        cursor = {};
+        ++text_mode_sets;
     }
     pc_dac_reset();
 }
 
 uint8_t pc_video_mode() { return current_mode; }
+
+pc_text_cursor* pc_video_cursor() { return &cursor; }
+uint32_t pc_video_text_mode_sets() { return text_mode_sets; }

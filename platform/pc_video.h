@@ -23,11 +23,23 @@ struct pc_text_cell {
 // Mode 03h screen, row-major: cell (col, row), both 0-based, is [row][col].
 extern pc_text_cell PC_TEXT_SCREEN[PC_TEXT_ROWS][PC_TEXT_COLS];
 
+// The text cursor of mode 03h (the CRT controller's cursor location),
+// 0-based; the console moves it, hosts draw it.
+struct pc_text_cursor {
+    int col = 0;
+    int row = 0;
+};
+pc_text_cursor* pc_video_cursor();
+
 // The BIOS mode set. 13h: all 64000 frame bytes become 0. 03h: every cell a
-// space in attribute 07h, the console's cursor at the top left and its
-// attribute back to 07h. Both: DAC registers 0-255 reloaded from the default
-// table and the pixel mask reset to FFh. Other modes are taken as 03h.
+// space in attribute 07h and the cursor at the top left (and so the
+// console's attribute back to 07h). Both: DAC registers 0-255 reloaded from
+// the default table and the pixel mask reset to FFh. Other modes are taken
+// as 03h.
 void bios_set_video_mode(uint8_t mode);
 
 // The mode last set: 0x13 or 0x03 (0x03 at start, as after DOS boots).
 uint8_t pc_video_mode();
+// How many times mode 03h has been set: the console takes its attribute
+// back to 07h after each.
+uint32_t pc_video_text_mode_sets();

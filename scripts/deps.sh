@@ -7,14 +7,17 @@
 # with the one apt-get line to run.
 set -euo pipefail
 
-BUILD_PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev)
+BUILD_PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libfreetype-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valgrind
                clang libclang-rt-14-dev xvfb xdotool imagemagick
                # real fonts and font tools the converter is proved against
-               console-setup-linux xfonts-utils xfonts-terminus pcf2bdf bdf2psf
+               console-setup-linux console-data xfonts-utils xfonts-terminus pcf2bdf bdf2psf
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
                # which conflicts with fontforge-nox, so both in one call fail
                fontforge unifont unifont-bin
+               # readers the converter's newer formats are proved against:
+               # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
+               love python3-fontforge fonts-dejavu-core libfreetype-dev
                # the web page, built and driven in a headless browser
                emscripten chromium npm)
 WEB_PACKAGES=(emscripten python3)

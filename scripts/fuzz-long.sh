@@ -25,8 +25,7 @@ WORKERS="${WORKERS:-3}"
 EVENTS="${EVENTS:-1000000}"
 if [ $# -eq 0 ]; then set -- font pcx monkey; fi
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_FUZZ=ON \
-  -DKVX_SANITIZE=ON -DKVX_WINDOW=OFF -DKVX_BENCH=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"$(nproc)" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
 out=build/fuzz-long
 mkdir -p "$out"

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_TESTS=OFF -DKVX_BENCH=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build build/release -j"$(nproc)"
 program=kvxmaker
 folder=maker

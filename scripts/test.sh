@@ -5,11 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs="$(nproc)"
-werror=OFF
-if [ "${CI:-}" = true ]; then werror=ON; fi
+# The presets of CMakePresets.json; CI takes their ci- forms (warnings as errors).
+ci=""
+if [ "${CI:-}" = true ]; then ci=ci-; fi
+test_preset=test
+if [ -n "$ci" ]; then test_preset=ci; fi
 
 echo "== build and test =="
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_WERROR="$werror" >/dev/null
+cmake --preset "$test_preset" >/dev/null
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure
 
@@ -17,16 +20,14 @@ echo "== the web page in headless chromium =="
 tests/web/run.sh build/test
 
 echo "== build and test with the sanitizers =="
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKVX_SANITIZE=ON -DKVX_BENCH=OFF \
-  -DKVX_WERROR="$werror" >/dev/null
+cmake --preset "${ci}asan" >/dev/null
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan -j"$jobs" --output-on-failure
 
 echo "== hostile input: fuzz targets and the monkey test, short runs =="
 # The long campaigns (ten million inputs a target, a million monkey events)
 # are scripts/fuzz-long.sh.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_FUZZ=ON \
-  -DKVX_SANITIZE=ON -DKVX_WINDOW=OFF -DKVX_BENCH=OFF -DKVX_WERROR="$werror" >/dev/null
+cmake --preset "${ci}fuzz" >/dev/null
 cmake --build build/fuzz -j"$jobs" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

@@ -9,7 +9,7 @@
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_render.h"
-#include "png_writer.h"
+#include "pc_png.h"
 
 // ---- Building scripts -----------------------------------------------------
 
@@ -74,6 +74,13 @@ headless_script& headless_script::mark(const std::string& name) {
     headless_event e;
     e.kind = headless_event::MARK;
     e.name = name;
+    events_.push_back(std::move(e));
+    return *this;
+}
+
+headless_script& headless_script::close() {
+    headless_event e;
+    e.kind = headless_event::CLOSE;
     events_.push_back(std::move(e));
     return *this;
 }
@@ -165,6 +172,9 @@ bool headless_script::parse(const std::string& text, headless_script* out, std::
         } else if (verb == "idle") {
             if (!parse_int(a, &x) || x < 0) return fail("idle needs a count");
             out->idle(static_cast<int>(x));
+        } else if (verb == "close") {
+            if (!a.empty()) return fail("close takes nothing");
+            out->close();
         } else if (verb == "mark") {
             if (a.empty()) return fail("mark needs a name");
             out->mark(a);
@@ -196,7 +206,7 @@ headless_state& state() {
 // Whether the program has seen everything handed over so far.
 bool all_seen() {
     return pc_key_count() == 0 && !pc_mouse_motion_pending() && pc_mouse_buttons_seen() &&
-           state().idle_left == 0;
+           pc_session_closes_waiting() == 0 && state().idle_left == 0;
 }
 
 [[noreturn]] void exhausted(bool waiting_for_key) {
@@ -235,6 +245,9 @@ void apply(const headless_event& e) {
             }
             if (s.options.on_mark) s.options.on_mark(e.name);
             break;
+        case headless_event::CLOSE:
+            pc_session_request_close();
+            break;
     }
 }
 
@@ -257,6 +270,7 @@ void headless_pump(int wait) {
         while (pc_key_count() == 0) {
             s.idle_left = 0;
             if (!apply_next()) exhausted(true);
+            pc_session_service();
         }
         return;
     }
@@ -294,5 +308,5 @@ uint64_t headless_frame_ticks() { return state().ticks; }
 bool headless_write_png(const std::string& path) {
     pc_rgb_image image;
     pc_render_screen(&image);
-    return PNG_WRITE_RGB(path, image);
+    return pc_png_write_rgb(path, image);
 }

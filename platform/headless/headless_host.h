@@ -16,10 +16,14 @@
 //   idle N                        N polls in which nothing happens
 //   mark NAME                     a named point: the mark callback runs there and,
 //                                 with a snapshot folder, NAME.png is written
+//   close                         the user closes the window: the program ends
+//                                 with status 0, or, when it answers close
+//                                 requests itself (pc_session.h), one request
+//                                 waits for it to take
 //
 // Order: an event is handed over only once the program has seen the one
 // before: keys taken from the queue, motion read by function 0Bh, a button
-// change read by function 03h, idle polls spent. So each event reaches the
+// change read by function 03h, idle polls spent, a close request taken. So each event reaches the
 // program in its own poll, a press held over several moves is seen held,
 // and a line typed ahead of a prompt becomes its input. A program blocked
 // in getch gets events until a key arrives. An event the program does not
@@ -27,6 +31,8 @@
 // 1000 polls and the script goes on. When the program waits or polls
 // and the script is used up, the run ends at once: a message on stderr and
 // status 3 (or, for in-process tests, headless_script_exhausted is thrown).
+// A program run by headless_main ends with status 0 on SIGTERM or SIGHUP,
+// after its terminate hook (pc_session.h), from its next poll or wait.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -34,7 +40,7 @@
 #include <vector>
 
 struct headless_event {
-    enum kind_t { KEYS, MOTION, BUTTON_DOWN, BUTTON_UP, IDLE, MARK } kind = KEYS;
+    enum kind_t { KEYS, MOTION, BUTTON_DOWN, BUTTON_UP, IDLE, MARK, CLOSE } kind = KEYS;
     std::vector<uint8_t> codes;  // KEYS
     int dx = 0, dy = 0;          // MOTION
     uint16_t button = 0;         // BUTTON_DOWN, BUTTON_UP
@@ -56,6 +62,7 @@ public:
     headless_script& click(uint16_t button);  // press, then release
     headless_script& idle(int polls);
     headless_script& mark(const std::string& name);
+    headless_script& close();  // the window's close button
     headless_script& append(const headless_script& other);
 
     // Parses the text format above; false with *error set ("line 3: ...").

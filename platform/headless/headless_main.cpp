@@ -2,6 +2,7 @@
 //   PROGRAM [--script FILE] [--snapshots DIR] [--final-png FILE] [--free BYTES]
 // FILE '-' reads the script from standard input. The program itself reads no
 // arguments: these belong to the host.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     headless_options options;
     options.snapshot_dir = snapshots;
     headless_install(script, options);
+    pc_session_catch_signal(SIGTERM);
+    pc_session_catch_signal(SIGHUP);
     static pc_host with_final = *pc_get_host();
     with_final.shutdown = write_final;
     pc_set_host(&with_final);

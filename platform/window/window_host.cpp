@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,7 @@
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
-#include "png_writer.h"
+#include "pc_png.h"
 #include "window_keys.h"
 
 namespace {
@@ -94,8 +95,8 @@ bool screen_changed(double ms) {
         }
         return std::memcmp(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES) != 0;
     }
-    return v.blink_on != blink_on_at(ms) || v.cursor_col != pc_console_cursor_col() ||
-           v.cursor_row != pc_console_cursor_row() ||
+    return v.blink_on != blink_on_at(ms) || v.cursor_col != pc_video_cursor()->col ||
+           v.cursor_row != pc_video_cursor()->row ||
            std::memcmp(v.text, PC_TEXT_SCREEN, sizeof v.text) != 0;
 }
 
@@ -107,8 +108,8 @@ void remember_shown(double ms) {
     for (int i = 0; i < 256; ++i) v.dac[i] = pc_dac_register(i);
     v.mask = pc_dac_pixel_mask();
     std::memcpy(v.text, PC_TEXT_SCREEN, sizeof v.text);
-    v.cursor_col = pc_console_cursor_col();
-    v.cursor_row = pc_console_cursor_row();
+    v.cursor_col = pc_video_cursor()->col;
+    v.cursor_row = pc_video_cursor()->row;
     v.blink_on = blink_on_at(ms);
     s.shown_valid = true;
     s.force_present = false;
@@ -204,6 +205,14 @@ void toggle_fullscreen() {
     dos::exit(s.ending_status >= 0 ? s.ending_status : 0);
 }
 
+// The close button: the program's request, unless it has ended already
+// and only its last screen stays.
+bool close_requested() {
+    if (state().ending_status >= 0) quit();
+    pc_session_request_close();
+    return true;
+}
+
 uint16_t button_bit(uint8_t sdl_button) {
     switch (sdl_button) {
         case SDL_BUTTON_LEFT: return PC_MOUSE_LEFT;
@@ -219,11 +228,11 @@ bool handle(const SDL_Event& e) {
     uint8_t codes[WINDOW_MAX_CODES];
     switch (e.type) {
         case SDL_QUIT:
-            quit();
+            return close_requested();
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
-                    quit();
+                    return close_requested();
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     s.focused = true;
                     WINDOW_KEYBOARD_RESYNC(&s.keyboard, static_cast<uint16_t>(SDL_GetModState()));
@@ -376,6 +385,7 @@ void window_pump(int wait) {
         // Show what the program drew before it waits, and keep the blink
         // going while it does.
         for (;;) {
+            pc_session_service();
             drain();
             const double pending = service_screen();
             if (pc_key_count() > 0) {
@@ -411,7 +421,10 @@ void window_frame_tick() {
     window_state& s = state();
     drain();
     const double deadline = std::max(s.last_present_ms, s.last_tick_ms) + s.interval_ms;
-    for (double ms = now_ms(); ms < deadline; ms = now_ms()) wait_event(deadline - ms);
+    for (double ms = now_ms(); ms < deadline; ms = now_ms()) {
+        wait_event(deadline - ms);
+        pc_session_service();
+    }
     if (screen_changed(now_ms())) present(now_ms());
     s.last_tick_ms = now_ms();
 }
@@ -442,6 +455,10 @@ bool WINDOW_OPEN(const window_options& options, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, options.title.c_str());
+    // The machine takes the signals itself (pc_session.h), and the close
+    // button is a request the program may answer.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return false;
@@ -506,6 +523,7 @@ bool WINDOW_OPEN(const window_options& options, std::string* error) {
     s.ending_status = -1;
     s.open = true;
     pc_set_host(&WINDOW_HOST);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) pc_session_catch_signal(signal_number);
     static bool registered = false;
     if (!registered) {
         std::atexit(WINDOW_CLOSE);
@@ -534,7 +552,7 @@ void WINDOW_CLOSE() {
 
 void WINDOW_LINGER(int status) {
     window_state& s = state();
-    if (!s.open || s.quitting || !text_left_on_screen()) return;
+    if (!s.open || s.quitting || pc_session_ending() || !text_left_on_screen()) return;
     s.ending_status = status;
     const std::string title = s.options.title + " - ended: press a key to close";
     SDL_SetWindowTitle(s.window, title.c_str());
@@ -581,5 +599,5 @@ std::string WINDOW_SCREENSHOT() {
     }
     pc_rgb_image image;
     WINDOW_ASPECT_IMAGE(&image, text_mode() ? s.shown.blink_on : true);
-    return PNG_WRITE_RGB(name, image) ? name : "";
+    return pc_png_write_rgb(name, image) ? name : "";
 }

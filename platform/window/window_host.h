@@ -24,9 +24,12 @@
 // aspect as PREFIX-NNN.png into the current folder; Ctrl+Alt releases the
 // mouse.
 //
-// Closing the window, SIGINT and SIGTERM end the program with status 0
-// from whichever service it waits or polls in (through dos::exit, so the
-// host is shut down first and static objects are destroyed). A program
+// Closing the window ends the program with status 0 from whichever service
+// it waits or polls in (through dos::exit, so the host is shut down first
+// and static objects are destroyed), unless the program answers close
+// requests itself (pc_session.h). SIGINT, SIGTERM and SIGHUP run the
+// program's terminate hook from its next poll or wait (within a second in
+// a key wait), then end it the same way. A program
 // that ends by itself in text mode with text on the screen leaves it in
 // the window until a key (see WINDOW_LINGER).
 #pragma once

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include "dialog_fixture.h"
+#include "kvx_record.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_video.h"
@@ -11,7 +13,7 @@
 namespace {
 
 // A font record as its file would hold it: the bytes the tests compare.
-std::vector<uint8_t> FONT_IMAGE(const KVX_Font& f) {
+std::vector<uint8_t> font_image(const KVX_Font& f) {
     std::vector<uint8_t> b = {f.h.version,
                               f.h.height,
                               f.h.width,
@@ -23,7 +25,7 @@ std::vector<uint8_t> FONT_IMAGE(const KVX_Font& f) {
     if (f.k.kern == Font_Defined_Space && f.k.kern_string != nullptr) {
         b.insert(b.end(), f.k.kern_string, f.k.kern_string + f.h.character_num);
     }
-    if (f.character != nullptr) b.insert(b.end(), f.character, f.character + KVX_BLOCK_SIZE(f.h));
+    if (f.character != nullptr) b.insert(b.end(), f.character, f.character + kvx_glyph_block_bytes(f.h));
     b.push_back(f.palette.color_num);
     b.push_back(f.palette.color_offset);
     for (int i = 0; f.palette.color != nullptr && i < f.palette.color_num; ++i) {
@@ -34,14 +36,14 @@ std::vector<uint8_t> FONT_IMAGE(const KVX_Font& f) {
     return b;
 }
 
-void SET_REGISTER(int i, uint8_t r, uint8_t g, uint8_t b) {
+void set_register(int i, uint8_t r, uint8_t g, uint8_t b) {
     RGB_color_typ c{r, g, b};
     SET_PALETTE_REGISTER(int16_t(i), &c);
 }
 
 // A path, relative to the current folder, well past DOS's 13 characters and
 // the old 32-byte buffers.
-std::string LONG_PATH(const std::string& file) {
+std::string long_path(const std::string& file) {
     std::string sub = "a-folder-whose-name-alone-is-longer-than-thirty-two-bytes";
     mkdir(sub.c_str(), 0755);
     sub += "/and-one-more-level-to-pass-one-hundred-and-twenty-eight";
@@ -54,22 +56,22 @@ std::string LONG_PATH(const std::string& file) {
 using FileDialog = EditorDialog;
 
 TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
-    const std::string dir = ENTER_TEMP_DIR("save-bytes");
+    const std::string dir = enter_temp_dir("save-bytes");
     // 5 wide, 3 high, 1 bit, 4 characters with their own advances, three
     // colours from register 254 on, so the range wraps to register 0.
-    USE_FONT(3, 5, 1, 4, Font_Defined_Space, 3, 254);
+    use_font(3, 5, 1, 4, Font_Defined_Space, 3, 254);
     F.h.version = 7;
     F.h.clear_pixel = 9;
     for (int i = 0; i < 4; ++i) F.k.kern_string[i] = uint8_t(5 + i);
     FONT.Create(&F);
-    SET_REGISTER(254, 1, 2, 3);
-    SET_REGISTER(255, 4, 5, 6);
-    SET_REGISTER(0, 7, 8, 9);
-    const auto palette_before = DAC_NOW();
+    set_register(254, 1, 2, 3);
+    set_register(255, 4, 5, 6);
+    set_register(0, 7, 8, 9);
+    const auto palette_before = dac_now();
     OMX = 12;
     OMY = 34;
 
-    dialog_run run = RUN(headless_script().mark("prompt").line("font.kvx"), SAVE_FONT);
+    dialog_run run = run_dialog(headless_script().mark("prompt").line("font.kvx"), SAVE_FONT);
 
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.marks["prompt"].mode, 0x03);
@@ -79,28 +81,28 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
         5, 6, 7, 8,                      // advances
         0, 1, 2, 3, 4, 5, 6, 7,          // glyph block: 3*5*4/8 + 1 = 8 bytes
         3, 254, 1, 2, 3, 4, 5, 6, 7, 8, 9};  // registers 254, 255, 0
-    EXPECT_EQ(FILE_BYTES(dir + "/font.kvx"), expected);
-    EXPECT_EQ(FONT_IMAGE(F), expected);
-    EXPECT_EQ(FONT_IMAGE(FONT.font), expected);
+    EXPECT_EQ(file_bytes(dir + "/font.kvx"), expected);
+    EXPECT_EQ(font_image(F), expected);
+    EXPECT_EQ(font_image(FONT.font), expected);
     EXPECT_EQ(pc_video_mode(), 0x13);
-    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    EXPECT_TRUE(same_palette(dac_now(), palette_before));
     EXPECT_EQ(OFC, 17);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
 }
 
 TEST_F(FileDialog, SaveOfAFontWithoutColoursReadsNoRegister) {
-    const std::string dir = ENTER_TEMP_DIR("save-no-colours");
-    dialog_run run = RUN(headless_script().line("built-in.kvx"), SAVE_FONT);
+    const std::string dir = enter_temp_dir("save-no-colours");
+    dialog_run run = run_dialog(headless_script().line("built-in.kvx"), SAVE_FONT);
     ASSERT_FALSE(run.exhausted);
-    const std::vector<uint8_t> bytes = FILE_BYTES(dir + "/built-in.kvx");
+    const std::vector<uint8_t> bytes = file_bytes(dir + "/built-in.kvx");
     ASSERT_EQ(bytes.size(), 2059u);  // 8 + 2049 + 2
     EXPECT_EQ(bytes[2057], 0);       // color_num
     EXPECT_EQ(bytes[2058], 0);       // color_offset
 }
 
 TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
-    const std::string dir = ENTER_TEMP_DIR("save-fails");
+    const std::string dir = enter_temp_dir("save-fails");
     struct named_name {
         const char* name;
         std::string typed;
@@ -112,11 +114,11 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
     };
     for (const named_name& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto palette_before = DAC_NOW();
+        const auto palette_before = dac_now();
         headless_script keys;
         keys.line(c.typed).mark("error").key('x').key(' ').extended(pc_scan::F1).key(27).mark("still");
         // Without Return the message stays up, whatever else is pressed.
-        dialog_run waiting = RUN(keys, SAVE_FONT);
+        dialog_run waiting = run_dialog(keys, SAVE_FONT);
         EXPECT_TRUE(waiting.exhausted);
         EXPECT_TRUE(waiting.waiting_for_key);
         EXPECT_EQ(waiting.marks["error"].mode, 0x03);
@@ -126,30 +128,30 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
 
         SETMODE(0x13);
         RESTORE_PALETTE(palette_before.data());
-        dialog_run left = RUN(headless_script().line(c.typed).key('x').key(13), SAVE_FONT);
+        dialog_run left = run_dialog(headless_script().line(c.typed).key('x').key(13), SAVE_FONT);
         EXPECT_FALSE(left.exhausted);
         EXPECT_EQ(left.events_left, 0u);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+        EXPECT_TRUE(same_palette(dac_now(), palette_before));
         // FONT still follows the working copy.
-        EXPECT_EQ(FONT_IMAGE(FONT.font), FONT_IMAGE(F));
+        EXPECT_EQ(font_image(FONT.font), font_image(F));
     }
 }
 
 TEST_F(FileDialog, ALongPathAtTheSavePromptWritesThatFile) {
-    ENTER_TEMP_DIR("save-long");
-    const std::string path = LONG_PATH("a-font-file-named-at-length.kvx");
+    enter_temp_dir("save-long");
+    const std::string path = long_path("a-font-file-named-at-length.kvx");
     ASSERT_GT(path.size(), 128u);
-    dialog_run run = RUN(headless_script().line(path), SAVE_FONT);
+    dialog_run run = run_dialog(headless_script().line(path), SAVE_FONT);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(FILE_BYTES(path), FONT_IMAGE(F));
+    EXPECT_EQ(file_bytes(path), font_image(F));
 }
 
 namespace {
 
 // A 1-bit font of 2 characters, 4 wide and 2 high, 16 colours from register
 // 32: entry i is (i, 63 - i, 2i).
-std::vector<uint8_t> SMALL_FONT_FILE() {
+std::vector<uint8_t> small_font_file() {
     std::vector<uint8_t> b = {3, 2, 4, 1, 2, 0, 0, 0,  // version 3, 2 high, 4 wide, 1 bit, 2 chars, kern 0
                               0x9F, 0x60};            // 2*4*2/8 + 1 = 3 bytes of glyphs
     b.push_back(0x00);
@@ -166,21 +168,21 @@ std::vector<uint8_t> SMALL_FONT_FILE() {
 }  // namespace
 
 TEST_F(FileDialog, LoadMakesTheFileTheFontBeingEditedAndChangesOnlyItsRegisters) {
-    const std::string dir = ENTER_TEMP_DIR("load-good");
-    WRITE_FILE(dir + "/small.kvx", SMALL_FONT_FILE());
-    SET_REGISTER(5, 1, 1, 1);  // the editor's own colours, kept outside the font's range
-    SET_REGISTER(48, 2, 2, 2);
-    const auto palette_before = DAC_NOW();
+    const std::string dir = enter_temp_dir("load-good");
+    write_file(dir + "/small.kvx", small_font_file());
+    set_register(5, 1, 1, 1);  // the editor's own colours, kept outside the font's range
+    set_register(48, 2, 2, 2);
+    const auto palette_before = dac_now();
     C_CHAR = 40;
 
-    dialog_run run = RUN(headless_script().mark("prompt").line("small.kvx"), LOAD_FONT);
+    dialog_run run = run_dialog(headless_script().mark("prompt").line("small.kvx"), LOAD_FONT);
 
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.marks["prompt"].rows[0], "Enter the file to load:");
-    EXPECT_EQ(FONT_IMAGE(F), SMALL_FONT_FILE());
-    EXPECT_EQ(FONT_IMAGE(FONT.font), SMALL_FONT_FILE());
+    EXPECT_EQ(font_image(F), small_font_file());
+    EXPECT_EQ(font_image(FONT.font), small_font_file());
     EXPECT_EQ(C_CHAR, 0);
-    const auto palette = DAC_NOW();
+    const auto palette = dac_now();
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         if (i >= 32 && i < 48) {
@@ -200,13 +202,13 @@ TEST_F(FileDialog, LoadMakesTheFileTheFontBeingEditedAndChangesOnlyItsRegisters)
 }
 
 TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
-    const std::string dir = ENTER_TEMP_DIR("load-bad");
-    std::vector<uint8_t> short_file = SMALL_FONT_FILE();
+    const std::string dir = enter_temp_dir("load-bad");
+    std::vector<uint8_t> short_file = small_font_file();
     short_file.resize(9);  // the glyph block cut short
-    WRITE_FILE(dir + "/short.kvx", short_file);
-    std::vector<uint8_t> negative = SMALL_FONT_FILE();
+    write_file(dir + "/short.kvx", short_file);
+    std::vector<uint8_t> negative = small_font_file();
     negative[5] = 0xFF;  // character_num -254: outside the format
-    WRITE_FILE(dir + "/negative.kvx", negative);
+    write_file(dir + "/negative.kvx", negative);
     struct named_file {
         const char* name;
         const char* typed;
@@ -220,13 +222,13 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
     };
     for (const named_file& c : cases) {
         SCOPED_TRACE(c.name);
-        USE_FONT(8, 8, 1, 64, Font_Defined_Space, 4, 10);
-        const std::vector<uint8_t> before = FONT_IMAGE(F);
+        use_font(8, 8, 1, 64, Font_Defined_Space, 4, 10);
+        const std::vector<uint8_t> before = font_image(F);
         const uint8_t* glyphs = F.character;
         C_CHAR = 40;
-        const auto palette_before = DAC_NOW();
+        const auto palette_before = dac_now();
 
-        dialog_run run = RUN(headless_script().line(c.typed).mark("error").extended(pc_scan::F1),
+        dialog_run run = run_dialog(headless_script().line(c.typed).mark("error").extended(pc_scan::F1),
                              LOAD_FONT);
 
         EXPECT_FALSE(run.exhausted);
@@ -234,23 +236,23 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
         // One key leaves: an extended key's second code is still waiting.
         EXPECT_EQ(pc_key_count(), 1);
         pc_key_clear();
-        EXPECT_EQ(FONT_IMAGE(F), before);
+        EXPECT_EQ(font_image(F), before);
         EXPECT_EQ(F.character, glyphs);
-        EXPECT_EQ(FONT_IMAGE(FONT.font), before);
+        EXPECT_EQ(font_image(FONT.font), before);
         EXPECT_EQ(C_CHAR, 40);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+        EXPECT_TRUE(same_palette(dac_now(), palette_before));
     }
 }
 
 TEST_F(FileDialog, ALongPathAtTheLoadPromptReadsThatFile) {
-    ENTER_TEMP_DIR("load-long");
-    const std::string path = LONG_PATH("a-font-file-named-at-length.kvx");
-    WRITE_FILE(path, SMALL_FONT_FILE());
+    enter_temp_dir("load-long");
+    const std::string path = long_path("a-font-file-named-at-length.kvx");
+    write_file(path, small_font_file());
     // The name cut to 13 characters or to 31 would open another file.
-    WRITE_FILE(path.substr(0, 13), {1, 2, 3});
-    WRITE_FILE(path.substr(0, 31), {1, 2, 3});
-    dialog_run run = RUN(headless_script().line(path), LOAD_FONT);
+    write_file(path.substr(0, 13), {1, 2, 3});
+    write_file(path.substr(0, 31), {1, 2, 3});
+    dialog_run run = run_dialog(headless_script().line(path), LOAD_FONT);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(FONT_IMAGE(F), SMALL_FONT_FILE());
+    EXPECT_EQ(font_image(F), small_font_file());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dialog_fixture.h"
+#include "kvx_record.h"
 #include "pc_dac.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -22,7 +23,7 @@ using pixel_fn = std::function<uint8_t(int x, int y)>;
 // A 320x200 PCX file whose pixel (x, y) is pixel(x, y): every pixel a run
 // of one, so any value may stand there. Its palette is all red, which must
 // never reach the registers.
-void WRITE_PCX(const std::string& path, const pixel_fn& pixel) {
+void write_pcx(const std::string& path, const pixel_fn& pixel) {
     std::vector<uint8_t> b(128, 0);
     b[0] = 10;
     b[1] = 5;
@@ -46,13 +47,13 @@ void WRITE_PCX(const std::string& path, const pixel_fn& pixel) {
         b.push_back(0);
         b.push_back(0);
     }
-    WRITE_FILE(path, b);
+    write_file(path, b);
 }
 
-uint8_t BUSY(int x, int y) { return uint8_t((x * 7 + y * 3) % 256); }
+uint8_t busy(int x, int y) { return uint8_t((x * 7 + y * 3) % 256); }
 
 // The bits of one glyph of a 1-bit block, as a string of '#' and '.'.
-std::string GLYPH_BITS(const uint8_t* block, int c, int w, int h) {
+std::string glyph_bits(const uint8_t* block, int c, int w, int h) {
     std::string s;
     for (int p = 0; p < w * h; ++p) {
         const int64_t bit = int64_t{c} * w * h + p;
@@ -61,7 +62,7 @@ std::string GLYPH_BITS(const uint8_t* block, int c, int w, int h) {
     return s;
 }
 
-std::string EXPECTED_BITS(const pixel_fn& pixel, int x, int y, int w, int h) {
+std::string expected_bits(const pixel_fn& pixel, int x, int y, int w, int h) {
     std::string s;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) s += pixel(x + c, y + r) != 0 ? '#' : '.';
@@ -69,7 +70,7 @@ std::string EXPECTED_BITS(const pixel_fn& pixel, int x, int y, int w, int h) {
 }
 
 // The ROM glyph `code` scaled up, as '#' and '.'.
-std::string ROM_BITS(int code, int scale) {
+std::string rom_bits(int code, int scale) {
     std::string s;
     for (int r = 0; r < 8 * scale; ++r)
         for (int c = 0; c < 8 * scale; ++c)
@@ -77,13 +78,13 @@ std::string ROM_BITS(int code, int scale) {
     return s;
 }
 
-std::vector<uint8_t> BLOCK(const KVX_Font& f) {
-    return std::vector<uint8_t>(f.character, f.character + KVX_BLOCK_SIZE(f.h));
+std::vector<uint8_t> block_of(const KVX_Font& f) {
+    return std::vector<uint8_t>(f.character, f.character + kvx_glyph_block_bytes(f.h));
 }
 
 // The import's last poll reads the motion counters after the release, and
 // a poll past the end of a script ends the run: one idle poll is left for it.
-headless_script CAPTURE_AT(int x, int y, const std::string& name = "pic.pcx") {
+headless_script capture_at(int x, int y, const std::string& name = "pic.pcx") {
     return headless_script().line(name).move(x, y).click(PC_MOUSE_LEFT).idle(1);
 }
 
@@ -92,15 +93,15 @@ headless_script CAPTURE_AT(int x, int y, const std::string& name = "pic.pcx") {
 using Import = EditorDialog;
 
 TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
-    const std::string dir = ENTER_TEMP_DIR("import-1bit");
-    WRITE_PCX(dir + "/pic.pcx", BUSY);
+    const std::string dir = enter_temp_dir("import-1bit");
+    write_pcx(dir + "/pic.pcx", busy);
     C_CHAR = 65;
-    std::vector<uint8_t> expected = BLOCK(F);
-    const auto palette_before = DAC_NOW();
+    std::vector<uint8_t> expected = block_of(F);
+    const auto palette_before = dac_now();
     const uint32_t blocks_before = pc_memory_blocks_in_use();
     OMX = 3;
 
-    dialog_run run = RUN(headless_script()
+    dialog_run run = run_dialog(headless_script()
                              .mark("prompt")
                              .line("pic.pcx")
                              .move(40, 30)
@@ -115,21 +116,21 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
     // The picture in the editor's colours, the box outline around (40, 30).
     kvx_frame placing;
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) placing.at(x, y) = BUSY(x, y);
+        for (int x = 0; x < 320; ++x) placing.at(x, y) = busy(x, y);
     for (int x = 39; x <= 48; ++x) placing.at(x, 29) = placing.at(x, 38) = 15;
     for (int y = 29; y <= 38; ++y) placing.at(39, y) = placing.at(48, y) = 15;
     EXPECT_TRUE(KVX_FRAMES_EQUAL("import-placing", placing, run.marks["placing"].frame));
-    EXPECT_TRUE(SAME_PALETTE(run.marks["placing"].palette, palette_before));
+    EXPECT_TRUE(same_palette(run.marks["placing"].palette, palette_before));
 
     // Colour 0 clears a bit, every other index sets it; only glyph 65 changes.
-    EXPECT_EQ(GLYPH_BITS(F.character, 65, 8, 8), EXPECTED_BITS(BUSY, 40, 30, 8, 8));
+    EXPECT_EQ(glyph_bits(F.character, 65, 8, 8), expected_bits(busy, 40, 30, 8, 8));
     for (int i = 0; i < 8; ++i) expected[65 * 8 + i] = F.character[65 * 8 + i];
-    EXPECT_EQ(BLOCK(F), expected);
-    EXPECT_EQ(BLOCK(FONT.font), expected);
+    EXPECT_EQ(block_of(F), expected);
+    EXPECT_EQ(block_of(FONT.font), expected);
     EXPECT_EQ(CURS_X, 40);
     EXPECT_EQ(CURS_Y, 30);
     EXPECT_TRUE(KVX_SCREEN_IS("import-after", kvx_frame{}));
-    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    EXPECT_TRUE(same_palette(dac_now(), palette_before));
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
@@ -137,64 +138,64 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
 }
 
 TEST_F(Import, OneBitImportReplacesInkCompletely) {
-    const std::string dir = ENTER_TEMP_DIR("import-replace");
+    const std::string dir = enter_temp_dir("import-replace");
     // Ink only in the top row of the box; the glyph had ink everywhere.
-    WRITE_PCX(dir + "/pic.pcx", [](int, int y) { return uint8_t(y == 0 ? 9 : 0); });
+    write_pcx(dir + "/pic.pcx", [](int, int y) { return uint8_t(y == 0 ? 9 : 0); });
     C_CHAR = 219;  // a full block in the 1-bit font would be 0xFF; make it so
     for (int i = 0; i < 8; ++i) F.character[219 * 8 + i] = 0xFF;
     F.h.clear_pixel = 9;  // plays no part at 1 bit per pixel
     FONT.Create(&F);
-    dialog_run run = RUN(CAPTURE_AT(0, 0), GET_CHARACTER_FROM);
+    dialog_run run = run_dialog(capture_at(0, 0), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(GLYPH_BITS(F.character, 219, 8, 8), std::string(8, '#') + std::string(56, '.'));
+    EXPECT_EQ(glyph_bits(F.character, 219, 8, 8), std::string(8, '#') + std::string(56, '.'));
 }
 
 TEST_F(Import, EightBitGlyphTakesTheColourIndexesAndNoPalette) {
-    const std::string dir = ENTER_TEMP_DIR("import-8bit");
-    WRITE_PCX(dir + "/pic.pcx", BUSY);
-    USE_FONT(8, 8, 8, 4, Monospaced, 4, 0);
+    const std::string dir = enter_temp_dir("import-8bit");
+    write_pcx(dir + "/pic.pcx", busy);
+    use_font(8, 8, 8, 4, Monospaced, 4, 0);
     C_CHAR = 2;
-    std::vector<uint8_t> expected = BLOCK(F);
+    std::vector<uint8_t> expected = block_of(F);
     for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) expected[2 * 64 + r * 8 + c] = BUSY(100 + c, 50 + r);
-    const auto palette_before = DAC_NOW();
+        for (int c = 0; c < 8; ++c) expected[2 * 64 + r * 8 + c] = busy(100 + c, 50 + r);
+    const auto palette_before = dac_now();
 
-    dialog_run run = RUN(CAPTURE_AT(100, 50), GET_CHARACTER_FROM);
+    dialog_run run = run_dialog(capture_at(100, 50), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(BLOCK(F), expected);
-    EXPECT_EQ(BLOCK(FONT.font), expected);
+    EXPECT_EQ(block_of(F), expected);
+    EXPECT_EQ(block_of(FONT.font), expected);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(F.palette.color[i].red, i);  // the font's own colours
-    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    EXPECT_TRUE(same_palette(dac_now(), palette_before));
 }
 
 TEST_F(Import, DepthFourRunsThroughAndChangesNoGlyphByte) {
-    const std::string dir = ENTER_TEMP_DIR("import-4bit");
-    WRITE_PCX(dir + "/pic.pcx", BUSY);
-    USE_FONT(8, 8, 4, 4, Monospaced);
+    const std::string dir = enter_temp_dir("import-4bit");
+    write_pcx(dir + "/pic.pcx", busy);
+    use_font(8, 8, 4, 4, Monospaced);
     C_CHAR = 1;
-    const std::vector<uint8_t> before = BLOCK(F);
-    dialog_run run = RUN(CAPTURE_AT(20, 20), GET_CHARACTER_FROM);
+    const std::vector<uint8_t> before = block_of(F);
+    dialog_run run = run_dialog(capture_at(20, 20), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
-    EXPECT_EQ(BLOCK(F), before);
-    EXPECT_EQ(BLOCK(FONT.font), before);
+    EXPECT_EQ(block_of(F), before);
+    EXPECT_EQ(block_of(FONT.font), before);
     EXPECT_TRUE(KVX_SCREEN_IS("import-4bit-after", kvx_frame{}));
 }
 
 TEST_F(Import, ThreeByThreeCharacterOneWritesOnlyBits9To17) {
-    const std::string dir = ENTER_TEMP_DIR("import-3x3");
+    const std::string dir = enter_temp_dir("import-3x3");
     const char* pattern[3] = {"#.#", ".#.", "##."};
-    WRITE_PCX(dir + "/pic.pcx", [&](int x, int y) {
+    write_pcx(dir + "/pic.pcx", [&](int x, int y) {
         if (x >= 10 && x < 13 && y >= 10 && y < 13) return uint8_t(pattern[y - 10][x - 10] == '#' ? 200 : 0);
         return uint8_t(77);
     });
-    USE_FONT(3, 3, 1, 4, Monospaced);  // 36 bits: a block of 5 bytes
+    use_font(3, 3, 1, 4, Monospaced);  // 36 bits: a block of 5 bytes
     const uint8_t old_block[5] = {0xA5, 0x5A, 0xC3, 0x3C, 0x99};
     for (int i = 0; i < 5; ++i) F.character[i] = old_block[i];
     FONT.Create(&F);
     C_CHAR = 1;
 
-    dialog_run run = RUN(CAPTURE_AT(10, 10), GET_CHARACTER_FROM);
+    dialog_run run = run_dialog(capture_at(10, 10), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     const std::string glyph = "#.#.#.##.";
     for (int bit = 0; bit < 40; ++bit) {
@@ -207,7 +208,7 @@ TEST_F(Import, ThreeByThreeCharacterOneWritesOnlyBits9To17) {
 
 TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
     ASSERT_EQ(chdir(KVX_DIALOG_SHARE_DIR), 0);
-    ASSERT_FALSE(FILE_BYTES("kvxfont.pcx").empty());
+    ASSERT_FALSE(file_bytes("kvxfont.pcx").empty());
     struct named_cell {
         const char* name;
         uint8_t height, width, bpp;
@@ -227,15 +228,15 @@ TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
     };
     for (const named_cell& c : cases) {
         SCOPED_TRACE(c.name);
-        USE_FONT(c.height, c.width, c.bpp, 2, Monospaced);
+        use_font(c.height, c.width, c.bpp, 2, Monospaced);
         C_CHAR = 1;
         CURS_X = CURS_Y = 0;
-        dialog_run run = RUN(headless_script().line("").move(c.x, c.y).click(PC_MOUSE_LEFT).idle(1),
+        dialog_run run = run_dialog(headless_script().line("").move(c.x, c.y).click(PC_MOUSE_LEFT).idle(1),
                              GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
-        const std::string rom = ROM_BITS(c.code, c.scale);
+        const std::string rom = rom_bits(c.code, c.scale);
         if (c.bpp == 1) {
-            EXPECT_EQ(GLYPH_BITS(F.character, 1, c.width, c.height), rom);
+            EXPECT_EQ(glyph_bits(F.character, 1, c.width, c.height), rom);
         } else {
             for (int p = 0; p < 64; ++p) {
                 EXPECT_EQ(F.character[64 + p], rom[p] == '#' ? 32 + 3 * (p / 8) : 0) << p;
@@ -245,11 +246,11 @@ TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
 }
 
 TEST_F(Import, TheButtonHeldWhileMovingTakesThePlaceWhereItWentDown) {
-    const std::string dir = ENTER_TEMP_DIR("import-held");
-    WRITE_PCX(dir + "/pic.pcx", BUSY);
-    USE_FONT(8, 8, 8, 2, Monospaced);
+    const std::string dir = enter_temp_dir("import-held");
+    write_pcx(dir + "/pic.pcx", busy);
+    use_font(8, 8, 8, 2, Monospaced);
     C_CHAR = 0;
-    dialog_run run = RUN(headless_script()
+    dialog_run run = run_dialog(headless_script()
                              .line("pic.pcx")
                              .move(50, 60)
                              .press(PC_MOUSE_LEFT)
@@ -263,13 +264,13 @@ TEST_F(Import, TheButtonHeldWhileMovingTakesThePlaceWhereItWentDown) {
     EXPECT_EQ(run.events_left, 0u);
     EXPECT_EQ(CURS_X, 50);
     EXPECT_EQ(CURS_Y, 60);
-    for (int p = 0; p < 64; ++p) EXPECT_EQ(F.character[p], BUSY(50 + p % 8, 60 + p / 8)) << p;
+    for (int p = 0; p < 64; ++p) EXPECT_EQ(F.character[p], busy(50 + p % 8, 60 + p / 8)) << p;
 }
 
 TEST_F(Import, ABoxPastThePictureRunsOnByColumnAndTakesZeroPastTheLastRow) {
-    const std::string dir = ENTER_TEMP_DIR("import-edges");
+    const std::string dir = enter_temp_dir("import-edges");
     auto never_zero = [](int x, int y) { return uint8_t(1 + (x + 2 * y) % 250); };
-    WRITE_PCX(dir + "/pic.pcx", never_zero);
+    write_pcx(dir + "/pic.pcx", never_zero);
     struct named_place {
         const char* name;
         int move_x, move_y;  // from (0, 0)
@@ -282,10 +283,10 @@ TEST_F(Import, ABoxPastThePictureRunsOnByColumnAndTakesZeroPastTheLastRow) {
     };
     for (const named_place& c : cases) {
         SCOPED_TRACE(c.name);
-        USE_FONT(8, 8, 8, 2, Monospaced);
+        use_font(8, 8, 8, 2, Monospaced);
         C_CHAR = 0;
         CURS_X = CURS_Y = 0;
-        dialog_run run = RUN(CAPTURE_AT(c.move_x, c.move_y), GET_CHARACTER_FROM);
+        dialog_run run = run_dialog(capture_at(c.move_x, c.move_y), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(CURS_X, c.x);
         EXPECT_EQ(CURS_Y, c.y);
@@ -302,8 +303,8 @@ TEST_F(Import, ABoxPastThePictureRunsOnByColumnAndTakesZeroPastTheLastRow) {
 }
 
 TEST_F(Import, AWorkingCopyWithoutThatCharacterTouchesNoByte) {
-    const std::string dir = ENTER_TEMP_DIR("import-no-glyph");
-    WRITE_PCX(dir + "/pic.pcx", [](int, int) { return uint8_t(5); });
+    const std::string dir = enter_temp_dir("import-no-glyph");
+    write_pcx(dir + "/pic.pcx", [](int, int) { return uint8_t(5); });
     struct named_font {
         const char* name;
         uint8_t bpp;
@@ -316,43 +317,43 @@ TEST_F(Import, AWorkingCopyWithoutThatCharacterTouchesNoByte) {
     };
     for (const named_font& c : cases) {
         SCOPED_TRACE(c.name);
-        USE_FONT(8, 8, c.bpp, c.count, Monospaced);
+        use_font(8, 8, c.bpp, c.count, Monospaced);
         C_CHAR = c.c_char;
-        const std::vector<uint8_t> before = BLOCK(F);
-        dialog_run run = RUN(CAPTURE_AT(8, 8), GET_CHARACTER_FROM);
+        const std::vector<uint8_t> before = block_of(F);
+        dialog_run run = run_dialog(capture_at(8, 8), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
-        EXPECT_EQ(BLOCK(F), before);
-        EXPECT_EQ(BLOCK(FONT.font), before);
+        EXPECT_EQ(block_of(F), before);
+        EXPECT_EQ(block_of(FONT.font), before);
     }
 }
 
 TEST_F(Import, AMissingPictureShowsItsMessageAndChangesNothing) {
-    ENTER_TEMP_DIR("import-missing");  // holds no kvxfont.pcx either
-    const std::vector<uint8_t> before = BLOCK(F);
-    const auto palette_before = DAC_NOW();
+    enter_temp_dir("import-missing");  // holds no kvxfont.pcx either
+    const std::vector<uint8_t> before = block_of(F);
+    const auto palette_before = dac_now();
     const uint32_t blocks_before = pc_memory_blocks_in_use();
     for (const char* typed : {"nothing-here.pcx", ""}) {
         SCOPED_TRACE(typed);
-        dialog_run run = RUN(headless_script().line(typed).mark("error").key('q'), GET_CHARACTER_FROM);
+        dialog_run run = run_dialog(headless_script().line(typed).mark("error").key('q'), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(run.events_left, 0u);
         EXPECT_EQ(run.marks["error"].mode, 0x03);
         EXPECT_EQ(run.marks["error"].rows[0], "Error: Cannot open file.  Press any key...");
-        EXPECT_EQ(BLOCK(F), before);
+        EXPECT_EQ(block_of(F), before);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+        EXPECT_TRUE(same_palette(dac_now(), palette_before));
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks_before);
     }
 }
 
 TEST_F(Import, ALongPathAtThePromptOpensThatPicture) {
-    const std::string dir = ENTER_TEMP_DIR("import-long");
+    const std::string dir = enter_temp_dir("import-long");
     std::string sub = "pictures-kept-in-a-folder-with-a-long-name";
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
     const std::string path = sub + "/a-picture-whose-name-is-longer-than-thirteen.pcx";
-    WRITE_PCX(path, [](int, int) { return uint8_t(3); });
-    WRITE_PCX(path.substr(0, 31), [](int, int) { return uint8_t(0); });
-    dialog_run run = RUN(CAPTURE_AT(0, 0, path), GET_CHARACTER_FROM);
+    write_pcx(path, [](int, int) { return uint8_t(3); });
+    write_pcx(path.substr(0, 31), [](int, int) { return uint8_t(0); });
+    dialog_run run = run_dialog(capture_at(0, 0, path), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(GLYPH_BITS(F.character, 0, 8, 8), std::string(64, '#'));
+    EXPECT_EQ(glyph_bits(F.character, 0, 8, 8), std::string(64, '#'));
 }

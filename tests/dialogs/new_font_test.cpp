@@ -4,32 +4,33 @@
 #include <cstring>
 
 #include "dialog_fixture.h"
+#include "kvx_record.h"
 #include "pc_memory.h"
 #include "pc_video.h"
 
 namespace {
 
 // One line per answer, as typed.
-headless_script ANSWERS(const std::vector<std::string>& lines) {
+headless_script answers(const std::vector<std::string>& lines) {
     headless_script s;
     for (const std::string& l : lines) s.line(l);
     return s;
 }
 
-bool ALL_ZERO(const uint8_t* block, int64_t size) {
+bool all_zero(const uint8_t* block, int64_t size) {
     for (int64_t i = 0; i < size; ++i) {
         if (block[i] != 0) return false;
     }
     return true;
 }
 
-void SET_REGISTER(int i, uint8_t r, uint8_t g, uint8_t b) {
+void set_register(int i, uint8_t r, uint8_t g, uint8_t b) {
     RGB_color_typ c{r, g, b};
     SET_PALETTE_REGISTER(int16_t(i), &c);
 }
 
 // The rows of the screen that hold `text`, from `from` on.
-int ROW_OF(const dialog_snapshot& s, const std::string& text, int from = 0) {
+int row_of(const dialog_snapshot& s, const std::string& text, int from = 0) {
     for (int r = from; r < 25; ++r) {
         if (s.rows[r] == text) return r;
     }
@@ -62,7 +63,7 @@ TEST_F(NewFont, AnswersSetTheFieldsOfABlankFont) {
     for (const named_answers& c : cases) {
         SCOPED_TRACE(c.name);
         C_CHAR = 33;
-        dialog_run run = RUN(ANSWERS(c.answers), CREATE_NEW_FONT);
+        dialog_run run = run_dialog(answers(c.answers), CREATE_NEW_FONT);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(F.h.version, c.header.version);
         EXPECT_EQ(F.h.height, c.header.height);
@@ -75,10 +76,10 @@ TEST_F(NewFont, AnswersSetTheFieldsOfABlankFont) {
         EXPECT_EQ(F.palette.color_num, c.color_num);
         EXPECT_EQ(F.palette.color, nullptr);
         ASSERT_NE(F.character, nullptr);
-        EXPECT_TRUE(ALL_ZERO(F.character, KVX_BLOCK_SIZE(F.h)));
+        EXPECT_TRUE(all_zero(F.character, kvx_glyph_block_bytes(F.h)));
         EXPECT_EQ(FONT.font.h.character_num, c.header.character_num);
         ASSERT_NE(FONT.font.character, nullptr);
-        EXPECT_TRUE(ALL_ZERO(FONT.font.character, KVX_BLOCK_SIZE(F.h)));
+        EXPECT_TRUE(all_zero(FONT.font.character, kvx_glyph_block_bytes(F.h)));
         EXPECT_EQ(C_CHAR, 0);
         EXPECT_EQ(pc_video_mode(), 0x13);
         EXPECT_EQ(OMX, -1);
@@ -88,21 +89,21 @@ TEST_F(NewFont, AnswersSetTheFieldsOfABlankFont) {
 
 TEST_F(NewFont, VersionOfTheFontEditedBeforeIsCarriedOver) {
     F.h.version = 9;
-    dialog_run run = RUN(ANSWERS({"8 8 1 16 0 0 0 0"}), CREATE_NEW_FONT);
+    dialog_run run = run_dialog(answers({"8 8 1 16 0 0 0 0"}), CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(F.h.version, 9);
     EXPECT_EQ(FONT.font.h.version, 9);
 }
 
 TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
-    for (int i = 0; i < 256; ++i) SET_REGISTER(i, uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
-    const auto palette_before = DAC_NOW();
+    for (int i = 0; i < 256; ++i) set_register(i, uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
+    const auto palette_before = dac_now();
     const uint32_t free_before = farcoreleft();
     const uint32_t in_use_before = pc_memory_bytes_in_use();
 
-    dialog_run run = RUN(headless_script()
+    dialog_run run = run_dialog(headless_script()
                              .mark("questions")
-                             .append(ANSWERS({"16", "10", "8", "96", "0", "4", "16", "32"})),
+                             .append(answers({"16", "10", "8", "96", "0", "4", "16", "32"})),
                          CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
 
@@ -111,7 +112,7 @@ TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
     EXPECT_EQ(run.marks["questions"].rows[0],
               "You have " + std::to_string(free_before + 2049) + " bytes left in memory.");
     EXPECT_EQ(run.marks["questions"].rows[1], "Enter new height:");
-    EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 15361);
+    EXPECT_EQ(kvx_glyph_block_bytes(F.h), 15361);
     EXPECT_EQ(F.k.kern, 4);
     ASSERT_NE(F.k.kern_string, nullptr);
     ASSERT_NE(FONT.font.k.kern_string, nullptr);
@@ -129,15 +130,15 @@ TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
         EXPECT_EQ(F.palette.color[i].blue, palette_before[32 + i].blue);
         EXPECT_EQ(FONT.font.palette.color[i].blue, palette_before[32 + i].blue);
     }
-    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    EXPECT_TRUE(same_palette(dac_now(), palette_before));
     // F and FONT each hold the new blocks (glyphs, colours, advances) in
     // place of the built-in font's 2049 bytes.
     EXPECT_EQ(pc_memory_bytes_in_use(), in_use_before + 2 * (15361 + 48 + 96) - 2 * 2049);
 }
 
 TEST_F(NewFont, APaletteRangePastRegister255WrapsToRegister0) {
-    for (int i = 0; i < 256; ++i) SET_REGISTER(i, uint8_t(i % 64), uint8_t(i / 4), 5);
-    dialog_run run = RUN(ANSWERS({"8 8 1 1 0 0 10 250"}), CREATE_NEW_FONT);
+    for (int i = 0; i < 256; ++i) set_register(i, uint8_t(i % 64), uint8_t(i / 4), 5);
+    dialog_run run = run_dialog(answers({"8 8 1 1 0 0 10 250"}), CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
     ASSERT_NE(F.palette.color, nullptr);
     const int registers[10] = {250, 251, 252, 253, 254, 255, 0, 1, 2, 3};
@@ -149,12 +150,12 @@ TEST_F(NewFont, APaletteRangePastRegister255WrapsToRegister0) {
 
 TEST_F(NewFont, AFontTooLargeForMemoryIsRefusedAndEveryQuestionAskedAgain) {
     pc_memory_set_free(20000);  // with the old glyphs released: 22049 bytes
-    dialog_run run = RUN(headless_script()
-                             .append(ANSWERS({"100", "100", "8", "3", "0", "4", "100", "0"}))
+    dialog_run run = run_dialog(headless_script()
+                             .append(answers({"100", "100", "8", "3", "0", "4", "100", "0"}))
                              .mark("refused")
                              .key('x')
                              .mark("again")
-                             .append(ANSWERS({"8", "8", "1", "10", "0", "0", "0", "0"})),
+                             .append(answers({"8", "8", "1", "10", "0", "0", "0", "0"})),
                          CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
@@ -163,7 +164,7 @@ TEST_F(NewFont, AFontTooLargeForMemoryIsRefusedAndEveryQuestionAskedAgain) {
     // after the 3-byte advance table: 22046; 8258 too many. Figures in
     // kilobytes, needs rounded up, what is left rounded down.
     const dialog_snapshot& refused = run.marks["refused"];
-    const int sorry = ROW_OF(refused, "I'm sorry, but you do not have enough memory to create a font");
+    const int sorry = row_of(refused, "I'm sorry, but you do not have enough memory to create a font");
     ASSERT_GT(sorry, 0);
     EXPECT_EQ(refused.rows[sorry - 1], "");
     EXPECT_EQ(refused.rows[sorry - 2], "Enter offset of color palette from 0:  0");
@@ -183,7 +184,7 @@ TEST_F(NewFont, AFontTooLargeForMemoryIsRefusedAndEveryQuestionAskedAgain) {
     // refused pass's advance table is released once the spacing is asked.
     EXPECT_EQ(run.marks["again"].rows[0], "You have 22046 bytes left in memory.");
     EXPECT_EQ(run.marks["again"].rows[1], "Enter new height:");
-    EXPECT_EQ(ROW_OF(run.marks["again"], "this size:"), -1);
+    EXPECT_EQ(row_of(run.marks["again"], "this size:"), -1);
 
     EXPECT_EQ(F.h.height, 8);
     EXPECT_EQ(F.h.character_num, 10);
@@ -191,10 +192,10 @@ TEST_F(NewFont, AFontTooLargeForMemoryIsRefusedAndEveryQuestionAskedAgain) {
 }
 
 TEST_F(NewFont, AnswersThatAreNoNumbersAreTakenAwayAndAskedAgain) {
-    dialog_run run = RUN(headless_script()
+    dialog_run run = run_dialog(headless_script()
                              .line("tall")
                              .mark("height again")
-                             .append(ANSWERS({"8", "8", "1"}))
+                             .append(answers({"8", "8", "1"}))
                              .line("12 and then words")  // 12 read, the rest is no number
                              .line("0")                  // ... so the clear pixel is asked again
                              .line("4")
@@ -241,7 +242,7 @@ TEST_F(NewFont, AShapeNoFontFileCanHoldIsRefusedWithItsOwnMessage) {
     for (const named_shape& c : cases) {
         SCOPED_TRACE(c.name);
         const uint32_t blocks_before = pc_memory_blocks_in_use();
-        dialog_run run = RUN(headless_script()
+        dialog_run run = run_dialog(headless_script()
                                  .line(c.answers)
                                  .mark("refused")
                                  .key(' ')
@@ -249,12 +250,12 @@ TEST_F(NewFont, AShapeNoFontFileCanHoldIsRefusedWithItsOwnMessage) {
                              CREATE_NEW_FONT);
         ASSERT_FALSE(run.exhausted);
         const dialog_snapshot& s = run.marks["refused"];
-        const int row = ROW_OF(s, c.message[0]);
+        const int row = row_of(s, c.message[0]);
         ASSERT_GT(row, 0);
         EXPECT_EQ(s.rows[row + 1], c.message[1]);
-        EXPECT_EQ(ROW_OF(s, "this size:"), -1);
+        EXPECT_EQ(row_of(s, "this size:"), -1);
         EXPECT_EQ(F.h.character_num, 511);
-        EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 32705);
+        EXPECT_EQ(kvx_glyph_block_bytes(F.h), 32705);
         // Nothing of the refused pass stays allocated.
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks_before);
     }
@@ -262,8 +263,8 @@ TEST_F(NewFont, AShapeNoFontFileCanHoldIsRefusedWithItsOwnMessage) {
 
 TEST_F(NewFont, TheStorableLimitItselfIsAccepted) {
     // 1 * 1 * 8 * 32766 / 8 + 1 = 32767 bytes.
-    dialog_run run = RUN(ANSWERS({"1 1 8 32766 0 0 0 0"}), CREATE_NEW_FONT);
+    dialog_run run = run_dialog(answers({"1 1 8 32766 0 0 0 0"}), CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(KVX_BLOCK_SIZE(F.h), 32767);
-    EXPECT_TRUE(ALL_ZERO(F.character, 32767));
+    EXPECT_EQ(kvx_glyph_block_bytes(F.h), 32767);
+    EXPECT_TRUE(all_zero(F.character, 32767));
 }

@@ -1,6 +1,7 @@
-// The opening screen, the two help pages and the closing text, cell by cell.
+// The opening screen, the three help pages and the closing text, cell by cell.
 #include "dialog_fixture.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
 #include "test_paths.h"
@@ -9,13 +10,13 @@
 
 namespace {
 
-void SET_REGISTER(int i, uint8_t r, uint8_t g, uint8_t b) {
+void set_register(int i, uint8_t r, uint8_t g, uint8_t b) {
     RGB_color_typ c{r, g, b};
     SET_PALETTE_REGISTER(int16_t(i), &c);
 }
 
 // Every cell of rows [from, 25) is a space in `attr`.
-::testing::AssertionResult BLANK_FROM(const dialog_snapshot& s, int from, uint8_t attr) {
+::testing::AssertionResult blank_from(const dialog_snapshot& s, int from, uint8_t attr) {
     for (int r = from; r < 25; ++r) {
         if (!s.rows[r].empty()) return ::testing::AssertionFailure() << "row " << r << ": " << s.rows[r];
         for (int c = 0; c < 80; ++c) {
@@ -33,7 +34,7 @@ using TextScreens = EditorDialog;
 
 TEST_F(TextScreens, TheOpeningScreenShowsItsTextsAtTheirPlaces) {
     SETMODE(0x13);
-    dialog_run run = RUN(headless_script().mark("shown").key('z'), INTRODUCTION);
+    dialog_run run = run_dialog(headless_script().mark("shown").key('z'), INTRODUCTION);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
     const dialog_snapshot& s = run.marks["shown"];
@@ -58,16 +59,18 @@ TEST_F(TextScreens, TheOpeningScreenShowsItsTextsAtTheirPlaces) {
 }
 
 TEST_F(TextScreens, AnExtendedKeyAtTheOpeningScreenLeavesItsSecondCode) {
-    dialog_run run = RUN(headless_script().extended(pc_scan::UP), INTRODUCTION);
+    dialog_run run = run_dialog(headless_script().extended(pc_scan::UP), INTRODUCTION);
     ASSERT_FALSE(run.exhausted);
     ASSERT_EQ(pc_key_count(), 1);
     EXPECT_EQ(pc_key_take(), 0x48);  // 'H': the command loop opens the help screen
 }
 
 TEST_F(TextScreens, TheHelpPagesLineByLine) {
-    const auto palette_before = DAC_NOW();
+    const auto palette_before = dac_now();
     OMX = 100;
-    dialog_run run = RUN(headless_script().mark("page 1").key(' ').mark("page 2").key(' '), HELP_SCREEN);
+    dialog_run run = run_dialog(
+        headless_script().mark("page 1").key(' ').mark("page 2").key(' ').mark("page 3").key(' '),
+        HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
 
@@ -124,31 +127,61 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
     };
     const dialog_snapshot& p2 = run.marks["page 2"];
     for (int r = 0; r < 16; ++r) EXPECT_EQ(p2.rows[r], page_2[r]) << "row " << r;
-    EXPECT_TRUE(BLANK_FROM(p2, 16, 0x07));
+    EXPECT_TRUE(blank_from(p2, 16, 0x07));
+
+    // Page 3: the mouse, the tools' keys and the keys the window keeps.
+    const std::vector<std::string> page_3 = {
+        " Help Screen (mouse, tools, window)",
+        "-----------------------------------",
+        "",
+        "Mouse   left button: paint in the foreground color, pick it on the palette",
+        "        right button: paint in the background color, pick it on the palette",
+        "        left button on the buttons at the right: their command",
+        "(CTRL+Z)        Undo",
+        "(CTRL+Y)        Redo",
+        "(CTRL+C)        Copy the character's glyph",
+        "(CTRL+V)        Paste the glyph (also into another font)",
+        "(DEL)   Clear the glyph to the background color",
+        "(I)     Invert the glyph (8 bits/pixel: swap foreground and background)",
+        "(M)     Mirror the glyph left-right",
+        "(W)     Mirror the glyph top-bottom",
+        "(CTRL+arrow)    Shift the glyph one pixel, round the edges",
+        "(C)     Character map: arrows or mouse move, Return or click go, Esc back",
+        "(A)     After (F), on the picture: take this cell and the next ones",
+        "        for the following characters",
+        "Window  Alt+Return full screen, F12 or Print Screen saves the screen,",
+        "        Ctrl+Alt lets the mouse go (click in the window to take it back)",
+        "",
+        "Press a key to continue...",
+    };
+    const dialog_snapshot& p3 = run.marks["page 3"];
+    for (size_t r = 0; r < page_3.size(); ++r) EXPECT_EQ(p3.rows[r], page_3[r]) << "row " << r;
+    EXPECT_TRUE(blank_from(p3, int(page_3.size()), 0x07));
 
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_TRUE(KVX_SCREEN_IS("help-after", kvx_frame{}));
-    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    EXPECT_TRUE(same_palette(dac_now(), palette_before));
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
     EXPECT_EQ(OFC, 17);
 }
 
-TEST_F(TextScreens, AnExtendedKeyOnPage1PassesBothPages) {
-    dialog_run run = RUN(headless_script().extended(pc_scan::F1), HELP_SCREEN);
+TEST_F(TextScreens, AnExtendedKeyOnPage1PassesTheFirstTwoPages) {
+    dialog_run run = run_dialog(headless_script().extended(pc_scan::F1).mark("page 3").key(' '), HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(run.marks["page 3"].rows[0], " Help Screen (mouse, tools, window)");
     EXPECT_EQ(pc_key_count(), 0);
     EXPECT_EQ(pc_video_mode(), 0x13);
 }
 
 TEST_F(TextScreens, TwoVisitsToTheHelpScreenKeepTheEditorsPalette) {
-    for (int i = 0; i < 256; ++i) SET_REGISTER(i, uint8_t(63 - i % 64), uint8_t(i % 64), uint8_t(i / 4));
-    const auto palette_before = DAC_NOW();
-    dialog_run first = RUN(headless_script().key('a').key('b'), HELP_SCREEN);
-    dialog_run second = RUN(headless_script().key('c').key('d'), HELP_SCREEN);
+    for (int i = 0; i < 256; ++i) set_register(i, uint8_t(63 - i % 64), uint8_t(i % 64), uint8_t(i / 4));
+    const auto palette_before = dac_now();
+    dialog_run first = run_dialog(headless_script().key('a').key('b').key('c'), HELP_SCREEN);
+    dialog_run second = run_dialog(headless_script().key('d').key('e').key('f'), HELP_SCREEN);
     ASSERT_FALSE(first.exhausted);
     ASSERT_FALSE(second.exhausted);
-    EXPECT_TRUE(SAME_PALETTE(DAC_NOW(), palette_before));
+    EXPECT_TRUE(same_palette(dac_now(), palette_before));
     EXPECT_EQ(OFC, 18);
 }
 
@@ -172,27 +205,27 @@ TEST_F(TextScreens, TheClosingText) {
     int n = 0;
     for (const named_text& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = ENTER_TEMP_DIR("conclude-" + std::to_string(n++));
-        if (c.present) WRITE_TEXT(dir + "/conclude.txt", c.text);
+        const std::string dir = enter_temp_dir("conclude-" + std::to_string(n++));
+        if (c.present) write_text(dir + "/conclude.txt", c.text);
         SETMODE(3);  // as MAIN leaves it
-        dialog_run run = RUN(headless_script(), CONCLUSION);
+        dialog_run run = run_dialog(headless_script(), CONCLUSION);
         ASSERT_FALSE(run.exhausted);
-        const dialog_snapshot s = TAKE_SNAPSHOT();
+        const dialog_snapshot s = take_snapshot();
         for (size_t r = 0; r < c.rows.size(); ++r) {
             EXPECT_EQ(s.rows[r], c.rows[r]) << r;
             for (int col = 0; col < 80; ++col) EXPECT_EQ(s.attrs[r][col], 0x1F) << r << "," << col;
         }
-        EXPECT_TRUE(BLANK_FROM(s, int(c.rows.size()), 0x1F));
+        EXPECT_TRUE(blank_from(s, int(c.rows.size()), 0x1F));
     }
 }
 
 TEST_F(TextScreens, TheShippedClosingTextFitsTheScreen) {
     ASSERT_EQ(chdir(KVX_DIALOG_SHARE_DIR), 0);
-    ASSERT_FALSE(FILE_BYTES("conclude.txt").empty());
+    ASSERT_FALSE(file_bytes("conclude.txt").empty());
     SETMODE(3);
-    dialog_run run = RUN(headless_script(), CONCLUSION);
+    dialog_run run = run_dialog(headless_script(), CONCLUSION);
     ASSERT_FALSE(run.exhausted);
-    const dialog_snapshot s = TAKE_SNAPSHOT();
+    const dialog_snapshot s = take_snapshot();
     EXPECT_NE(s.rows[1].find("Lettra Maker"), std::string::npos);
-    EXPECT_TRUE(BLANK_FROM(s, 10, 0x1F));  // ten rows of text, nothing scrolled
+    EXPECT_TRUE(blank_from(s, 10, 0x1F));  // ten rows of text, nothing scrolled
 }

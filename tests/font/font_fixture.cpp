@@ -1,4 +1,5 @@
 #include "font_fixture.h"
+#include "kvx_record.h"
 
 #include <sys/stat.h>
 
@@ -55,7 +56,7 @@ test_font PICTURED_FONT(int height, int width, int bits, const std::vector<std::
     f.h.character_num = static_cast<int16_t>(glyphs.size());
     f.h.clear_pixel = clear_pixel;
     f.kern = kern;
-    f.block.assign(size_t(KVX_BLOCK_SIZE(f.h)), 0);
+    f.block.assign(size_t(kvx_glyph_block_bytes(f.h)), 0);
     // Pixel p of the sequence (glyph, row, col) starts at bit p * bits.
     for (size_t c = 0; c < glyphs.size(); ++c) {
         EXPECT_EQ(glyphs[c].size(), size_t(height)) << "glyph " << c;
@@ -81,7 +82,7 @@ test_font PATTERN_FONT(int height, int width, int bits, int count, uint8_t kern,
     f.h = {7, static_cast<uint8_t>(height), static_cast<uint8_t>(width), static_cast<uint8_t>(bits),
            static_cast<int16_t>(count), 3};
     f.kern = kern;
-    f.block.resize(size_t(KVX_BLOCK_SIZE(f.h)));
+    f.block.resize(size_t(kvx_glyph_block_bytes(f.h)));
     for (size_t i = 0; i < f.block.size(); ++i) f.block[i] = static_cast<uint8_t>(i * 37 + 11);
     if (kern == 4) {
         for (int i = 0; i < count; ++i) f.table.push_back(static_cast<uint8_t>(i + 1));
@@ -115,7 +116,7 @@ font_state STATE_OF(const Lettra& font) {
     font_state s{f.h, f.k.kern, f.palette.color_num, f.palette.color_offset, f.k.kern_string, f.character,
                  f.palette.color, {}, {}, {}, font.transparent, font.video_buffer};
     if (f.k.kern_string != nullptr) s.table.assign(f.k.kern_string, f.k.kern_string + f.h.character_num);
-    if (f.character != nullptr) s.block.assign(f.character, f.character + KVX_BLOCK_SIZE(f.h));
+    if (f.character != nullptr) s.block.assign(f.character, f.character + kvx_glyph_block_bytes(f.h));
     if (f.palette.color != nullptr) {
         const auto* p = reinterpret_cast<const uint8_t*>(f.palette.color);
         s.palette.assign(p, p + 3 * f.palette.color_num);

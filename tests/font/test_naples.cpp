@@ -23,6 +23,7 @@ TEST(YaffReader, ReadsPropertiesLabelsRowsAndGlyphProperties) {
         "\n"
         "0x41:\n"
         "'a':\n"
+        "U+00C5:\n"
         "    .@.\r\n"
         "    @.@\n"
         "    kvx-advance: 4\n"
@@ -39,6 +40,7 @@ TEST(YaffReader, ReadsPropertiesLabelsRowsAndGlyphProperties) {
     EXPECT_EQ(f.property("missing", "x"), "x");
     ASSERT_EQ(f.glyphs.size(), 3u);
     EXPECT_EQ(f.glyphs[0].codes, (std::vector<int>{0x41, 'a'}));
+    EXPECT_EQ(f.glyphs[0].chars, std::vector<uint32_t>{0xC5});
     EXPECT_EQ(f.glyphs[0].rows, (std::vector<std::string>{".@.", "@.@"}));
     EXPECT_EQ(f.glyphs[0].width, 3);
     EXPECT_EQ(f.glyphs[0].height, 2);
@@ -47,6 +49,7 @@ TEST(YaffReader, ReadsPropertiesLabelsRowsAndGlyphProperties) {
     EXPECT_EQ(f.glyphs[0].properties.size(), 1u);
     EXPECT_EQ(f.glyphs[0].line, 8);
     EXPECT_EQ(f.glyphs[1].codes, std::vector<int>{66});
+    EXPECT_TRUE(f.glyphs[1].chars.empty());
     EXPECT_EQ(f.glyphs[2].codes, std::vector<int>{0x20});
     EXPECT_EQ(f.glyphs[2].height, 0);
 }
@@ -63,7 +66,8 @@ TEST(YaffReader, RefusesWhatItCannotRead) {
         {"bad_pixel", "0x41:\n    @x\n", "line 2:"},
         {"label_with_value", "0x41: @@\n", "line 1:"},
         {"property_after_glyph", "0x41:\n    @\nname: late\n", "line 3:"},
-        {"unicode_label", "u+0041:\n    @\n", "line 1:"},
+        {"character_too_large", "u+110000:\n    @\n", "line 1:"},
+        {"character_not_hex", "u+00g1:\n    @\n", "line 1:"},
         {"tag_label", "\"A\":\n    @\n", "line 1:"},
         {"label_without_rows", "0x41:\n    @\n0x42:\n", "line 3:"},
         {"dash_with_rows", "0x41:\n    -\n    @\n", "line 3:"},

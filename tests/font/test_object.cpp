@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "KVX_USE.h"
+#include "kvx_record.h"
 #include "font_fixture.h"
 #include "frame_check.h"
 #include "graph_palette.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_memory.h"
 #include "pc_rom_font.h"
 #include "pc_video.h"
@@ -33,15 +35,6 @@ bool ROM_BIT(int code, int row, int col) { return (PC_ROM_FONT[code * 8 + row] &
 // Built before main, as the editor builds its two objects: whatever order
 // the files' globals are set up in, it must hold the ROM set.
 Lettra BUILT_BEFORE_MAIN(nullptr);
-
-void FREE_RECORD(KVX_Font* f) {
-    farfree(f->k.kern_string);
-    farfree(f->character);
-    farfree(f->palette.color);
-    f->k.kern_string = nullptr;
-    f->character = nullptr;
-    f->palette.color = nullptr;
-}
 
 }  // namespace
 
@@ -206,7 +199,7 @@ TEST_F(Object, RetrieveThenCreateRebuildsTheFontByteForByte) {
         EXPECT_TRUE(HOLDS_FONT(b, source));
         // Each frees its own: the record's blocks going leaves both objects whole.
         const font_state a_state = STATE_OF(a);
-        FREE_RECORD(&out);
+        kvx_record_free(&out);
         EXPECT_TRUE(HOLDS_FONT(a, source));
         EXPECT_TRUE(HOLDS_FONT(b, source));
         EXPECT_TRUE(SAME_STATE(a_state, STATE_OF(a)));

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "pc_dac.h"
+#include "pc_host.h"
 
 kvx_frame GRAPH_TEST_BACKGROUND() {
     kvx_frame f;

@@ -7,6 +7,7 @@
 #include "GRAPH.h"
 #include "graph_test_util.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_video.h"
 
 namespace {

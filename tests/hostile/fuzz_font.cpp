@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KVX_USE.h"
+#include "kvx_record.h"
 #include "hostile_support.h"
 #include "pc_memory.h"
 
@@ -72,7 +73,7 @@ void CHECK_AS_EXPECTED(const KVX_Font& f, const expected_font& e, const uint8_t*
 // Bytes a font's blocks take from the far heap.
 uint32_t BLOCK_BYTES(const KVX_Font& f) {
     if (f.character == nullptr) return 0;
-    uint32_t n = uint32_t(KVX_BLOCK_SIZE(f.h));
+    uint32_t n = uint32_t(kvx_glyph_block_bytes(f.h));
     if (f.k.kern_string != nullptr) n += uint32_t(f.h.character_num);
     if (f.palette.color != nullptr) n += 3u * f.palette.color_num;
     return n;

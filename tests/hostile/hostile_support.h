@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KVX_USE.h"
+#include "kvx_record.h"
 
 // Writes `size` bytes to `path`, replacing what was there; false on failure.
 inline bool HOSTILE_WRITE(const std::string& path, const void* data, size_t size) {
@@ -53,14 +54,14 @@ inline std::string FONT_DIFFERENCE(const KVX_Font& a, const KVX_Font& b) {
     if (a.k.kern != b.k.kern) return "spacing options differ";
     if ((a.character == nullptr) != (b.character == nullptr)) return "only one has a glyph block";
     if (a.character == nullptr) return "";  // two empty objects
-    if (!KVX_HEADER_STORABLE(a.h)) return "header outside the format";
+    if (!kvx_header_storable(a.h)) return "header outside the format";
     if (a.k.kern == Font_Defined_Space && a.h.character_num > 0) {
         if (a.k.kern_string == nullptr || b.k.kern_string == nullptr)
             return "an advance table is missing";
         if (std::memcmp(a.k.kern_string, b.k.kern_string, size_t(a.h.character_num)) != 0)
             return "advance tables differ";
     }
-    if (std::memcmp(a.character, b.character, size_t(KVX_BLOCK_SIZE(a.h))) != 0)
+    if (std::memcmp(a.character, b.character, size_t(kvx_glyph_block_bytes(a.h))) != 0)
         return "glyph blocks differ";
     if (a.palette.color_num != b.palette.color_num || a.palette.color_offset != b.palette.color_offset)
         return "palette ranges differ";

@@ -29,6 +29,7 @@
 #include "headless_host.h"
 #include "hostile_support.h"
 #include "pc_console.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
@@ -293,7 +294,7 @@ TEST_F(LostWork, DefaultFontWithNoRoomForTheWorkingCopyKeepsTheFont) {
     Lettra before(nullptr);
     before.Create(&F);
     pc_memory_set_free(ROOM_FOR_ONE_8BIT_FONT);
-    RUN(headless_script().line("8").line("1"), DEFAULT_FONT);
+    RUN(headless_script().line("8").line("1"), editor_default_font);
     EXPECT_EQ(FONT_DIFFERENCE(F, before.font), "") << "the working copy lost its font";
     EXPECT_EQ(FONT_DIFFERENCE(FONT.font, F), "") << "FONT and F parted";
 }

@@ -11,7 +11,8 @@
 //   - C_CHAR names a character of F (0 when F has none);
 //   - the cursor lies in 0-320 x 0-200, the colours in 0-255;
 //   - the far heap holds the three fonts' blocks and nothing more;
-//   - every file that changed is a font that loads back equal to FONT.
+//   - every file that changed is a font that loads back equal to FONT;
+//   - undo and then redo give back the same font.
 // Each session ends with a tail of input that brings the editor back from
 // any dialog and quits; a session that runs out of input first is a fault.
 //
@@ -36,7 +37,9 @@
 #include <string>
 #include <vector>
 
+#include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "headless_host.h"
 #include "hostile_support.h"
 #include "pc_console.h"
@@ -290,13 +293,22 @@ struct session_script {
         script.idle(n);
         text << "idle " << n << "\n";
     }
+    void close() {
+        script.close();
+        text << "close\n";
+        ++closes;
+    }
+    int closes = 0;
     static const char* button_name(uint16_t b) {
         return b == PC_MOUSE_LEFT ? "left" : b == PC_MOUSE_RIGHT ? "right" : "middle";
     }
 };
 
-const char COMMAND_KEYS[] = "-_+=[]{},.<>789123/?hHsSlLdDfFnNtTgGpPrR";
+// The design's command keys, then the tools': undo, redo, copy, paste,
+// invert, mirror both ways, the character map.
+const char COMMAND_KEYS[] = "-_+=[]{},.<>789123/?hHsSlLdDfFnNtTgGpPrR\x1a\x1a\x19\x03\x16iImMwWcC";
 const uint8_t EXTENDED[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86,
+                            0x73, 0x74, 0x8D, 0x91,  // Ctrl+arrows: the shifts
                             0x47, 0x48, 0x49, 0x4B, 0x4C, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
 const char* const NUMBERS[] = {
     "0",     "1",      "2",     "3",      "4",     "5",        "7",           "8",
@@ -385,6 +397,17 @@ void random_event(std::mt19937_64& rng, session_script& s) {
         }
     } else if (r < 90) {
         s.idle(between(rng, 1, 40));
+    } else if (r < 91) {
+        // A whole sheet: the import, a place for the box, the sheet key, a gap.
+        s.key('f');
+        random_answer(rng, s);
+        int x, y;
+        random_place(rng, &x, &y);
+        move_to(s, x, y);
+        s.key(rng() % 2 ? 'a' : 'A');
+        s.line(rng() % 3 ? pick(rng, NUMBERS) : "");
+    } else if (r < 92 && rng() % 40 == 0) {
+        s.close();  // the window's close button
     } else if (r < 93) {
         // The font test and, for a font with an advance table, its width
         // editor: its keys, then Return.
@@ -411,6 +434,7 @@ void quit_tail(session_script& s) {
         s.press(PC_MOUSE_LEFT);
         s.release(PC_MOUSE_LEFT);
         for (int i = 0; i < 12; ++i) s.line("1");
+        s.key(27);  // leaves the character map of a font without characters
         s.key('q');
     }
 }
@@ -420,10 +444,16 @@ void quit_tail(session_script& s) {
 uint32_t BLOCK_BYTES(const KVX_Font& f, uint32_t* blocks) {
     uint32_t n = 0;
     if (f.k.kern_string != nullptr) n += uint32_t(f.h.character_num), ++*blocks;
-    if (f.character != nullptr) n += uint32_t(KVX_BLOCK_SIZE(f.h)), ++*blocks;
+    if (f.character != nullptr) n += uint32_t(kvx_glyph_block_bytes(f.h)), ++*blocks;
     if (f.palette.color != nullptr) n += 3u * f.palette.color_num, ++*blocks;
     return n;
 }
+
+// Far-heap blocks of a run that the program's end left behind (a close
+// in the middle of a dialog): a real program ends there and the machine
+// takes them back; here the next sessions count them as held.
+uint32_t abandoned_bytes = 0, abandoned_blocks = 0;
+bool ended_in_the_middle = false;
 
 // The built-in font as BIOS must go on holding it; made before any session,
 // so that every session starts with the same free memory.
@@ -461,6 +491,7 @@ void CHECK_EDITOR(const char* when) {
     uint32_t bytes = BLOCK_BYTES(F, &blocks) + BLOCK_BYTES(FONT.font, &blocks) +
                      BLOCK_BYTES(BIOS.font, &blocks) + BLOCK_BYTES(rom.font, &blocks);  // and the monkey's own
     if (DOUBLE_BUFFER != nullptr) bytes += 64001, ++blocks;
+    bytes += abandoned_bytes, blocks += abandoned_blocks;
     if (pc_memory_bytes_in_use() != bytes || pc_memory_blocks_in_use() != blocks)
         broken("the far heap holds " + std::to_string(pc_memory_bytes_in_use()) + " bytes in " +
                std::to_string(pc_memory_blocks_in_use()) + " blocks; the fonts hold " +
@@ -485,6 +516,29 @@ void CHECK_EDITOR(const char* when) {
     }
     files_seen = std::move(now);
     pc_memory_set_free(session_free);
+
+    // Undo and then redo give back the font as it is (a stroke under way is
+    // not a step yet). The two leave C_CHAR and the palette registers as
+    // they were, so the session goes on as if they had not run.
+    if (DONE == 0 && !editor_stroke_open()) {
+        const std::vector<uint8_t> glyphs(F.character, F.character + kvx_glyph_block_bytes(F.h));
+        const std::vector<uint8_t> advances(F.k.kern_string, F.k.kern_string + kvx_kern_block_bytes(F));
+        const std::vector<RGB_color_typ> colours(F.palette.color, F.palette.color + F.palette.color_num);
+        KVX_Font before = F;
+        before.character = const_cast<uint8_t*>(glyphs.data());
+        before.k.kern_string = advances.empty() ? nullptr : const_cast<uint8_t*>(advances.data());
+        before.palette.color = colours.empty() ? nullptr : const_cast<RGB_color_typ*>(colours.data());
+        const int16_t c_char = C_CHAR;
+        RGB_color_typ registers[256];
+        SAVE_PALETTE(registers);
+        const editor_history_result undone = editor_history_undo();
+        if (undone == editor_history_done && editor_history_redo() != editor_history_done)
+            broken("an undo could not be redone");
+        const std::string back = FONT_DIFFERENCE(F, before);
+        if (!back.empty()) broken("undo and redo did not give back the font: " + back);
+        C_CHAR = c_char;
+        RESTORE_PALETTE(registers);
+    }
 }
 
 // ---- Sessions ------------------------------------------------------------------------
@@ -496,19 +550,17 @@ void RESET_EDITOR() {
     pc_key_clear();
     pc_mouse_reset();
     dos::clear_input();
-    DELETE_TEMP_FONT(&F);
-    F = KVX_Font{};
-    for (Lettra* object : {&FONT, &BIOS}) {
-        object->Load(nullptr, 1, 0x000F);
-        object->Set_Clear(1);
-        object->Redirect_Output(VIDEO_BUFFER);
+    editor_reset();
+    if (ended_in_the_middle) {
+        DESTROY_RECTANGLE_CURSOR();  // a global store the next import would free
+        uint32_t blocks = 0;
+        uint32_t bytes = BLOCK_BYTES(F, &blocks) + BLOCK_BYTES(FONT.font, &blocks) +
+                         BLOCK_BYTES(BIOS.font, &blocks) + BLOCK_BYTES(rom.font, &blocks);
+        if (DOUBLE_BUFFER != nullptr) bytes += 64001, ++blocks;
+        abandoned_bytes = pc_memory_bytes_in_use() - bytes;
+        abandoned_blocks = pc_memory_blocks_in_use() - blocks;
+        ended_in_the_middle = false;
     }
-    C_CHAR = 0, DONE = 0, OFC = 16, FORECOLOR = 15, BACKCOLOR = 0;
-    CURS_X = CURS_Y = 0, REDRAW = 1;
-    std::memset(PAL, 0, sizeof PAL);
-    REL_X = REL_Y = 0, B1 = B2 = 0;
-    SET_LAST_CELL(0, 0);
-    OMX = OMY = -1;
     bios_set_video_mode(3);
     std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);
     pc_memory_set_free(PC_MEMORY_BUDGET - pc_memory_bytes_in_use());
@@ -516,9 +568,11 @@ void RESET_EDITOR() {
 
 void shutdown_throws(int status) { throw program_ended{status}; }
 
-// Runs the editor on one script, checking after every task. MAIN's loop,
-// step for step, with the checks between its iterations; some sessions run
+// Runs the editor on one script, checking after every task: MAIN's steps,
+// with the checks between the iterations of its loop; some sessions run
 // MAIN itself and are checked when it returns.
+int closes_in_script = 0;
+
 void RUN_EDITOR(const headless_script& script, bool through_main) {
     headless_options o;
     o.throw_on_exhausted = true;
@@ -534,22 +588,14 @@ void RUN_EDITOR(const headless_script& script, bool through_main) {
             ++tasks;
         } else {
             INTRODUCTION();
-            FONT.Retrieve(&F);
-            FONT.Set_Clear(0);
-            BIOS.Set_Clear(0);
-            SETMODE(0x13);
-            PUT_CURSOR_BUF(CURS_X, CURS_Y);
+            editor_open();
             CHECK_EDITOR("at the start");
             while (DONE == 0) {
-                PUT_CURSOR_BBUF(CURS_X, CURS_Y);
-                DRAW_SCREEN();
-                PUT_CURSOR_BUF(CURS_X, CURS_Y);
-                GET_TASK();
+                editor_step();
                 ++tasks;
                 CHECK_EDITOR("after a task");
             }
-            SETMODE(3);
-            CONCLUSION();
+            editor_close();
         }
         CHECK_EDITOR("after quitting");
     } catch (const headless_script_exhausted& e) {
@@ -557,8 +603,12 @@ void RUN_EDITOR(const headless_script& script, bool through_main) {
               (e.waiting_for_key ? "waited for a key" : "polled for input") +
               ": it did not get back to its loop and quit");
     } catch (const program_ended& e) {
-        // Only a picture buffer that cannot be had may end the program.
-        if (e.status != 1 || farcoreleft() >= 64001) fault("the program ended with status " + std::to_string(e.status));
+        // Only a picture buffer that cannot be had, or the window's close
+        // button when the editor lets the machine end it, may end the program.
+        const bool closed = e.status == 0 && closes_in_script > 0;
+        if (!closed && (e.status != 1 || farcoreleft() >= 64001))
+            fault("the program ended with status " + std::to_string(e.status));
+        ended_in_the_middle = true;
         ++ended_sessions;
     }
 }
@@ -613,6 +663,8 @@ uint64_t RUN_SESSION(uint64_t seed, const headless_script* given, const std::str
     }
     if (setup.free_bytes != 0) pc_memory_set_free(setup.free_bytes);
     const int through_main = seed % 8 == 0;
+    closes_in_script = 0;
+    for (const headless_event& e : s.script.events()) closes_in_script += e.kind == headless_event::CLOSE;
     RUN_EDITOR(s.script, through_main);
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     const uint64_t left = headless_events_left();

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "kvx_record.h"
 #include "pc_console.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
@@ -11,42 +13,24 @@
 
 // ---- Program start ----------------------------------------------------------
 
-void EDITOR_RESET_TO_START() {
+void editor_test_machine_reset() {
     headless_install(headless_script{});
     pc_key_clear();
     pc_mouse_reset();
     dos::clear_input();
-
-    DELETE_TEMP_FONT(&F);
-    F = KVX_Font{};
-    for (Lettra* object : {&FONT, &BIOS}) {
-        object->Load(nullptr, 1, 0x000F);
-        object->Set_Clear(1);
-        object->Redirect_Output(VIDEO_BUFFER);
-    }
-
-    C_CHAR = 0;
-    DONE = 0;
-    OFC = 16;
-    FORECOLOR = 15;
-    BACKCOLOR = 0;
-    CURS_X = CURS_Y = 0;
-    REDRAW = 1;
-    std::memset(PAL, 0, sizeof PAL);
-    REL_X = REL_Y = 0;
-    B1 = B2 = 0;
-    SET_LAST_CELL(0, 0);
-
-    OMX = OMY = -1;
     std::memset(BACK_BUF, 0, sizeof BACK_BUF);
     C_WIDTH = C_HEIGHT = 10;
-
     bios_set_video_mode(3);
     std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);
+}
+
+void editor_test_reset() {
+    editor_test_machine_reset();
+    editor_reset();
     pc_memory_set_free(PC_MEMORY_BUDGET - pc_memory_bytes_in_use());
 }
 
-void EDITOR_START_WITH_FONT(const KVX_Font& font) {
+void editor_start_with_font(const KVX_Font& font) {
     KVX_Font copy = font;  // Create only reads it
     FONT.Create(&copy);
 }
@@ -57,7 +41,7 @@ owned_font::owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel,
                        int16_t character_num, uint8_t kern) {
     f.h = {1, height, width, bits_per_pixel, character_num, 0};
     f.k.kern = kern;
-    glyphs.assign(static_cast<size_t>(KVX_BLOCK_SIZE(f.h)), 0);
+    glyphs.assign(static_cast<size_t>(kvx_glyph_block_bytes(f.h)), 0);
     if (kern == Font_Defined_Space && character_num > 0) advances.assign(character_num, width);
     point();
 }
@@ -136,7 +120,7 @@ void owned_font::set_pixel(int c, int col, int row, int value) {
     byte = value ? byte | mask : byte & ~mask;
 }
 
-::testing::AssertionResult KVX_FONTS_EQUAL(const KVX_Font& a, const KVX_Font& b) {
+::testing::AssertionResult fonts_equal(const KVX_Font& a, const KVX_Font& b) {
     if (a.h.version != b.h.version || a.h.height != b.h.height || a.h.width != b.h.width ||
         a.h.bits_per_pixel != b.h.bits_per_pixel || a.h.character_num != b.h.character_num ||
         a.h.clear_pixel != b.h.clear_pixel) {
@@ -159,7 +143,7 @@ void owned_font::set_pixel(int c, int col, int row, int value) {
         return ::testing::AssertionFailure() << "only one has a glyph block";
     }
     if (a.character != nullptr && a.h.character_num >= 0) {
-        const size_t size = static_cast<size_t>(KVX_BLOCK_SIZE(a.h));
+        const size_t size = static_cast<size_t>(kvx_glyph_block_bytes(a.h));
         for (size_t i = 0; i < size; ++i) {
             if (a.character[i] != b.character[i]) {
                 return ::testing::AssertionFailure()
@@ -181,13 +165,13 @@ void owned_font::set_pixel(int c, int col, int row, int value) {
 
 // ---- Scripts and runs -------------------------------------------------------
 
-headless_script EDITOR_START() {
+headless_script editor_start_keys() {
     headless_script s;
     s.key(' ');
     return s;
 }
 
-headless_script LOOK(const std::string& name) {
+headless_script look(const std::string& name) {
     // One idle poll: whatever the last event caused has been drawn by the
     // time the mark runs (at the start of the next poll of the loop).
     headless_script s;
@@ -195,15 +179,15 @@ headless_script LOOK(const std::string& name) {
     return s;
 }
 
-headless_script MOVE_FROM_TO(int from_x, int from_y, int to_x, int to_y) {
+headless_script move_from_to(int from_x, int from_y, int to_x, int to_y) {
     headless_script s;
     s.move(to_x - from_x, to_y - from_y);
     return s;
 }
 
-void EditorTest::SetUp() { EDITOR_RESET_TO_START(); }
+void EditorTest::SetUp() { editor_test_reset(); }
 
-void EditorTest::TearDown() { EDITOR_RESET_TO_START(); }
+void EditorTest::TearDown() { editor_test_reset(); }
 
 int EditorTest::run(const headless_script& script) {
     headless_options options;
@@ -226,7 +210,7 @@ int EditorTest::run(const headless_script& script) {
         s.edited = owned_font::copy_of(FONT.font);
         s.working_has_glyphs = F.character != nullptr;
         if (check_fonts_equal) {
-            EXPECT_TRUE(KVX_FONTS_EQUAL(F, FONT.font)) << "F and FONT at mark " << name;
+            EXPECT_TRUE(fonts_equal(F, FONT.font)) << "F and FONT at mark " << name;
         }
         marks[name] = s;
         auto action = actions.find(name);
@@ -268,7 +252,7 @@ void put(kvx_frame* f, int x, int y, uint8_t c) {
 }
 
 // The arrow, row by row: '#' outline (255), 'o' fill (15), '.' left alone.
-const char* const ARROW[11] = {
+const char* const arrow_rows[11] = {
     "##.......", "#o#......", "#oo#.....", "#ooo#....", "#oooo#...", "#ooooo#..",
     "#oooooo#.", "#ooooooo#", "#oo#oo###", "#####oo#.", ".....###.",
 };
@@ -294,7 +278,7 @@ void draw_glyph(kvx_frame* frame, const owned_font& font, int x, int y, int c, u
 
 }  // namespace
 
-void DRAW_EXPECTED_TEXT(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
+void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
                         int bg) {
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t code = static_cast<uint8_t>(text[i]);
@@ -312,16 +296,16 @@ void DRAW_EXPECTED_TEXT(kvx_frame* frame, int x, int y, const std::string& text,
     }
 }
 
-void DRAW_EXPECTED_ARROW(kvx_frame* frame, int x, int y) {
+void draw_expected_arrow(kvx_frame* frame, int x, int y) {
     for (int i = 0; i < 11; ++i) {
         for (int j = 0; j < 9; ++j) {
-            if (ARROW[i][j] == '#') put(frame, x + j, y + i, 255);
-            if (ARROW[i][j] == 'o') put(frame, x + j, y + i, 15);
+            if (arrow_rows[i][j] == '#') put(frame, x + j, y + i, 255);
+            if (arrow_rows[i][j] == 'o') put(frame, x + j, y + i, 15);
         }
     }
 }
 
-kvx_frame EXPECTED_EDITING_SCREEN(const editing_view& v) {
+kvx_frame expected_editing_screen(const editing_view& v) {
     kvx_frame f;
     const owned_font& font = *v.font;
     const int h = font.f.h.height, w = font.f.h.width, n = font.f.h.character_num;
@@ -345,27 +329,27 @@ kvx_frame EXPECTED_EDITING_SCREEN(const editing_view& v) {
                              "Default",   "From pcx...", "New font",  "Quit"};
     for (int k = 0; k < 8; ++k) {
         outline(&f, 229, 10 * k, 319, 10 * k + 10, 15);
-        DRAW_EXPECTED_TEXT(&f, 230, 10 * k + 1, labels[k], 15, 0);
+        draw_expected_text(&f, 230, 10 * k + 1, labels[k], 15, 0);
     }
 
     f.box(230, 82, 248, 100, fore);
-    DRAW_EXPECTED_TEXT(&f, 235, 87, "F", 0, -1);
+    draw_expected_text(&f, 235, 87, "F", 0, -1);
     f.box(255, 82, 273, 100, back);
-    DRAW_EXPECTED_TEXT(&f, 260, 87, "B", 15, -1);
+    draw_expected_text(&f, 260, 87, "B", 15, -1);
 
     if (v.readout_drawn) {
         f.box(229, 105, 319, 188, fore);
         f.box(230, 110, 318, 187, 0);
-        DRAW_EXPECTED_TEXT(&f, 240, 111, "R  G  B", 15, 0);
+        draw_expected_text(&f, 240, 111, "R  G  B", 15, 0);
         const uint8_t levels[3] = {v.readout.red, v.readout.green, v.readout.blue};
         for (int i = 0; i < 3; ++i) {
-            DRAW_EXPECTED_TEXT(&f, 240 + 24 * i, 121, std::to_string(levels[i]) + " ", 15, 0);
+            draw_expected_text(&f, 240 + 24 * i, 121, std::to_string(levels[i]) + " ", 15, 0);
             const int height = 8 * levels[i] / 9;
             if (height > 0) f.box(242 + 24 * i, 185 - height, 245 + 24 * i, 184, 15);
         }
     }
 
-    DRAW_EXPECTED_TEXT(&f, 230, 190, "#" + std::to_string(v.c_char) + "      ", 15, 0);
+    draw_expected_text(&f, 230, 190, "#" + std::to_string(v.c_char) + "      ", 15, 0);
 
     for (int i = 0; i < 256; ++i) {
         const int c = i % 16, r = i / 16;
@@ -384,6 +368,6 @@ kvx_frame EXPECTED_EDITING_SCREEN(const editing_view& v) {
     draw_glyph(&f, font, w + 4, y, v.c_char, static_cast<uint16_t>(back * 256 + fore));
     draw_glyph(&f, font, 2 * (w + 4), y, v.c_char == n - 1 ? 0 : v.c_char + 1, fore);
 
-    if (v.cursor_x >= 0 && v.cursor_y >= 0) DRAW_EXPECTED_ARROW(&f, v.cursor_x, v.cursor_y);
+    if (v.cursor_x >= 0 && v.cursor_y >= 0) draw_expected_arrow(&f, v.cursor_x, v.cursor_y);
     return f;
 }

@@ -16,17 +16,19 @@
 #include "headless_host.h"
 #include "pc_dac.h"
 
-// Everything as it is when the program starts: FONT and BIOS the built-in
-// 1-bit font (transparent, drawing to the screen), F empty, the globals at
-// their first values, the last painted cell (0, 0), the arrow cursor with
-// nothing saved, no keys, mouse still with no buttons, no console input,
-// mode 03h with a blank frame and the default palette, the full memory
-// budget (the two fonts' blocks counted as in use).
-void EDITOR_RESET_TO_START();
+// The machine as at program start: no script, no keys, mouse still with no
+// buttons, no console input, nothing saved under either cursor, mode 03h
+// with a blank frame and the default palette. The memory budget is left.
+void editor_test_machine_reset();
+// Everything as it is when the program starts: the machine as above, the
+// editor's own state by editor_reset (FONT and BIOS the built-in font, F
+// empty, the globals at their first values), the full memory budget (the
+// two fonts' blocks counted as in use).
+void editor_test_reset();
 
 // Makes `font` the font FONT holds when MAIN starts (as if it had been
 // built with it); MAIN's first copy into F then takes it.
-void EDITOR_START_WITH_FONT(const KVX_Font& font);
+void editor_start_with_font(const KVX_Font& font);
 
 // A font record with blocks of its own (glyph block by the size rule,
 // advance table when kern is 4, palette), freed with it.
@@ -68,14 +70,14 @@ struct editor_snapshot {
 
 // Whether two font records hold the same font: header, spacing option,
 // advance table, glyph block and palette.
-::testing::AssertionResult KVX_FONTS_EQUAL(const KVX_Font& a, const KVX_Font& b);
+::testing::AssertionResult fonts_equal(const KVX_Font& a, const KVX_Font& b);
 
-// Script pieces. The opening screen waits for one key; LOOK lets the loop
+// Script pieces. The opening screen waits for one key; look lets the loop
 // draw what the last event caused, then runs the mark.
-headless_script EDITOR_START();
-headless_script LOOK(const std::string& name);
+headless_script editor_start_keys();
+headless_script look(const std::string& name);
 // Mouse motion to an absolute position from a known one.
-headless_script MOVE_FROM_TO(int from_x, int from_y, int to_x, int to_y);
+headless_script move_from_to(int from_x, int from_y, int to_x, int to_y);
 
 class EditorTest : public ::testing::Test {
 protected:
@@ -106,10 +108,10 @@ struct editing_view {
 };
 
 // The whole frame after DRAW_SCREEN on an empty screen, with the arrow on top.
-kvx_frame EXPECTED_EDITING_SCREEN(const editing_view& view);
+kvx_frame expected_editing_screen(const editing_view& view);
 // The arrow drawn into a frame at (x, y), pixels outside the frame left out.
-void DRAW_EXPECTED_ARROW(kvx_frame* frame, int x, int y);
+void draw_expected_arrow(kvx_frame* frame, int x, int y);
 // Text of the built-in font, 8 pixels a character: opaque (fg on bg) or,
 // with bg < 0, ink only.
-void DRAW_EXPECTED_TEXT(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
+void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
                         int bg);

@@ -6,6 +6,7 @@
 
 #include "headless_host.h"
 #include "pc_console.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
 
@@ -50,7 +51,7 @@ TEST_F(Console, TextcolorAndTextbackgroundSetHalvesOfTheAttribute) {
     EXPECT_EQ(pc_console_attr(), 0x1E);
     clrscr();
     EXPECT_EQ(PC_TEXT_SCREEN[24][79].attr, 0x1E);
-    EXPECT_EQ(pc_console_cursor_col(), 0);
+    EXPECT_EQ(pc_video_cursor()->col, 0);
 }
 
 TEST_F(Console, DosOutputKeepsTheCellAttributeAndExpandsTabs) {
@@ -59,8 +60,8 @@ TEST_F(Console, DosOutputKeepsTheCellAttributeAndExpandsTabs) {
     dos::printf("(F1)\tHelp\n");
     EXPECT_EQ(row_text(0), "(F1)    Help");
     EXPECT_EQ(PC_TEXT_SCREEN[0][8].attr, 0x1F);  // white on blue, from clrscr
-    EXPECT_EQ(pc_console_cursor_row(), 1);
-    EXPECT_EQ(pc_console_cursor_col(), 0);  // '\n' is CR LF
+    EXPECT_EQ(pc_video_cursor()->row, 1);
+    EXPECT_EQ(pc_video_cursor()->col, 0);  // '\n' is CR LF
     dos::printf("12345678\tX");
     EXPECT_EQ(row_text(1), "12345678        X");
 }
@@ -72,7 +73,7 @@ TEST_F(Console, OutputWrapsAtColumn80AndScrollsAtRow25) {
     EXPECT_EQ(row_text(0), "");                        // "first" scrolled off the top
     EXPECT_EQ(row_text(23), std::string(80, 'w'));
     EXPECT_EQ(row_text(24), "wwwww");
-    EXPECT_EQ(pc_console_cursor_row(), 24);
+    EXPECT_EQ(pc_video_cursor()->row, 24);
 }
 
 TEST_F(Console, ANumberLeavesTheRestOfItsLineForTheNextRead) {
@@ -118,7 +119,7 @@ TEST_F(Console, TypedKeysAreEchoedAndBackspaceAndEscEdit) {
     char buf[32];
     EXPECT_STREQ(dos::read_line(buf, sizeof buf), "ok");
     EXPECT_EQ(row_text(4), "ok");  // the cancelled "abc" was erased
-    EXPECT_EQ(pc_console_cursor_row(), 5);
+    EXPECT_EQ(pc_video_cursor()->row, 5);
 }
 
 TEST_F(Console, ExtendedKeysAreIgnoredByLineInput) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pc_dac.h"
+#include "pc_host.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
-// Opening files safely and replacing a file only once the new one is whole.
+// Opening files safely and whatever the case of their names, and replacing
+// a file only once the new one is whole.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "pc_files.h"
 #include "test_paths.h"
@@ -37,6 +40,94 @@ TEST(OpenRead, OnlyRegularFilesOpenAndNothingBlocks) {
     EXPECT_EQ(pc_open_read("/dev/zero", "rb"), nullptr);                   // a device
     EXPECT_EQ(pc_open_read((dir + "/missing").c_str(), "rb"), nullptr);
     EXPECT_EQ(pc_open_read("", "rb"), nullptr);
+}
+
+// Names as DOS took them: the case of a name does not matter when only one
+// file of the folder could be meant.
+struct case_case {
+    const char* name;
+    std::vector<std::string> files;  // made in the folder, each holding its own name
+    const char* typed;               // what the program opens, inside the folder
+    const char* opens;               // the file whose bytes it reads, or null
+};
+void PrintTo(const case_case& c, std::ostream* os) { *os << c.name; }
+
+const case_case CASE_CASES[] = {
+    {"exact_name", {"font.kvx"}, "font.kvx", "font.kvx"},
+    {"upper_case_typed", {"font.kvx"}, "FONT.KVX", "font.kvx"},
+    {"mixed_case_on_disk", {"Naples.KVX"}, "naples.kvx", "Naples.KVX"},
+    {"exact_name_wins_over_others", {"font.kvx", "FONT.KVX"}, "FONT.KVX", "FONT.KVX"},
+    {"two_matches_open_none", {"font.kvx", "Font.kvx"}, "FONT.KVX", nullptr},
+    {"a_folder_is_no_file", {"fonts/"}, "FONTS", nullptr},
+    {"a_folder_beside_a_file_makes_two", {"font.kvx", "FONT.kvx/"}, "Font.KVX", nullptr},
+    {"no_match", {"font.kvx"}, "fant.kvx", nullptr},
+    {"other_letters_must_match", {"fontx.kvx"}, "FONT.KVX", nullptr},
+    {"only_the_last_part", {"fonts/", "fonts/a.kvx"}, "FONTS/A.KVX", nullptr},
+    {"in_a_subfolder", {"fonts/", "fonts/a.kvx"}, "fonts/A.KVX", "fonts/a.kvx"},
+    {"non_ascii_bytes_as_they_are", {"\xc3\xa9t\xc3\xa9.kvx"}, "\xc3\xa9T\xc3\xa9.KVX", "\xc3\xa9t\xc3\xa9.kvx"},
+    {"non_ascii_bytes_are_not_folded", {"\xc3\xa9.kvx"}, "\xc3\x89.kvx", nullptr},
+};
+
+class OpenReadCase : public ::testing::TestWithParam<case_case> {};
+
+TEST_P(OpenReadCase, FindsTheOneFileAnyCaseNames) {
+    const case_case& c = GetParam();
+    std::string dir = KVX_TEMP_DIR(std::string("open-case-") + c.name);
+    for (const std::string& file : c.files) {
+        if (file.back() == '/') {
+            std::filesystem::create_directory(dir + "/" + file);
+        } else {
+            write_file(dir + "/" + file, file);
+        }
+    }
+    const std::string typed = dir + "/" + c.typed;
+    std::FILE* f = pc_open_read(typed.c_str(), "rb");
+    const int fd = pc_open_read_fd(typed.c_str());
+    if (c.opens == nullptr) {
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(fd, -1);
+        if (f != nullptr) std::fclose(f);
+        if (fd >= 0) close(fd);
+        return;
+    }
+    ASSERT_NE(f, nullptr);
+    ASSERT_GE(fd, 0);
+    char got[64] = {};
+    EXPECT_EQ(std::string(got, std::fread(got, 1, sizeof got, f)), c.opens);
+    std::fclose(f);
+    EXPECT_EQ(std::string(got, size_t(read(fd, got, sizeof got))), c.opens);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY);
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OpenReadCase, ::testing::ValuesIn(CASE_CASES),
+                         [](const ::testing::TestParamInfo<case_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(OpenRead, ARelativeNameIsLookedForInTheCurrentFolder) {
+    std::string dir = KVX_TEMP_DIR("open-case-relative");
+    write_file(dir + "/naples.kvx", "n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::FILE* f = pc_open_read("NAPLES.KVX", "rb");
+    std::filesystem::current_path(before);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'n');
+    std::fclose(f);
+}
+
+TEST(Replace, ANewFileTakesTheNameAsTyped) {
+    std::string dir = KVX_TEMP_DIR("replace-case");
+    write_file(dir + "/font.kvx", "old");
+    pc_replacement r;
+    std::FILE* f = pc_replace_begin(&r, (dir + "/Other.KVX").c_str());
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    ASSERT_TRUE(pc_replace_commit(&r));
+    EXPECT_EQ(slurp(dir + "/Other.KVX"), "new");
+    EXPECT_EQ(slurp(dir + "/font.kvx"), "old");
 }
 
 TEST(Replace, WritesANewFileWhole) {

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "headless_host.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
+#include "pc_png.h"
 #include "pc_render.h"
 #include "pc_video.h"
-#include "png_writer.h"
 #include "test_paths.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST(HeadlessProgram, RunsAScriptAndWritesTheFinalScreen) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("key 0"), std::string::npos) << r.out;
     pc_rgb_image image;
-    ASSERT_TRUE(PNG_READ_RGB(dir + "/final.png", &image));
+    ASSERT_TRUE(pc_png_read_rgb(dir + "/final.png", &image));
     EXPECT_EQ(image.width, 320);
     EXPECT_EQ(image.height, 200);
     // Pixel 0 holds index 4: red (42, 0, 0) through the default DAC.
@@ -186,7 +187,7 @@ TEST(HeadlessPng, TextModeIsDrawnWithTheRomSet) {
     std::string dir = KVX_TEMP_DIR("headless-png");
     ASSERT_TRUE(headless_write_png(dir + "/text.png"));
     pc_rgb_image image;
-    ASSERT_TRUE(PNG_READ_RGB(dir + "/text.png", &image));
+    ASSERT_TRUE(pc_png_read_rgb(dir + "/text.png", &image));
     EXPECT_EQ(image.width, 640);
     EXPECT_EQ(image.height, 200);
     pc_rgb_image direct;

@@ -3,6 +3,7 @@
 
 #include "pc_console.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_video.h"
 
 namespace {
@@ -43,8 +44,8 @@ TEST(ModeSet, Mode03hClearsTheTextScreenHomesTheCursorAndReloadsTheDac) {
             ASSERT_EQ(PC_TEXT_SCREEN[r][c].attr, 0x07);
         }
     }
-    EXPECT_EQ(pc_console_cursor_col(), 0);
-    EXPECT_EQ(pc_console_cursor_row(), 0);
+    EXPECT_EQ(pc_video_cursor()->col, 0);
+    EXPECT_EQ(pc_video_cursor()->row, 0);
     EXPECT_EQ(pc_console_attr(), 0x07);
     expect_default_dac();
 }

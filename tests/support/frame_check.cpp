@@ -5,7 +5,7 @@
 #include "pc_dac.h"
 #include "pc_render.h"
 #include "pc_video.h"
-#include "png_writer.h"
+#include "pc_png.h"
 
 void kvx_frame::hline(int x1, int y, int x2, uint8_t c) {
     if (y < 0 || y >= 200) return;
@@ -36,7 +36,7 @@ void write_frame_png(const std::string& path, const kvx_frame& frame) {
         image.rgb[i * 3 + 1] = pc_expand_level(e.green);
         image.rgb[i * 3 + 2] = pc_expand_level(e.blue);
     }
-    PNG_WRITE_RGB(path, image);
+    pc_png_write_rgb(path, image);
 }
 }  // namespace
 

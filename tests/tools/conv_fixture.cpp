@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kvx_record.h"
 #include "test_paths.h"
 
 std::string QUOTE(const std::string& s) {
@@ -165,7 +166,7 @@ ref_font PSF_REFERENCE(const psf_file& psf) {
 }
 
 namespace {
-ref_font decode_bdf(const std::string& text, int cell_width, int cell_height) {
+ref_font decode_bdf(const std::string& text, int cell_width, int cell_height, const std::map<uint32_t, int>* codes) {
     int ascent = INT_MIN;
     int* font_ascent = &ascent;
     struct raw {
@@ -181,7 +182,16 @@ ref_font decode_bdf(const std::string& text, int cell_width, int cell_height) {
         std::string key;
         l >> key;
         if (key == "FONT_ASCENT" && font_ascent != nullptr) l >> *font_ascent;
-        if (key == "ENCODING") l >> code;
+        bool alternative = false;
+        if (key == "ENCODING") {
+            l >> code;
+            int alt;
+            if (code < 0 && (l >> alt)) code = alt, alternative = true;
+            if (codes != nullptr && !alternative) {
+                const auto found = codes->find(uint32_t(code));
+                code = found == codes->end() ? -1 : found->second;
+            }
+        }
         if (key == "DWIDTH") l >> advance;
         if (key == "BBX") l >> w >> h >> x >> y;
         if (key != "BITMAP") continue;
@@ -193,7 +203,7 @@ ref_font decode_bdf(const std::string& text, int cell_width, int cell_height) {
                 if ((digit >> (3 - col % 4)) & 1) g.ink.emplace_back(col, row);
             }
         }
-        if (code >= 0 && code <= 255) glyphs[code] = g;
+        if (code >= 0 && code <= (codes != nullptr ? 32766 : 255)) glyphs[code] = g;
     }
     int min_x = 0, max_x = INT_MIN, top = INT_MIN, bottom = INT_MAX;
     for (const auto& [c, g] : glyphs) {
@@ -225,8 +235,44 @@ ref_font decode_bdf(const std::string& text, int cell_width, int cell_height) {
 
 }  // namespace
 
-ref_font DECODE_BDF(const std::string& text) { return decode_bdf(text, -1, -1); }
-ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height) { return decode_bdf(text, width, height); }
+ref_font DECODE_BDF(const std::string& text) { return decode_bdf(text, -1, -1, nullptr); }
+ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height) {
+    return decode_bdf(text, width, height, nullptr);
+}
+ref_font DECODE_BDF(const std::string& text, const std::map<uint32_t, int>& codes) {
+    return decode_bdf(text, -1, -1, &codes);
+}
+ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes) {
+    return decode_bdf(text, width, height, &codes);
+}
+
+std::map<int, uint32_t> X_ENCODING(const std::string& name) {
+    std::map<int, uint32_t> chars;
+    const std::string path = "/usr/share/fonts/X11/encodings/" + name + ".enc.gz";
+    if (!FILE_EXISTS(path)) return chars;
+    const std::vector<uint8_t> bytes = READ_MAYBE_GZ(path);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    bool unicode = false;
+    for (int c = 0; c < 128; ++c) chars[c] = uint32_t(c);  // what the file leaves out is ASCII
+    while (std::getline(in, line)) {
+        if (line.rfind("STARTMAPPING", 0) == 0) unicode = line.find("unicode") != std::string::npos;
+        if (line.rfind("ENDMAPPING", 0) == 0) unicode = false;
+        if (!unicode || line.rfind("0x", 0) != 0) continue;
+        std::istringstream l(line);
+        std::string code, ch;
+        l >> code >> ch;
+        if (ch.rfind("0x", 0) != 0) continue;
+        chars[std::stoi(code, nullptr, 16)] = uint32_t(std::stoul(ch, nullptr, 16));
+    }
+    return chars;
+}
+
+std::map<uint32_t, int> CODES_OF(const std::map<int, uint32_t>& chars) {
+    std::map<uint32_t, int> codes;
+    for (const auto& [code, ch] : chars) codes.emplace(ch, code);
+    return codes;
+}
 
 namespace {
 
@@ -363,7 +409,7 @@ built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern
     built_font f;
     f.h = {1, uint8_t(height), uint8_t(width), uint8_t(bits), int16_t(count), uint8_t(bits == 8 ? 3 : 0)};
     f.kern = kern;
-    f.block.assign(size_t(KVX_BLOCK_SIZE(f.h)), 0);
+    f.block.assign(size_t(kvx_glyph_block_bytes(f.h)), 0);
     uint32_t r = seed;
     auto next = [&r] { return (r = r * 1103515245u + 12345u) >> 16; };
     const size_t pixels = size_t(width) * size_t(height) * size_t(count);

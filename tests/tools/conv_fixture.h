@@ -62,6 +62,17 @@ ref_font DECODE_BDF(const std::string& text);
 // the cell's left edge and the baseline FONT_ASCENT rows below its top, as
 // tools that crop each glyph to its ink leave it.
 ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height);
+// The same, each glyph at the code of its character (ENCODING under
+// ISO10646-1) in `codes`; an unencoded glyph (ENCODING -1 N) at code N.
+ref_font DECODE_BDF(const std::string& text, const std::map<uint32_t, int>& codes);
+ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes);
+
+// A code page as the X font tools hold it (/usr/share/fonts/X11/encodings,
+// Debian package xfonts-encodings), apart from the converter's iconv:
+// code -> Unicode character; empty when the file is not there.
+std::map<int, uint32_t> X_ENCODING(const std::string& name);
+// Its inverse: character -> (lowest) code.
+std::map<uint32_t, int> CODES_OF(const std::map<int, uint32_t>& chars);
 
 // The font drawn two ways, each into as many frames as it needs: every
 // glyph with Putch in a grid of cells one pixel apart, and codes 1-255 as

@@ -10,7 +10,7 @@
 
 #include "conv_fixture.h"
 #include "pc_render.h"
-#include "png_writer.h"
+#include "pc_png.h"
 #include "test_paths.h"
 
 namespace {
@@ -127,10 +127,16 @@ const failure_case FAILURES[] = {
                                               "STARTCHAR B\nENCODING 66\nBBX 1 1 0 400\nBITMAP\n80\nENDCHAR\n")),
                            "out.kvx");
      }, 1, "255 a side"},
-    {"bdf_no_codes_0_to_255", [](const std::string& d) {
+    {"bdf_no_codes_a_kvx_font_holds", [](const std::string& d) {
          return from_bytes(d, "high.bdf",
-                           bytes_of(small_bdf("STARTCHAR A\nENCODING 9731\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n")), "out.kvx");
+                           bytes_of(small_bdf("STARTCHAR A\nENCODING 40000\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n")), "out.kvx");
      }, 1, "no glyphs"},
+    {"bdf_unicode_font_without_a_character_of_the_code_page", [](const std::string& d) {
+         return from_bytes(d, "snow.bdf",
+                           bytes_of("STARTFONT 2.1\nFONTBOUNDINGBOX 1 1 0 0\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"ISO10646\"\n"
+                                    "CHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 1\n"
+                                    "STARTCHAR snowman\nENCODING 9731\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n"), "out.kvx");
+     }, 1, "no glyphs of characters in CP437"},
     {"yaff_ragged_rows", [](const std::string& d) {
          return from_bytes(d, "bad.yaff", bytes_of("0x41:\n    .@.\n    @@\n"), "out.kvx");
      }, 1, "line 3"},
@@ -149,7 +155,7 @@ const failure_case FAILURES[] = {
          img.width = 17;
          img.height = 3;
          img.rgb.assign(17 * 3 * 3, 255);
-         EXPECT_TRUE(PNG_WRITE_RGB(d + "/rgb.png", img));
+         EXPECT_TRUE(pc_png_write_rgb(d + "/rgb.png", img));
          return std::vector<std::string>{"--depth", "8", "--cell", "1x1", d + "/rgb.png", d + "/out.kvx"};
      }, 1, "palette PNG"},
     {"rom_size_not_256_rows", [](const std::string& d) {
@@ -278,11 +284,22 @@ TEST(KvxconvPsfOut, ReadByAnIndependentDecoder) {
     PATTERN_FONT(11, 13, 1, 256, Mono_Script, 3).save(dir + "/font.kvx");
     ASSERT_EQ(KVXCONV({dir + "/font.kvx", dir + "/font.psf"}).status, 0);
     const psf_file psf = DECODE_PSF(READ_BYTES(dir + "/font.psf"));
-    EXPECT_TRUE(psf.unicode.empty());
+    const std::map<int, uint32_t> cp437 = X_ENCODING("ibm-cp437");
+    if (cp437.empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
+    // The glyphs are found by their characters in CP437, as the console does.
+    const std::map<uint32_t, int> codes = CODES_OF(cp437);
+    const ref_font by_index = PSF_REFERENCE(psf);
+    ref_font ref = by_index;
+    ref.glyphs.clear();
+    for (const auto& [index, chars] : psf.unicode) {
+        ASSERT_EQ(chars.size(), 1u) << "glyph " << index;
+        ASSERT_EQ(codes.count(chars[0]), 1u) << "glyph " << index;
+        ref.glyphs[codes.at(chars[0])] = by_index.glyphs.at(index);
+    }
+    EXPECT_EQ(psf.unicode.size(), psf.glyphs.size());
     Lettra f((dir + "/font.kvx").c_str());
-    const ref_font ref = PSF_REFERENCE(psf);
     EXPECT_TRUE(SAME_FRAMES("psf-out-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(f)));
-    EXPECT_TRUE(SAME_FRAMES("psf-out-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(f)));
+    EXPECT_TRUE(SAME_FRAMES("psf-out-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(f, CODES(ref))));
 }
 
 // A raw ROM dump of 256 rows of 8: the built-in font's block is one.
@@ -338,7 +355,7 @@ TEST(KvxconvPngIn, HandDrawnRgbSheetByThreshold) {
         const int x = gap + c * (w + gap) + c % 3, y = gap + c % 2;
         for (int k = 0; k < 3; ++k) img.rgb[size_t((y * img.width + x) * 3 + k)] = 230;
     }
-    ASSERT_TRUE(PNG_WRITE_RGB(dir + "/hand.png", img));
+    ASSERT_TRUE(pc_png_write_rgb(dir + "/hand.png", img));
     const run_result r = KVXCONV({"--cell", "3x2", "--ink", "ffffff", "--threshold", "100", dir + "/hand.png", dir + "/hand.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra f((dir + "/hand.kvx").c_str());

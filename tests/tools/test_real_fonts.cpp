@@ -26,18 +26,59 @@ bool load(Lettra* font, const std::string& path) {
     return true;
 }
 
+std::string text_of(const std::string& path) {
+    const std::vector<uint8_t> b = READ_BYTES(path);
+    return std::string(b.begin(), b.end());
+}
+
 struct console_case {
     const char* name;
     const char* file;
-    int width, height, count;
+    const char* package;
+    int width, height;
 };
+
+// What a VGA font in CP437 holds of a PSF, found apart from the converter:
+// each code takes the first glyph whose Unicode table entry holds the
+// code's character in X's own CP437 table; a code of a control character
+// that no glyph draws keeps the glyph at its place when none of that
+// glyph's characters has a code of its own. A PSF without a table: glyph
+// n is code n.
+ref_font psf_in_cp437(const psf_file& psf) {
+    const ref_font all = PSF_REFERENCE(psf);
+    if (psf.unicode.empty()) return all;
+    const std::map<int, uint32_t> page = X_ENCODING("ibm-cp437");
+    const std::map<uint32_t, int> codes = CODES_OF(page);
+    std::map<uint32_t, int> glyph_of;
+    for (const auto& [index, chars] : psf.unicode) {
+        for (uint32_t ch : chars) glyph_of.emplace(ch, index);
+    }
+    ref_font r = all;
+    r.glyphs.clear();
+    for (const auto& [code, ch] : page) {
+        const auto found = glyph_of.find(ch);
+        if (found != glyph_of.end()) {
+            r.glyphs[code] = all.glyphs.at(found->second);
+            continue;
+        }
+        if (!(ch < 0x20 || ch == 0x7F) || code >= int(psf.glyphs.size())) continue;
+        bool elsewhere = false;
+        const auto entry = psf.unicode.find(code);
+        if (entry != psf.unicode.end()) {
+            for (uint32_t other : entry->second) elsewhere = elsewhere || codes.count(other) != 0;
+        }
+        if (!elsewhere) r.glyphs[code] = all.glyphs.at(code);
+    }
+    return r;
+}
 
 class KvxconvConsoleFontComesIn : public ::testing::TestWithParam<console_case> {};
 
 TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     const console_case& c = GetParam();
     const std::string source = CONSOLE_FONTS + c.file;
-    if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package console-setup-linux)";
+    if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
+    if (X_ENCODING("ibm-cp437").empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
     const std::string dir = KVX_TEMP_DIR(std::string("console-") + c.name);
     const std::string kvx = dir + "/font.kvx";
     const run_result r = KVXCONV({source, kvx});
@@ -46,26 +87,28 @@ TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     const psf_file psf = DECODE_PSF(READ_MAYBE_GZ(source));
     ASSERT_EQ(psf.width, c.width);
     ASSERT_EQ(psf.height, c.height);
-    ASSERT_EQ(int(psf.glyphs.size()), c.count);
+    const ref_font ref = psf_in_cp437(psf);
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, kvx));
     EXPECT_EQ(font.font.h.width, c.width);
     EXPECT_EQ(font.font.h.height, c.height);
-    EXPECT_EQ(font.font.h.character_num, c.count);
+    EXPECT_EQ(font.font.h.character_num, ref.glyphs.rbegin()->first + 1);
     EXPECT_EQ(font.font.k.kern, Mono_Script) << "the console steps by the cell width";
-    const ref_font ref = PSF_REFERENCE(psf);
     EXPECT_TRUE(SAME_FRAMES(std::string("console-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
-    EXPECT_TRUE(SAME_FRAMES(std::string("console-") + c.name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font)));
+    EXPECT_TRUE(SAME_FRAMES(std::string("console-") + c.name + "-putstr", PUTSTR_FRAMES(ref),
+                            PUTSTR_FRAMES(font, CODES(ref))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Debian, KvxconvConsoleFontComesIn,
-    ::testing::Values(console_case{"psf1_8x16_with_unicode_table", "Lat15-Terminus16.psf.gz", 8, 16, 256},
-                      console_case{"psf1_8x8", "Lat15-VGA8.psf.gz", 8, 8, 256},
-                      console_case{"psf1_512_glyphs", "Uni2-VGA14.psf.gz", 8, 14, 512},
-                      console_case{"psf2_6_wide", "Lat2-Terminus12x6.psf.gz", 6, 12, 256},
-                      console_case{"psf2_11_wide_two_bytes_a_row", "Lat15-TerminusBold22x11.psf.gz", 11, 22, 256},
-                      console_case{"psf2_16x32", "Lat15-Terminus32x16.psf.gz", 16, 32, 256}),
+    ::testing::Values(console_case{"psf1_8x16_with_unicode_table", "Lat15-Terminus16.psf.gz", "console-setup-linux", 8, 16},
+                      console_case{"psf1_8x8", "Lat15-VGA8.psf.gz", "console-setup-linux", 8, 8},
+                      console_case{"psf1_512_glyphs", "Uni2-VGA14.psf.gz", "console-setup-linux", 8, 14},
+                      console_case{"psf2_6_wide", "Lat2-Terminus12x6.psf.gz", "console-setup-linux", 6, 12},
+                      console_case{"psf2_11_wide_two_bytes_a_row", "Lat15-TerminusBold22x11.psf.gz", "console-setup-linux", 11, 22},
+                      console_case{"psf2_16x32", "Lat15-Terminus32x16.psf.gz", "console-setup-linux", 16, 32},
+                      console_case{"cp437_vga_with_its_table", "default8x16.psf.gz", "console-data", 8, 16},
+                      console_case{"cp850_without_a_table", "cp850-8x16.psf.gz", "console-data", 8, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct bdf_case {
@@ -116,7 +159,8 @@ TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     const std::string dir = KVX_TEMP_DIR("unifont");
     const std::string bdf = dir + "/unifont.bdf", kvx = dir + "/unifont.kvx";
     ASSERT_EQ(RUN("grep '^00[0-9A-F][0-9A-F]:' " + QUOTE(hex) + " | hex2bdf > " + QUOTE(bdf)).status, 0);
-    const run_result r = KVXCONV({bdf, kvx});
+    // Latin-1's codes are the first 256 code points.
+    const run_result r = KVXCONV({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
     const std::vector<uint8_t> text = READ_BYTES(bdf);
@@ -132,6 +176,74 @@ TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     EXPECT_TRUE(SAME_FRAMES("unifont-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
     EXPECT_TRUE(SAME_FRAMES("unifont-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font)));
 }
+
+// Unicode fonts into code pages, checked against tables and fonts made
+// apart from the converter: Unifont into CP437 and CP866 against X's own
+// tables, Terminus's Unicode font into KOI8-R against the KOI8-R font that
+// Terminus builds itself.
+struct page_case {
+    const char* name;
+    const char* source;    // "unifont" or a Terminus PCF of the Unicode font
+    const char* codepage;  // --codepage
+    const char* x_table;   // X's table of that page, or "" when ...
+    const char* built;     // ... a Terminus PCF of the page is the reference
+};
+
+class KvxconvCodePage : public ::testing::TestWithParam<page_case> {};
+
+TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
+    const page_case& c = GetParam();
+    if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
+    const std::string dir = KVX_TEMP_DIR(std::string("page-") + c.name);
+    const std::string bdf = dir + "/source.bdf", kvx = dir + "/font.kvx";
+    if (std::string(c.source) == "unifont") {
+        const std::string hex = "/usr/share/unifont/unifont.hex";
+        if (!FILE_EXISTS(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+        if (!HAVE_PROGRAM("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
+        ASSERT_EQ(RUN("grep '^\\(00\\|03\\|04\\|2[0-5]\\)[0-9A-F][0-9A-F]:' " + QUOTE(hex) + " | hex2bdf > " + QUOTE(bdf)).status, 0);
+    } else {
+        if (!FILE_EXISTS(X_FONTS + c.source)) GTEST_SKIP() << c.source << " is not installed (Debian package xfonts-terminus)";
+        ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(X_FONTS + c.source)).status, 0);
+    }
+    const run_result r = KVXCONV({"--codepage", c.codepage, bdf, kvx});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    ref_font ref;
+    if (*c.x_table != 0) {
+        const std::map<int, uint32_t> page = X_ENCODING(c.x_table);
+        if (page.empty()) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
+        ref = DECODE_BDF(text_of(bdf), CODES_OF(page));
+    } else {
+        const std::string built = dir + "/built.bdf";
+        ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(built) + " " + QUOTE(X_FONTS + c.built)).status, 0);
+        ref = DECODE_BDF(text_of(built));
+    }
+    ASSERT_GT(ref.glyphs.size(), 200u);
+    Lettra font(nullptr);
+    ASSERT_TRUE(load(&font, kvx));
+    EXPECT_EQ(font.font.h.width, ref.width);
+    EXPECT_EQ(font.font.h.height, ref.height);
+    // Codes the reference has no glyph for are blank in the font.
+    std::vector<int> codes;
+    for (int code = 0; code < font.font.h.character_num; ++code) {
+        if (ref.glyphs.count(code) == 0) {
+            kvx_frame blank, drawn;
+            font.Redirect_Output(drawn.pixels.data());
+            font.Putch(0, 0, int16_t(code), 0x0F01);
+            EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string(c.name) + "-blank-" + std::to_string(code), blank, drawn));
+        }
+    }
+    EXPECT_TRUE(SAME_FRAMES(std::string("page-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
+    EXPECT_TRUE(SAME_FRAMES(std::string("page-") + c.name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font, CODES(ref))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debian, KvxconvCodePage,
+    ::testing::Values(page_case{"unifont_cp437", "unifont", "CP437", "ibm-cp437", ""},
+                      page_case{"unifont_cp866", "unifont", "CP866", "ibm-cp866", ""},
+                      page_case{"terminus_koi8_r", "ter-u16n_unicode.pcf.gz", "KOI8-R", "", "ter-u16n_koi8-r.pcf.gz"},
+                      page_case{"terminus_cp1251", "ter-u16n_unicode.pcf.gz", "CP1251", "", "ter-u16n_cp1251.pcf.gz"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Fonts written out as BDF: the toolkit's own, and fonts of every spacing.
 struct written_case {
@@ -189,31 +301,27 @@ written write_bdf(const written_case& c, const std::string& tool, bool cell = fa
 }
 
 // The BDF `text` holds the font of `kvx`: same glyphs, same advances.
-// `blank_may_go`: a glyph with no ink may be missing (FontForge leaves
-// empty bitmaps out when it reads an OpenType bitmap font).
+// A code with no ink may be missing: kvxconv leaves out blank glyphs of a
+// .kvx font that are no space. `blank_may_go`: the space may be missing too
+// (FontForge leaves empty bitmaps out when it reads an OpenType bitmap font).
 void expect_same(const std::string& name, const std::string& kvx, const std::string& text, bool blank_may_go = false) {
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, kvx));
-    const ref_font ref = DECODE_BDF_IN_CELL(text, font.font.h.width, font.font.h.height);
-    if (blank_may_go) {
-        for (int c = 0; c < font.font.h.character_num; ++c) {
-            if (ref.glyphs.count(c) != 0) continue;
-            kvx_frame blank, drawn;
-            font.Redirect_Output(drawn.pixels.data());
-            font.Putch(0, 0, int16_t(c), 0x0F01);
-            EXPECT_TRUE(KVX_FRAMES_EQUAL(name + "-missing-" + std::to_string(c), blank, drawn)) << "glyph " << c << " has ink but was lost";
-        }
-    } else {
-        EXPECT_EQ(int(ref.glyphs.size()), font.font.h.character_num);
+    // kvxconv writes each code as its character in CP437; FontForge and the
+    // X tools keep those encodings.
+    const ref_font ref = DECODE_BDF_IN_CELL(text, font.font.h.width, font.font.h.height, CODES_OF(X_ENCODING("ibm-cp437")));
+    for (int c = 0; c < font.font.h.character_num; ++c) {
+        if (ref.glyphs.count(c) != 0) continue;
+        EXPECT_TRUE(blank_may_go || c != ' ') << "the space was left out";
+        kvx_frame blank, drawn;
+        font.Redirect_Output(drawn.pixels.data());
+        font.Putch(0, 0, int16_t(c), 0x0F01);
+        EXPECT_TRUE(KVX_FRAMES_EQUAL(name + "-missing-" + std::to_string(c), blank, drawn)) << "glyph " << c << " has ink but was lost";
     }
     EXPECT_TRUE(SAME_FRAMES(name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
     EXPECT_TRUE(SAME_FRAMES(name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font, CODES(ref))));
 }
 
-std::string text_of(const std::string& path) {
-    const std::vector<uint8_t> b = READ_BYTES(path);
-    return std::string(b.begin(), b.end());
-}
 
 // FontForge reads `font` (any format it knows) and writes it again as BDF.
 run_result fontforge_to_bdf(const std::string& font, const std::string& dir) {
@@ -311,7 +419,15 @@ TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
             EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("bdf2psf-") + GetParam().name + "-" + std::to_string(cp), expected, actual));
         }
     }
-    const size_t printable = size_t(std::min(0x7F, int(font.font.h.character_num)) - 0x20);
+    // Blank glyphs other than the space are codes without a glyph, which
+    // kvxconv leaves out.
+    size_t printable = 0;
+    for (int c = 0x20; c < std::min(0x7F, int(font.font.h.character_num)); ++c) {
+        kvx_frame blank, drawn;
+        font.Redirect_Output(drawn.pixels.data());
+        font.Putch(0, 0, int16_t(c), 0x0F01);
+        if (c == ' ' || !(blank.pixels == drawn.pixels)) ++printable;
+    }
     EXPECT_EQ(checked.size(), printable) << "every printable ASCII code the font has, found in the PSF";
 }
 

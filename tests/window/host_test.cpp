@@ -14,7 +14,7 @@
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
-#include "png_writer.h"
+#include "pc_png.h"
 #include "test_paths.h"
 #include "window_fixture.h"
 #include "window_host.h"
@@ -65,8 +65,8 @@ void expected_pixel(int x, int y, uint8_t rgb[3]) {
     }
     for (size_t i = 0; i < shown.rgb.size(); i += 3) {
         if (std::memcmp(&shown.rgb[i], &expected.rgb[i], 3) != 0) {
-            PNG_WRITE_RGB(name + ".expected.png", expected);
-            PNG_WRITE_RGB(name + ".actual.png", shown);
+            pc_png_write_rgb(name + ".expected.png", expected);
+            pc_png_write_rgb(name + ".actual.png", shown);
             const size_t p = i / 3;
             return ::testing::AssertionFailure()
                    << name << ": window pixel (" << p % shown.width << ", " << p / shown.width << ") is "
@@ -248,7 +248,7 @@ TEST_F(Host, ScreenshotKeyWritesNumberedPicturesAt1xWithTheAspect) {
     push_key(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE);
     EXPECT_TRUE(codes().empty());
     pc_rgb_image png;
-    ASSERT_TRUE(PNG_READ_RGB("shot-001.png", &png));
+    ASSERT_TRUE(pc_png_read_rgb("shot-001.png", &png));
     ASSERT_EQ(png.width, 320);
     ASSERT_EQ(png.height, 240);
     // Six rows of the picture for every five of the frame.
@@ -265,7 +265,7 @@ TEST_F(Host, ScreenshotKeyWritesNumberedPicturesAt1xWithTheAspect) {
     cprintf("text");
     push_key(SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE);
     EXPECT_TRUE(codes().empty());
-    ASSERT_TRUE(PNG_READ_RGB("shot-003.png", &png));
+    ASSERT_TRUE(pc_png_read_rgb("shot-003.png", &png));
     EXPECT_EQ(png.width, 640);
     EXPECT_EQ(png.height, 480);
 }

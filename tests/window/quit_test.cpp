@@ -1,5 +1,5 @@
-// Closing the window, and SIGINT and SIGTERM, end the program with status 0
-// from wherever it waits or polls.
+// Closing the window, and SIGINT, SIGTERM and SIGHUP, end the program with
+// status 0 from wherever it waits or polls.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,6 +10,7 @@
 #include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
+#include "pc_session.h"
 #include "pc_video.h"
 #include "window_fixture.h"
 #include "window_host.h"
@@ -145,6 +146,39 @@ TEST(Quit, ClosingOverAnErrorMessageKeepsTheProgramsStatus) {
             dos::exit(1);
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+// A program that answers close requests: the close button reaches its
+// poll loop as a request; SIGHUP runs its hook.
+void say_terminated() { std::fputs("hook ran\n", stderr); }
+
+TEST(Quit, AProgramThatAnswersCloseRequestsSeesTheCloseButton) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            pc_session_answer_close(1);
+            open_window();
+            end_later(WINDOW_CLOSED);
+            for (;;) {
+                kbhit();
+                if (pc_session_close_requested()) std::exit(7);
+            }
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST(Quit, SighupRunsTheTerminateHookFromAKeyWait) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            pc_session_answer_close(1);
+            pc_session_on_terminate(say_terminated);
+            open_window();
+            SDL_AddTimer(200, send_signal, reinterpret_cast<void*>(intptr_t{SIGHUP}));
+            getch();
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(0), "^hook ran\n$");
 }
 
 }  // namespace

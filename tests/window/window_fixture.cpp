@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_video.h"

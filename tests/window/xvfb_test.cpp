@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "png_writer.h"
+#include "pc_png.h"
 #include "test_paths.h"
 #include "window_view.h"
 
@@ -186,7 +186,7 @@ double idle_cpu_percent(pid_t pid) {
 bool capture(const std::string& display, const std::string& window, const std::string& path,
              pc_rgb_image* image) {
     x_run(display, "import -window " + window + " " + path);
-    return PNG_READ_RGB(path, image);
+    return pc_png_read_rgb(path, image);
 }
 
 std::string read_file(const std::string& path) {
@@ -252,7 +252,7 @@ TEST_F(Xvfb, DemoShowsHelloWorldInTheShippedFontAndEndsOnAKey) {
     const std::string reference = folder_with_shipped_files("xvfb-demo-headless");
     ASSERT_EQ(run_headless(KVXTEST_HEADLESS_PROGRAM, reference, "mark shown\nkey a\n", "--snapshots ."), 0);
     pc_rgb_image frame;
-    ASSERT_TRUE(PNG_READ_RGB(reference + "/shown.png", &frame));
+    ASSERT_TRUE(pc_png_read_rgb(reference + "/shown.png", &frame));
 
     const std::string dir = folder_with_shipped_files("xvfb-demo");
     const pid_t pid = start_program(KVXTEST_PROGRAM, dir, server_.display());

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "KVX_USE.h"
+#include "kvx_record.h"
 #include "yaff_reader.h"
 
 namespace {
@@ -90,9 +91,9 @@ int main(int argc, char** argv) {
     const std::string fallback = yaff.property("spacing") == "proportional" ? "3" : "1";
     if (!to_int(yaff.property("kvx-spacing", fallback), 0, 4, &v)) return fail(source + ": kvx-spacing must be 0-4");
     f.k.kern = static_cast<uint8_t>(v);
-    if (!KVX_HEADER_STORABLE(f.h)) return fail(source + ": the glyph block would exceed 32767 bytes");
+    if (!kvx_header_storable(f.h)) return fail(source + ": the glyph block would exceed 32767 bytes");
 
-    std::vector<uint8_t> block(static_cast<size_t>(KVX_BLOCK_SIZE(f.h)), 0);
+    std::vector<uint8_t> block(static_cast<size_t>(kvx_glyph_block_bytes(f.h)), 0);
     std::vector<uint8_t> advances(static_cast<size_t>(f.h.character_num), 0);
     for (int code = 0; code < f.h.character_num; ++code) {
         const auto found = by_code.find(code);

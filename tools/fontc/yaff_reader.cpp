@@ -91,24 +91,32 @@ bool yaff_parse(const std::string& text, yaff_font* out, std::string* error) {
             const std::string key = trim(t.substr(0, colon));
             const std::string value = trim(t.substr(colon + 1));
             int code;
-            if (parse_label(key, &code)) {
+            const bool is_char = key.size() > 2 && (key[0] == 'u' || key[0] == 'U') && key[1] == '+';
+            if (is_char ? parse_label("0x" + key.substr(2), &code) : parse_label(key, &code)) {
                 if (!value.empty()) return fail(error, n, "a glyph label takes nothing after its colon");
-                if (glyph != nullptr && glyph->rows.empty() && !glyph_empty) {
-                    glyph->codes.push_back(code);  // one more label for the same glyph
-                } else {
+                if (glyph == nullptr || !glyph->rows.empty() || glyph_empty) {
                     yaff_glyph g;
-                    g.codes.push_back(code);
                     g.line = n;
                     font.glyphs.push_back(g);
+                    glyph = &font.glyphs.back();
                     glyph_empty = false;
+                }
+                // One more label for the same glyph.
+                if (is_char) {
+                    glyph->chars.push_back(static_cast<uint32_t>(code));
+                } else {
+                    glyph->codes.push_back(code);
                 }
                 continue;
             }
             if (!key.empty() && (std::isdigit(static_cast<unsigned char>(key[0])) || key[0] == '\'')) {
                 return fail(error, n, "not a glyph code (0x41, 65 or 'A', at most 0x10FFFF): " + key);
             }
-            if (key.size() >= 1 && (key[0] == '"' || key.rfind("u+", 0) == 0 || key.rfind("U+", 0) == 0)) {
-                return fail(error, n, "labels other than codes (0x41, 65, 'A') are not read: " + key);
+            if (key.rfind("u+", 0) == 0 || key.rfind("U+", 0) == 0) {
+                return fail(error, n, "not a character (u+0041, at most u+10FFFF): " + key);
+            }
+            if (key.size() >= 1 && key[0] == '"') {
+                return fail(error, n, "labels other than codes and characters (0x41, 65, 'A', u+0041) are not read: " + key);
             }
             if (!valid_key(key)) return fail(error, n, "not a property name or a glyph label: " + key);
             if (glyph != nullptr) return fail(error, n, "font property after the first glyph: " + key);

@@ -9,19 +9,22 @@
 //   key:                 a font property whose value is on the indented lines below
 //   0x41:  65:  'A':     a glyph label, at the start of the line: a code in hex,
 //                        in decimal, or one ASCII character in single quotes;
+//   u+0041:              or the Unicode character it draws, in hex;
 //                        several labels in a row name the same glyph
 //       ..@@..           indented rows of the glyph below its labels, all of one
 //                        length; a lone "-" is a glyph with no pixels
 //       key: value       indented after the rows: a property of that glyph
-// Anything else is an error that names its line. Labels of other kinds in
-// the full format (u+ code points, tags in double quotes) are refused.
+// Anything else is an error that names its line. Labels of the one other
+// kind in the full format (tags in double quotes) are refused.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct yaff_glyph {
-    std::vector<int> codes;          // every label, in order
+    std::vector<int> codes;          // every code label, in order
+    std::vector<uint32_t> chars;     // every u+ label, in order
     int width = 0, height = 0;       // 0 x 0 for "-"
     std::vector<std::string> rows;   // height strings of width '.'/'@'
     std::vector<std::pair<std::string, std::string>> properties;

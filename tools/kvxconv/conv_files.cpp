@@ -2,9 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "pc_files.h"
 
@@ -13,70 +16,140 @@ namespace {
 // Larger inputs are no bitmap font this tool can hold.
 constexpr size_t INPUT_LIMIT = size_t(64) << 20;
 
-bool gunzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std::string* error) {
+bool ends_with_gz(const std::string& path) {
+    return path.size() >= 3 && (path.compare(path.size() - 3, 3, ".gz") == 0 || path.compare(path.size() - 3, 3, ".GZ") == 0);
+}
+
+std::string reason(int err) { return err != 0 ? std::string(": ") + std::strerror(err) : std::string(); }
+
+// Room for `more` bytes after what `v` holds, growing by doubling but never
+// past the input limit and a chunk, so a stream that unpacks to too much
+// is stopped before it takes more than the limit.
+void make_room(std::vector<uint8_t>* v, size_t more) {
+    if (v->capacity() - v->size() >= more) return;
+    v->reserve(std::min(std::max(v->capacity() * 2, v->size() + more), INPUT_LIMIT + more));
+}
+
+}  // namespace
+
+bool CONV_GZIP_HEADER(const uint8_t* b, size_t n) {
+    // ID1 ID2 CM FLG MTIME(4) XFL OS, then what FLG names: FEXTRA (a
+    // length and that many bytes), FNAME and FCOMMENT (each ended by a
+    // zero), FHCRC (two bytes); then the deflate data and the trailer.
+    if (n < 18 || b[0] != 0x1F || b[1] != 0x8B || b[2] != 8 || (b[3] & 0xE0) != 0) return false;
+    size_t at = 10;
+    if (b[3] & 4) {
+        if (n - at < 2) return false;
+        const size_t len = size_t(b[at]) | size_t(b[at + 1]) << 8;
+        at += 2;
+        if (n - at < len) return false;
+        at += len;
+    }
+    for (int flag : {8, 16}) {
+        if ((b[3] & flag) == 0) continue;
+        const void* zero = std::memchr(b + at, 0, n - at);
+        if (zero == nullptr) return false;
+        at = size_t(static_cast<const uint8_t*>(zero) - b) + 1;
+    }
+    if (b[3] & 2) at += 2;
+    return at <= n && n - at >= 8 + 2;  // an empty deflate block and the trailer at the least
+}
+
+bool CONV_GUNZIP(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std::string* error) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 16) != Z_OK) {
         *error = "cannot start gzip decoding";
         return false;
     }
     std::vector<uint8_t> result;
-    uint8_t chunk[65536];
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = uInt(in.size());
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
-        rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        result.insert(result.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-        if (result.size() > INPUT_LIMIT) {
-            rc = Z_MEM_ERROR;
+    constexpr size_t CHUNK = 65536;
+    size_t at = 0;  // where the member being read starts
+    std::string why;
+    while (why.empty()) {
+        if (!CONV_GZIP_HEADER(in.data() + at, in.size() - at)) {
+            why = at == 0 ? "no gzip data (no gzip header)" : "bytes after the gzip data that are no gzip member";
             break;
         }
-        if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
-            rc = Z_DATA_ERROR;  // the stream ends early
-            break;
+        // One member: deflate data with its own check sum and length.
+        z.next_in = const_cast<Bytef*>(in.data() + at);
+        z.avail_in = uInt(in.size() - at);
+        int rc = Z_OK;
+        while (rc != Z_STREAM_END) {
+            make_room(&result, CHUNK);
+            const size_t had = result.size();
+            result.resize(had + CHUNK);
+            z.next_out = result.data() + had;
+            z.avail_out = uInt(CHUNK);
+            rc = inflate(&z, Z_NO_FLUSH);
+            result.resize(had + (CHUNK - z.avail_out));
+            if (rc != Z_OK && rc != Z_STREAM_END) {
+                why = rc == Z_MEM_ERROR ? "out of memory unpacking gzip data" : "damaged gzip data";
+                break;
+            }
+            if (result.size() > INPUT_LIMIT) {
+                why = "gzip data unpacks to more than 64 MiB";
+                break;
+            }
+            if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) {
+                why = "damaged gzip data (it ends early)";
+                break;
+            }
         }
+        if (!why.empty()) break;
+        at = in.size() - z.avail_in;
+        // Zeros after the last member are padding (as tape and disk images
+        // leave them); anything else must be the next member.
+        if (std::all_of(in.begin() + long(at), in.end(), [](uint8_t v) { return v == 0; })) break;
+        inflateReset(&z);
     }
     inflateEnd(&z);
-    if (rc != Z_STREAM_END) {
-        *error = rc == Z_MEM_ERROR ? "gzip data unpacks to more than 64 MiB" : "damaged gzip data";
+    if (!why.empty()) {
+        *error = why;
         return false;
     }
     *out = std::move(result);
     return true;
 }
 
-}  // namespace
-
-bool CONV_READ_FILE(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+bool CONV_READ_FILE(const std::string& path, std::vector<uint8_t>* bytes, std::string* error, bool* unpacked) {
+    if (unpacked != nullptr) *unpacked = false;
     errno = 0;
     std::FILE* f = pc_open_read(path.c_str(), "rb");
     if (f == nullptr) {
-        *error = "cannot open " + path + (errno != 0 ? std::string(": ") + std::strerror(errno) : "");
+        *error = "cannot open " + path + reason(errno);
         return false;
     }
     std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        data.insert(data.end(), chunk, chunk + n);
-        if (data.size() > INPUT_LIMIT) break;
+    constexpr size_t CHUNK = 65536;
+    size_t n = 1;
+    while (n > 0 && data.size() <= INPUT_LIMIT) {
+        make_room(&data, CHUNK);
+        const size_t had = data.size();
+        data.resize(had + CHUNK);
+        n = std::fread(data.data() + had, 1, CHUNK, f);
+        data.resize(had + n);
     }
+    const int err = errno;
     const bool bad = std::ferror(f) != 0;
     std::fclose(f);
     if (bad) {
-        *error = "cannot read " + path;
+        *error = "cannot read " + path + reason(err);
         return false;
     }
     if (data.size() > INPUT_LIMIT) {
         *error = path + " is larger than 64 MiB";
         return false;
     }
-    if (data.size() >= 2 && data[0] == 0x1F && data[1] == 0x8B) {
+    // Gzip is known by its whole header and by unpacking whole; bytes that
+    // only look like one (a ROM dump whose first glyph row is 1Fh 8Bh)
+    // are taken as they are, unless the name says .gz.
+    if (CONV_GZIP_HEADER(data.data(), data.size()) || ends_with_gz(path)) {
+        std::vector<uint8_t> plain;
         std::string why;
-        if (!gunzip(data, &data, &why)) {
+        if (CONV_GUNZIP(data, &plain, &why)) {
+            data = std::move(plain);
+            if (unpacked != nullptr) *unpacked = true;
+        } else if (ends_with_gz(path) || why.find("64 MiB") != std::string::npos) {
             *error = path + ": " + why;
             return false;
         }
@@ -87,19 +160,32 @@ bool CONV_READ_FILE(const std::string& path, std::vector<uint8_t>* bytes, std::s
 
 bool CONV_WRITE_FILE(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     pc_replacement r;
+    errno = 0;
     std::FILE* f = pc_replace_begin(&r, path.c_str());
     if (f == nullptr) {
-        *error = "cannot create " + path;
+        *error = "cannot create " + path + CONV_WRITE_REASON(path, errno);
         return false;
     }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        const int err = errno;
         pc_replace_abandon(&r);
-        *error = "cannot write " + path;
+        *error = "cannot write " + path + reason(err);
         return false;
     }
+    errno = 0;
     if (!pc_replace_commit(&r)) {
-        *error = "cannot write " + path;
+        *error = "cannot write " + path + reason(errno);
         return false;
     }
     return true;
+}
+
+std::string CONV_WRITE_REASON(const std::string& path, int err) {
+    if (err != 0) return reason(err);
+    // A target that exists but is no regular file is refused before any
+    // call that sets errno.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return reason(EISDIR);
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return ": not a regular file";
+    return "";
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 
+#include "kvx_record.h"
 #include "pc_memory.h"
 
 void conv_font::reset(int w, int h, int bpp, int n) {
@@ -13,6 +14,7 @@ void conv_font::reset(int w, int h, int bpp, int n) {
     count = n;
     pixels.assign(size_t(w) * size_t(h) * size_t(n), bpp == 8 ? uint8_t(clear_pixel) : uint8_t(0));
     advances.clear();
+    present.clear();
 }
 
 namespace {
@@ -23,6 +25,15 @@ bool fail(std::string* error, const std::string& what) {
 }
 
 }  // namespace
+
+bool CONV_PIXELS_FIT(int64_t width, int64_t height, int64_t count, std::string* error) {
+    if (width < 0 || height < 0 || count < 0) return fail(error, "a negative glyph size or count");
+    if (width > 65536 || height > 65536 || count > 65536 || width * height * count > CONV_PIXEL_LIMIT) {
+        return fail(error, std::to_string(count) + " glyphs of " + std::to_string(width) + "x" + std::to_string(height) +
+                               ": " + CONV_PIXEL_LIMIT_TEXT);
+    }
+    return true;
+}
 
 const char* CONV_SPACING_NAME(int spacing) {
     switch (spacing) {
@@ -88,15 +99,15 @@ bool CONV_TO_LETTRA(const conv_font& font, Lettra* target, std::string* error) {
     f.h.bits_per_pixel = uint8_t(font.bits_per_pixel);
     f.h.character_num = int16_t(font.count);
     f.h.clear_pixel = uint8_t(font.clear_pixel);
-    if (!KVX_HEADER_STORABLE(f.h)) {
+    if (!kvx_header_storable(f.h)) {
         return fail(error, std::to_string(font.count) + " glyphs of " + size + " at " +
                                std::to_string(font.bits_per_pixel) + " bit need a glyph block of " +
-                               std::to_string(KVX_BLOCK_SIZE(f.h)) + " bytes (a .kvx font holds 32767)");
+                               std::to_string(kvx_glyph_block_bytes(f.h)) + " bytes (a .kvx font holds 32767)");
     }
     if (font.pixels.size() != size_t(font.width) * size_t(font.height) * size_t(font.count)) {
         return fail(error, "pixel count does not match the glyph size");
     }
-    std::vector<uint8_t> block(size_t(KVX_BLOCK_SIZE(f.h)), 0);
+    std::vector<uint8_t> block(size_t(kvx_glyph_block_bytes(f.h)), 0);
     for (size_t p = 0; p < font.pixels.size(); ++p) {
         if (font.bits_per_pixel == 8) {
             block[p] = font.pixels[p];
@@ -191,9 +202,12 @@ bool CONV_PLACE(const std::vector<placed_glyph>& glyphs, int preferred, conv_fon
         return fail(error, "the glyphs need a cell of " + std::to_string(w) + "x" + std::to_string(h) +
                                " pixels (a .kvx font holds 255 a side)");
     }
+    if (!CONV_PIXELS_FIT(w, h, top_code + 1, error)) return false;
     conv_font f;
     f.reset(int(w), int(h), 1, top_code + 1);
+    f.present.assign(size_t(f.count), 0);
     for (const placed_glyph& g : glyphs) {
+        f.present[size_t(g.code)] = 1;
         const int col0 = g.left - min_x, row0 = max_y - (g.bottom + g.height);
         for (int row = 0; row < g.height; ++row) {
             for (int col = 0; col < g.width; ++col) {

@@ -23,6 +23,9 @@ struct conv_font {
     std::vector<uint8_t> advances;  // count entries with spacing 4, else empty
     int color_offset = 0;
     std::vector<RGB_color_typ> palette;  // color_num entries (at most 255)
+    // Which codes the source had a glyph for (count entries: 1 had, 0 had
+    // not, 2 the source does not say, as a .kvx file), see conv_has_glyph.
+    std::vector<uint8_t> present;
 
     size_t index(int c, int col, int row) const {
         return (size_t(c) * size_t(height) + size_t(row)) * size_t(width) + size_t(col);
@@ -42,6 +45,7 @@ struct conv_options {
     int descent = -1;             // BDF and yaff writing: rows below the baseline
     std::string charset;          // BDF writing: "REGISTRY-ENCODING"
     std::string name;             // a family name for the formats that carry one
+    bool layout = false;          // C source out: the record's parts as arrays of their own
     int cell_width = -1, cell_height = -1;  // PNG sheet reading
     int gap = -1;                 // PNG sheet: pixels between and around the cells
     int depth = -1;               // PNG sheet reading: 1 or 8
@@ -51,7 +55,28 @@ struct conv_options {
     uint32_t ink = 0x000000, paper = 0xFFFFFF, gap_color = 0x808080;  // 1-bit sheets, RRGGBB
     int gap_index = -1;           // 8-bit sheets: the palette index of the gaps
     std::vector<std::string> notes;  // things a conversion drops, said on stderr
+    // Code pages and cuts (conv_codepage.h).
+    std::string codepage;         // --codepage: "" for the default
+    int first = -1;               // --first: the code of the source's first glyph
+    int range_first = -1, range_last = -1;  // --range: the codes kept
+    int glyphs = -1;              // --glyphs: codes 0..glyphs-1 kept
+    std::string font_page;        // set by reading: the code page the codes are in
+    int font_ascent = -1, font_descent = -1;  // set by reading: the source's own, when it names them
+    int cell_descent = -1;        // set by reading: cell rows below the source's baseline
+    bool by_character = false;    // set by reading: codes were filled by character
+    int font_count = -1;          // set by reading: the glyph count a .kvx font had, written by this tool
 };
+
+// The pixels of all the rasters a reader keeps from one file, at most: 64
+// times those of the largest font a .kvx file holds (a glyph block of 32767
+// bytes at one bit a pixel), so a font cut down by the command line still
+// comes in, while no file's size fields or labels can make a reader hold
+// more than 16 MiB of glyphs.
+constexpr int64_t CONV_PIXEL_LIMIT = int64_t(64) * 32767 * 8;
+inline constexpr char CONV_PIXEL_LIMIT_TEXT[] = "glyphs of more than 16 million pixels in all (no .kvx font holds a 64th of that)";
+// Whether `count` glyphs of `width` x `height` stay within that limit;
+// false with `error` set when they do not (checked before they are made).
+bool CONV_PIXELS_FIT(int64_t width, int64_t height, int64_t count, std::string* error);
 
 // The font held by a Lettra object, copied out.
 bool CONV_FROM_LETTRA(Lettra& source, conv_font* out, std::string* error);
@@ -74,6 +99,8 @@ struct placed_glyph {
     int bottom = 0;   // rows from the baseline up to the raster's bottom edge
     int advance = 0;  // how far the pen moves after it
     std::vector<uint8_t> bits;  // height * width, row by row, 0 or 1
+    std::vector<uint32_t> chars;  // the Unicode characters it draws, when the source says
+    int source = 0;               // the reader's own number for the glyph
 };
 
 // Puts every glyph into one cell: the bounding box of all rasters (and of

@@ -1,9 +1,24 @@
 #include "kvx_format.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "conv_files.h"
+#include "kvx_record.h"
+
 bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error) {
+    // Read as every input is, so a gzip'd .kvx font is unpacked first and
+    // never taken for a font as its packed bytes are.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!CONV_READ_FILE(path, &bytes, &why)) {
+        *error = "cannot read " + path + " as a .kvx font (" + why + ")";
+        return false;
+    }
     Lettra font(nullptr);
     font.Delete();
-    if (font.Load(path.c_str(), 1, 15) == 0 || font.font.character == nullptr) {
+    if (font.Load(bytes.data(), bytes.size()) == 0 || font.font.character == nullptr) {
         *error = "cannot read " + path + " as a .kvx font (missing, unreadable, short or outside the format)";
         return false;
     }
@@ -13,9 +28,30 @@ bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error) 
 bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string* error) {
     Lettra target(nullptr);
     if (!CONV_TO_LETTRA(font, &target, error)) return false;
+    errno = 0;
     if (target.Save(path.c_str()) == 0) {
-        *error = "cannot write " + path;
+        *error = "cannot write " + path + CONV_WRITE_REASON(path, errno);
         return false;
     }
+    return true;
+}
+
+bool KVX_BYTES(const conv_font& font, std::vector<uint8_t>* out, std::string* error) {
+    Lettra held(nullptr);
+    if (!CONV_TO_LETTRA(font, &held, error)) return false;
+    const KVX_Font& f = held.font;
+    const auto count = uint16_t(f.h.character_num);
+    std::vector<uint8_t> bytes = {f.h.version,       f.h.height, f.h.width, f.h.bits_per_pixel, uint8_t(count & 0xFF),
+                                  uint8_t(count >> 8), f.h.clear_pixel, f.k.kern};
+    if (f.k.kern == Font_Defined_Space) bytes.insert(bytes.end(), f.k.kern_string, f.k.kern_string + count);
+    bytes.insert(bytes.end(), f.character, f.character + kvx_glyph_block_bytes(f.h));
+    bytes.push_back(f.palette.color_num);
+    bytes.push_back(f.palette.color_offset);
+    for (int i = 0; i < f.palette.color_num; ++i) {
+        bytes.push_back(f.palette.color[i].red);
+        bytes.push_back(f.palette.color[i].green);
+        bytes.push_back(f.palette.color[i].blue);
+    }
+    *out = std::move(bytes);
     return true;
 }

@@ -3,15 +3,20 @@
 // a font's fields. Each format lives in its own module; every font passes
 // through the font core on its way, so what a .kvx font cannot hold is
 // refused before anything is written.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bdf_format.h"
+#include "bmfont_format.h"
+#include "conv_codepage.h"
 #include "conv_files.h"
 #include "conv_font.h"
+#include "csource_format.h"
 #include "kvx_format.h"
+#include "kvx_record.h"
 #include "png_format.h"
 #include "psf_format.h"
 #include "rom_format.h"
@@ -30,6 +35,8 @@ const char* const HELP =
     "  yaff  .yaff              yaff text, 1-bit fonts (read, write)\n"
     "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n"
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
+    "  bmfont .fnt              BMFont text and PNG pages (write; read: one page)\n"
+    "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
     "Inputs may be gzip'd (.gz after the ending).\n"
     "\n"
     "Options:\n"
@@ -37,13 +44,25 @@ const char* const HELP =
     "  --info                       print the font's header, spacing, palette and\n"
     "                               glyph count instead of converting\n"
     "  --glyphs N                   keep codes 0..N-1 (blank glyphs added past the end)\n"
+    "  --range FIRST-LAST           keep codes FIRST..LAST (each decimal or 0x hex)\n"
+    "  --first CODE                 the code of the input's first glyph (a sheet of\n"
+    "                               the 96 ASCII glyphs: --first 32)\n"
+    "  --codepage NAME              the code page of the font's codes 0-255, any\n"
+    "                               name iconv knows (CP437, CP850, CP866, KOI8-R,\n"
+    "                               ISO-8859-5 ...), or none: codes taken as they\n"
+    "                               stand. Default: CP437, or the one a font names.\n"
+    "                               A Unicode font (PSF table, BDF ISO10646, yaff\n"
+    "                               u+ labels) fills each code with the glyph of its\n"
+    "                               character; BDF, PSF and yaff out name them\n"
     "  --spacing N                  give the result spacing option N (0 width + 1,\n"
     "                               1 width, 2 ink width, 3 ink width + 1, 4 a table;\n"
     "                               4 keeps the advances the font had)\n"
     "  --descent N                  BDF and yaff out: rows below the baseline (else\n"
     "                               found from the digits and capitals)\n"
-    "  --charset REGISTRY-ENCODING  BDF out (default ISO10646-1: codes as Unicode\n"
-    "                               U+0000-U+00FF, which FreeType-based tools need)\n"
+    "  --charset REGISTRY-ENCODING  BDF out: the codes as they are under that name;\n"
+    "                               codepage: under the code page's own registry\n"
+    "                               (IBM-CP437, KOI8-R ...); default unicode:\n"
+    "                               ISO10646-1, each code as its character\n"
     "  --name NAME                  BDF and yaff out: the family name\n"
     "  --cell WxH                   PNG in: the cell of a sheet without kvx layout\n"
     "  --gap N                      PNG: pixels between and around cells (default 1)\n"
@@ -57,10 +76,25 @@ const char* const HELP =
     "                               PNG, 1 bit: the colours (default 000000, ffffff,\n"
     "                               808080); reading takes ink on the ink's side\n"
     "  --gap-index N                PNG out, 8 bits: the gaps' palette index (default 7)\n"
+    "  --layout                     C source out: the record's fields, advance table,\n"
+    "                               glyph block and palette as arrays of their own\n"
     "  --help                       this text\n"
+    "  --version                    the program's version\n"
     "\n"
     "Exit status: 0 done; 1 the conversion failed (nothing written, an existing\n"
     "OUTPUT untouched); 2 a usage error.\n";
+
+// The options that take a value (--name VALUE or --name=VALUE).
+bool takes_value(const std::string& option) {
+    static const char* const NAMES[] = {"--from",  "--to",    "--glyphs", "--spacing",   "--descent",   "--charset",
+                                        "--name",  "--cell",  "--gap",    "--count",     "--depth",     "--threshold",
+                                        "--clear", "--gap-index", "--ink", "--paper", "--gap-color",
+                                        "--range", "--first", "--codepage"};
+    for (const char* name : NAMES) {
+        if (option == name) return true;
+    }
+    return false;
+}
 
 int usage(const std::string& what) {
     std::fprintf(stderr, "kvxconv: %s (kvxconv --help lists the options)\n", what.c_str());
@@ -89,14 +123,28 @@ std::string format_of(std::string name) {
     if (dot == std::string::npos) return "";
     const std::string ext = name.substr(dot + 1);
     if (ext == "kvx" || ext == "bdf" || ext == "yaff" || ext == "png") return ext;
+    if (ext == "h" || ext == "c") return "c";
     if (ext == "psf" || ext == "psfu") return "psf";
-    if (ext == "rom" || ext == "fnt" || ext == "bin") return "rom";
+    if (ext == "fnt") return "fnt";  // BMFont text, or a ROM dump (told by the bytes)
+    if (ext == "rom" || ext == "bin") return "rom";
     if (ext.size() >= 2 && ext[0] == 'f' && ext.find_first_not_of("0123456789", 1) == std::string::npos) return "rom";
     return "";
 }
 
+// Why a file's name gives no format: an ending of a font format that is
+// not read or written here is named as such; any other asks for the option.
+std::string no_format(const std::string& name, const char* option) {
+    std::string base = lower(name);
+    if (ends_with(base, ".gz")) base.resize(base.size() - 3);
+    const size_t dot = base.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
+    if (ext == "pcf") return name + " is a PCF font, which kvxconv does not read (pcf2bdf turns it into BDF)";
+    return "cannot tell the format of " + name + " from its name: give " + option;
+}
+
 bool known(const std::string& format) {
-    return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom";
+    return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom" ||
+           format == "c" || format == "bmfont";
 }
 
 bool parse_int(const std::string& s, long lo, long hi, long* out, int base = 10) {
@@ -129,6 +177,10 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "yaff") ok = YAFF_READ(bytes, options, font, error);
     if (format == "png") ok = PNG_READ(bytes, options, font, error);
     if (format == "rom") ok = ROM_READ(bytes, options, font, error);
+    if (format == "fnt") {
+        ok = BMFONT_TEXT(bytes) ? BMFONT_READ(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
+    }
+    if (format == "bmfont") ok = BMFONT_READ(bytes, path, options, font, error);
     if (!ok) *error = path + ": " + *error;
     return ok;
 }
@@ -170,8 +222,16 @@ int main(int argc, char** argv) {
             std::fputs(HELP, stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::printf("kvxconv %s\n", KVXCONV_VERSION);
+            return 0;
+        }
         if (arg == "--info") {
             info = true;
+            continue;
+        }
+        if (arg == "--layout") {
+            options.layout = true;
             continue;
         }
         if (arg.rfind("--", 0) != 0 || arg == "--") {
@@ -183,7 +243,9 @@ int main(int argc, char** argv) {
         if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
             arg.resize(eq);
-        } else {
+        }
+        if (!takes_value(arg)) return usage("unknown option " + arg);
+        if (eq == std::string::npos) {
             if (i + 1 >= argc) return usage(arg + " needs a value");
             value = argv[++i];
         }
@@ -196,6 +258,24 @@ int main(int argc, char** argv) {
             if (!known(to)) return usage("unknown format " + value);
         } else if (arg == "--glyphs") {
             if (!parse_int(value, 0, 32767, &glyphs)) return usage("--glyphs takes 0-32767");
+            options.glyphs = int(glyphs);
+        } else if (arg == "--range") {
+            const size_t dash = value.find('-', 1);
+            long a, b;
+            if (dash == std::string::npos || !parse_int(value.substr(0, dash), 0, 32766, &a, 0) ||
+                !parse_int(value.substr(dash + 1), 0, 32766, &b, 0) || b < a) {
+                return usage("--range takes FIRST-LAST, codes 0-32766, FIRST at most LAST");
+            }
+            options.range_first = int(a);
+            options.range_last = int(b);
+        } else if (arg == "--first") {
+            if (!parse_int(value, 0, 32766, &v, 0)) return usage("--first takes a code 0-32766");
+            options.first = int(v);
+        } else if (arg == "--codepage") {
+            conv_codepage page;
+            std::string why;
+            if (!conv_codepage_open(value, &page, &why)) return usage("--codepage: " + why);
+            options.codepage = value;
         } else if (arg == "--spacing") {
             if (!parse_int(value, 0, 4, &spacing)) return usage("--spacing takes 0-4");
         } else if (arg == "--descent") {
@@ -244,25 +324,24 @@ int main(int argc, char** argv) {
     }
     const std::string input = files[0];
     if (from.empty()) from = format_of(input);
-    if (from.empty()) return usage("cannot tell the format of " + input + " from its name: give --from");
+    if (from.empty()) return usage(no_format(input, "--from"));
 
+    if (from == "c") return usage("C source is written only");
     conv_font font;
     std::string error;
     if (!read_font(input, from, &options, &font, &error)) return failure(error);
-    if (glyphs >= 0 && glyphs != font.count) {
-        const int old = font.count;
-        font.count = int(glyphs);
-        font.pixels.resize(size_t(font.count) * size_t(font.width) * size_t(font.height),
-                           font.bits_per_pixel == 8 ? uint8_t(font.clear_pixel) : uint8_t(0));
-        if (font.spacing == Font_Defined_Space) font.advances.resize(size_t(font.count), 0);
-        if (font.count < old) options.notes.push_back("codes " + std::to_string(font.count) + "-" + std::to_string(old - 1) + " dropped");
-    }
+    // A .kvx font does not say which of its codes have glyphs; the other
+    // formats' fonts have a glyph for every code they did not mark.
+    if (font.present.size() != size_t(font.count)) font.present.assign(size_t(font.count), from == "kvx" ? 2 : 1);
+    if (!conv_cut_font(&font, &options, &error)) return failure(input + ": " + error);
     if (spacing >= 0 && !CONV_SET_SPACING(&font, int(spacing), &error)) return failure(error);
 
     // Through the font core: what it cannot hold goes no further.
+    const std::vector<uint8_t> present = font.present;
     Lettra hub(nullptr);
     if (!CONV_TO_LETTRA(font, &hub, &error)) return failure(input + ": " + error);
     if (!CONV_FROM_LETTRA(hub, &font, &error)) return failure(input + ": " + error);
+    font.present = present;
 
     if (info) {
         print_info(input, from, font);
@@ -273,21 +352,30 @@ int main(int argc, char** argv) {
         if (ends_with(lower(output), ".gz")) return usage("gzip'd output is not written: name the file without .gz");
         to = format_of(output);
     }
-    if (to.empty()) return usage("cannot tell the format of " + output + " from its name: give --to");
+    if (to.empty()) return usage(no_format(output, "--to"));
     if (to == "rom") return usage("raw ROM dumps are read only");
 
     bool ok;
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
+    } else if (to == "bmfont" || to == "fnt") {
+        ok = BMFONT_WRITE_FILES(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
         if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
         else if (to == "psf") ok = PSF_WRITE(font, &options, &bytes, &error);
         else if (to == "yaff") ok = YAFF_WRITE(font, &options, &bytes, &error);
+        else if (to == "c") ok = CSOURCE_WRITE(font, &options, output, &bytes, &error);
         else ok = PNG_WRITE(font, &options, &bytes, &error);
         if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
     }
     if (!ok) return failure(output + ": " + error);
+    if (options.by_character && (to == "kvx" || to == "png")) {
+        conv_codepage page;
+        if (conv_codepage_for(options, options.font_page, &page, &error)) {
+            options.notes.push_back("the font's characters are not kept in " + to + ": its codes are those of " + page.name);
+        }
+    }
     for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
     return 0;
 }

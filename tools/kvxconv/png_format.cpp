@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "conv_codepage.h"
 #include "pc_dac.h"
 
 namespace {
@@ -59,6 +60,13 @@ int luminance(uint32_t rgb) {
 bool PNG_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "a glyph sheet cannot show glyphs with no pixels");
     if (font.count < 1) return fail(error, "a glyph sheet cannot show a font of no glyphs");
+    {
+        conv_codepage page;
+        std::vector<int> adv;
+        if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
+        if (!CONV_ADVANCES(font, &adv, error)) return false;
+        if (!conv_check_for_writer(font, "png", adv, page, options, error)) return false;
+    }
     const int gap = options->gap >= 0 ? options->gap : 1;
     if (gap > 64) return fail(error, "--gap takes 0-64");
     const int rows = (font.count + 15) / 16;
@@ -143,8 +151,34 @@ struct picture {
     std::string meta;
 };
 
+// The largest sheet read, in pixels (48 MiB decoded to RGB), whatever size
+// its header claims; a sheet written for any .kvx font with gaps of one
+// pixel has fewer than a million.
+constexpr uint64_t SHEET_PIXEL_LIMIT = uint64_t(16) << 20;
+// The most any one chunk may unpack to (a kvx-font text of 32767 advances
+// is 128 KiB): a zTXt or iTXt bomb is stopped at this.
+constexpr png_alloc_size_t CHUNK_LIMIT = png_alloc_size_t(1) << 20;
+
+// Every chunk's length lies within the file: libpng takes a chunk's
+// claimed length as the memory to allocate for it before reading it.
+bool chunks_fit(const std::vector<uint8_t>& bytes, std::string* error) {
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const uint32_t len = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (len > bytes.size() - at - 12) {
+            return fail(error, "PNG: the " + type + " chunk claims " + std::to_string(len) + " bytes, the file holds " +
+                                   std::to_string(bytes.size() - at - 12) + " after it");
+        }
+        at += 12 + size_t(len);
+        if (type == "IEND") break;
+    }
+    return true;
+}
+
 bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, std::string* error) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
+    if (!chunks_fit(bytes, error)) return false;
     message m;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, record_error, quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -160,10 +194,12 @@ bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, 
     }
     png_set_read_fn(png, &src, read_bytes);
     png_set_user_limits(png, 8192, 65536);
+    png_set_chunk_malloc_max(png, CHUNK_LIMIT);
+    png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
-    if (uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) > (uint64_t(32) << 20)) {
+    if (uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) > SHEET_PIXEL_LIMIT) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return fail(error, "a sheet of more than 32 million pixels");
+        return fail(error, "a sheet of more than 16 million pixels");
     }
     png_textp texts = nullptr;
     int n_texts = 0;
@@ -269,6 +305,7 @@ bool PNG_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
         return fail(error, "a sheet of " + std::to_string(pic.height) + " pixels holds " + std::to_string(rows * 16) +
                                " glyphs, not " + std::to_string(count));
     }
+    if (!CONV_PIXELS_FIT(width, height, count, error)) return false;
     conv_font f;
     f.clear_pixel = int(clear);
     f.reset(int(width), int(height), int(depth), int(count));

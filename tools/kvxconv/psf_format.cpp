@@ -1,5 +1,7 @@
 #include "psf_format.h"
 
+#include "conv_codepage.h"
+
 namespace {
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
@@ -15,11 +17,75 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
+// The Unicode table after the glyphs: per glyph its characters (sequences,
+// which a code page cannot hold, are skipped). PSF1: 16-bit little-endian
+// values, FFFEh before each sequence, FFFFh after the glyph's entry. PSF2:
+// UTF-8, FEh before each sequence, FFh after the glyph's entry.
+bool read_table(const std::vector<uint8_t>& b, size_t at, bool psf1, uint64_t count,
+                std::vector<std::vector<uint32_t>>* chars, std::string* error) {
+    chars->assign(size_t(count), {});
+    for (uint64_t glyph = 0; glyph < count; ++glyph) {
+        bool sequence = false;
+        for (;;) {
+            if (at >= b.size() || (psf1 && at + 1 >= b.size())) return fail(error, "PSF Unicode table cut short");
+            uint32_t ch;
+            if (psf1) {
+                ch = uint32_t(b[at]) | uint32_t(b[at + 1]) << 8;
+                at += 2;
+                if (ch == 0xFFFF) break;
+                if (ch == 0xFFFE) {
+                    sequence = true;
+                    continue;
+                }
+            } else {
+                const uint8_t lead = b[at++];
+                if (lead == 0xFF) break;
+                if (lead == 0xFE) {
+                    sequence = true;
+                    continue;
+                }
+                int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+                if (more < 0) return fail(error, "PSF Unicode table holds a damaged UTF-8 character");
+                ch = more == 0 ? lead : lead & (0x3F >> more);
+                for (; more > 0; --more) {
+                    if (at >= b.size() || (b[at] & 0xC0) != 0x80) {
+                        return fail(error, "PSF Unicode table holds a damaged UTF-8 character");
+                    }
+                    ch = ch << 6 | (b[at++] & 0x3F);
+                }
+            }
+            if (!sequence) (*chars)[size_t(glyph)].push_back(ch);
+        }
+    }
+    return true;
+}
+
+void put_utf8(std::vector<uint8_t>* b, uint32_t ch) {
+    if (ch < 0x80) {
+        b->push_back(uint8_t(ch));
+    } else if (ch < 0x800) {
+        b->push_back(uint8_t(0xC0 | ch >> 6));
+        b->push_back(uint8_t(0x80 | (ch & 0x3F)));
+    } else if (ch < 0x10000) {
+        b->push_back(uint8_t(0xE0 | ch >> 12));
+        b->push_back(uint8_t(0x80 | ((ch >> 6) & 0x3F)));
+        b->push_back(uint8_t(0x80 | (ch & 0x3F)));
+    } else {
+        b->push_back(uint8_t(0xF0 | ch >> 18));
+        b->push_back(uint8_t(0x80 | ((ch >> 12) & 0x3F)));
+        b->push_back(uint8_t(0x80 | ((ch >> 6) & 0x3F)));
+        b->push_back(uint8_t(0x80 | (ch & 0x3F)));
+    }
+}
+
 }  // namespace
 
-bool PSF_READ(const std::vector<uint8_t>& b, conv_options*, conv_font* out, std::string* error) {
+bool PSF_READ(const std::vector<uint8_t>& b, conv_options* options, conv_font* out, std::string* error) {
     uint64_t count, charsize, height, width, start;
+    bool table = false, psf1 = false;
     if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
+        psf1 = true;
+        table = (b[2] & 2) != 0;
         count = (b[2] & 1) ? 512 : 256;
         charsize = height = b[3];
         width = 8;
@@ -32,6 +98,7 @@ bool PSF_READ(const std::vector<uint8_t>& b, conv_options*, conv_font* out, std:
         height = le32(b, 24);
         width = le32(b, 28);
         if (start < 32) return fail(error, "PSF2 header size below 32");
+        table = (le32(b, 12) & 1) != 0;
         if (charsize != height * ((width + 7) / 8)) return fail(error, "PSF2 glyph size does not match its width and height");
     } else {
         return fail(error, "not a PSF file (no PSF1 or PSF2 magic number)");
@@ -42,6 +109,51 @@ bool PSF_READ(const std::vector<uint8_t>& b, conv_options*, conv_font* out, std:
     }
     if (count > 32767) return fail(error, "PSF font of " + std::to_string(count) + " glyphs (a .kvx font holds at most 32767)");
     if (start + count * charsize > b.size()) return fail(error, "PSF file shorter than its glyphs");
+    if (!CONV_PIXELS_FIT(int64_t(width), int64_t(height), int64_t(count), error)) return false;
+    conv_codepage page;
+    if (table && !conv_codepage_for(*options, "", &page, error)) return false;
+    if (table && page.none) {
+        options->notes.push_back("the PSF's Unicode table is not used (--codepage none): glyph n is code n");
+        table = false;
+    }
+    if (table) {
+        // A Unicode font: each code of the code page takes the glyph of its character.
+        std::vector<std::vector<uint32_t>> chars;
+        if (!read_table(b, size_t(start + count * charsize), psf1, count, &chars, error)) return false;
+        std::vector<placed_glyph> glyphs;
+        const uint64_t row_bytes = (width + 7) / 8;
+        for (uint64_t c = 0; c < count; ++c) {
+            if (chars[size_t(c)].empty()) continue;
+            placed_glyph g;
+            g.code = -1;
+            g.width = int(width);
+            g.height = int(height);
+            g.advance = int(width);
+            g.chars = std::move(chars[size_t(c)]);
+            // A VGA font draws pictures at the codes a code page gives to
+            // control characters (smileys, arrows at 1-31 in CP437): a glyph
+            // at such a place whose characters the code page has no code
+            // for stays at its place.
+            const int32_t own = page.char_of(int(c));
+            if (c < 256 && own >= 0 && (own < 0x20 || own == 0x7F)) {
+                bool elsewhere = false;
+                for (uint32_t ch : g.chars) elsewhere = elsewhere || page.code_of(ch) >= 0;
+                if (!elsewhere) g.code = int(c);
+            }
+            g.bits.assign(size_t(width * height), 0);
+            for (uint64_t row = 0; row < height; ++row) {
+                const size_t at = size_t(start + c * charsize + row * row_bytes);
+                for (uint64_t col = 0; col < width; ++col) g.bits[size_t(row * width + col)] = (b[at + col / 8] >> (7 - col % 8)) & 1;
+            }
+            glyphs.push_back(std::move(g));
+        }
+        if (!conv_assign_codes(&glyphs, page, options, error)) return false;
+        if (glyphs.empty()) return fail(error, "no glyph of the PSF draws a character of " + page.name);
+        conv_font f;
+        if (!CONV_PLACE(glyphs, Mono_Script, &f, nullptr, error)) return false;
+        *out = std::move(f);
+        return true;
+    }
     conv_font f;
     f.reset(int(width), int(height), 1, int(count));
     f.spacing = Mono_Script;
@@ -62,21 +174,44 @@ bool PSF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t
     if (font.bits_per_pixel != 1) return fail(error, "PSF holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
     if (font.width < 1 || font.height < 1) return fail(error, "PSF cannot take glyphs " + std::to_string(font.width) + " wide and " + std::to_string(font.height) + " high");
     if (font.count < 1) return fail(error, "PSF cannot hold a font of no glyphs");
+    conv_codepage page;
+    if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
+    std::vector<int> adv;
+    if (!CONV_ADVANCES(font, &adv, error)) return false;
+    if (!conv_check_for_writer(font, "psf", adv, page, options, error)) return false;
     if (font.spacing != Mono_Script) {
         options->notes.push_back(std::string("PSF has a fixed cell: the advances of spacing option ") +
                                  std::to_string(font.spacing) + " (" + CONV_SPACING_NAME(font.spacing) +
                                  ") are not kept, the console steps by the width");
     }
+    // With a Unicode table the glyphs are found by character, so codes
+    // without a glyph are left out; a code with a glyph but no character in
+    // the code page keeps the glyphs in code order, with no table.
+    std::vector<int> codes, no_char;
+    for (int c = 0; c < font.count; ++c) {
+        if (!conv_has_glyph(font, c, page)) continue;
+        codes.push_back(c);
+        if (page.char_of(c) < 0) no_char.push_back(c);
+    }
+    const bool table = !page.none && no_char.empty() && !codes.empty();
+    if (!table) {
+        codes.clear();
+        for (int c = 0; c < font.count; ++c) codes.push_back(c);
+        if (!page.none) {
+            options->notes.push_back("no Unicode table written: codes " + conv_code_list(no_char) +
+                                     " have no character in " + page.name + "; glyph n is code n");
+        }
+    }
     const uint32_t row_bytes = uint32_t(font.width + 7) / 8;
     std::vector<uint8_t> b = {0x72, 0xB5, 0x4A, 0x86};
     put32(&b, 0);
     put32(&b, 32);
-    put32(&b, 0);
-    put32(&b, uint32_t(font.count));
+    put32(&b, table ? 1 : 0);
+    put32(&b, uint32_t(codes.size()));
     put32(&b, row_bytes * uint32_t(font.height));
     put32(&b, uint32_t(font.height));
     put32(&b, uint32_t(font.width));
-    for (int c = 0; c < font.count; ++c) {
+    for (int c : codes) {
         for (int row = 0; row < font.height; ++row) {
             for (uint32_t byte = 0; byte < row_bytes; ++byte) {
                 uint8_t v = 0;
@@ -86,6 +221,12 @@ bool PSF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t
                 }
                 b.push_back(v);
             }
+        }
+    }
+    if (table) {
+        for (int c : codes) {
+            put_utf8(&b, uint32_t(page.char_of(c)));
+            b.push_back(0xFF);
         }
     }
     *out = std::move(b);

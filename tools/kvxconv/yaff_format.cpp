@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "conv_codepage.h"
 #include "yaff_reader.h"
 
 namespace {
@@ -53,19 +54,27 @@ bool read_metrics(const std::vector<std::pair<std::string, std::string>>& props,
 
 }  // namespace
 
-bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out, std::string* error) {
+bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     yaff_font yaff;
     if (!yaff_parse(std::string(bytes.begin(), bytes.end()), &yaff, error)) return false;
     if (yaff.glyphs.empty()) return fail(error, "no glyphs");
     metrics base;
     if (!read_metrics(yaff.properties, &base, error)) return false;
     std::vector<placed_glyph> glyphs;
-    for (const yaff_glyph& y : yaff.glyphs) {
+    int64_t pixels = 0;  // of every raster made so far, one for each label
+    for (size_t index = 0; index < yaff.glyphs.size(); ++index) {
+        const yaff_glyph& y = yaff.glyphs[index];
         metrics m = base;
         if (!read_metrics(y.properties, &m, error)) return fail(error, "line " + std::to_string(y.line) + ": " + *error);
-        for (int code : y.codes) {
+        std::vector<int> codes = y.codes;
+        if (codes.empty()) codes.push_back(-1);  // found by its character
+        for (int code : codes) {
+            pixels += int64_t(y.width) * y.height;
+            if (pixels > CONV_PIXEL_LIMIT) return fail(error, "line " + std::to_string(y.line) + ": " + CONV_PIXEL_LIMIT_TEXT);
             placed_glyph g;
             g.code = code;
+            g.chars = y.chars;
+            g.source = int(index);
             g.width = y.width;
             g.height = y.height;
             g.left = int(m.left);
@@ -79,12 +88,23 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out,
             glyphs.push_back(std::move(g));
         }
     }
+    long value;
+    options->font_page = yaff.property("kvx-codepage");
+    if (to_int(yaff.property("kvx-character-num"), 0, 32767, &value)) options->font_count = int(value);
+    if (to_int(yaff.property("ascent"), 0, 255, &value)) options->font_ascent = int(value);
+    if (to_int(yaff.property("descent"), 0, 255, &value)) options->font_descent = int(value);
+    conv_codepage page;
+    if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
+    if (!conv_assign_codes(&glyphs, page, options, error)) return false;
+    if (glyphs.empty()) return fail(error, "no glyphs with codes of " + page.name);
     long spacing = -1, version = 1;
     const std::string given = yaff.property("kvx-spacing");
     if (!given.empty() && !to_int(given, 0, 4, &spacing)) return fail(error, "kvx-spacing must be 0-4");
     if (!to_int(yaff.property("kvx-version", "1"), 0, 255, &version)) return fail(error, "kvx-version must be 0-255");
     conv_font f;
-    if (!CONV_PLACE(glyphs, -1, &f, nullptr, error)) return false;
+    int baseline = 0;
+    if (!CONV_PLACE(glyphs, -1, &f, &baseline, error)) return false;
+    options->cell_descent = f.height - baseline;
     f.version = int(version);
     if (spacing >= 0) {
         // As the font compiler does: the option named, and under option 4
@@ -96,12 +116,15 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out,
         f.advances.clear();
         if (spacing == Font_Defined_Space) {
             for (int a : fallback) f.advances.push_back(uint8_t(a > 255 ? 255 : a));
-            for (const yaff_glyph& y : yaff.glyphs) {
+            for (size_t index = 0; index < yaff.glyphs.size(); ++index) {
+                const yaff_glyph& y = yaff.glyphs[index];
                 const std::string* v = find(y.properties, "kvx-advance");
                 long a;
                 if (v == nullptr) continue;
                 if (!to_int(*v, 0, 255, &a)) return fail(error, "line " + std::to_string(y.line) + ": kvx-advance must be 0-255");
-                for (int code : y.codes) f.advances[size_t(code)] = uint8_t(a);
+                for (const placed_glyph& g : glyphs) {
+                    if (g.source == int(index)) f.advances[size_t(g.code)] = uint8_t(a);
+                }
             }
         }
     }
@@ -113,29 +136,46 @@ bool YAFF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_
     if (font.bits_per_pixel != 1) return fail(error, "yaff holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
     if (font.width < 1 || font.height < 1) return fail(error, "yaff cannot hold glyphs with no pixels");
     if (font.count < 1) return fail(error, "yaff cannot hold a font of no glyphs");
+    conv_codepage page;
+    if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
     std::vector<int> adv;
     if (!CONV_ADVANCES(font, &adv, error)) return false;
-    const int descent = CONV_DESCENT(font, options->descent);
+    if (!conv_check_for_writer(font, "yaff", adv, page, options, error)) return false;
+    const int descent = conv_writer_descent(font, *options);
+    std::vector<int> codes;
+    for (int c = 0; c < font.count; ++c) {
+        if (conv_has_glyph(font, c, page)) codes.push_back(c);
+    }
+    if (codes.empty()) return fail(error, "yaff cannot hold a font of no glyphs");
     bool same = true;
-    for (int a : adv) same = same && a == adv[0];
+    for (int c : codes) same = same && adv[size_t(c)] == adv[size_t(codes[0])];
+    const int common = adv[size_t(codes[0])];
     std::string s;
     auto line = [&s](const std::string& l) { s += l + "\n"; };
     line("# Written by kvxconv: every glyph a full " + std::to_string(font.width) + "x" + std::to_string(font.height) +
          " cell, its advance as right-bearing.");
     if (!options->name.empty()) line("name: " + options->name);
-    line(std::string("spacing: ") + (same && adv[0] == font.width ? "character-cell" : same ? "monospace" : "proportional"));
+    line(std::string("spacing: ") + (same && common == font.width ? "character-cell" : same ? "monospace" : "proportional"));
     line("cell-size: " + std::to_string(font.width) + " " + std::to_string(font.height));
-    line("ascent: " + std::to_string(font.height - descent));
-    line("descent: " + std::to_string(descent));
+    const bool source_metrics = options->descent < 0 && options->font_ascent >= 0 && options->font_descent >= 0;
+    line("ascent: " + std::to_string(source_metrics ? options->font_ascent : font.height - descent));
+    line("descent: " + std::to_string(source_metrics ? options->font_descent : descent));
     line("shift-up: " + std::to_string(-descent));
-    if (same && adv[0] != font.width) line("right-bearing: " + std::to_string(adv[0] - font.width));
+    if (same && common != font.width) line("right-bearing: " + std::to_string(common - font.width));
+    if (!page.none) line("encoding: " + page.name);
     line("kvx-spacing: " + std::to_string(font.spacing));
     line("kvx-version: " + std::to_string(font.version));
-    char label[16];
-    for (int c = 0; c < font.count; ++c) {
+    if (!page.none) line("kvx-codepage: " + page.name);
+    if (codes.back() + 1 != font.count) line("kvx-character-num: " + std::to_string(font.count));
+    char label[24];
+    for (int c : codes) {
         line("");
         std::snprintf(label, sizeof label, "0x%02x:", c);
         line(label);
+        if (page.char_of(c) >= 0) {
+            std::snprintf(label, sizeof label, "u+%04x:", unsigned(page.char_of(c)));
+            line(label);
+        }
         for (int row = 0; row < font.height; ++row) {
             std::string r = "    ";
             for (int col = 0; col < font.width; ++col) r += font.ink(c, col, row) ? '@' : '.';

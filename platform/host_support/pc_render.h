@@ -1,6 +1,7 @@
 // Turns the machine's current screen into RGB pixels, as a monitor shows it:
 // mode 13h through the pixel mask and the DAC, text mode as 8-pixel-wide
-// cells drawn with the ROM 8x8 set. Shared by the PNG writer and the window.
+// cells drawn with the ROM 8x8 set. Shared by the hosts' PNG pictures and
+// the window.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -1,27 +1,31 @@
 #include "dialog_fixture.h"
 
+#include "editor_fixture.h"
+
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "kvx_record.h"
 #include "pc_console.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
 #include "test_paths.h"
 
-std::string TEXT_ROW(int row) {
+std::string text_row(int row) {
     std::string s;
     for (int c = 0; c < PC_TEXT_COLS; ++c) s += static_cast<char>(PC_TEXT_SCREEN[row][c].ch);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
-std::array<RGB_color_typ, 256> DAC_NOW() {
+std::array<RGB_color_typ, 256> dac_now() {
     std::array<RGB_color_typ, 256> p{};
     for (int i = 0; i < 256; ++i) {
         pc_dac_entry e = pc_dac_register(i);
@@ -30,22 +34,22 @@ std::array<RGB_color_typ, 256> DAC_NOW() {
     return p;
 }
 
-bool SAME_PALETTE(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b) {
+bool same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b) {
     for (int i = 0; i < 256; ++i) {
         if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
     }
     return true;
 }
 
-dialog_snapshot TAKE_SNAPSHOT() {
+dialog_snapshot take_snapshot() {
     dialog_snapshot s;
     s.mode = pc_video_mode();
     for (int r = 0; r < PC_TEXT_ROWS; ++r) {
-        s.rows[r] = TEXT_ROW(r);
+        s.rows[r] = text_row(r);
         for (int c = 0; c < PC_TEXT_COLS; ++c) s.attrs[r][c] = PC_TEXT_SCREEN[r][c].attr;
     }
     s.frame = KVX_SCREEN_FRAME();
-    s.palette = DAC_NOW();
+    s.palette = dac_now();
     return s;
 }
 
@@ -53,45 +57,27 @@ void EditorDialog::SetUp() {
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     old_dir_ = cwd;
-    headless_install(headless_script{});
-    pc_key_clear();
-    dos::clear_input();
-    pc_mouse_reset();
+    editor_test_machine_reset();
+    editor_reset();
     pc_memory_set_free(400u * 1024u);
-    SETMODE(0x13);
-    FONT.Load(nullptr, 1, 15);
-    DELETE_TEMP_FONT(&F);
-    F = {};
-    FONT.Retrieve(&F);
-    FONT.Set_Clear(0);
-    BIOS.Set_Clear(0);
-    C_CHAR = 0;
-    DONE = 0;
-    OFC = 16;
-    FORECOLOR = 15;
-    BACKCOLOR = 0;
-    CURS_X = CURS_Y = 0;
-    REDRAW = 1;
-    REL_X = REL_Y = 0;
-    B1 = B2 = 0;
-    OMX = OMY = -1;
+    editor_open();
 }
 
 void EditorDialog::TearDown() {
     if (!old_dir_.empty()) (void)chdir(old_dir_.c_str());
 }
 
-std::string EditorDialog::ENTER_TEMP_DIR(const std::string& name) {
+std::string EditorDialog::enter_temp_dir(const std::string& name) {
     std::string dir = KVX_TEMP_DIR(name);
     EXPECT_EQ(chdir(dir.c_str()), 0);
     return dir;
 }
 
-dialog_run EditorDialog::RUN(const headless_script& script, const std::function<void()>& dialog) {
+dialog_run EditorDialog::run_dialog(const headless_script& script, const std::function<void()>& dialog) {
     dialog_run run;
     headless_options options;
     options.throw_on_exhausted = true;
-    options.on_mark = [&run](const std::string& name) { run.marks[name] = TAKE_SNAPSHOT(); };
+    options.on_mark = [&run](const std::string& name) { run.marks[name] = take_snapshot(); };
     pc_key_clear();
     dos::clear_input();
     headless_install(script, options);
@@ -105,7 +91,7 @@ dialog_run EditorDialog::RUN(const headless_script& script, const std::function<
     return run;
 }
 
-void EditorDialog::USE_FONT(uint8_t height, uint8_t width, uint8_t bpp, int16_t count,
+void EditorDialog::use_font(uint8_t height, uint8_t width, uint8_t bpp, int16_t count,
                             uint8_t kern, uint8_t color_num, uint8_t color_offset) {
     DELETE_TEMP_FONT(&F);
     F.h = {F.h.version, height, width, bpp, count, 0};
@@ -115,7 +101,7 @@ void EditorDialog::USE_FONT(uint8_t height, uint8_t width, uint8_t bpp, int16_t 
         F.k.kern_string = static_cast<uint8_t*>(farmalloc(uint32_t(count)));
         for (int i = 0; i < count; ++i) F.k.kern_string[i] = width;
     }
-    const int64_t size = KVX_BLOCK_SIZE(F.h);
+    const int64_t size = kvx_glyph_block_bytes(F.h);
     F.character = static_cast<uint8_t*>(farmalloc(uint32_t(size)));
     for (int64_t i = 0; i < size; ++i) F.character[i] = static_cast<uint8_t>(i);
     F.palette.color_num = color_num;
@@ -130,7 +116,7 @@ void EditorDialog::USE_FONT(uint8_t height, uint8_t width, uint8_t bpp, int16_t 
     FONT.Create(&F);
 }
 
-std::vector<uint8_t> FILE_BYTES(const std::string& path) {
+std::vector<uint8_t> file_bytes(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return bytes;
@@ -140,13 +126,13 @@ std::vector<uint8_t> FILE_BYTES(const std::string& path) {
     return bytes;
 }
 
-void WRITE_FILE(const std::string& path, const std::vector<uint8_t>& bytes) {
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 
-void WRITE_TEXT(const std::string& path, const std::string& text) {
-    WRITE_FILE(path, std::vector<uint8_t>(text.begin(), text.end()));
+void write_text(const std::string& path, const std::string& text) {
+    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }

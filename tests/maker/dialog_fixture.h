@@ -24,11 +24,11 @@ struct dialog_snapshot {
     std::array<RGB_color_typ, 256> palette{};
 };
 
-dialog_snapshot TAKE_SNAPSHOT();
-std::array<RGB_color_typ, 256> DAC_NOW();
-bool SAME_PALETTE(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b);
+dialog_snapshot take_snapshot();
+std::array<RGB_color_typ, 256> dac_now();
+bool same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b);
 // Text rows of the screen now.
-std::string TEXT_ROW(int row);
+std::string text_row(int row);
 
 // How a run ended.
 struct dialog_run {
@@ -43,12 +43,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Runs `dialog` with `script` as the only input; a snapshot at each mark.
-    dialog_run RUN(const headless_script& script, const std::function<void()>& dialog);
+    dialog_run run_dialog(const headless_script& script, const std::function<void()>& dialog);
     // A fresh folder that becomes the current one for this test.
-    std::string ENTER_TEMP_DIR(const std::string& name);
+    std::string enter_temp_dir(const std::string& name);
     // Makes the working copy and FONT a font of this shape, glyph bytes
     // 0, 1, 2, ... and (with colours) entry i = (i, 2i, 3i) mod 64.
-    void USE_FONT(uint8_t height, uint8_t width, uint8_t bpp, int16_t count, uint8_t kern,
+    void use_font(uint8_t height, uint8_t width, uint8_t bpp, int16_t count, uint8_t kern,
                   uint8_t color_num = 0, uint8_t color_offset = 0);
 
 private:
@@ -56,6 +56,6 @@ private:
 };
 
 // The bytes of a file, or empty when it cannot be read.
-std::vector<uint8_t> FILE_BYTES(const std::string& path);
-void WRITE_FILE(const std::string& path, const std::vector<uint8_t>& bytes);
-void WRITE_TEXT(const std::string& path, const std::string& text);
+std::vector<uint8_t> file_bytes(const std::string& path);
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+void write_text(const std::string& path, const std::string& text);

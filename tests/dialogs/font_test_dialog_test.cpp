@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialog_fixture.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_rom_font.h"
@@ -12,7 +13,7 @@ namespace {
 
 // One glyph of the built-in font (ROM codes 0-127, 128-255 blank), its box
 // drawn whole: ink in fg, the rest in bg.
-void ROM_GLYPH(kvx_frame& f, int x, int y, uint8_t code, uint8_t fg, uint8_t bg) {
+void rom_glyph(kvx_frame& f, int x, int y, uint8_t code, uint8_t fg, uint8_t bg) {
     for (int r = 0; r < 8; ++r) {
         const uint8_t bits = code < 128 ? PC_ROM_FONT[code * 8 + r] : 0;
         for (int c = 0; c < 8; ++c) f.at(x + c, y + r) = (bits & (0x80 >> c)) ? fg : bg;
@@ -20,16 +21,16 @@ void ROM_GLYPH(kvx_frame& f, int x, int y, uint8_t code, uint8_t fg, uint8_t bg)
 }
 
 // A string in the built-in font, glyph i at the sum of the advances before it.
-void ROM_TEXT(kvx_frame& f, int x, int y, const std::string& s, uint8_t fg, uint8_t bg,
+void rom_text(kvx_frame& f, int x, int y, const std::string& s, uint8_t fg, uint8_t bg,
               const std::function<int(uint8_t)>& advance = [](uint8_t) { return 8; }) {
     for (unsigned char ch : s) {
-        ROM_GLYPH(f, x, y, ch, fg, bg);
+        rom_glyph(f, x, y, ch, fg, bg);
         x += advance(ch);
     }
 }
 
 // The built-in font with an advance table of 8s.
-void BUILT_IN_WITH_ADVANCES() {
+void built_in_with_advances() {
     F.k.kern = Font_Defined_Space;
     F.k.kern_string = static_cast<uint8_t*>(farmalloc(256));
     std::memset(F.k.kern_string, 8, 256);
@@ -55,9 +56,9 @@ TEST_F(FontTest, ThePromptCountsCharactersOfTheFullWidth) {
     for (const named_width& c : cases) {
         SCOPED_TRACE(c.name);
         for (uint8_t kern : {uint8_t(Monospaced), uint8_t(Font_Defined_Space)}) {
-            USE_FONT(8, c.width, 1, 4, kern);
+            use_font(8, c.width, 1, 4, kern);
             dialog_run run =
-                RUN(headless_script().mark("prompt").line("ab").key('>').key(13), TEST_STRING);
+                run_dialog(headless_script().mark("prompt").line("ab").key('>').key(13), TEST_STRING);
             ASSERT_FALSE(run.exhausted);
             EXPECT_EQ(run.marks["prompt"].mode, 0x03);
             EXPECT_EQ(run.marks["prompt"].rows[0], c.prompt);
@@ -77,12 +78,12 @@ TEST_F(FontTest, WithoutOwnAdvancesTheLineIsDrawnOnceAndAnyKeyEndsIt) {
         FORECOLOR = 14;
         BACKCOLOR = 1;
         C_CHAR = 7;
-        dialog_run run = RUN(headless_script().line(c.line).mark("shown").extended(pc_scan::F1),
+        dialog_run run = run_dialog(headless_script().line(c.line).mark("shown").extended(pc_scan::F1),
                              TEST_STRING);
         ASSERT_FALSE(run.exhausted);
         kvx_frame shown;
-        ROM_TEXT(shown, 0, 0, c.line, 14, 1);
-        ROM_TEXT(shown, 0, 80, "Press a key...", 14, 1);
+        rom_text(shown, 0, 0, c.line, 14, 1);
+        rom_text(shown, 0, 80, "Press a key...", 14, 1);
         EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("plain-test-") + (c.line.empty() ? "empty" : "line"),
                                      shown, run.marks["shown"].frame));
         // One code ended it; the extended key's second code still waits.
@@ -95,26 +96,26 @@ TEST_F(FontTest, WithoutOwnAdvancesTheLineIsDrawnOnceAndAnyKeyEndsIt) {
 }
 
 TEST_F(FontTest, TheWidthEditorDrawsTheLineTheCharacterAndItsWidth) {
-    BUILT_IN_WITH_ADVANCES();
+    built_in_with_advances();
     F.k.kern_string[int('H')] = 10;
     FONT.Create(&F);
     C_CHAR = 'H';
     FORECOLOR = 14;
     BACKCOLOR = 1;
 
-    dialog_run run = RUN(headless_script().line("Hi").mark("first").key('>').mark("wider").key(13),
+    dialog_run run = run_dialog(headless_script().line("Hi").mark("first").key('>').mark("wider").key(13),
                          TEST_STRING);
     ASSERT_FALSE(run.exhausted);
 
     auto screen = [](uint8_t background, int h_width) {
         kvx_frame f;
         f.fill(background);
-        ROM_TEXT(f, 0, 0, "Hi", 14, 1, [&](uint8_t c) { return c == 'H' ? h_width : 8; });
-        ROM_GLYPH(f, 0, 71, 'H', 14, 1);
-        ROM_TEXT(f, 0, 80, "Character #72, Kern width = " + std::to_string(h_width), 14, 1);
-        ROM_TEXT(f, 0, 89, "+,- Adjust current character", 14, 1);
-        ROM_TEXT(f, 0, 98, "<,> Adjust space width", 14, 1);
-        ROM_TEXT(f, 0, 107, "Hit return when finished", 14, 1);
+        rom_text(f, 0, 0, "Hi", 14, 1, [&](uint8_t c) { return c == 'H' ? h_width : 8; });
+        rom_glyph(f, 0, 71, 'H', 14, 1);
+        rom_text(f, 0, 80, "Character #72, Kern width = " + std::to_string(h_width), 14, 1);
+        rom_text(f, 0, 89, "+,- Adjust current character", 14, 1);
+        rom_text(f, 0, 98, "<,> Adjust space width", 14, 1);
+        rom_text(f, 0, 107, "Hit return when finished", 14, 1);
         return f;
     };
     // The first drawing lands on the cleared graphics screen; each later one
@@ -156,7 +157,7 @@ TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
     };
     for (const named_keys& c : cases) {
         SCOPED_TRACE(c.name);
-        USE_FONT(8, 8, 1, 96, Font_Defined_Space);
+        use_font(8, 8, 1, 96, Font_Defined_Space);
         if (c.start_char < 96) F.k.kern_string[c.start_char] = c.start_width;
         FONT.Create(&F);
         C_CHAR = c.start_char;
@@ -164,7 +165,7 @@ TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
         s.line("abc");
         for (uint8_t k : c.keys) s.key(k);
         s.key(13);
-        dialog_run run = RUN(s, TEST_STRING);
+        dialog_run run = run_dialog(s, TEST_STRING);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(run.events_left, 0u);
         EXPECT_EQ(C_CHAR, c.end_char);
@@ -180,10 +181,10 @@ TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
 }
 
 TEST_F(FontTest, AFontWithoutCharactersHasNoWidthToEdit) {
-    USE_FONT(8, 8, 1, 0, Font_Defined_Space);
+    use_font(8, 8, 1, 0, Font_Defined_Space);
     ASSERT_EQ(F.k.kern_string, nullptr);
     const std::vector<uint8_t> block(F.character, F.character + 1);
-    dialog_run run = RUN(headless_script().line("xyz").key('+').key('-').key('<').key('>').key(13),
+    dialog_run run = run_dialog(headless_script().line("xyz").key('+').key('-').key('<').key('>').key(13),
                          TEST_STRING);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(C_CHAR, 0);
@@ -192,12 +193,12 @@ TEST_F(FontTest, AFontWithoutCharactersHasNoWidthToEdit) {
 }
 
 TEST_F(FontTest, ALineOf321CharactersIsKeptWhole) {
-    BUILT_IN_WITH_ADVANCES();
+    built_in_with_advances();
     for (int i = 0; i < 256; ++i) F.k.kern_string[i] = 1;  // all 321 glyphs start on screen
     FONT.Create(&F);
     FORECOLOR = 15;
     const std::string line = std::string(320, '.') + "X" + "YZ";  // 323 typed, 321 kept
-    dialog_run run = RUN(headless_script().line(line).mark("shown").key(13), TEST_STRING);
+    dialog_run run = run_dialog(headless_script().line(line).mark("shown").key(13), TEST_STRING);
     ASSERT_FALSE(run.exhausted);
     // 'X' is glyph 321 at x = 320: its box runs on at the next row's start;
     // 'Y' would have drawn at x = 321.

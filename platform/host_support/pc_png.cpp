@@ -1,11 +1,11 @@
-#include "png_writer.h"
+#include "pc_png.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
 
-bool PNG_WRITE_RGB(const std::string& path, const pc_rgb_image& image) {
+bool pc_png_write_rgb(const std::string& path, const pc_rgb_image& image) {
     if (image.width <= 0 || image.height <= 0) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
@@ -29,7 +29,7 @@ bool PNG_WRITE_RGB(const std::string& path, const pc_rgb_image& image) {
     return std::fclose(file) == 0;
 }
 
-bool PNG_READ_RGB(const std::string& path, pc_rgb_image* image) {
+bool pc_png_read_rgb(const std::string& path, pc_rgb_image* image) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&img, path.c_str())) return false;

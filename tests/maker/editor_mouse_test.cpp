@@ -16,7 +16,7 @@ class EditorMouse : public EditorTest {};
 // A script that keeps track of where the pointer is, so cases name the
 // places they click.
 struct pointer_script {
-    headless_script s = EDITOR_START();
+    headless_script s = editor_start_keys();
     int x = 0, y = 0;
     pointer_script& to(int nx, int ny) {
         s.move(nx - x, ny - y);
@@ -35,7 +35,7 @@ struct pointer_script {
     }
     pointer_script& click(uint16_t b) { return press(b).release(b); }
     pointer_script& look(const std::string& name) {
-        s.append(LOOK(name));
+        s.append(::look(name));
         return *this;
     }
     pointer_script& key(uint8_t code) {
@@ -77,7 +77,7 @@ TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     const paint_case& c = GetParam();
     owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
     std::memset(font.glyphs.data(), c.fill, font.glyphs.size());
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     C_CHAR = c.c_char;
 
     pointer_script p;
@@ -87,9 +87,9 @@ TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     owned_font expected = font;
     expected.glyphs.at(c.byte) = c.expected;
     const editor_snapshot& painted = seen("painted");
-    EXPECT_TRUE(KVX_FONTS_EQUAL(painted.working.f, expected.f));
+    EXPECT_TRUE(fonts_equal(painted.working.f, expected.f));
     EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("paint_") + c.name,
-                                 EXPECTED_EDITING_SCREEN(view_of(expected, c.c_char, painted)),
+                                 expected_editing_screen(view_of(expected, c.c_char, painted)),
                                  painted.frame));
 }
 
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     owned_font font = owned_font::built_in(8, 15, 0);
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     C_CHAR = 200;
     FORECOLOR = 40;
     BACKCOLOR = 99;
@@ -134,11 +134,11 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     const size_t byte = 200 * 64 + 2 * 8 + 4;  // cell (4, 2)
     owned_font expected = font;
     expected.glyphs[byte] = 40;
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("left").working.f, expected.f));
+    EXPECT_TRUE(fonts_equal(seen("left").working.f, expected.f));
     expected.glyphs[byte] = 99;
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("right").working.f, expected.f));
+    EXPECT_TRUE(fonts_equal(seen("right").working.f, expected.f));
     EXPECT_TRUE(KVX_FRAMES_EQUAL("paint_8bit_200_right",
-                                 EXPECTED_EDITING_SCREEN(view_of(expected, 200, seen("right"))),
+                                 expected_editing_screen(view_of(expected, 200, seen("right"))),
                                  seen("right").frame));
 }
 
@@ -148,7 +148,7 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
 // while the button is held, so a cell painted twice shows it.
 TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     owned_font font(8, 8, 8, 4);
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     pointer_script p;
     p.to(4, 4).press(PC_MOUSE_LEFT).look("pressed");
     p.s.idle(3);
@@ -181,8 +181,8 @@ TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     expected.set_pixel(0, 1, 1, 15);
     expected.set_pixel(0, 2, 1, 16);
     expected.set_pixel(0, 3, 1, 17);
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("again").working.f, expected.f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("drag_again", EXPECTED_EDITING_SCREEN(view_of(expected, 0, seen("again"))),
+    EXPECT_TRUE(fonts_equal(seen("again").working.f, expected.f));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("drag_again", expected_editing_screen(view_of(expected, 0, seen("again"))),
                                  seen("again").frame));
 }
 
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
     owned_font font(5, 5, 1, 10);
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     pointer_script p;
     p.to(300, 45).click(PC_MOUSE_LEFT);
     p.s.line("8").line("0");
@@ -270,8 +270,8 @@ TEST_F(EditorMouse, SaveLoadAndNewRowsOpenTheirDialogs) {
     const owned_font built_in = owned_font::built_in(1);
     owned_font painted = built_in;
     painted.set_pixel(0, 1, 1, 1);
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("painted").working.f, painted.f));
-    EXPECT_TRUE(KVX_FONTS_EQUAL(seen("loaded").working.f, built_in.f));
+    EXPECT_TRUE(fonts_equal(seen("painted").working.f, painted.f));
+    EXPECT_TRUE(fonts_equal(seen("loaded").working.f, built_in.f));
     const KVX_Font_Header& h = seen("new").working.f.h;
     EXPECT_EQ(h.height, 3);
     EXPECT_EQ(h.width, 4);
@@ -304,7 +304,7 @@ TEST_P(EditorPicker, ClickPicksTheColourUnderTheCursor) {
     v.back = c.back;
     pc_dac_entry e = pc_dac_default(c.fore);
     v.readout = {e.red, e.green, e.blue};
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("picker_") + c.name, EXPECTED_EDITING_SCREEN(v),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("picker_") + c.name, expected_editing_screen(v),
                                  after.frame));
 }
 

@@ -6,6 +6,7 @@
 #include "KVXMAKER.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
+#include "pc_video.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ char test_line[322];  // at most 321 characters
 
 // The current character's advance entry, or null when the working copy has
 // none (no characters, no table, or a character outside it).
-uint8_t* CURRENT_ADVANCE() {
+uint8_t* current_advance() {
     if (F.k.kern_string == nullptr || C_CHAR < 0 || C_CHAR >= F.h.character_num) return nullptr;
     return &F.k.kern_string[C_CHAR];
 }
@@ -21,25 +22,20 @@ uint8_t* CURRENT_ADVANCE() {
 }  // namespace
 
 void TEST_STRING() {
-    SAVE_PALETTE(PAL);
-    SETMODE(3);
+    editor_text_begin();
     // How many characters of the font's full width fit across the screen; a
     // font of width 0 takes no room per character and is counted as width 1.
-    const int fit = 320 / (F.h.width > 0 ? F.h.width : 1);
+    const int fit = PC_SCREEN_W / (F.h.width > 0 ? F.h.width : 1);
     dos::printf("Enter string to test font with (%d characters max.):\n", fit);
     dos::read_line(test_line, sizeof test_line);
-    SETMODE(0x13);
-    RESTORE_PALETTE(PAL);
-    OFC += 1;
-    OMX = -1;
-    OMY = -1;
+    editor_text_end();
 
     const uint16_t color = static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR);
     if (F.k.kern != Font_Defined_Space) {
         FONT.Putstr(0, 0, test_line, color);
         BIOS.Putstr(0, 80, "Press a key...", color);
         getch();
-        BAR(0, 0, 319, 199, 0);
+        BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, 0);
         return;
     }
 
@@ -47,7 +43,7 @@ void TEST_STRING() {
     for (;;) {
         FONT.Putstr(0, 0, test_line, color);
         if (C_CHAR >= 0 && C_CHAR < n) FONT.Putch(0, 71, C_CHAR, color);
-        uint8_t* advance = CURRENT_ADVANCE();
+        uint8_t* advance = current_advance();
         char status[64];
         std::snprintf(status, sizeof status, "Character #%d, Kern width = %d", C_CHAR,
                       advance != nullptr ? *advance : 0);
@@ -59,13 +55,9 @@ void TEST_STRING() {
         const int key = getch();
         switch (key) {
             case '+':
-            case '=':
-                C_CHAR = static_cast<int16_t>(n <= 0 || C_CHAR >= n - 1 ? 0 : C_CHAR + 1);
-                break;
+            case '=': C_CHAR = editor_next_character(C_CHAR); break;
             case '-':
-            case '_':
-                C_CHAR = static_cast<int16_t>(n <= 0 ? 0 : (C_CHAR <= 0 ? n - 1 : C_CHAR - 1));
-                break;
+            case '_': C_CHAR = editor_previous_character(C_CHAR); break;
             case '<':
             case ',':
                 if (advance != nullptr) {
@@ -83,7 +75,7 @@ void TEST_STRING() {
             default:
                 break;
         }
-        BAR(0, 0, 319, 199, static_cast<int16_t>(BACKCOLOR));
+        BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, static_cast<int16_t>(BACKCOLOR));
         if (key == 13) break;
     }
 }

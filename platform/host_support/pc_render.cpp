@@ -1,9 +1,9 @@
 #include "pc_render.h"
 
-#include "pc_console.h"
-#include "pc_dac.h"
+#include <cstddef>
+
+#include "pc_host.h"
 #include "pc_rom_font.h"
-#include "pc_video.h"
 
 void pc_render_graphics(pc_rgb_image* out) {
     out->width = PC_SCREEN_W;
@@ -40,7 +40,7 @@ void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on) {
         colors[i][1] = pc_expand_level(e.green);
         colors[i][2] = pc_expand_level(e.blue);
     }
-    const int cur_col = pc_console_cursor_col(), cur_row = pc_console_cursor_row();
+    const int cur_col = pc_video_cursor()->col, cur_row = pc_video_cursor()->row;
     for (int row = 0; row < PC_TEXT_ROWS; ++row) {
         for (int col = 0; col < PC_TEXT_COLS; ++col) {
             const pc_text_cell cell = PC_TEXT_SCREEN[row][col];

@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "editor_fixture.h"
+#include "pc_host.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
+#include "pc_png.h"
 #include "pc_render.h"
 #include "pc_rom_font.h"
-#include "png_writer.h"
 #include "pc_video.h"
 #include "test_paths.h"
 
@@ -17,22 +18,22 @@ namespace {
 
 class EditorScreen : public EditorTest {};
 
-const owned_font& BUILT_IN() {
+const owned_font& built_in() {
     static const owned_font font = owned_font::built_in(1);
     return font;
 }
 
 editing_view first_view() {
     editing_view v;
-    v.font = &BUILT_IN();
+    v.font = &built_in();
     return v;
 }
 
 }  // namespace
 
 TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("first")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("first")).key('q');
     EXPECT_EQ(run(s), 0);
     const editor_snapshot& first = seen("first");
     EXPECT_EQ(first.video_mode, 0x13);
@@ -40,8 +41,8 @@ TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
     EXPECT_EQ(first.fore, 15);
     EXPECT_EQ(first.back, 0);
     EXPECT_EQ(first.ofc, 15) << "the readout was drawn for colour 15";
-    EXPECT_TRUE(KVX_FONTS_EQUAL(first.working.f, BUILT_IN().f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("first_screen", EXPECTED_EDITING_SCREEN(first_view()), first.frame));
+    EXPECT_TRUE(fonts_equal(first.working.f, built_in().f));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("first_screen", expected_editing_screen(first_view()), first.frame));
 
     // A few landmarks, stated without the model of the screen.
     const kvx_frame& f = first.frame;
@@ -71,8 +72,8 @@ TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
 // The picture of the first screen kept beside the tests, for people to look
 // at. KVX_WRITE_GOLDEN=1 writes it afresh; otherwise it must still match.
 TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("first")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("first")).key('q');
     run(s);
     const editor_snapshot& first = seen("first");
     KVX_SET_SCREEN(first.frame);
@@ -82,11 +83,11 @@ TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
     const std::string golden = KVX_SOURCE_PATH("tests/maker/golden/first_screen.png");
     const char* write = std::getenv("KVX_WRITE_GOLDEN");
     if (write != nullptr && std::strcmp(write, "1") == 0) {
-        ASSERT_TRUE(PNG_WRITE_RGB(golden, actual)) << golden;
+        ASSERT_TRUE(pc_png_write_rgb(golden, actual)) << golden;
         return;
     }
     pc_rgb_image kept;
-    ASSERT_TRUE(PNG_READ_RGB(golden, &kept)) << golden << " (KVX_WRITE_GOLDEN=1 writes it)";
+    ASSERT_TRUE(pc_png_read_rgb(golden, &kept)) << golden << " (KVX_WRITE_GOLDEN=1 writes it)";
     ASSERT_EQ(kept.width, actual.width);
     ASSERT_EQ(kept.height, actual.height);
     EXPECT_TRUE(kept.rgb == actual.rgb)
@@ -95,9 +96,9 @@ TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
 }
 
 TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("before")).move(37, 52).append(LOOK("moved"));
-    s.move(-400, 500).append(LOOK("corner")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("before")).move(37, 52).append(look("moved"));
+    s.move(-400, 500).append(look("corner")).key('q');
     // A pixel the screen drawing would paint over, changed behind its back:
     // it stays as long as nothing but the cursor is drawn.
     actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
@@ -106,7 +107,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     const editor_snapshot& moved = seen("moved");
     EXPECT_EQ(moved.curs_x, 37);
     EXPECT_EQ(moved.curs_y, 52);
-    kvx_frame expected = EXPECTED_EDITING_SCREEN([] {
+    kvx_frame expected = expected_editing_screen([] {
         editing_view v = first_view();
         v.cursor_x = 37;
         v.cursor_y = 52;
@@ -119,7 +120,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     const editor_snapshot& corner = seen("corner");
     EXPECT_EQ(corner.curs_x, 0);
     EXPECT_EQ(corner.curs_y, 200);
-    expected = EXPECTED_EDITING_SCREEN([] {
+    expected = expected_editing_screen([] {
         editing_view v = first_view();
         v.cursor_x = -1;
         return v;
@@ -141,8 +142,8 @@ TEST_F(EditorScreen, CursorPositionIsClampedToOneBeyondTheFrame) {
         {"back_left", -321, -1, 0, 199},
         {"counts_at_the_limit", -32768, -32768, 0, 0},
     };
-    headless_script s = EDITOR_START();
-    for (const move_case& c : cases) s.move(c.dx, c.dy).append(LOOK(c.name));
+    headless_script s = editor_start_keys();
+    for (const move_case& c : cases) s.move(c.dx, c.dy).append(look(c.name));
     s.key('q');
     run(s);
     for (const move_case& c : cases) {
@@ -152,8 +153,8 @@ TEST_F(EditorScreen, CursorPositionIsClampedToOneBeyondTheFrame) {
 }
 
 TEST_F(EditorScreen, QuitLeavesTheEditingScreenWithoutDrawingAgain) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("last")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("last")).key('q');
     actions["last"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(s), 0);
     EXPECT_EQ(DONE, 1);
@@ -165,8 +166,8 @@ TEST_F(EditorScreen, QuitLeavesTheEditingScreenWithoutDrawingAgain) {
 TEST_F(EditorScreen, ReadoutShowsTheForegroundRegisterWithItsBars) {
     // Register 15 set to (63, 0, 1) before the first drawing: numbers 63, 0
     // and 1, one bar of 56 pixels, the green and blue bars empty.
-    headless_script t = EDITOR_START();
-    t.append(LOOK("start")).key('7').append(LOOK("readout")).key('q');
+    headless_script t = editor_start_keys();
+    t.append(look("start")).key('7').append(look("readout")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {62, 0, 1};
         SET_PALETTE_REGISTER(15, &c);
@@ -176,7 +177,7 @@ TEST_F(EditorScreen, ReadoutShowsTheForegroundRegisterWithItsBars) {
     EXPECT_EQ(r.dac[15].red, 63);
     editing_view v = first_view();
     v.readout = {63, 0, 1};
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("readout_63_0_1", EXPECTED_EDITING_SCREEN(v), r.frame));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("readout_63_0_1", expected_editing_screen(v), r.frame));
     for (int y = 129; y <= 187; ++y) {
         EXPECT_EQ(r.frame.at(243, y), y < 185 ? 15 : 0) << "red bar at row " << y;
         EXPECT_EQ(r.frame.at(267, y), 0) << "green bar at row " << y;
@@ -201,19 +202,19 @@ TEST_P(EditorFontShapes, StaysInsideTheWorkingCopy) {
     const shape_case& c = GetParam();
     owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(i * 7);
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
 
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start"));
-    s.move(4, 4).click(PC_MOUSE_LEFT).append(LOOK("painted"));
-    s.key('-').append(LOOK("previous")).key('+').key('+').append(LOOK("next"));
+    headless_script s = editor_start_keys();
+    s.append(look("start"));
+    s.move(4, 4).click(PC_MOUSE_LEFT).append(look("painted"));
+    s.key('-').append(look("previous")).key('+').key('+').append(look("next"));
     s.key('q');
     EXPECT_EQ(run(s), 0);
 
     const editor_snapshot& start = seen("start");
     editing_view v;
     v.font = &font;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("shape_") + c.name, EXPECTED_EDITING_SCREEN(v),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("shape_") + c.name, expected_editing_screen(v),
                                  start.frame));
 
     owned_font painted = font;
@@ -245,18 +246,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
     owned_font font(250, 120, 1, 4);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(0xA5 ^ i);
-    EDITOR_START_WITH_FONT(font.f);
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start")).key('+').append(LOOK("next")).key('q');
+    editor_start_with_font(font.f);
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key('+').append(look("next")).key('q');
     EXPECT_EQ(run(s), 0);
     editing_view v;
     v.font = &font;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("huge_font", EXPECTED_EDITING_SCREEN(v), seen("start").frame));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("huge_font", expected_editing_screen(v), seen("start").frame));
     // The readout is drawn only when the foreground colour or its register
     // changed: until then the grid, drawn first, covers its place.
     v.c_char = 1;
     v.readout_drawn = false;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("huge_font_next", EXPECTED_EDITING_SCREEN(v), seen("next").frame));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("huge_font_next", expected_editing_screen(v), seen("next").frame));
 }
 
 // ---- Program start and the working copy ------------------------------------
@@ -266,7 +267,7 @@ TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
 TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirstValues) {
     const owned_font expected = owned_font::built_in(1);
     for (const Lettra* object : {&FONT, &BIOS}) {
-        EXPECT_TRUE(KVX_FONTS_EQUAL(object->font, expected.f));
+        EXPECT_TRUE(fonts_equal(object->font, expected.f));
         EXPECT_EQ(object->transparent, 1);
         EXPECT_EQ(object->video_buffer, VIDEO_BUFFER);
     }
@@ -282,15 +283,15 @@ TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirs
     EXPECT_EQ(CURS_X, 0);
     EXPECT_EQ(CURS_Y, 0);
     EXPECT_EQ(REDRAW, 1);
-    EXPECT_EQ(LAST_CELL_COL(), 0);
-    EXPECT_EQ(LAST_CELL_ROW(), 0);
+    EXPECT_EQ(editor_last_cell_col(), 0);
+    EXPECT_EQ(editor_last_cell_row(), 0);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
 }
 
 TEST_F(EditorScreen, WorkingCopyAndFontObjectOwnSeparateBlocks) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("first")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("first")).key('q');
     run(s);
     EXPECT_NE(F.character, nullptr);
     EXPECT_NE(F.character, FONT.font.character);

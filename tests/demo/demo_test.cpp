@@ -9,6 +9,7 @@
 #include "font_fixture.h"
 #include "frame_check.h"
 #include "headless_host.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_video.h"

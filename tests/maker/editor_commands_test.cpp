@@ -58,9 +58,9 @@ TEST_P(EditorSteps, KeyStepsAndWraps) {
     FORECOLOR = c.fore;
     BACKCOLOR = c.back;
     C_CHAR = c.c_char;
-    headless_script s = EDITOR_START();
+    headless_script s = editor_start_keys();
     for (uint8_t k : c.keys) s.key(k);
-    s.append(LOOK("after")).key('q');
+    s.append(look("after")).key('q');
     EXPECT_EQ(run(s), 0);
     const editor_snapshot& after = seen("after");
     EXPECT_EQ(after.fore, c.fore_after);
@@ -68,7 +68,7 @@ TEST_P(EditorSteps, KeyStepsAndWraps) {
     EXPECT_EQ(after.c_char, c.c_char_after);
     const owned_font font = owned_font::built_in(1);
     EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("step_") + c.name,
-                                 EXPECTED_EDITING_SCREEN(view_of(font, after)), after.frame));
+                                 expected_editing_screen(view_of(font, after)), after.frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,15 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorCommands, ShorterCharacterNumberCoversTheLongerOne) {
     owned_font font(2, 2, 1, 2000);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(i * 13);
-    EDITOR_START_WITH_FONT(font.f);
+    editor_start_with_font(font.f);
     C_CHAR = 1000;
-    headless_script s = EDITOR_START();
-    s.append(LOOK("thousand")).key('-').append(LOOK("less")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("thousand")).key('-').append(look("less")).key('q');
     run(s);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("number_1000", EXPECTED_EDITING_SCREEN(view_of(font, seen("thousand"))),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("number_1000", expected_editing_screen(view_of(font, seen("thousand"))),
                                  seen("thousand").frame));
     EXPECT_EQ(seen("less").c_char, 999);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("number_999", EXPECTED_EDITING_SCREEN(view_of(font, seen("less"))),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("number_999", expected_editing_screen(view_of(font, seen("less"))),
                                  seen("less").frame));
 }
 
@@ -122,10 +122,10 @@ class EditorComponents : public EditorTest, public ::testing::WithParamInterface
 
 TEST_P(EditorComponents, StepModulo64AndRedrawTheReadout) {
     const component_case& c = GetParam();
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start"));
+    headless_script s = editor_start_keys();
+    s.append(look("start"));
     for (uint8_t k : c.keys) s.key(k);
-    s.append(LOOK("after")).key('q');
+    s.append(look("after")).key('q');
     actions["start"] = [&c] { SET_PALETTE_REGISTER(15, &c.before); };
     run(s);
     const editor_snapshot& after = seen("after");
@@ -142,7 +142,7 @@ TEST_P(EditorComponents, StepModulo64AndRedrawTheReadout) {
     const owned_font font = owned_font::built_in(1);
     editing_view v = view_of(font, after);
     EXPECT_EQ(v.readout.red, c.after.red);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("component_") + c.name, EXPECTED_EDITING_SCREEN(v),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("component_") + c.name, expected_editing_screen(v),
                                  after.frame));
 }
 
@@ -170,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Left (0, 4Bh) has no command: nothing happens and nothing is kept, so the
 // next code is an ordinary key again.
 TEST_F(EditorCommands, ExtendedKeyWithoutACommandDoesNothing) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("before")).extended(0x4B).extended(0x4D).append(LOOK("after_left"));
-    s.key(']').append(LOOK("after_key")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("before")).extended(0x4B).extended(0x4D).append(look("after_left"));
+    s.key(']').append(look("after_key")).key('q');
     actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
     run(s);
     const editor_snapshot& left = seen("after_left");
@@ -184,8 +184,8 @@ TEST_F(EditorCommands, ExtendedKeyWithoutACommandDoesNothing) {
 }
 
 TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start")).extended(0x3B).key(' ').key(' ').append(LOOK("after")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("start")).extended(0x3B).key(' ').key(' ').key(' ').append(look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(15, &c);
@@ -195,7 +195,7 @@ TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
     EXPECT_EQ(after.video_mode, 0x13);
     EXPECT_EQ(after.dac[15].blue, 3) << "the palette is back";
     const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("after_help", EXPECTED_EDITING_SCREEN(view_of(font, after)),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("after_help", expected_editing_screen(view_of(font, after)),
                                  after.frame));
 }
 
@@ -220,14 +220,14 @@ TEST_P(EditorDefaultFont, BuildsTheBuiltInFontAtTheDepthAndOption) {
         start.advances.assign(256, 6);
         start.f.k.kern_string = start.advances.data();
     }
-    EDITOR_START_WITH_FONT(start.f);
+    editor_start_with_font(start.f);
     FORECOLOR = 14;
     BACKCOLOR = 1;
     C_CHAR = 65;
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start")).key('D');
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key('D');
     for (const std::string& l : c.lines) s.line(l);
-    s.append(LOOK("after")).key('q');
+    s.append(look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(14, &c);
@@ -241,13 +241,13 @@ TEST_P(EditorDefaultFont, BuildsTheBuiltInFontAtTheDepthAndOption) {
         expected.advances.assign(256, 8);
         expected.f.k.kern_string = expected.advances.data();
     }
-    EXPECT_TRUE(KVX_FONTS_EQUAL(after.working.f, expected.f));
+    EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
     EXPECT_EQ(after.working.advances.size(), c.kern == Font_Defined_Space ? 256u : 0u);
     EXPECT_EQ(after.c_char, 0);
     EXPECT_EQ(after.video_mode, 0x13);
     EXPECT_EQ(after.dac[14].green, 2) << "the palette is put back after the questions";
     EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("default_") + c.name,
-                                 EXPECTED_EDITING_SCREEN(view_of(expected, after)), after.frame));
+                                 expected_editing_screen(view_of(expected, after)), after.frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -270,16 +270,16 @@ INSTANTIATE_TEST_SUITE_P(
 // null pointer and the font stays whole, with option 1 (each glyph
 // advanced by its width, as the table would) and no table.
 TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption1) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start")).key('d').line("1").line("4").append(LOOK("after")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key('d').line("1").line("4").append(look("after")).key('q');
     actions["start"] = [] { pc_memory_set_free(100); };
     run(s);
     const editor_snapshot& after = seen("after");
     owned_font expected = owned_font::built_in(1);
-    EXPECT_TRUE(KVX_FONTS_EQUAL(after.working.f, expected.f));
+    EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
     EXPECT_EQ(after.working.f.k.kern, Mono_Script);
     EXPECT_TRUE(after.working.advances.empty());
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("default_no_room", EXPECTED_EDITING_SCREEN(view_of(expected, after)),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("default_no_room", expected_editing_screen(view_of(expected, after)),
                                  after.frame));
 }
 
@@ -297,9 +297,9 @@ class EditorGoto : public EditorTest, public ::testing::WithParamInterface<goto_
 TEST_P(EditorGoto, AnswerInsideTheFontSelectsItOtherwiseCharacterZero) {
     const goto_case& c = GetParam();
     C_CHAR = 9;
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start")).key(c.key).line(c.answer).append(LOOK("after"));
-    s.key(']').append(LOOK("next")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key(c.key).line(c.answer).append(look("after"));
+    s.key(']').append(look("next")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {10, 20, 30};
         SET_PALETTE_REGISTER(15, &c);
@@ -310,7 +310,7 @@ TEST_P(EditorGoto, AnswerInsideTheFontSelectsItOtherwiseCharacterZero) {
     EXPECT_EQ(after.dac[15].green, 20) << "the palette is put back";
     const owned_font font = owned_font::built_in(1);
     EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("goto_") + c.name,
-                                 EXPECTED_EDITING_SCREEN(view_of(font, after)), after.frame));
+                                 expected_editing_screen(view_of(font, after)), after.frame));
     EXPECT_EQ(seen("next").fore, 16) << "the rest of the answer's line is not taken as keys";
 }
 
@@ -364,8 +364,8 @@ std::string write_picture(const std::string& dir) {
 
 TEST_F(EditorCommands, PaletteFromAPictureSetsAll256Registers) {
     const std::string path = write_picture(KVX_TEMP_DIR("editor_palette_picture"));
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start")).key('p').line(path).append(LOOK("after")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key('p').line(path).append(look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(15, &c);
@@ -378,15 +378,15 @@ TEST_F(EditorCommands, PaletteFromAPictureSetsAll256Registers) {
         ASSERT_EQ(after.dac[i].blue, 63 - i % 64) << "register " << i;
     }
     const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("palette_from_picture", EXPECTED_EDITING_SCREEN(view_of(font, after)),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("palette_from_picture", expected_editing_screen(view_of(font, after)),
                                  after.frame))
         << "the picture's pixels are not shown";
 }
 
 TEST_F(EditorCommands, PaletteFromAMissingPictureLeavesTheDefaultColours) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start")).key('P').line(KVX_TEMP_DIR("editor_no_picture") + "/missing.pcx");
-    s.append(LOOK("after")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key('P').line(KVX_TEMP_DIR("editor_no_picture") + "/missing.pcx");
+    s.append(look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(15, &c);
@@ -399,12 +399,12 @@ TEST_F(EditorCommands, PaletteFromAMissingPictureLeavesTheDefaultColours) {
     EXPECT_EQ(after.video_mode, 0x13);
     const owned_font font = owned_font::built_in(1);
     EXPECT_TRUE(KVX_FRAMES_EQUAL("palette_missing_picture",
-                                 EXPECTED_EDITING_SCREEN(view_of(font, after)), after.frame));
+                                 expected_editing_screen(view_of(font, after)), after.frame));
 }
 
 TEST_F(EditorCommands, ResetPaletteBringsBackTheDefaultColours) {
-    headless_script s = EDITOR_START();
-    s.append(LOOK("start")).key('7').key('r').append(LOOK("after")).key('q');
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key('7').key('r').append(look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(0, &c);
@@ -416,6 +416,6 @@ TEST_F(EditorCommands, ResetPaletteBringsBackTheDefaultColours) {
     EXPECT_TRUE(is_default_palette(after, &wrong)) << "register " << wrong;
     EXPECT_EQ(after.omx, after.curs_x) << "the cursor's saved block was forgotten, then saved anew";
     const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("reset_palette", EXPECTED_EDITING_SCREEN(view_of(font, after)),
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("reset_palette", expected_editing_screen(view_of(font, after)),
                                  after.frame));
 }

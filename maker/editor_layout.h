@@ -1,0 +1,75 @@
+// The editing screen's regions in mode 13h, named once for DRAW_SCREEN,
+// which draws them, and GET_TASK, which finds what lies under the mouse.
+// Bounds include both ends. The grid's size follows the font (3 pixels a cell).
+#pragma once
+#include <cstdint>
+
+// The square in which a held button acts without waiting for its release.
+inline constexpr int32_t editor_paint_square_last = 145;
+
+// The magnified glyph: a one-pixel frame, then cells of 3x3 pixels; cell
+// (col, row) covers x = 3col+1 .. 3col+3, y = 3row+1 .. 3row+3.
+inline constexpr int32_t editor_grid_cell = 3;
+
+// The colour picker: 16x16 cells of 5x5 pixels from (147, 1); colour i at
+// column i % 16, row i / 16.
+inline constexpr int32_t editor_picker_left = 147;
+inline constexpr int32_t editor_picker_top = 1;
+inline constexpr int32_t editor_picker_cell = 5;
+inline constexpr int32_t editor_picker_right = editor_picker_left + 16 * editor_picker_cell - 1;  // 226
+inline constexpr int32_t editor_picker_bottom = editor_picker_top + 16 * editor_picker_cell - 1;  // 80
+
+// The button column: eight outlines 10 rows apart from (229, 0) to (319, 80);
+// a click at y picks button y / 10, the last one down to row 80.
+inline constexpr int32_t editor_buttons_left = 229;
+inline constexpr int32_t editor_buttons_right = 319;
+inline constexpr int32_t editor_button_pitch = 10;
+inline constexpr int32_t editor_button_count = 8;
+inline constexpr int32_t editor_buttons_bottom = editor_button_pitch * editor_button_count;  // 80
+
+// The colour readout below the swatches.
+inline constexpr int32_t editor_readout_top = 105;
+inline constexpr int32_t editor_readout_bottom = 188;
+// The character number "#n".
+inline constexpr int32_t editor_number_x = 230;
+inline constexpr int32_t editor_number_y = 190;
+
+// ---- Hit tests (x, y: the mouse cursor; w, h: the font's width and height)
+inline bool editor_in_paint_square(int32_t x, int32_t y) {
+    return x <= editor_paint_square_last && y <= editor_paint_square_last;
+}
+// The grid area counts the frame's left column and top row as the first
+// cells; the grid cells are the cells alone.
+inline bool editor_in_grid_area(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return x >= 0 && x <= editor_grid_cell * w && y >= 0 && y <= editor_grid_cell * h;
+}
+inline bool editor_in_grid_cells(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return x >= 1 && x <= editor_grid_cell * w && y >= 1 && y <= editor_grid_cell * h;
+}
+// The cell column (or row) under x (or y): 0 to 3 give 0, 4 to 6 give 1.
+inline int32_t editor_grid_index(int32_t at) { return (at - 1) / editor_grid_cell; }
+// Where cell index i starts.
+inline int32_t editor_grid_start(int32_t i) { return editor_grid_cell * i + 1; }
+
+inline bool editor_in_buttons(int32_t x) {
+    return x >= editor_buttons_left && x <= editor_buttons_right;
+}
+inline int32_t editor_button_at(int32_t y) {
+    return y >= editor_buttons_bottom ? editor_button_count - 1 : y / editor_button_pitch;
+}
+
+inline bool editor_in_picker(int32_t x, int32_t y) {
+    return x >= editor_picker_left && x <= editor_picker_right && y >= editor_picker_top &&
+           y <= editor_picker_bottom;
+}
+inline int32_t editor_picker_colour_at(int32_t x, int32_t y) {
+    return (x - editor_picker_left) / editor_picker_cell +
+           16 * ((y - editor_picker_top) / editor_picker_cell);
+}
+// The picker cell of colour i: its left column and top row.
+inline int32_t editor_picker_cell_x(int32_t i) {
+    return editor_picker_left + editor_picker_cell * (i % 16);
+}
+inline int32_t editor_picker_cell_y(int32_t i) {
+    return editor_picker_top + editor_picker_cell * (i / 16);
+}

@@ -1,0 +1,125 @@
+// Strokes: a press that starts in the paint square, followed to its
+// release. Every grid cell on the straight line between the positions of
+// successive passes is painted, the press's own cell first, and shown on
+// the screen at once (a pass with motion draws nothing else). The press
+// belongs to the square: once the cursor leaves it the stroke is over and
+// the rest of the press picks no colour and presses no button.
+#include <cstdlib>
+#include <vector>
+
+#include "editor_tools.h"
+
+namespace {
+
+enum class press_state { none, stroke, left_square };
+press_state state = press_state::none;
+
+// The grid cell of a position: x = 0 to 3 is column 0 (the frame counts as
+// the first cell); positions past the grid give cells past its last one.
+int32_t cell_of(int32_t p) { return editor_grid_index(p); }
+
+struct cell {
+    int32_t col, row;
+};
+
+// Paints one cell unless it is the one painted last; a cell that lies
+// outside the glyph or the paint square is left alone.
+bool paint(int32_t col, int32_t row, bool left, std::vector<cell>* painted) {
+    const int32_t w = F.h.width, h = F.h.height;
+    if (col < 0 || row < 0 || col >= w || row >= h) return false;
+    if (!editor_in_paint_square(editor_grid_start(col), editor_grid_start(row))) return false;
+    if (col == editor_last_cell_col() && row == editor_last_cell_row()) return false;
+    editor_set_last_cell(static_cast<int16_t>(col), static_cast<int16_t>(row));
+    if (editor_glyph_editable()) {
+        const uint8_t value = F.h.bits_per_pixel == 1 ? (left ? 1 : 0)
+                                                      : static_cast<uint8_t>(left ? FORECOLOR : BACKCOLOR);
+        editor_set_pixel(C_CHAR, col, row, value);
+    }
+    painted->push_back({col, row});
+    return true;
+}
+
+// Every cell on the line from cell (c0, r0) to (c1, r1), both ends included,
+// each step to one of the eight neighbours, so the line has no gaps.
+void paint_line(int32_t c0, int32_t r0, int32_t c1, int32_t r1, bool left, std::vector<cell>* painted) {
+    const int32_t dc = std::abs(c1 - c0), dr = -std::abs(r1 - r0);
+    const int32_t sc = c0 < c1 ? 1 : -1, sr = r0 < r1 ? 1 : -1;
+    int32_t err = dc + dr;
+    for (;;) {
+        paint(c0, r0, left, painted);
+        if (c0 == c1 && r0 == r1) break;
+        const int32_t e2 = 2 * err;
+        if (e2 >= dr) {
+            err += dr;
+            c0 += sc;
+        }
+        if (e2 <= dc) {
+            err += dc;
+            r0 += sr;
+        }
+    }
+}
+
+// The painted cells and the preview of the current character on the screen
+// now, with the arrow taken off where it stands and put back there.
+void show(const std::vector<cell>& painted) {
+    const int16_t at_x = OMX, at_y = OMY;
+    PUT_CURSOR_BBUF(at_x, at_y);
+    const bool editable = editor_glyph_editable() != 0;
+    for (const cell& c : painted) {
+        if (!editable) break;
+        const uint8_t v = editor_pixel(C_CHAR, c.col, c.row);
+        const uint16_t colour = F.h.bits_per_pixel == 8 ? v : v ? FORECOLOR : BACKCOLOR;
+        BAR(static_cast<int16_t>(editor_grid_start(c.col)), static_cast<int16_t>(editor_grid_start(c.row)),
+            static_cast<int16_t>(editor_grid_start(c.col) + editor_grid_cell - 1),
+            static_cast<int16_t>(editor_grid_start(c.row) + editor_grid_cell - 1), static_cast<int16_t>(colour));
+    }
+    FONT.Putch(static_cast<int16_t>(F.h.width + 4), static_cast<int16_t>(199 - int32_t{F.h.height}),
+               C_CHAR, static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR));
+    if (at_x >= 0 && at_y >= 0) PUT_CURSOR_BUF(at_x, at_y);
+}
+
+}  // namespace
+
+int editor_stroke_pass(int16_t from_x, int16_t from_y) {
+    const bool down = B1 != 0 || B2 != 0;
+    if (!down) {
+        if (state == press_state::stroke) editor_history_commit();
+        state = press_state::none;
+        return -1;
+    }
+    if (state == press_state::none) {
+        // Where the button went down: the position before this pass's motion.
+        if (!editor_in_paint_square(from_x, from_y)) return -1;
+        state = press_state::stroke;
+        editor_history_begin();
+    }
+    if (state == press_state::left_square) return 0;
+
+    const int32_t x = CURS_X, y = CURS_Y;
+    const int32_t w = F.h.width, h = F.h.height;
+    const bool left = B1 != 0;
+    std::vector<cell> painted;
+    paint_line(cell_of(from_x), cell_of(from_y), cell_of(x), cell_of(y), left, &painted);
+    if (!painted.empty()) {
+        FONT.Create(&F);  // the font object, and with it the preview, follows F
+        show(painted);
+    }
+    if (!editor_in_paint_square(x, y)) {
+        editor_history_commit();
+        state = press_state::left_square;
+        return painted.empty() ? 0 : 1;
+    }
+    const bool in_cells = editor_in_grid_cells(x, y, w, h);
+    return painted.empty() && !in_cells ? 0 : 1;
+}
+
+bool editor_stroke_open() { return state == press_state::stroke; }
+
+void editor_stroke_end() {
+    if (state != press_state::stroke) return;
+    editor_history_commit();
+    editor_history_begin();
+}
+
+void editor_stroke_reset() { state = press_state::none; }

@@ -1,0 +1,37 @@
+// The editor's text screens inside the editing loop: the round trip from
+// mode 13h to mode 03h and back with the palette parked in PAL, the
+// bookkeeping after a cleared screen, and error messages that wait.
+#include "KVXMAKER.h"
+#include "pc_console.h"
+#include "pc_keyboard.h"
+#include "pc_video.h"
+
+void editor_screen_cleared() {
+    ++OFC;
+    OMX = -1;
+    OMY = -1;
+}
+
+void editor_text_begin() {
+    // Already on a text screen, PAL holds the graphics palette: keep it.
+    if (pc_video_mode() == 0x13) SAVE_PALETTE(PAL);
+    SETMODE(3);
+}
+
+void editor_text_end() {
+    SETMODE(0x13);
+    RESTORE_PALETTE(PAL);
+    editor_screen_cleared();
+}
+
+void editor_show_error(const char* message, editor_wait wait) {
+    editor_text_begin();
+    dos::puts(message);
+    if (wait == editor_wait::return_key) {
+        while (getch() != 13) {
+        }
+    } else {
+        getch();
+    }
+    editor_text_end();
+}

@@ -1,0 +1,142 @@
+// The editor's tools for real work: the undo history of the working font,
+// strokes of the mouse on the grid, the glyph tools and their keys, the
+// character map and the import of a whole sheet of cells.
+//   editor_undo.cpp          the history: steps of F, undo and redo
+//   editor_stroke.cpp        a press in the paint square, from press to release
+//   editor_glyph_tools.cpp   clear, invert, shift, mirror, copy and paste; the keys
+//   editor_char_map.cpp      every character at real size, in pages
+//   editor_sheet_import.cpp  the cells of a picture for the following characters
+#pragma once
+#include <cstdint>
+
+#include "KVXMAKER.h"
+
+// At program start, once F holds its first font: no steps, no stroke, no
+// glyph copied.
+void editor_tools_start();
+
+// ---- Undo history (editor_undo.cpp) -----------------------------------------
+// The history holds whole copies of F on the program's own heap (not the far
+// heap of farmalloc): the state before every step and after the last one.
+// It keeps at least editor_history_min_steps steps, and more while they take
+// no more than editor_history_budget bytes.
+inline constexpr int editor_history_min_steps = 256;
+inline constexpr int64_t editor_history_budget = int64_t{16} << 20;
+
+// Forgets every step; F as it is now is where the history starts.
+void editor_history_clear();
+// Before a change: what changed F since the last step without one (the save
+// refreshing the colours) becomes part of the state the step starts from,
+// and C_CHAR is remembered as the character the step starts on.
+void editor_history_begin();
+// After a change: when F differs from where the step started, the change is
+// one step (and the steps that could be redone are forgotten).
+void editor_history_commit();
+
+enum editor_history_result { editor_history_done, editor_history_nothing, editor_history_no_memory };
+// Undo puts back F and FONT as they were before the last step, redo as they
+// were after it; C_CHAR shows the character the step changed. No memory for
+// a font of another shape: nothing changes.
+editor_history_result editor_history_undo();
+editor_history_result editor_history_redo();
+int editor_history_undo_steps();
+int editor_history_redo_steps();
+
+// Runs editor_history_begin when built for a command code that changes the
+// font (L, D, F, N, T and the buttons of the same name) and
+// editor_history_commit when it goes out of scope.
+class editor_history_scope {
+public:
+    explicit editor_history_scope(int code);
+    ~editor_history_scope();
+    editor_history_scope(const editor_history_scope&) = delete;
+    editor_history_scope& operator=(const editor_history_scope&) = delete;
+
+private:
+    bool active_;
+};
+
+// ---- Strokes (editor_stroke.cpp) --------------------------------------------
+// One pass of GET_TASK with the buttons as MOUSE_POS read them and the cursor
+// moved from (from_x, from_y) to (CURS_X, CURS_Y). A press that starts in the
+// paint square is a stroke until its release: every grid cell on the line
+// between successive positions is painted (left FORECOLOR, right BACKCOLOR)
+// and shown at once; leaving the square ends it and the rest of the press
+// does nothing. Returns -1 when the buttons are not a stroke's (the design's
+// button steps act), else whether the pass is finished.
+int editor_stroke_pass(int16_t from_x, int16_t from_y);
+// Whether a stroke is under way (a press from the paint square not released).
+bool editor_stroke_open();
+// Ends a stroke under way as one step; the button, still held, paints a new one.
+void editor_stroke_end();
+// Forgets a stroke under way, for a fresh start.
+void editor_stroke_reset();
+
+// ---- Glyph tools and their keys (editor_glyph_tools.cpp) --------------------
+// Keys (codes of the keyboard's getch):
+inline constexpr int editor_key_undo = 26;         // Ctrl+Z
+inline constexpr int editor_key_redo = 25;         // Ctrl+Y
+inline constexpr int editor_key_copy = 3;          // Ctrl+C
+inline constexpr int editor_key_paste = 22;        // Ctrl+V
+inline constexpr int editor_scan_clear = 0x53;     // Del
+inline constexpr int editor_scan_shift_left = 0x73;   // Ctrl+Left
+inline constexpr int editor_scan_shift_right = 0x74;  // Ctrl+Right
+inline constexpr int editor_scan_shift_up = 0x8D;     // Ctrl+Up
+inline constexpr int editor_scan_shift_down = 0x91;   // Ctrl+Down
+// I invert, M mirrors left-right, W top-bottom, C opens the character map.
+
+// The command of one of these codes (ordinary, then the second code of an
+// extended key). Returns whether the code is one; false leaves it unknown.
+bool editor_tool_command(int code);
+bool editor_tool_extended(int scan);
+
+enum editor_glyph_tool {
+    editor_tool_clear,        // every pixel the background (1 bit: clear)
+    editor_tool_invert,       // 1 bit: every bit flipped; 8: FORECOLOR and BACKCOLOR swapped
+    editor_tool_shift_left,   // one pixel, the column that leaves comes in on the other side
+    editor_tool_shift_right,
+    editor_tool_shift_up,
+    editor_tool_shift_down,
+    editor_tool_mirror_left_right,
+    editor_tool_mirror_top_bottom,
+};
+// One tool on the current glyph of F, one undo step; FONT follows.
+void editor_apply_tool(editor_glyph_tool tool);
+// The current glyph to the glyph store (kept across fonts), and back into
+// the current glyph of any font: what does not fit is cut, what is missing
+// is background; between depths ink becomes FORECOLOR and BACKCOLOR
+// becomes clear. One undo step. Pasting with nothing copied does nothing.
+void editor_copy_glyph();
+void editor_paste_glyph();
+void editor_forget_copied_glyph();
+
+// Pixel (col, row) of glyph code of F: 0/1 at 1 bit per pixel, the index at 8.
+uint8_t editor_pixel(int code, int col, int row);
+void editor_set_pixel(int code, int col, int row, uint8_t value);
+
+// ---- Character map (editor_char_map.cpp) --------------------------------------
+// Every character of F at real size in pages, the current one outlined and
+// its number shown. Arrows, PgUp, PgDn, Home, End or the mouse move; Return
+// or a left click goes there (C_CHAR), Esc goes back with C_CHAR as it was.
+// Returns in mode 13h with the screen to be drawn again.
+void editor_character_map();
+
+// The page geometry for a font of width w and height h: glyph boxes with a
+// one-pixel border for the outline, `columns` x `rows` to a page.
+struct editor_map_layout {
+    int32_t pitch_x, pitch_y, columns, rows, per_page;
+};
+editor_map_layout editor_map_layout_for(int32_t width, int32_t height);
+inline constexpr int32_t editor_map_status_y = 192;  // the status line's top row
+
+// ---- Sheet import (editor_sheet_import.cpp) ---------------------------------
+// The key on the picture (with the capture box placed) that takes the sheet.
+inline constexpr int editor_key_sheet_lower = 'a', editor_key_sheet_upper = 'A';
+// Asks for the gap between cells (default 0) on the text screen, then takes
+// the cell at (x, y) for C_CHAR and the following cells, left to right, then
+// down, a pitch of the box plus the gap, for the following characters: only
+// cells wholly inside the picture, up to the font's last character. Returns
+// how many characters were taken.
+int editor_sheet_import(const uint8_t* picture, int32_t x, int32_t y);
+// The same without the question.
+int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, int32_t gap);

@@ -1,0 +1,77 @@
+#include "pc_session.h"
+
+#include <csignal>
+
+#include "pc_console.h"
+#include "pc_host.h"
+
+namespace {
+
+bool answer_close = false;
+int closes_waiting = 0;
+bool ending = false;
+void (*terminate_hook)() = nullptr;
+bool terminating = false;  // the hook runs now
+
+// Set by the signal handler, read by the polls.
+volatile std::sig_atomic_t terminate_signal = 0;
+
+extern "C" void on_terminate_signal(int signal_number) {
+    if (terminate_signal != 0) {
+        // The first one was never taken: the program is not polling. End
+        // as the signal would have without us.
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+        return;
+    }
+    terminate_signal = signal_number;
+}
+
+}  // namespace
+
+void pc_session_answer_close(int on) { answer_close = on != 0; }
+
+int pc_session_close_requested() {
+    if (closes_waiting == 0) return 0;
+    --closes_waiting;
+    return 1;
+}
+
+void pc_session_on_terminate(void (*hook)()) { terminate_hook = hook; }
+
+void pc_session_request_close() {
+    if (!answer_close) {
+        ending = true;
+        dos::exit(0);
+    }
+    ++closes_waiting;
+}
+
+int pc_session_closes_waiting() { return closes_waiting; }
+
+bool pc_session_ending() { return ending; }
+
+void pc_session_catch_signal(int signal_number) {
+    struct sigaction action = {};
+    action.sa_handler = on_terminate_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+}
+
+void pc_session_service() {
+    if (terminate_signal == 0 || terminating) return;
+    terminating = true;
+    ending = true;
+    if (terminate_hook != nullptr) terminate_hook();
+    dos::exit(0);
+}
+
+void pc_session_reset() {
+    answer_close = false;
+    closes_waiting = 0;
+    ending = false;
+    terminate_hook = nullptr;
+    terminating = false;
+    terminate_signal = 0;
+}

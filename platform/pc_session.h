@@ -1,0 +1,18 @@
+// Requests from outside the program to end it: the close button of the
+// window (a `close` line in a headless script) and the signals SIGTERM and
+// SIGHUP. A program that does nothing here ends at once on a close, with
+// status 0; one that answers close requests itself asks for them in its
+// main loop.
+#pragma once
+
+// on != 0: a close request no longer ends the program; it waits to be taken
+// with pc_session_close_requested. Default off.
+void pc_session_answer_close(int on);
+// 1 once for each close request not yet taken, else 0.
+int pc_session_close_requested();
+// SIGTERM or SIGHUP: `hook` runs once, outside the signal handler, from the
+// machine's next poll or wait (kbhit, getch, the mouse functions, line input,
+// an effect's frame), and then the program ends with status 0. Without a
+// hook the program just ends there. A second signal while the first is
+// still waiting for a poll ends the program at once, as the signal would.
+void pc_session_on_terminate(void (*hook)());

@@ -1,0 +1,374 @@
+// Saving over a file: the ways the replacement goes (an unnamed file, a
+// named temporary one, in place), what each keeps (owner, group, bits, hard
+// links), the cases a plain write allows that a replacement cannot do
+// (run as an unprivileged user), kills half-way and full disks.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc_files.h"
+#include "test_paths.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// One save of `bytes` to `target`; the way it went, or "failed".
+std::string save(const std::string& target, const std::string& bytes) {
+    pc_replacement r;
+    std::FILE* f = pc_replace_begin(&r, target.c_str());
+    if (f == nullptr) return "failed";
+    const std::string way = pc_replace_way(&r);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        pc_replace_abandon(&r);
+        return "failed";
+    }
+    return pc_replace_commit(&r) ? way : "failed";
+}
+
+struct stat stat_of(const std::string& path) {
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    return st;
+}
+
+// ---- The two atomic ways ------------------------------------------------
+
+class SaveWays : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { pc_replace_allow_unnamed(GetParam()); }
+    void TearDown() override { pc_replace_allow_unnamed(true); }
+    const char* way() const { return GetParam() ? "unnamed" : "named"; }
+};
+
+TEST_P(SaveWays, NewAndReplacedFilesAreWholeAndAloneInTheFolder) {
+    const std::string dir = KVX_TEMP_DIR(std::string("save-ways-") + way());
+    EXPECT_EQ(save(dir + "/new.kvx", "first"), way());
+    EXPECT_EQ(slurp(dir + "/new.kvx"), "first");
+    write_file(dir + "/old.kvx", "old bytes");
+    chmod((dir + "/old.kvx").c_str(), 0604);
+    EXPECT_EQ(save(dir + "/old.kvx", "new"), way());
+    EXPECT_EQ(slurp(dir + "/old.kvx"), "new");
+    EXPECT_EQ(stat_of(dir + "/old.kvx").st_mode & 07777, 0604u);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"new.kvx", "old.kvx"}));
+}
+
+TEST_P(SaveWays, AFinalNameTooLongForATemporaryNameIsStillSavedWhole) {
+    const std::string dir = KVX_TEMP_DIR(std::string("save-long-") + way());
+    const std::string name(250, 'n');
+    EXPECT_EQ(save(dir + "/" + name, "new file"), way());
+    EXPECT_EQ(save(dir + "/" + name, "replaced"), way());
+    EXPECT_EQ(slurp(dir + "/" + name), "replaced");
+    EXPECT_EQ(entries(dir), std::set<std::string>{name});
+}
+
+TEST_P(SaveWays, OwnerAndGroupAreKeptForRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::string dir = KVX_TEMP_DIR(std::string("save-owner-") + way());
+    const std::string path = dir + "/theirs.kvx";
+    write_file(path, "old");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    EXPECT_EQ(save(path, "new"), way());
+    const struct stat st = stat_of(path);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp(path), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SaveWays, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "unnamed" : "named");
+                         });
+
+TEST(Save, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
+    const std::string dir = KVX_TEMP_DIR("save-hard-link");
+    write_file(dir + "/a.kvx", "old bytes, longer than the new");
+    ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
+    const ino_t inode = stat_of(dir + "/a.kvx").st_ino;
+    EXPECT_EQ(save(dir + "/a.kvx", "new"), "in place");
+    EXPECT_EQ(slurp(dir + "/a.kvx"), "new");
+    EXPECT_EQ(slurp(dir + "/b.kvx"), "new");
+    EXPECT_EQ(stat_of(dir + "/b.kvx").st_ino, inode);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"a.kvx", "b.kvx"}));
+}
+
+TEST(Save, AnAbandonedInPlaceSaveLeavesTheOldBytes) {
+    const std::string dir = KVX_TEMP_DIR("save-in-place-abandon");
+    write_file(dir + "/a.kvx", "old");
+    ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
+    pc_replacement r;
+    std::FILE* f = pc_replace_begin(&r, (dir + "/a.kvx").c_str());
+    ASSERT_NE(f, nullptr);
+    std::fputs("half", f);
+    pc_replace_abandon(&r);
+    EXPECT_EQ(slurp(dir + "/b.kvx"), "old");
+}
+
+TEST(Save, AFileSizeLimitFailsAnInPlaceSaveBeforeTheTargetIsTouched) {
+    const std::string dir = KVX_TEMP_DIR("save-in-place-limit");
+    const std::string old(2000, 'o');
+    write_file(dir + "/a.kvx", old);
+    ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(save(dir + "/a.kvx", std::string(8192, 'n')) == "failed" ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(slurp(dir + "/b.kvx"), old);
+}
+
+// ---- As a user without privileges ----------------------------------------
+
+struct as_user_case {
+    const char* name;
+    mode_t folder_mode;
+    uid_t file_owner;      // the target's owner (the folder is root's)
+    mode_t file_mode;      // 0: no target yet
+    int status;            // of the save: 0 done, 1 failed
+    const char* content;   // the target's afterwards, null: none
+    uid_t owner_after;
+};
+void PrintTo(const as_user_case& c, std::ostream* os) { *os << c.name; }
+
+constexpr uid_t ROOT = 0, NOBODY = 65534;
+
+const as_user_case AS_USER_CASES[] = {
+    // A plain write allows these; no file can be made beside the target.
+    {"folder_not_writable", 0755, ROOT, 0666, 0, "new", ROOT},
+    {"sticky_folder_file_of_another", 01777, ROOT, 0666, 0, "new", ROOT},
+    // A replacement as usual.
+    {"sticky_folder_own_file", 01777, NOBODY, 0644, 0, "new", NOBODY},
+    {"writable_folder", 0777, NOBODY, 0644, 0, "new", NOBODY},
+    // Refused as a plain write refuses them.
+    {"file_not_writable", 0777, ROOT, 0644, 1, "old", ROOT},
+    {"new_file_in_a_folder_not_writable", 0755, ROOT, 0, 1, nullptr, ROOT},
+};
+
+class SaveAsUser : public ::testing::TestWithParam<as_user_case> {};
+
+TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
+    const as_user_case& c = GetParam();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the save as another user";
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    const std::string top = KVX_TEMP_DIR(std::string("save-as-user-") + c.name);
+    ASSERT_EQ(chmod(top.c_str(), 0755), 0);
+    const std::string dir = top + "/folder";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string target = dir + "/font.kvx";
+    if (c.file_mode != 0) {
+        write_file(target, "old");
+        ASSERT_EQ(chown(target.c_str(), c.file_owner, c.file_owner == ROOT ? 0 : 65534), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.file_mode), 0);
+    }
+    ASSERT_EQ(chmod(dir.c_str(), c.folder_mode), 0);
+    const std::string cmd = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                            std::string(SAVE_PROGRAM) + " " + target + " 3 n 2>&1";
+    std::string message;
+    std::FILE* p = popen(cmd.c_str(), "r");
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) message += buf;
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << message;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << message;
+    if (c.content == nullptr) {
+        EXPECT_FALSE(fs::exists(target));
+    } else {
+        std::string expected = c.content;
+        if (expected == "new") expected = "nnn";
+        EXPECT_EQ(slurp(target), expected);
+        EXPECT_EQ(stat_of(target).st_uid, c.owner_after);
+        EXPECT_EQ(stat_of(target).st_mode & 07777, c.file_mode);
+    }
+    EXPECT_EQ(entries(dir), c.file_mode != 0 ? std::set<std::string>{"font.kvx"} : std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(AS_USER_CASES),
+                         [](const ::testing::TestParamInfo<as_user_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Killed half-way -----------------------------------------------------
+
+TEST(Save, KillsAtRandomPointsLeaveTheOldOrTheNewFileAndNothingElse) {
+    const std::string dir = KVX_TEMP_DIR("save-kills");
+    const std::string target = dir + "/font.kvx";
+    const size_t size = 1 << 20;
+    write_file(target, std::string(size, 'a'));
+    std::string program = SAVE_PROGRAM;
+    std::string size_text = std::to_string(size);
+    char* argv[] = {program.data(), const_cast<char*>(target.c_str()), size_text.data(),
+                    const_cast<char*>("a"), const_cast<char*>("repeat"), nullptr};
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    std::mt19937 random(21);
+    for (int round = 0; round < 30; ++round) {
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+        usleep(static_cast<useconds_t>(random() % 30000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the saver ended by itself";
+        // A save's last step runs in a child of the saver's, which the kill
+        // does not reach; it comes to this process and ends by itself.
+        while (waitpid(-1, nullptr, 0) > 0) {
+        }
+        ASSERT_EQ(entries(dir), std::set<std::string>{"font.kvx"}) << "round " << round;
+        const std::string bytes = slurp(target);
+        ASSERT_EQ(bytes.size(), size) << "round " << round;
+        ASSERT_TRUE(bytes == std::string(size, 'a') || bytes == std::string(size, 'b')) << "round " << round;
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// ---- Full disks ------------------------------------------------------------
+
+// Runs `body` in a child with a small tmpfs of its own mounted on `dir`
+// (in a mount namespace of its own, so nothing stays mounted); the test is
+// skipped where mounting is not allowed.
+void with_small_tmpfs(const std::string& dir, const char* options, void (*body)(const std::string&)) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        dup2(pipe_fds[1], 2);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0) {
+            _exit(77);
+        }
+        body(dir);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    close(pipe_fds[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+}
+
+// Fills the disk with a filler file to within `room` bytes.
+void fill_to(const std::string& dir, size_t room) {
+    std::FILE* f = std::fopen((dir + "/filler").c_str(), "wb");
+    const std::string block(1024, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+    // Give back what is to stay free.
+    const auto size = fs::file_size(dir + "/filler");
+    fs::resize_file(dir + "/filler", size > room ? size - room : 0);
+}
+
+struct disk_case {
+    const char* name;
+    const char* options;
+    void (*body)(const std::string&);
+};
+void PrintTo(const disk_case& c, std::ostream* os) { *os << c.name; }
+
+const std::string OLD(16 * 1024, 'o');
+
+void expect_old_kept(const std::string& dir, const std::set<std::string>& names) {
+    EXPECT_EQ(slurp(dir + "/font.kvx"), OLD);
+    EXPECT_EQ(entries(dir), names);
+}
+
+const disk_case DISK_CASES[] = {
+    {"full", "size=128k",
+     [](const std::string& dir) {
+         write_file(dir + "/font.kvx", OLD);
+         fill_to(dir, 0);
+         EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
+         expect_old_kept(dir, {"font.kvx", "filler"});
+     }},
+    {"nearly_full", "size=128k",
+     [](const std::string& dir) {
+         write_file(dir + "/font.kvx", OLD);
+         fill_to(dir, 8 * 1024);
+         EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
+         expect_old_kept(dir, {"font.kvx", "filler"});
+     }},
+    {"no_inode_left", "size=128k,nr_inodes=4",
+     [](const std::string& dir) {
+         write_file(dir + "/font.kvx", OLD);
+         for (int i = 0; i < 8; ++i) write_file(dir + "/x" + std::to_string(i), "");
+         std::set<std::string> names = entries(dir);
+         EXPECT_EQ(save(dir + "/font.kvx", "new"), "failed");
+         expect_old_kept(dir, names);
+     }},
+    {"in_place_full", "size=128k",
+     [](const std::string& dir) {
+         write_file(dir + "/font.kvx", OLD);
+         ASSERT_EQ(link((dir + "/font.kvx").c_str(), (dir + "/other.kvx").c_str()), 0);
+         fill_to(dir, 0);
+         EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
+         expect_old_kept(dir, {"font.kvx", "other.kvx", "filler"});
+     }},
+};
+
+class SaveOnAFullDisk : public ::testing::TestWithParam<disk_case> {};
+
+TEST_P(SaveOnAFullDisk, KeepsTheOldFileAndLeavesNothing) {
+    const disk_case& c = GetParam();
+    const std::string dir = KVX_TEMP_DIR(std::string("save-disk-") + c.name);
+    with_small_tmpfs(dir, c.options, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, SaveOnAFullDisk, ::testing::ValuesIn(DISK_CASES),
+                         [](const ::testing::TestParamInfo<disk_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

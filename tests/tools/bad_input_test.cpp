@@ -1,0 +1,302 @@
+// kvxconv against input built to make it hold more than a font: every file
+// of bad/ (README there names each fault and the result it must give) is
+// converted in a child process whose address space is limited, so a
+// blow-up fails its case instead of the machine; and the command line's
+// messages: the version, unknown options, the reason of a failed write.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KVX_USE.h"
+#include "conv_fixture.h"
+#include "kvx_record.h"
+#include "test_paths.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// The address space the converter may take in these cases: its own code
+// and libraries, the 64 MiB an input may unpack to, and its glyphs.
+constexpr rlim_t ADDRESS_LIMIT = rlim_t(384) << 20;
+// The resident memory it may reach (also checked where sanitizers, whose
+// shadow memory takes terabytes of address space, rule out the limit).
+constexpr long RESIDENT_LIMIT_KB = 256 << 10;
+
+struct limited_run {
+    int status = -1;  // exit status; 128 + N for signal N
+    std::string err;
+    long peak_kb = 0;  // the child's largest resident size
+};
+
+// kvxconv `args` in a child with the address space limited; stderr kept.
+limited_run run_limited(const std::vector<std::string>& args, const std::string& err_file) {
+    limited_run r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!SANITIZED) {
+            const rlimit lim{ADDRESS_LIMIT, ADDRESS_LIMIT};
+            setrlimit(RLIMIT_AS, &lim);
+        }
+        if (std::freopen(err_file.c_str(), "w", stderr) == nullptr) _exit(120);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(120);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(KVXCONV_PROGRAM));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KVXCONV_PROGRAM, argv.data());
+        _exit(121);
+    }
+    int wstatus = 0;
+    rusage use{};
+    if (pid < 0 || wait4(pid, &wstatus, 0, &use) != pid) return r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.peak_kb = use.ru_maxrss;
+    std::ifstream in(err_file);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+}
+
+std::string bad_dir() { return KVX_SOURCE_PATH("tests/tools/bad"); }
+
+// Checks on the font a case that succeeds writes.
+using font_check = std::function<void(Lettra& font)>;
+
+struct bad_case {
+    const char* file;
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // a part of the message; "" for none
+    font_check check;
+};
+
+void expect_ink(Lettra& f, int code, bool ink) { EXPECT_EQ(kvx_pixel_get(f.font, code, 0, 0), ink ? 1 : 0) << code; }
+
+const bad_case CASES[] = {
+    {"png_text_claims_2gb.png", {}, 1, "chunk claims", nullptr},
+    {"png_ztxt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
+    {"png_itxt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
+    {"png_splt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
+    {"png_ztxt_unpacks_to_8mb.png", {"--cell", "1x1"}, 0, "",
+     [](Lettra& f) {
+         ASSERT_EQ(f.font.h.character_num, 16);
+         for (int c = 0; c < 16; ++c) expect_ink(f, c, c == 0 || c == 5 || c == 15);
+     }},
+    {"png_claims_8000_square.png", {}, 1, "16 million pixels", nullptr},
+    {"yaff_code_7ffe.yaff", {}, 1, "16 million pixels", nullptr},
+    {"yaff_20000_labels.yaff.gz", {}, 1, "16 million pixels", nullptr},
+    {"psf_one_255_wide_glyph.psf", {"--glyphs", "32767"}, 1, "glyph block", nullptr},
+    {"bdf_bbx_4096_square.bdf", {}, 1, "255 a side", nullptr},
+    {"rom_starting_1f8b.rom", {}, 0, "",
+     [](Lettra& f) {
+         ASSERT_EQ(f.font.h.character_num, 256);
+         ASSERT_EQ(f.font.h.height, 14);
+         // Row 0 of glyph 0 is the byte 1Fh, row 1 the byte 8Bh.
+         for (int col = 0; col < 8; ++col) {
+             EXPECT_EQ(kvx_pixel_get(f.font, 0, col, 0), (0x1F >> (7 - col)) & 1) << col;
+             EXPECT_EQ(kvx_pixel_get(f.font, 0, col, 1), (0x8B >> (7 - col)) & 1) << col;
+         }
+     }},
+    {"psf_two_gzip_members.psf.gz", {}, 0, "",
+     [](Lettra& f) {
+         ASSERT_EQ(f.font.h.character_num, 64);
+         for (int c = 0; c < 64; ++c) {
+             for (int col = 0; col < 8; ++col) EXPECT_EQ(kvx_pixel_get(f.font, c, col, 7), (c >> (7 - col)) & 1) << c;
+         }
+     }},
+    {"psf_gzip_then_junk.psf.gz", {}, 1, "no gzip member", nullptr},
+    {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",
+     [](Lettra& f) {
+         ASSERT_EQ(f.font.h.character_num, 16);
+         ASSERT_EQ(f.font.h.width, 8);
+         // The block holds the bytes 0, 1, 2...: row r of glyph c is 8c + r.
+         for (int c = 0; c < 16; ++c) {
+             for (int row = 0; row < 8; ++row) {
+                 for (int col = 0; col < 8; ++col) {
+                     EXPECT_EQ(kvx_pixel_get(f.font, c, col, row), ((8 * c + row) >> (7 - col)) & 1) << c << "," << row;
+                 }
+             }
+         }
+     }},
+};
+
+void expect_case(const std::string& name, const std::string& input, const std::vector<std::string>& extra, int status,
+                 const std::string& says, const font_check& check) {
+    const std::string dir = KVX_TEMP_DIR("bad-" + name);
+    const std::string out = dir + "/out.kvx";
+    std::vector<std::string> args = extra;
+    args.push_back(input);
+    args.push_back(out);
+    const limited_run r = run_limited(args, dir + "/err.txt");
+    EXPECT_EQ(r.status, status) << r.err;
+    EXPECT_LE(r.peak_kb, RESIDENT_LIMIT_KB) << "resident memory";
+    if (status != 0) {
+        EXPECT_EQ(r.err.rfind("kvxconv: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+        EXPECT_FALSE(FILE_EXISTS(out));
+        return;
+    }
+    Lettra font(nullptr);
+    font.Delete();
+    ASSERT_EQ(font.Load(out.c_str(), 1, 15), 1) << r.err;
+    if (check) check(font);
+}
+
+class KvxconvBadInput : public ::testing::TestWithParam<bad_case> {};
+
+TEST_P(KvxconvBadInput, GivesTheResultItsReadmeNamesWithinBoundedMemory) {
+    const bad_case& c = GetParam();
+    expect_case(c.file, bad_dir() + "/" + c.file, c.args, c.status, c.says, c.check);
+}
+
+std::string case_name(const char* file) {
+    std::string s = file;
+    for (char& ch : s) {
+        if (ch == '.') ch = '_';
+    }
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, KvxconvBadInput, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return case_name(info.param.file); });
+
+TEST(KvxconvBadInputCorpus, EveryFileIsACaseAndInTheReadme) {
+    std::ifstream in(bad_dir() + "/README");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    std::set<std::string> cases;
+    for (const bad_case& c : CASES) {
+        cases.insert(c.file);
+        EXPECT_NE(readme.str().find(std::string("\n") + c.file + " "), std::string::npos) << c.file << " in README";
+    }
+    const run_result ls = RUN("ls " + QUOTE(bad_dir()));
+    std::istringstream names(ls.out);
+    std::string name;
+    while (names >> name) {
+        if (name == "README" || name == "make_bad_files.py") continue;
+        EXPECT_EQ(cases.count(name), 1u) << name << " has no case";
+    }
+}
+
+// gzip of `plain` (one member, level 9).
+std::vector<uint8_t> gzip_of(const std::vector<uint8_t>& plain) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&z, uLong(plain.size())));
+    z.next_in = const_cast<Bytef*>(plain.data());
+    z.avail_in = uInt(plain.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(KvxconvGzipBomb, StopsAt64MiBUnpacked) {
+    // 80 KB that unpack to 80 MiB: a yaff comment line, then blanks.
+    std::vector<uint8_t> plain(size_t(80) << 20, ' ');
+    plain[0] = '#';
+    const std::string dir = KVX_TEMP_DIR("gzip-bomb");
+    WRITE_BYTES(dir + "/bomb.yaff.gz", gzip_of(plain));
+    expect_case("gzip_bomb", dir + "/bomb.yaff.gz", {}, 1, "more than 64 MiB", nullptr);
+}
+
+// --- messages ---
+
+TEST(KvxconvVersion, PrintsTheVersion) {
+    const run_result r = KVXCONV({"--version"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("kvxconv ", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+struct message_case {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the case's folder
+    int status;
+    const char* says;
+    const char* never;  // a part the message must not hold; "" for none
+};
+
+const message_case MESSAGES[] = {
+    {"unknown_option_last", {"@/in.psf", "@/out.kvx", "--bogus"}, 2, "unknown option --bogus", "needs a value"},
+    {"unknown_option_first", {"--bogus", "@/in.psf", "@/out.kvx"}, 2, "unknown option --bogus", ""},
+    {"unknown_option_with_value", {"--bogus=3", "@/in.psf", "@/out.kvx"}, 2, "unknown option --bogus", ""},
+    {"known_option_without_value", {"@/in.psf", "@/out.kvx", "--glyphs"}, 2, "--glyphs needs a value", ""},
+    {"write_into_missing_folder_kvx", {"@/in.psf", "@/no/such/out.kvx"}, 1, "No such file or directory", ""},
+    {"write_into_missing_folder_bdf", {"@/in.psf", "@/no/such/out.bdf"}, 1, "No such file or directory", ""},
+    {"write_over_a_folder_kvx", {"@/in.psf", "@/folder.kvx"}, 1, "Is a directory", ""},
+    {"write_over_a_folder_psf", {"--to", "psf", "@/in.psf", "@/folder.kvx"}, 1, "Is a directory", ""},
+    {"write_into_read_only_folder", {"@/in.psf", "@/locked/out.yaff"}, 1, "Permission denied", ""},
+};
+
+class KvxconvMessage : public ::testing::TestWithParam<message_case> {};
+
+TEST_P(KvxconvMessage, SaysWhatWentWrong) {
+    const message_case& c = GetParam();
+    const std::string dir = KVX_TEMP_DIR(std::string("message-") + c.name);
+    // A PSF2 of 4 glyphs 8x8, a folder named like a font, a folder not writable.
+    std::vector<uint8_t> psf = {0x72, 0xB5, 0x4A, 0x86};
+    for (uint32_t v : {0u, 32u, 0u, 4u, 8u, 8u, 8u}) {
+        for (int i = 0; i < 4; ++i) psf.push_back(uint8_t(v >> (8 * i)));
+    }
+    psf.resize(psf.size() + 32, 0x18);
+    WRITE_BYTES(dir + "/in.psf", psf);
+    ASSERT_EQ(RUN("mkdir -p " + QUOTE(dir + "/folder.kvx") + " " + QUOTE(dir + "/locked") + " && chmod 555 " +
+                  QUOTE(dir + "/locked")).status, 0);
+    if (std::string(c.name) == "write_into_read_only_folder" && geteuid() == 0) {
+        GTEST_SKIP() << "root writes into any folder";
+    }
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+        if (a[0] == '@') a = dir + a.substr(1);
+        args.push_back(a);
+    }
+    const run_result r = KVXCONV(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    if (c.never[0] != '\0') {
+        EXPECT_EQ(r.err.find(c.never), std::string::npos) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KvxconvMessage, ::testing::ValuesIn(MESSAGES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KvxconvPcfInput, IsNotAnsweredWithGiveFrom) {
+    const std::string pcf = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz";
+    if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    const std::string dir = KVX_TEMP_DIR("pcf-input");
+    const run_result r = KVXCONV({pcf, dir + "/out.kvx"});
+    EXPECT_EQ(r.err.find("give --from"), std::string::npos) << r.err;
+    if (r.status != 0) {
+        EXPECT_NE(r.err.find("PCF"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,460 @@
+#include "bmfont_format.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "conv_codepage.h"
+#include "conv_files.h"
+#include "conv_fit.h"
+#include "pc_dac.h"
+
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    *error = what;
+    return false;
+}
+
+uint8_t to8(uint8_t v6) { return uint8_t((v6 * 255 + 31) / 63); }
+uint8_t to6(uint8_t v8) { return uint8_t((v8 * 63 + 127) / 255); }
+
+constexpr int PAGE_MAX = 4096;  // rows of a page, and its width at most
+constexpr int PER_ROW = 16;
+
+// ---- PNG through libpng -------------------------------------------------
+
+struct png_message {
+    char text[200] = {};
+};
+void png_record_error(png_structp png, png_const_charp what) {
+    auto* m = static_cast<png_message*>(png_get_error_ptr(png));
+    std::snprintf(m->text, sizeof m->text, "%s", what);
+    png_longjmp(png, 1);
+}
+void png_quiet(png_structp, png_const_charp) {}
+void png_append(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void png_no_flush(png_structp) {}
+
+// A page: `channels` 4 (RGBA) or 1 (palette indexes with `colors` and `alpha`).
+struct page_image {
+    uint32_t width = 0, height = 0;
+    int channels = 4;
+    std::vector<uint8_t> pixels;
+    std::vector<png_color> colors;  // palette pages
+    std::vector<uint8_t> alpha;     // palette pages: tRNS, may be shorter than colors
+};
+
+bool encode(const page_image& page, std::vector<uint8_t>* out, std::string* error) {
+    png_message m;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, png_record_error, png_quiet);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return fail(error, "out of memory for the PNG writer");
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<png_bytep> rows(page.height);
+    for (uint32_t y = 0; y < page.height; ++y) {
+        rows[y] = const_cast<png_bytep>(page.pixels.data()) + size_t(y) * page.width * size_t(page.channels);
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return fail(error, std::string("PNG: ") + m.text);
+    }
+    png_set_write_fn(png, &bytes, png_append, png_no_flush);
+    png_set_IHDR(png, info, page.width, page.height, 8, page.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (page.channels == 1) {
+        png_set_PLTE(png, info, page.colors.data(), int(page.colors.size()));
+        if (!page.alpha.empty()) png_set_tRNS(png, info, page.alpha.data(), int(page.alpha.size()), nullptr);
+    }
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    *out = std::move(bytes);
+    return true;
+}
+
+struct png_source {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+};
+void png_take(png_structp png, png_bytep data, png_size_t n) {
+    auto* s = static_cast<png_source*>(png_get_io_ptr(png));
+    if (n > s->bytes->size() - s->at) png_error(png, "the file ends early");
+    std::memcpy(data, s->bytes->data() + s->at, n);
+    s->at += n;
+}
+
+// A palette PNG to indexes (and its palette and tRNS), any other to RGBA.
+bool decode(const std::vector<uint8_t>& bytes, page_image* page, std::string* error) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
+    png_message m;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, png_record_error, png_quiet);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return fail(error, "out of memory for the PNG reader");
+    }
+    png_source src{&bytes, 0};
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, std::string("PNG: ") + m.text);
+    }
+    png_set_read_fn(png, &src, png_take);
+    png_set_user_limits(png, PAGE_MAX * 2, PAGE_MAX * 2);
+    png_read_info(png, info);
+    page->width = png_get_image_width(png, info);
+    page->height = png_get_image_height(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+        page->channels = 1;
+        png_colorp plte = nullptr;
+        int n = 0;
+        png_get_PLTE(png, info, &plte, &n);
+        page->colors.assign(plte, plte + n);
+        png_bytep trans = nullptr;
+        int n_trans = 0;
+        if (png_get_tRNS(png, info, &trans, &n_trans, nullptr) != 0 && trans != nullptr) page->alpha.assign(trans, trans + n_trans);
+        png_set_packing(png);
+    } else {
+        page->channels = 4;
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);  // no alpha channel: opaque
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    if (stride != size_t(page->width) * size_t(page->channels)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, "PNG of a pixel layout that cannot be read");
+    }
+    page->pixels.assign(stride * page->height, 0);
+    rows.resize(page->height);
+    for (uint32_t y = 0; y < page->height; ++y) rows[y] = page->pixels.data() + stride * y;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+std::string file_part(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+std::string folder_part(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+// ---- Writing ------------------------------------------------------------
+
+bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
+    if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
+    std::vector<int> advances;
+    if (!CONV_ADVANCES(font, &advances, error)) return false;
+    std::vector<int> codes;  // the codes written, with their ids
+    std::vector<int32_t> ids;
+    int unmapped = 0;
+    for (int c = 0; c < font.count; ++c) {
+        const int32_t id = CONV_CODE_TO_UNICODE(c);
+        if (id < 0) {
+            ++unmapped;
+            continue;
+        }
+        codes.push_back(c);
+        ids.push_back(id);
+    }
+    if (codes.empty()) return fail(error, "no code of the font has a CP437 character to name it by");
+    if (unmapped > 0) {
+        options->notes.push_back(std::to_string(unmapped) + " codes past 255 left out (BMFont names glyphs by character)");
+    }
+
+    std::string stem = file_part(path);
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".fnt") == 0) stem.resize(stem.size() - 4);
+    if (stem.find('"') != std::string::npos) return fail(error, "a BMFont page name cannot hold a double quote");
+
+    const int rows_total = int((codes.size() + PER_ROW - 1) / PER_ROW);
+    const int rows_per_page = std::max(1, (PAGE_MAX - 1) / (font.height + 1));
+    const int pages = (rows_total + rows_per_page - 1) / rows_per_page;
+    const int cols = std::min<int>(PER_ROW, int(codes.size()));
+    const uint32_t page_w = uint32_t(1 + cols * (font.width + 1));
+    const bool deep = font.bits_per_pixel == 8;
+
+    std::vector<png_color> colors;
+    std::vector<uint8_t> alpha;
+    if (deep) {
+        colors.resize(256);
+        for (int i = 0; i < 256; ++i) {
+            const pc_dac_entry e = pc_dac_default(i);
+            colors[size_t(i)] = {to8(e.red), to8(e.green), to8(e.blue)};
+        }
+        for (size_t i = 0; i < font.palette.size(); ++i) {
+            const RGB_color_typ& e = font.palette[i];
+            colors[(size_t(font.color_offset) + i) & 255] = {to8(e.red & 63), to8(e.green & 63), to8(e.blue & 63)};
+        }
+        alpha.assign(size_t(font.clear_pixel) + 1, 255);
+        alpha[size_t(font.clear_pixel)] = 0;
+    }
+
+    std::ostringstream fnt;
+    const int descent = CONV_DESCENT(font, options->descent);
+    const std::string face = options->name.empty() ? stem : options->name;
+    if (face.find('"') != std::string::npos) return fail(error, "a BMFont face name cannot hold a double quote");
+    fnt << "info face=\"" << face << "\" size=" << font.height << " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100"
+        << " smooth=0 aa=1 padding=0,0,0,0 spacing=1,1 outline=0\n";
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    std::ostringstream chars;
+    for (int p = 0; p < pages; ++p) {
+        const int first_row = p * rows_per_page;
+        const int page_rows = std::min(rows_per_page, rows_total - first_row);
+        page_image page;
+        page.width = page_w;
+        page.height = uint32_t(1 + page_rows * (font.height + 1));
+        page.channels = deep ? 1 : 4;
+        page.pixels.assign(size_t(page.width) * page.height * size_t(page.channels), deep ? uint8_t(font.clear_pixel) : 0);
+        page.colors = colors;
+        page.alpha = alpha;
+        for (int slot = first_row * PER_ROW; slot < std::min<int>(int(codes.size()), (first_row + page_rows) * PER_ROW); ++slot) {
+            const int c = codes[size_t(slot)];
+            const int x0 = 1 + (slot % PER_ROW) * (font.width + 1);
+            const int y0 = 1 + (slot / PER_ROW - first_row) * (font.height + 1);
+            for (int row = 0; row < font.height; ++row) {
+                for (int col = 0; col < font.width; ++col) {
+                    const size_t at = (size_t(y0 + row) * page.width + size_t(x0 + col)) * size_t(page.channels);
+                    if (deep) {
+                        page.pixels[at] = font.pixel(c, col, row);
+                    } else if (font.ink(c, col, row)) {
+                        std::fill(page.pixels.begin() + long(at), page.pixels.begin() + long(at) + 4, uint8_t(255));
+                    }
+                }
+            }
+            chars << "char id=" << ids[size_t(slot)] << " x=" << x0 << " y=" << y0 << " width=" << font.width
+                  << " height=" << font.height << " xoffset=0 yoffset=0 xadvance=" << advances[size_t(c)]
+                  << " page=" << p << " chnl=15\n";
+        }
+        std::vector<uint8_t> png;
+        if (!encode(page, &png, error)) return false;
+        files.emplace_back(stem + "_" + std::to_string(p) + ".png", std::move(png));
+    }
+    fnt << "common lineHeight=" << font.height << " base=" << font.height - descent << " scaleW=" << page_w
+        << " scaleH=" << (pages == 1 ? 1 + rows_total * (font.height + 1) : 1 + rows_per_page * (font.height + 1))
+        << " pages=" << pages << " packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n";
+    for (int p = 0; p < pages; ++p) fnt << "page id=" << p << " file=\"" << files[size_t(p)].first << "\"\n";
+    fnt << "chars count=" << codes.size() << "\n" << chars.str() << "kernings count=0\n";
+
+    const std::string folder = folder_part(path);
+    for (const auto& [name, png] : files) {
+        if (!CONV_WRITE_FILE(folder + name, png, error)) return false;
+    }
+    const std::string text = fnt.str();
+    return CONV_WRITE_FILE(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+}
+
+// ---- Reading ------------------------------------------------------------
+
+namespace {
+
+// One line of the descriptor: its tag and its key=value pairs (values
+// unquoted).
+struct fnt_line {
+    std::string tag;
+    std::map<std::string, std::string> values;
+};
+
+fnt_line split_line(const std::string& line) {
+    fnt_line out;
+    size_t i = 0;
+    auto skip_blank = [&] {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    };
+    skip_blank();
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') out.tag += line[i++];
+    while (true) {
+        skip_blank();
+        if (i >= line.size()) break;
+        std::string key, value;
+        while (i < line.size() && line[i] != '=' && line[i] != ' ' && line[i] != '\t') key += line[i++];
+        if (i < line.size() && line[i] == '=') {
+            ++i;
+            if (i < line.size() && line[i] == '"') {
+                ++i;
+                while (i < line.size() && line[i] != '"') value += line[i++];
+                if (i < line.size()) ++i;
+            } else {
+                while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') value += line[i++];
+            }
+        }
+        out.values[key] = value;
+    }
+    return out;
+}
+
+bool number(const fnt_line& line, const char* key, long lo, long hi, long* out, std::string* error, long fallback = LONG_MIN) {
+    const auto found = line.values.find(key);
+    if (found == line.values.end()) {
+        if (fallback != LONG_MIN) {
+            *out = fallback;
+            return true;
+        }
+        return fail(error, "the " + line.tag + " line has no " + key);
+    }
+    char* end = nullptr;
+    const long v = std::strtol(found->second.c_str(), &end, 10);
+    if (found->second.empty() || *end != '\0' || v < lo || v > hi) {
+        return fail(error, "the " + line.tag + " line's " + key + " is not a number in " + std::to_string(lo) + "-" +
+                               std::to_string(hi));
+    }
+    *out = v;
+    return true;
+}
+
+struct fnt_char {
+    long id, x, y, width, height, xoffset, yoffset, xadvance, page;
+};
+
+}  // namespace
+
+bool BMFONT_TEXT(const std::vector<uint8_t>& bytes) {
+    size_t i = 0;
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+    return bytes.size() >= i + 5 && std::memcmp(bytes.data() + i, "info ", 5) == 0;
+}
+
+bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
+                 std::string* error) {
+    if (!BMFONT_TEXT(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    std::string raw;
+    long line_height = -1, pages = -1, unicode = 1;
+    std::string page_file;
+    std::vector<fnt_char> chars;
+    while (std::getline(text, raw)) {
+        const fnt_line line = split_line(raw);
+        if (line.tag == "info") {
+            if (!number(line, "unicode", 0, 1, &unicode, error, 1)) return false;
+        } else if (line.tag == "common") {
+            if (!number(line, "lineHeight", 0, 4096, &line_height, error)) return false;
+            if (!number(line, "pages", 0, 1000, &pages, error, 1)) return false;
+            if (pages != 1) return fail(error, "a BMFont of " + std::to_string(pages) + " pages (one page is read)");
+        } else if (line.tag == "page") {
+            long id;
+            if (!number(line, "id", 0, 1000, &id, error)) return false;
+            if (id != 0) return fail(error, "a BMFont of more than one page (one page is read)");
+            page_file = line.values.count("file") ? line.values.at("file") : "";
+        } else if (line.tag == "char") {
+            if (chars.size() >= 65536) return fail(error, "more than 65536 chars");
+            fnt_char c{};
+            const bool ok = number(line, "id", 0, 0x10FFFF, &c.id, error) && number(line, "x", 0, 65535, &c.x, error) &&
+                            number(line, "y", 0, 65535, &c.y, error) && number(line, "width", 0, 4096, &c.width, error) &&
+                            number(line, "height", 0, 4096, &c.height, error) &&
+                            number(line, "xoffset", -4096, 4096, &c.xoffset, error, 0) &&
+                            number(line, "yoffset", -4096, 4096, &c.yoffset, error, 0) &&
+                            number(line, "xadvance", -4096, 4096, &c.xadvance, error) &&
+                            number(line, "page", 0, 0, &c.page, error, 0);
+            if (!ok) return false;
+            chars.push_back(c);
+        }
+    }
+    if (line_height < 0) return fail(error, "no common line");
+    // The page is a file of that folder, named plainly: a name from the
+    // descriptor never reaches another folder.
+    if (page_file.empty() || page_file.find('/') != std::string::npos || page_file.find('\\') != std::string::npos ||
+        page_file == "." || page_file == "..") {
+        return fail(error, page_file.empty() ? "no page file named" : "the page \"" + page_file + "\" is no plain file name beside the .fnt");
+    }
+    std::vector<uint8_t> png;
+    const std::string page_path = folder_part(path) + page_file;
+    if (!CONV_READ_FILE(page_path, &png, error)) return false;
+    page_image page;
+    if (!decode(png, &page, error)) return fail(error, page_path + ": " + *error);
+
+    // The glyphs by code, and the cell they need.
+    std::map<int, const fnt_char*> by_code;
+    long cell_w = 0, cell_h = line_height;
+    int unmapped = 0, cut = 0;
+    for (const fnt_char& c : chars) {
+        const int code = unicode ? CONV_UNICODE_TO_CODE(int32_t(c.id)) : (c.id <= 32766 ? int(c.id) : -1);
+        if (code < 0) {
+            ++unmapped;
+            continue;
+        }
+        if (c.x + c.width > long(page.width) || c.y + c.height > long(page.height)) {
+            return fail(error, "char " + std::to_string(c.id) + " lies outside its page");
+        }
+        if (c.xadvance < 0 || c.xadvance > 255) {
+            return fail(error, "char " + std::to_string(c.id) + " advances " + std::to_string(c.xadvance) + " (a .kvx font holds 0-255)");
+        }
+        by_code[code] = &c;
+        if (c.width > 0 && c.height > 0) {
+            cell_w = std::max(cell_w, c.xoffset + c.width);
+            cell_h = std::max(cell_h, c.yoffset + c.height);
+        }
+    }
+    if (by_code.empty()) return fail(error, "no char of the font names a CP437 character");
+    if (cell_w > 255 || cell_h > 255) {
+        return fail(error, "the glyphs need a cell of " + std::to_string(cell_w) + "x" + std::to_string(cell_h) +
+                               " pixels (a .kvx font holds 255 a side)");
+    }
+    conv_font f;
+    const bool deep = page.channels == 1;
+    int clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;
+    if (deep && options->clear_pixel < 0) {
+        for (size_t i = 0; i < page.alpha.size(); ++i) {
+            if (page.alpha[i] == 0) {
+                clear = int(i);
+                break;
+            }
+        }
+    }
+    f.clear_pixel = clear;
+    f.reset(int(cell_w), int(cell_h), deep ? 8 : 1, by_code.rbegin()->first + 1);
+    std::vector<int> advances(size_t(f.count), -1);
+    for (const auto& [code, c] : by_code) {
+        advances[size_t(code)] = int(c->xadvance);
+        for (long row = 0; row < c->height; ++row) {
+            for (long col = 0; col < c->width; ++col) {
+                const long cx = c->xoffset + col, cy = c->yoffset + row;
+                const size_t at = (size_t(c->y + row) * page.width + size_t(c->x + col)) * size_t(page.channels);
+                const uint8_t* p = &page.pixels[at];
+                const uint8_t v = deep ? p[0] : uint8_t(p[3] >= 128 && (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000 >= 128);
+                const bool ink = deep ? v != clear : v != 0;
+                if (cx < 0 || cy < 0) {
+                    cut += ink;
+                    continue;
+                }
+                f.pixels[f.index(code, int(cx), int(cy))] = v;
+            }
+        }
+    }
+    if (unmapped > 0) options->notes.push_back(std::to_string(unmapped) + " chars with no CP437 code left out");
+    if (cut > 0) options->notes.push_back(std::to_string(cut) + " ink pixels left of the pen or above the line cut");
+    if (deep) {
+        std::vector<RGB_color_typ> six(256);
+        for (int i = 0; i < 256; ++i) {
+            const pc_dac_entry d = pc_dac_default(i);
+            six[size_t(i)] = size_t(i) < page.colors.size()
+                                 ? RGB_color_typ{to6(page.colors[size_t(i)].red), to6(page.colors[size_t(i)].green),
+                                                 to6(page.colors[size_t(i)].blue)}
+                                 : RGB_color_typ{d.red, d.green, d.blue};
+        }
+        CONV_PALETTE_RUN(six, &f, &options->notes);
+    }
+    if (!CONV_FIT_SPACING(&f, advances, error)) return false;
+    *out = std::move(f);
+    return true;
+}

@@ -1,0 +1,38 @@
+// BMFont: the text .fnt descriptor and its PNG page(s), as game engines
+// and frameworks read them.
+//
+// Written: every glyph as its whole cell (xoffset 0, yoffset 0, the cell's
+// width and height) in a grid of 16 cells a row, one pixel between cells
+// and around them, on pages of at most 4096 rows; xadvance is the advance
+// Putstr gives the code; lineHeight the cell height; base the rows above
+// the baseline (from --descent, else found from the digits and capitals).
+// Char ids are Unicode (unicode=1): code c is CP437 character c; codes
+// without one are left out, with a note. 1-bit fonts: white glyphs on
+// transparent black (RGBA). 8-bit fonts: a palette PNG whose indexes are
+// the glyph bytes, its palette the default VGA palette with the font's
+// entries over it at color_offset, the clear pixel transparent (tRNS).
+// Page N of OUT.fnt is OUT_N.png beside it.
+//
+// Read: one page, named by a plain file name beside the .fnt; a palette
+// PNG gives an 8-bit font (its indexes the pixels, its first transparent
+// index the clear pixel, else --clear or 0; the font palette the run of
+// entries that differ from the default), any other PNG a 1-bit font (ink
+// where both alpha and luminance are 128 or more: light glyphs on a clear
+// or dark page). The cell
+// runs from the pen and the line's top to the furthest glyph edge (and at
+// least lineHeight); what lies left of the pen or above the line is cut,
+// with a note. Advances are kept: the spacing option that gives them, else
+// option 4.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conv_font.h"
+
+bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
+bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
+                 std::string* error);
+// Whether the bytes look like a BMFont text descriptor (a .fnt is also a
+// name of raw ROM dumps).
+bool BMFONT_TEXT(const std::vector<uint8_t>& bytes);

@@ -1,0 +1,362 @@
+#include "conv_codepage.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <set>
+
+#include "kvx_record.h"
+
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    *error = what;
+    return false;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Upper case without the separators people put in code page names.
+std::string squeeze(const std::string& s) {
+    std::string out;
+    for (char c : upper(s)) {
+        if (c != '-' && c != '_' && c != ' ') out += c;
+    }
+    return out;
+}
+
+bool digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// One input through iconv to UTF-32: the characters it gives, or none.
+std::vector<uint32_t> convert(iconv_t cd, const char* bytes, size_t n) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in_buf[8];
+    std::copy(bytes, bytes + n, in_buf);
+    char out_buf[32];
+    char* in = in_buf;
+    char* out = out_buf;
+    size_t in_left = n, out_left = sizeof out_buf;
+    if (iconv(cd, &in, &in_left, &out, &out_left) == size_t(-1) || in_left != 0) return {};
+    char* flush_out = out;
+    iconv(cd, nullptr, nullptr, &flush_out, &out_left);
+    std::vector<uint32_t> chars;
+    for (const char* p = out_buf; p + 4 <= flush_out; p += 4) {
+        chars.push_back(uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
+                        uint32_t(uint8_t(p[3])) << 24);
+    }
+    return chars;
+}
+
+bool same_page(const std::string& a, const std::string& b) { return squeeze(a) == squeeze(b); }
+
+// Characters that draw as nothing: a blank glyph for one of them is a glyph.
+bool space_character(int32_t ch) {
+    return ch == 0x20 || ch == 0xA0 || (ch >= 0x2000 && ch <= 0x200B) || ch == 0x202F || ch == 0x205F ||
+           ch == 0x3000;
+}
+
+}  // namespace
+
+bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string* error) {
+    conv_codepage page;
+    page.name = name;
+    page.chars.fill(-1);
+    if (squeeze(name) == "NONE") {
+        page.none = true;
+        *out = std::move(page);
+        return true;
+    }
+    iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+    if (cd == iconv_t(-1)) return fail(error, "iconv knows no code page " + name);
+    bool multibyte = false;
+    for (int lead = 0x80; lead < 0x100 && !multibyte; ++lead) {
+        const char pair[2] = {char(lead), char(0xA1)};
+        multibyte = convert(cd, pair, 2).size() == 1;
+    }
+    int known = 0;
+    for (int code = 0; code < 256 && !multibyte; ++code) {
+        const char byte = char(code);
+        const std::vector<uint32_t> chars = convert(cd, &byte, 1);
+        if (chars.size() != 1) continue;
+        page.chars[size_t(code)] = int32_t(chars[0]);
+        page.codes.emplace(chars[0], code);
+        ++known;
+    }
+    iconv_close(cd);
+    if (multibyte || known < 96) return fail(error, name + " is not a code page of one byte a character");
+    *out = std::move(page);
+    return true;
+}
+
+std::string conv_codepage_registry(const std::string& name) {
+    const std::string s = squeeze(name);
+    for (const char* ibm : {"CP", "IBM"}) {
+        const std::string p = ibm;
+        if (s.rfind(p, 0) == 0 && digits(s.substr(p.size())) && s.size() - p.size() == 3) return "IBM-CP" + s.substr(p.size());
+    }
+    if (s.rfind("CP", 0) == 0 && digits(s.substr(2)) && s.size() == 6) return "MICROSOFT-" + s;
+    if (s.rfind("WINDOWS", 0) == 0 && digits(s.substr(7))) return "MICROSOFT-CP" + s.substr(7);
+    if (s.rfind("ISO8859", 0) == 0 && digits(s.substr(7))) return "ISO8859-" + s.substr(7);
+    if (s.rfind("KOI8", 0) == 0 && s.size() > 4) return "KOI8-" + s.substr(4);
+    const std::string u = upper(name);
+    const size_t dash = u.rfind('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == u.size()) return u + "-0";
+    return u;
+}
+
+std::string conv_codepage_of_registry(const std::string& registry, const std::string& encoding) {
+    const std::string r = squeeze(registry), e = squeeze(encoding);
+    if (r == "ISO10646") return "unicode";
+    std::string page;
+    if (r == "IBM" || r == "MICROSOFT") {
+        page = e.rfind("CP", 0) == 0 ? e : "CP" + e;
+    } else if (r == "ISO8859") {
+        page = "ISO-8859-" + e;
+    } else if (r == "KOI8") {
+        page = "KOI8-" + e;
+    } else {
+        page = upper(registry) + "-" + upper(encoding);
+    }
+    conv_codepage probe;
+    std::string why;
+    return conv_codepage_open(page, &probe, &why) ? page : "";
+}
+
+bool conv_codepage_for(const conv_options& options, const std::string& font_page, conv_codepage* out,
+                       std::string* error) {
+    const std::string name = !options.codepage.empty() ? options.codepage
+                             : !font_page.empty() && font_page != "unicode" ? font_page
+                                                                            : "CP437";
+    return conv_codepage_open(name, out, error);
+}
+
+std::string conv_code_list(const std::vector<int>& codes) {
+    std::string s;
+    for (size_t i = 0; i < codes.size();) {
+        size_t j = i;
+        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
+        if (!s.empty()) s += ", ";
+        s += std::to_string(codes[i]);
+        if (j > i) s += "-" + std::to_string(codes[j]);
+        i = j + 1;
+    }
+    return s;
+}
+
+bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& page, conv_options* options,
+                       std::string* error) {
+    // Codes the source gives in a code page other than the one asked for
+    // become the characters they stand for there.
+    if (!page.none && !options->font_page.empty() && options->font_page != "unicode" &&
+        !same_page(options->font_page, page.name)) {
+        conv_codepage source;
+        if (!conv_codepage_open(options->font_page, &source, error)) return false;
+        for (placed_glyph& g : *glyphs) {
+            const int32_t ch = source.char_of(g.code);
+            if (g.code < 0 || g.code > 255) continue;
+            if (ch >= 0 && std::find(g.chars.begin(), g.chars.end(), uint32_t(ch)) == g.chars.end()) {
+                g.chars.insert(g.chars.begin(), uint32_t(ch));
+            }
+            g.code = -1;
+        }
+    }
+    std::vector<placed_glyph> out;
+    std::set<int> taken;
+    for (placed_glyph& g : *glyphs) {
+        if (g.code < 0 && page.none && !g.chars.empty() && g.chars[0] <= 32766) g.code = int(g.chars[0]);
+        if (g.code < 0) continue;
+        if (!taken.insert(g.code).second) return fail(error, "glyph code " + std::to_string(g.code) + " given twice");
+        out.push_back(g);
+    }
+    bool by_character = false;
+    if (!page.none) {
+        std::map<uint32_t, size_t> glyph_of;  // character -> first glyph drawing it
+        for (size_t i = 0; i < glyphs->size(); ++i) {
+            for (uint32_t ch : (*glyphs)[i].chars) glyph_of.emplace(ch, i);
+        }
+        by_character = !glyph_of.empty();
+        std::vector<bool> used(glyphs->size(), false);
+        std::vector<int> missing;
+        for (int code = 0; code < 256 && by_character; ++code) {
+            if (taken.count(code) != 0) continue;
+            const int32_t ch = page.chars[size_t(code)];
+            const auto found = ch < 0 ? glyph_of.end() : glyph_of.find(uint32_t(ch));
+            if (found == glyph_of.end()) {
+                missing.push_back(code);
+                continue;
+            }
+            placed_glyph g = (*glyphs)[found->second];
+            used[found->second] = true;
+            g.code = code;
+            taken.insert(code);
+            out.push_back(std::move(g));
+        }
+        size_t outside = 0;
+        for (size_t i = 0; i < glyphs->size(); ++i) {
+            const placed_glyph& g = (*glyphs)[i];
+            if (!used[i] && g.code < 0 && !g.chars.empty()) ++outside;
+        }
+        if (by_character && !missing.empty()) {
+            options->notes.push_back("codes of " + page.name + " without a glyph: " + conv_code_list(missing));
+        }
+        if (outside > 0) {
+            options->notes.push_back(std::to_string(outside) + " glyphs of characters outside " + page.name +
+                                     " dropped");
+        }
+    }
+    options->by_character = options->by_character || by_character;
+    // The cuts.
+    std::vector<int> cut, beyond;
+    std::vector<placed_glyph> kept;
+    for (placed_glyph& g : out) {
+        if (options->first > 0) g.code += options->first;
+        if (g.code > 32766) {
+            beyond.push_back(g.code);
+            continue;
+        }
+        const bool keep = (options->range_first < 0 || g.code >= options->range_first) &&
+                          (options->range_last < 0 || g.code <= options->range_last) &&
+                          (options->glyphs < 0 || g.code < options->glyphs);
+        if (keep) {
+            kept.push_back(std::move(g));
+        } else {
+            cut.push_back(g.code);
+        }
+    }
+    options->first = -1;  // moved once
+    std::sort(cut.begin(), cut.end());
+    std::sort(beyond.begin(), beyond.end());
+    if (!cut.empty()) options->notes.push_back("codes " + conv_code_list(cut) + " dropped, as --range or --glyphs ask");
+    if (!beyond.empty()) {
+        options->notes.push_back("codes " + conv_code_list(beyond) + " dropped: a .kvx font holds codes 0-32766");
+    }
+    std::sort(kept.begin(), kept.end(), [](const placed_glyph& a, const placed_glyph& b) { return a.code < b.code; });
+    *glyphs = std::move(kept);
+    return true;
+}
+
+bool conv_cut_font(conv_font* font, conv_options* options, std::string* error) {
+    const uint8_t blank = font->bits_per_pixel == 8 ? uint8_t(font->clear_pixel) : uint8_t(0);
+    const size_t cell = size_t(font->width) * size_t(font->height);
+    if (font->present.size() != size_t(font->count)) font->present.assign(size_t(font->count), 1);
+    if (options->first > 0) {
+        if (font->count + options->first > 32767) {
+            return fail(error, "--first " + std::to_string(options->first) + " moves codes past 32766");
+        }
+        font->pixels.insert(font->pixels.begin(), cell * size_t(options->first), blank);
+        font->present.insert(font->present.begin(), size_t(options->first), 0);
+        if (font->spacing == Font_Defined_Space) font->advances.insert(font->advances.begin(), size_t(options->first), 0);
+        font->count += options->first;
+        options->first = -1;  // moved once
+    }
+    int end = font->count;
+    if (options->range_last >= 0) end = std::min(end, options->range_last + 1);
+    if (options->glyphs >= 0) end = options->glyphs;
+    else if (options->range_last < 0 && options->font_count > end) end = options->font_count;
+    if (end > font->count) {
+        // Checked before the glyphs are made: a font padded past what a
+        // .kvx font holds goes no further.
+        KVX_Font_Header padded{};
+        padded.width = uint8_t(std::clamp(font->width, 0, 255));
+        padded.height = uint8_t(std::clamp(font->height, 0, 255));
+        padded.bits_per_pixel = uint8_t(font->bits_per_pixel);
+        padded.character_num = int16_t(end);
+        if (!kvx_header_storable(padded)) {
+            return fail(error, std::to_string(end) + " glyphs of " + std::to_string(font->width) + "x" +
+                                   std::to_string(font->height) + " need a glyph block of " +
+                                   std::to_string(kvx_glyph_block_bytes(padded)) + " bytes (a .kvx font holds 32767)");
+        }
+    }
+    std::vector<int> cut;
+    for (int c = 0; c < std::min(font->count, end); ++c) {
+        if (options->range_first >= 0 && c < options->range_first && font->present[size_t(c)] != 0) {
+            cut.push_back(c);
+            font->present[size_t(c)] = 0;
+            std::fill(font->pixels.begin() + std::ptrdiff_t(cell * size_t(c)),
+                      font->pixels.begin() + std::ptrdiff_t(cell * size_t(c + 1)), blank);
+        }
+    }
+    for (int c = end; c < font->count; ++c) {
+        if (font->present[size_t(c)] != 0) cut.push_back(c);
+    }
+    if (end != font->count) {
+        font->pixels.resize(cell * size_t(end), blank);
+        font->present.resize(size_t(end), 0);
+        if (font->spacing == Font_Defined_Space) font->advances.resize(size_t(end), 0);
+        font->count = end;
+    }
+    if (!cut.empty()) {
+        options->notes.push_back("codes " + conv_code_list(cut) + " dropped, as --range or --glyphs ask");
+    }
+    return true;
+}
+
+bool conv_has_glyph(const conv_font& font, int code, const conv_codepage& page) {
+    if (code < 0 || code >= font.count) return false;
+    if (font.present.size() == size_t(font.count) && font.present[size_t(code)] != 2) return font.present[size_t(code)] != 0;
+    for (int row = 0; row < font.height; ++row) {
+        for (int col = 0; col < font.width; ++col) {
+            if (font.ink(code, col, row)) return true;
+        }
+    }
+    if (font.spacing == Font_Defined_Space && size_t(code) < font.advances.size() && font.advances[size_t(code)] != 0) {
+        return true;
+    }
+    return code == ' ' || space_character(page.char_of(code));
+}
+
+bool conv_check_for_writer(const conv_font& font, const std::string& format, const std::vector<int>& advances,
+                           const conv_codepage& page, conv_options* options, std::string* error) {
+    const bool keeps_spacing = format == "yaff" || format == "png";
+    if (font.spacing > Font_Defined_Space) {
+        if (keeps_spacing) {
+            return fail(error, "spacing option " + std::to_string(font.spacing) + " is none that " + format +
+                                   " holds (0-4): give --spacing");
+        }
+        options->notes.push_back("spacing option " + std::to_string(font.spacing) + " is not kept: " + format +
+                                 " holds the advances of options 0-4");
+    }
+    if (format == "bdf" || format == "yaff") {
+        for (int c = 0; c < font.count; ++c) {
+            if (advances[size_t(c)] > 255 && conv_has_glyph(font, c, page)) {
+                return fail(error, "glyph " + std::to_string(c) + " advances " + std::to_string(advances[size_t(c)]) +
+                                       " pixels under spacing option " + std::to_string(font.spacing) +
+                                       ", past the 255 a font is read back with: give --spacing 1 or 4");
+            }
+        }
+    }
+    if (font.bits_per_pixel == 1 && !font.palette.empty()) {
+        options->notes.push_back("the palette (" + std::to_string(font.palette.size()) + " entries) is not kept: " +
+                                 format + " holds none for a 1-bit font");
+    }
+    return true;
+}
+
+int conv_writer_descent(const conv_font& font, const conv_options& options) {
+    if (options.descent >= 0) return std::min(options.descent, font.height);
+    if (options.cell_descent >= 0 && options.cell_descent <= font.height) return options.cell_descent;
+    return CONV_DESCENT(font, -1);
+}
+
+namespace {
+
+const conv_codepage& cp437() {
+    static const conv_codepage page = [] {
+        conv_codepage p;
+        std::string why;
+        if (!conv_codepage_open("CP437", &p, &why)) p.chars.fill(-1);
+        return p;
+    }();
+    return page;
+}
+
+}  // namespace
+
+int32_t CONV_CODE_TO_UNICODE(int code) { return cp437().char_of(code); }
+
+int CONV_UNICODE_TO_CODE(int32_t unicode) { return unicode < 0 ? -1 : cp437().code_of(uint32_t(unicode)); }

@@ -1,0 +1,86 @@
+// Code pages for kvxconv: which character each code 0-255 of a VGA font
+// stands for, taken from the C library's iconv (no tables of our own), and
+// the steps that use it: filling a code page's codes from a Unicode font's
+// glyphs, naming a font's registry the way X fonts do, and cutting a
+// font's codes to what the command line asks.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conv_font.h"
+
+struct conv_codepage {
+    std::string name;                  // as given: "CP437", "KOI8-R", "none"
+    bool none = false;                 // codes stand for no characters: taken as they are
+    std::array<int32_t, 256> chars{};  // the character of each code, -1 where it has none
+    std::map<uint32_t, int> codes;     // character -> its (lowest) code
+    int32_t char_of(int code) const { return code >= 0 && code < 256 && !none ? chars[size_t(code)] : -1; }
+    int code_of(uint32_t ch) const {
+        const auto found = codes.find(ch);
+        return found == codes.end() ? -1 : found->second;
+    }
+};
+
+// Opens the code page iconv knows as `name` (any spelling iconv takes), or
+// "none". False with `error` set when iconv does not know it or it is not a
+// single-byte code page.
+bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string* error);
+
+// The X registry and encoding a code page goes by in a BDF font
+// ("IBM-CP437", "KOI8-R", "ISO8859-5", "MICROSOFT-CP1251").
+std::string conv_codepage_registry(const std::string& name);
+// The code page a BDF font's CHARSET_REGISTRY and CHARSET_ENCODING name,
+// as an iconv name; "unicode" for ISO10646, "" when none that iconv knows.
+std::string conv_codepage_of_registry(const std::string& registry, const std::string& encoding);
+
+// The code page the command line gives (--codepage) or the default, CP437.
+// `font_page` is the one a source font names for itself ("" for none):
+// without --codepage, a font's own code page is kept.
+bool conv_codepage_for(const conv_options& options, const std::string& font_page, conv_codepage* out,
+                       std::string* error);
+
+// Gives each glyph its code. A glyph's own codes (`code` >= 0: a PSF
+// without a table, a BDF in no known code page, a yaff code label) stay as
+// they are; the code page's other codes 0-255 take the glyph of their
+// character (`chars`), first come first served. Glyphs left with no code
+// are dropped. Then --first, --range and --glyphs cut the set, before
+// anything is measured. Notes name the codes of the code page left
+// without a glyph and the glyphs whose characters it lacks.
+bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& page, conv_options* options,
+                       std::string* error);
+
+// The same cuts for a font read whole in one cell (ROM dumps, sheets,
+// .kvx files): --first moves its codes up, --range and --glyphs keep part.
+bool conv_cut_font(conv_font* font, conv_options* options, std::string* error);
+
+// Codes as a short list of ranges: "0-31, 127, 176-178".
+std::string conv_code_list(const std::vector<int>& codes);
+
+// Whether code `code` has a glyph to write: what the source said when it
+// said (`present`); for a .kvx font, which cannot say, a glyph with ink, or
+// an advance of its own under option 4, or a blank one for a space.
+bool conv_has_glyph(const conv_font& font, int code, const conv_codepage& page);
+
+// What every writer checks first (`advances` as Putstr gives them): a
+// spacing option beyond 0-4 (refused by the formats that keep the option,
+// said in a note by the others), an advance past 255 in the formats that
+// hold advances (refused: the readers take at most 255), and a palette a
+// 1-bit format drops (said in a note).
+bool conv_check_for_writer(const conv_font& font, const std::string& format, const std::vector<int>& advances,
+                           const conv_codepage& page, conv_options* options, std::string* error);
+
+// The cell rows below the baseline a writer gives: --descent, else the
+// source's own baseline, else the one found from the digits and capitals.
+int conv_writer_descent(const conv_font& font, const conv_options& options);
+
+// Codes and Unicode for the formats that name characters by their code
+// point without a code page option of their own (BMFont ids, a scalable
+// font's character map, the character map of a TrueType file written):
+// code c is character c of CP437. The code point of code 0-255, -1 for
+// other codes and codes the code page does not map.
+int32_t CONV_CODE_TO_UNICODE(int code);
+// The code of a code point; -1 when the code page has none for it.
+int CONV_UNICODE_TO_CODE(int32_t unicode);

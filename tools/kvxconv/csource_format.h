@@ -1,0 +1,19 @@
+// C source out: a header for programs that compile their font in. By
+// default one array, NAME, of the .kvx file's bytes and NAME_size, which
+// Lettra::Load(NAME, NAME_size) reads as it reads the file. With --layout
+// the record instead: its fields as constants, and the advance table, the
+// glyph block and the palette as arrays of their own, with the packing in
+// a comment, for programs that fill a KVX_Font and Create from it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conv_font.h"
+
+// `path` is the file being written; its name, made a C identifier, names
+// the arrays unless options->name gives one (which must be an identifier).
+bool CSOURCE_WRITE(const conv_font& font, const conv_options* options, const std::string& path,
+                   std::vector<uint8_t>* out, std::string* error);
+// The name CSOURCE_WRITE gives the arrays of `path` without --name.
+std::string CSOURCE_NAME(const std::string& path);
