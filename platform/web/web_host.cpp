@@ -8,13 +8,8 @@
 #include <deque>
 #include <vector>
 
-#include "pc_console.h"
-#include "pc_dac.h"
 #include "pc_host.h"
-#include "pc_keyboard.h"
-#include "pc_mouse.h"
 #include "pc_render.h"
-#include "pc_video.h"
 #include "window_key_table.h"
 #include "window_view.h"
 
@@ -116,8 +111,8 @@ bool screen_changed(double ms) {
         }
         return std::memcmp(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES) != 0;
     }
-    return v.blink_on != blink_on_at(ms) || v.cursor_col != pc_console_cursor_col() ||
-           v.cursor_row != pc_console_cursor_row() ||
+    return v.blink_on != blink_on_at(ms) || v.cursor_col != pc_video_cursor()->col ||
+           v.cursor_row != pc_video_cursor()->row ||
            std::memcmp(v.text, PC_TEXT_SCREEN, sizeof v.text) != 0;
 }
 
@@ -129,8 +124,8 @@ void remember_shown(double ms) {
     for (int i = 0; i < 256; ++i) v.dac[i] = pc_dac_register(i);
     v.mask = pc_dac_pixel_mask();
     std::memcpy(v.text, PC_TEXT_SCREEN, sizeof v.text);
-    v.cursor_col = pc_console_cursor_col();
-    v.cursor_row = pc_console_cursor_row();
+    v.cursor_col = pc_video_cursor()->col;
+    v.cursor_row = pc_video_cursor()->row;
     v.blink_on = blink_on_at(ms);
     s.valid = true;
 }
@@ -319,6 +314,7 @@ void web_pump(int wait) {
         // Show what the program drew before it waits, and keep the blink
         // going while it does; nothing else wakes the page.
         for (;;) {
+            pc_session_service();
             drain();
             double timeout = service_screen();
             if (pc_key_count() > 0) {
