@@ -73,29 +73,39 @@ async function main() {
     ['editor, a text-mode prompt (blinks)', base, ['Space', 's']],
     ['demo (waits for a key)', base + '?program=demo', []],
   ];
-  console.log(`idle CPU of headless chromium over ${seconds} s, in % of one core ` +
-              `(a browser of its own for each run; ${ROUNDS} rounds, interleaved)`);
+  console.log(`idle CPU over ${seconds} s, in % of one core: all of chromium's processes ` +
+              `(/proc) and the page's main thread (DevTools' TaskDuration); ` +
+              `median of ${ROUNDS} rounds, interleaved, in one browser`);
+  const browser = await chromium.launch({executablePath: process.env.KVX_CHROMIUM || '/usr/bin/chromium',
+                                         args});
+  await measure(browser, cases[0]);  // warms the browser up
   const results = cases.map(() => []);
   const extras = cases.map(() => '');
   for (let round = 0; round < ROUNDS; ++round) {
     for (let c = 0; c < cases.length; ++c) {
-      const [used, extra] = await measure(base, cases[c], args);
-      results[c].push(used);
+      const [all, page, extra] = await measure(browser, cases[c]);
+      results[c].push([all, page]);
       extras[c] = extra;
     }
   }
+  const median = (v) => v.slice().sort((x, y) => x - y)[Math.floor(v.length / 2)];
+  console.log(`  ${''.padEnd(44)} ${'chromium'.padStart(9)} ${'page'.padStart(7)}`);
   for (let c = 0; c < cases.length; ++c) {
-    const runs = results[c].map((v) => v.toFixed(2)).join(' ');
-    console.log(`  ${cases[c][0].padEnd(44)} ${runs.padEnd(18)}${extras[c]}`);
+    const all = median(results[c].map((r) => r[0])), page = median(results[c].map((r) => r[1]));
+    console.log(`  ${cases[c][0].padEnd(44)} ${all.toFixed(2).padStart(7)} % ${page.toFixed(2).padStart(5)} %` +
+                extras[c]);
   }
+  await browser.close();
   server.close();
 }
 
-async function measure(base, [, url, keys], args) {
-  const browser = await chromium.launch({executablePath: process.env.KVX_CHROMIUM || '/usr/bin/chromium',
-                                         args});
+async function measure(browser, [, url, keys]) {
   const context = await browser.newContext({viewport: {width: 1280, height: 900}});
   const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const taskSeconds = async () =>
+    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   await page.goto(url);
   if (keys) {
     await page.waitForFunction(() => window.Module && Module.kvx && Module.kvx.ready);
@@ -104,16 +114,18 @@ async function measure(base, [, url, keys], args) {
       await page.keyboard.press(k);
     }
   }
-  await page.waitForTimeout(1000);
+  await page.waitForTimeout(2000);
   const before = cpuTicks(process.pid);
+  const tasksBefore = await taskSeconds();
   const t0 = process.hrtime.bigint();
   await new Promise((r) => setTimeout(r, seconds * 1000));
   const used = (cpuTicks(process.pid) - before) / TICKS;
+  const tasks = (await taskSeconds()) - tasksBefore;
   const wall = Number(process.hrtime.bigint() - t0) / 1e9;
   const extra = keys ? await page.evaluate(
       () => ` (so far ${Module.kvx.presents} presents, ${Module.kvx.waits} waits)`) : '';
-  await browser.close();
-  return [100 * used / wall, extra];
+  await context.close();
+  return [100 * used / wall, 100 * tasks / wall, extra];
 }
 
 main().catch((e) => {
