@@ -213,6 +213,7 @@ struct run_list {
         uint16_t len;
     };
     std::vector<run> runs;
+    std::vector<uint32_t> singles;  // fill: the runs of one pixel, apart
     std::vector<uint8_t> bytes;
     bool fill = false;
     uint8_t colour = 0;
@@ -248,6 +249,17 @@ run_list runs_of(const Lettra& font, const std::vector<glyph_place>& places, boo
             r.bytes.push_back(v);
         });
     }
+    if (r.fill) {
+        std::vector<run_list::run> longer;
+        for (const run_list::run& run : r.runs) {
+            if (run.len == 1) {
+                r.singles.push_back(run.at);
+            } else {
+                longer.push_back(run);
+            }
+        }
+        r.runs = longer;
+    }
     return r;
 }
 
@@ -273,6 +285,9 @@ inline void floor_run(uint8_t* dst, const uint8_t* src, int len, uint64_t value8
 void store_runs(const run_list& r) {
     const uint64_t value8 = r.colour * 0x0101010101010101ull;
     if (r.fill) {
+        // Lone pixels one constant store each, longer runs one fill each.
+        const uint8_t colour = r.colour;
+        for (uint32_t at : r.singles) SCREEN[at] = colour;
         for (const run_list::run& run : r.runs) floor_run<false>(SCREEN + run.at, nullptr, run.len, value8);
     } else {
         for (const run_list::run& run : r.runs)

@@ -7,13 +7,18 @@
 //
 // Without valgrind it just runs the paths. `--list` prints one line a path
 // (name, unit, units per run) and `--goals` one line a goal (path, against
-// or "-", limit), for the script that makes the table.
+// or "-", limit), for the script that makes the table; `--load-pcx FILE`
+// loads one picture between two marks, for strace.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
+
+#include "GRAPH.h"
 
 #include "bench_paths.h"
 
@@ -27,6 +32,16 @@ int main(int argc, char** argv) {
         for (const bench_goal& g : BENCH_GOALS())
             std::printf("%s %s %.17g\n", g.path.c_str(), g.against.empty() ? "-" : g.against.c_str(), g.limit);
         return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--load-pcx") == 0) {
+        // One PCX_LOAD between two marks on stderr, for counting its system
+        // calls under strace.
+        pcx_picture_typ picture{};
+        PCX_INIT(&picture);
+        (void)!write(2, "<load>", 6);
+        const int16_t done = PCX_LOAD(argv[2], &picture, 0);
+        (void)!write(2, "</load>", 7);
+        return done == 1 ? 0 : 1;
     }
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
     const char* only = argc > 2 ? argv[2] : "";

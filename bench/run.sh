@@ -3,6 +3,8 @@
 # (repeated runs, medians), counts its instructions with callgrind and
 # prints the table of paths, floors, peers, ratios and goals.
 #   bench/run.sh [repetitions]      (default 10)
+#   KVX_BENCH_CPU=n      the core the timings run on (default 2)
+#   KVX_BENCH_MIN_TIME=s the least time of each timed run (default 0.2)
 #   KVX_BENCH_BUILD=dir bench/run.sh   another build folder (default build-bench)
 # Results stay in <build>/bench/results: timings.json, callgrind.out.*, table.md.
 set -euo pipefail
@@ -19,7 +21,8 @@ mkdir -p "$out"
 rm -f "$out"/callgrind.out*
 
 echo "timing: $bin/kvx_bench --benchmark_repetitions=$reps" >&2
-"$bin/kvx_bench" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+taskset -c "${KVX_BENCH_CPU:-2}" "$bin/kvx_bench" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+  --benchmark_min_time="${KVX_BENCH_MIN_TIME:-0.2}" \
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/timings.json" --benchmark_out_format=json >/dev/null
 # glibc fills and copies big blocks with rep stosb / rep movsb, which
@@ -30,6 +33,11 @@ tunables=glibc.cpu.x86_rep_stosb_threshold=0x7fffffff:glibc.cpu.x86_rep_movsb_th
 echo "counting: GLIBC_TUNABLES=$tunables valgrind --tool=callgrind $bin/kvx_bench_count $runs" >&2
 GLIBC_TUNABLES=$tunables valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
   "$bin/kvx_bench_count" "$runs" >/dev/null 2>"$out/callgrind.log"
+# PCX_LOAD's system calls: those strace sees between the two marks.
+if command -v strace >/dev/null; then
+  strace -o "$out/strace.txt" "$bin/kvx_bench_count" --load-pcx "$bin/pictures/flat.pcx" 2>/dev/null || true
+  sed -n '/"<load>"/,/"<\/load>"/p' "$out/strace.txt" | grep -vc '^write(2' >"$out/pcx_syscalls.txt" || true
+fi
 "$bin/kvx_bench_count" --list >"$out/paths.txt"
 "$bin/kvx_bench_count" --goals >"$out/goals.txt"
 
@@ -83,4 +91,9 @@ for line in open(os.path.join(out, "goals.txt")):
     t = ns[path] / ns[against]
     i = ir[path] / ir[against] if path in ir and against in ir else float("nan")
     print(f"| `{path}` / `{against}` | {t:.2f} | {i:.2f} | {limit:.3g} | {'yes' if t <= limit else 'NO'} |")
+calls = os.path.join(out, "pcx_syscalls.txt")
+if os.path.exists(calls):
+    n = int(open(calls).read().strip() or 0)
+    print()
+    print(f"PCX_LOAD system calls for one picture: {n} (goal: at most 5, {'met' if n <= 5 else 'NOT met'})")
 PY

@@ -35,16 +35,12 @@ bool walkable(const KVX_Font& f, int c) {
            (f.h.bits_per_pixel == 1 || f.h.bits_per_pixel == 8);
 }
 
-// The glyph block as the loops read it: pixel p of the block (glyph c's
-// first is c * height * width) is bit p of a 1-bit block, byte p of an
-// 8-bit one. `end` is one past the block's last byte: no read goes there.
-struct glyph_bits {
-    const uint8_t* block;
-    const uint8_t* end;
-};
+// A step of a row: up to 56 pixels as a mask of their ink, the first pixel
+// in bit 63. The low 8 bits of a mask stay clear, so that a 1-bit step is one
+// 8-byte load whatever bit it starts at, and every run of ink ends inside
+// the word.
+constexpr int step = 56;
 
-// The n (1-64) pixels from pixel p on as the top n bits of a word, the
-// first pixel in bit 63, the bits below them 0: a mask of the ink.
 uint64_t top_bits(int n) { return ~uint64_t{0} << (64 - n); }
 
 inline uint64_t big_endian_64(const uint8_t* p) {
@@ -54,29 +50,16 @@ inline uint64_t big_endian_64(const uint8_t* p) {
     return v;
 }
 
-// 1 bit: 64 pixels from pixel p on. Aligned: p is a multiple of 8 (rows of
-// whole bytes), so no shift. Near the block's end the bytes that are there
-// are gathered one by one.
-template <bool Aligned>
-inline uint64_t ink_1bit(const glyph_bits& g, uint64_t p, int n) {
-    const uint8_t* at = g.block + (p >> 3);
-    const unsigned shift = static_cast<unsigned>(p & 7);
+inline uint64_t little_endian_64(const uint8_t* p) {
     uint64_t v;
-    if (at + (Aligned ? 8 : 9) <= g.end) {
-        v = big_endian_64(at);
-        if (!Aligned) v = (v << shift) | (at[8] >> (8 - shift));
-    } else {
-        v = 0;
-        for (int k = 0; k < 8 && at + k < g.end; ++k) v |= uint64_t{at[k]} << (56 - 8 * k);
-        v <<= shift;
-        if (shift != 0 && at + 8 < g.end) v |= at[8] >> (8 - shift);
-    }
-    return v & top_bits(n);
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
 }
 
 // Which of eight bytes differ from the clear one (whose copy is in every
 // byte of clear8), byte k (the k-th in memory) under 80h >> k. Bit 7 of each
-// byte of `high` says whether the byte is non-zero (the low seven bits plus
+// byte of `set` says whether the byte is non-zero (the low seven bits plus
 // 7Fh carry into it, and nothing carries further); the product moves bit 7
 // of byte k to bit 63 - k, and as no two partial products share a bit below
 // the top byte, nothing carries into it.
@@ -87,27 +70,20 @@ inline unsigned ink_of_8(uint64_t v, uint64_t clear8) {
     return static_cast<unsigned>(((set >> 7) * 0x8040201008040201ull) >> 56);
 }
 
-// 8 bits: the ink of the n (1-64) pixels from byte p on.
-inline uint64_t ink_8bit(const glyph_bits& g, uint64_t p, int n, uint64_t clear8) {
-    const uint8_t* src = g.block + p;
-    uint64_t mask = 0;
-    for (int k = 0; k < n; k += 8) {
-        uint64_t v;
-        if (src + k + 8 <= g.end) {
-            std::memcpy(&v, src + k, 8);
-        } else {
-            v = clear8;
-            std::memcpy(&v, src + k, static_cast<size_t>(g.end - (src + k)));
-        }
-        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-        mask |= uint64_t{ink_of_8(v, clear8)} << (56 - k);
-    }
-    return mask & top_bits(n);
+// The ink of the step of n pixels from pixel q of src (bit q of a 1-bit
+// block, byte q of an 8-bit one), under `mask` (the top n bits). A 1-bit
+// step reads the 8 bytes from q's byte, an 8-bit one n bytes rounded up to 8.
+template <int Bits>
+inline uint64_t ink_of_step(const uint8_t* src, uint64_t q, int n, uint64_t mask, uint64_t clear8) {
+    if (Bits == 1) return (big_endian_64(src + (q >> 3)) << (q & 7)) & mask;
+    uint64_t ink = 0;
+    for (int k = 0; k < n; k += 8) ink |= uint64_t{ink_of_8(little_endian_64(src + q + k), clear8)} << (56 - k);
+    return ink & mask;
 }
 
 // dst[0 .. len - 1] from one value in every byte (Copy false: value8) or
-// from src (Copy true), len >= 1, in at most two stores for a run of up
-// to 16 and 8 bytes a step beyond, the last step overlapping the one before
+// from src (Copy true), len >= 1, in at most two stores for a run of up to
+// 16 and 8 bytes a step beyond, the last step overlapping the one before
 // it. Overlapped bytes are written twice with the same value.
 template <bool Copy>
 inline void put_run(uint8_t* dst, const uint8_t* src, int len, uint64_t value8) {
@@ -132,18 +108,6 @@ inline void put_run(uint8_t* dst, const uint8_t* src, int len, uint64_t value8) 
     }
 }
 
-// Each run of set bits of `mask` (bit 63 column 0): fn(column, length).
-template <typename Fn>
-inline void for_each_run(uint64_t mask, Fn fn) {
-    while (mask != 0) {
-        const int start = std::countl_zero(mask);
-        const int len = std::countl_one(mask << start);
-        fn(start, len);
-        const int past = start + len;
-        mask = past < 64 ? mask & (~uint64_t{0} >> past) : 0;
-    }
-}
-
 // Eight pixels' bits spread to eight bytes, the first pixel in the lowest
 // byte (the first in memory): FFh where the bit is set, 00h where it is clear.
 constexpr auto spread = [] {
@@ -156,47 +120,103 @@ constexpr auto spread = [] {
     return t;
 }();
 
-// The rows of a glyph that lie wholly inside the target: `rows` rows of w
-// pixels, the first from pixel p of the block to dst, the next 320 bytes on.
+// Rows of a glyph that lie wholly inside the target: `rows` rows of w
+// pixels, the first from pixel q of src to dst, the next 320 bytes on.
 struct row_band {
     uint8_t* dst;
-    glyph_bits g;
-    uint64_t p;
+    const uint8_t* src;
+    uint64_t q;
     int rows, w;
 };
 
+// Every step of every row of the band: fn(row, col, ink, n, bytes) with the
+// step's row in the band, its first column, its ink mask, its n pixels and
+// (8 bits) its first byte in the glyph.
+template <int Bits, typename Fn>
+inline void each_step(const row_band& b, uint64_t clear8, Fn fn) {
+    const int last = (b.w - 1) / step * step;  // the column of a row's last step
+    const uint64_t whole = top_bits(step), rest = top_bits(b.w - last);
+    uint64_t q = b.q;
+    for (int row = 0; row < b.rows; ++row, q += static_cast<uint64_t>(b.w)) {
+        for (int col = 0; col < last; col += step)
+            fn(row, col, ink_of_step<Bits>(b.src, q + col, step, whole, clear8), step,
+               b.src + (Bits == 8 ? q + col : 0));
+        fn(row, last, ink_of_step<Bits>(b.src, q + last, b.w - last, rest, clear8), b.w - last,
+           b.src + (Bits == 8 ? q + last : 0));
+    }
+}
+
+// Runs `walk` on the band; the last rows, whose steps would read past the
+// block's end, are walked over a copy of their bytes with room after it.
+// Those rows start at most 256 bytes before the end (a row reads at most
+// that far past its first byte) and read at most 8 bytes past it.
+template <int Bits, typename Walk>
+inline void with_room(const row_band& b, const uint8_t* end, Walk walk) {
+    const int last = (b.w - 1) / step * step;
+    const auto reach = [&](uint64_t q) {  // one past the last byte a row from pixel q reads
+        return Bits == 1 ? b.src + ((q + last) >> 3) + 8 : b.src + q + last + ((b.w - last + 7) & ~7);
+    };
+    const auto row_q = [&](int row) { return b.q + uint64_t(row) * uint64_t(b.w); };
+    if (reach(row_q(b.rows - 1)) <= end) return walk(b);
+    int inside = b.rows - 1;
+    while (inside > 0 && reach(row_q(inside - 1)) > end) --inside;
+    row_band head = b, tail = b;
+    head.rows = inside;
+    if (inside > 0) walk(head);
+    const uint64_t first = Bits == 1 ? row_q(inside) >> 3 : row_q(inside);  // the tail's first byte
+    alignas(8) uint8_t copy[256 + 2 * 8] = {};
+    const size_t left = static_cast<size_t>(end - (b.src + first));
+    std::memcpy(copy, b.src + first, left < 256 + 8 ? left : 256 + 8);
+    if (b.dst != nullptr) tail.dst = b.dst + int64_t{inside} * PC_SCREEN_W;
+    tail.src = copy;
+    tail.q = row_q(inside) - first * (Bits == 1 ? 8 : 1);
+    tail.rows = b.rows - inside;
+    walk(tail);
+}
+
 // Opaque 1-bit rows: eight pixels to one store of fg where the bits are set
-// and bg where they are clear; a row's last n < 8 in stores of 4, 2 and 1.
-template <bool Aligned>
+// and bg where they are clear; a step's last n < 8 in stores of 4, 2 and 1.
 void spread_rows(const row_band& b, uint8_t fg, uint8_t bg) {
-    const uint64_t fg8 = fg * ones8, bg8 = bg * ones8;
+    const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
+    each_step<1>(b, 0, [&](int row, int col, uint64_t bits, int n, const uint8_t*) {
+        uint8_t* to = b.dst + row * PC_SCREEN_W + col;
+        int k = 0;
+        for (; k + 8 <= n; k += 8, bits <<= 8) {
+            const uint64_t pixels = bg8 ^ (spread.ink[bits >> 56] & mix8);
+            std::memcpy(to + k, &pixels, 8);
+        }
+        if (k == n) return;
+        uint64_t pixels = bg8 ^ (spread.ink[bits >> 56] & mix8);
+        if (n - k >= 4) {
+            std::memcpy(to + k, &pixels, 4);
+            k += 4;
+            pixels >>= 32;
+        }
+        if (n - k >= 2) {
+            std::memcpy(to + k, &pixels, 2);
+            k += 2;
+            pixels >>= 16;
+        }
+        if (n - k >= 1) to[k] = static_cast<uint8_t>(pixels);
+    });
+}
+
+// Rows of whole bytes (1 bit, w a multiple of 8, so that every row starts
+// on a byte): byte by byte, with no mask to build. Opaque: each byte one
+// store of eight pixels. Transparent: a store of fg for each set bit.
+template <bool Opaque>
+void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
+    const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
+    const int bytes = b.w / 8;
+    const uint8_t* src = b.src + (b.q >> 3);
     uint8_t* dst = b.dst;
-    uint64_t p = b.p;
     for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W) {
-        for (int col = 0; col < b.w; col += 64) {
-            const int n = b.w - col < 64 ? b.w - col : 64;
-            uint64_t bits = ink_1bit<Aligned>(b.g, p, n);
-            p += static_cast<uint64_t>(n);
-            uint8_t* to = dst + col;
-            int k = 0;
-            for (; k + 8 <= n; k += 8, bits <<= 8) {
-                const uint64_t ink = spread.ink[bits >> 56];
-                const uint64_t pixels = (ink & fg8) | (~ink & bg8);
-                std::memcpy(to + k, &pixels, 8);
-            }
-            if (k < n) {
-                uint64_t pixels = (spread.ink[bits >> 56] & fg8) | (~spread.ink[bits >> 56] & bg8);
-                if (n - k >= 4) {
-                    std::memcpy(to + k, &pixels, 4);
-                    k += 4;
-                    pixels >>= 32;
-                }
-                if (n - k >= 2) {
-                    std::memcpy(to + k, &pixels, 2);
-                    k += 2;
-                    pixels >>= 16;
-                }
-                if (n - k >= 1) to[k] = static_cast<uint8_t>(pixels);
+        for (int k = 0; k < bytes; ++k, ++src) {
+            if (Opaque) {
+                const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
+                std::memcpy(dst + 8 * k, &pixels, 8);
+            } else {
+                for (unsigned ink = *src; ink != 0; ink &= ink - 1) dst[8 * k + 7 - __builtin_ctz(ink)] = fg;
             }
         }
     }
@@ -204,28 +224,34 @@ void spread_rows(const row_band& b, uint8_t fg, uint8_t bg) {
 
 // Opaque 8-bit rows: each row one copy.
 void copy_rows(const row_band& b) {
-    const uint8_t* src = b.g.block + b.p;
+    const uint8_t* src = b.src + b.q;
     uint8_t* dst = b.dst;
     for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W, src += b.w) put_run<true>(dst, src, b.w, 0);
 }
 
+// Transparent 1-bit rows of short runs (narrow glyphs): a store of fg for
+// each set bit, with no jump on a run's length.
+void ink_pixels(const row_band& b, uint8_t fg) {
+    each_step<1>(b, 0, [&](int row, int col, uint64_t ink, int, const uint8_t*) {
+        uint8_t* to = b.dst + row * PC_SCREEN_W + col;
+        for (; ink != 0; ink &= ink - 1) to[63 - __builtin_ctzll(ink)] = fg;
+    });
+}
+
 // Transparent rows: each run of ink one fill of fg (1 bit) or one copy of
 // the glyph's bytes (8 bits).
-template <int Bits, bool Aligned>
+template <int Bits>
 void ink_runs(const row_band& b, uint8_t fg, uint8_t clear) {
-    const uint64_t fg8 = fg * ones8, clear8 = clear * ones8;
-    uint8_t* dst = b.dst;
-    uint64_t p = b.p;
-    for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W) {
-        for (int col = 0; col < b.w; col += 64) {
-            const int n = b.w - col < 64 ? b.w - col : 64;
-            const uint64_t ink = Bits == 1 ? ink_1bit<Aligned>(b.g, p, n) : ink_8bit(b.g, p, n, clear8);
-            uint8_t* to = dst + col;
-            const uint8_t* src = Bits == 8 ? b.g.block + p : nullptr;
-            for_each_run(ink, [&](int start, int len) { put_run<Bits == 8>(to + start, src + start, len, fg8); });
-            p += static_cast<uint64_t>(n);
+    const uint64_t fg8 = fg * ones8;
+    each_step<Bits>(b, clear * ones8, [&](int row, int col, uint64_t ink, int, const uint8_t* from) {
+        uint8_t* to = b.dst + row * PC_SCREEN_W + col;
+        while (ink != 0) {
+            const int start = __builtin_clzll(ink);
+            const int len = __builtin_clzll(~(ink << start));  // the low 8 bits keep ~ non-zero
+            put_run<Bits == 8>(to + start, from + start, len, fg8);
+            ink &= ~uint64_t{0} >> (start + len);  // start + len <= 56
         }
-    }
+    });
 }
 
 // A row that crosses the frame's first or last byte, pixel by pixel.
@@ -242,18 +268,24 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
 
 int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// Glyphs at least this wide have strokes long enough that a fill per run
+// beats a store per pixel.
+constexpr int wide = 32;
+
 // Putch with coordinates that may lie beyond 16 bits (Putstr's running x).
 // This is the one place that chooses how a glyph is drawn:
 //
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
 //   the row across index 0 or 63999        edge_row: pixel by pixel
-//   every other row, by depth and setting:
+//   every other row, by depth, setting and width:
+//     1 bit, opaque, w a multiple of 8     whole_bytes<true>: a byte of the glyph a store
 //     1 bit, opaque                        spread_rows: 8 pixels a store
-//     1 bit, transparent                   ink_runs<1>: a fill of fg per run of ink
+//     1 bit, transparent, under 32 wide,
+//       w a multiple of 8                  whole_bytes<false>: a store of fg per ink pixel
+//       any other w                        ink_pixels: a store of fg per ink pixel
+//     1 bit, transparent, 32 and wider     ink_runs<1>: a fill of fg per run of ink
 //     8 bits, opaque                       copy_rows: a copy per row
 //     8 bits, transparent                  ink_runs<8>: a copy per run of ink
-//
-// 1-bit rows of whole bytes (width a multiple of 8) are read without shifts.
 void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t x, int64_t y, int c,
                 uint16_t color) {
     if (target == nullptr || !walkable(f, c)) return;
@@ -270,26 +302,31 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
         end = end < first ? first : end < h ? end : h;
     }
     const uint8_t fg = static_cast<uint8_t>(color & 0xFF), bg = static_cast<uint8_t>(color >> 8);
-    for (int64_t row : {first - 1, end}) {
-        if (row >= 0 && row < h)
-            edge_row(f, target, transparent != 0, base + row * PC_SCREEN_W, c, static_cast<int>(row), fg, bg);
+    if (first != 0 || end != h) {
+        for (int64_t row : {first - 1, end}) {
+            if (row >= 0 && row < h)
+                edge_row(f, target, transparent != 0, base + row * PC_SCREEN_W, c, static_cast<int>(row), fg, bg);
+        }
     }
     if (first == end) return;
     // c * h * w < 2^31 for every code below character_num (the size rule).
-    const row_band b = {target + base + first * PC_SCREEN_W,
-                        {f.character, f.character + kvx_glyph_block_bytes(f.h)},
+    const row_band b = {target + base + first * PC_SCREEN_W, f.character,
                         (uint64_t(c) * h + uint64_t(first)) * uint64_t(w), static_cast<int>(end - first), w};
-    const bool aligned = w % 8 == 0;
-    if (f.h.bits_per_pixel == 1) {
+    const uint8_t* block_end = f.character + kvx_glyph_block_bytes(f.h);
+    if (f.h.bits_per_pixel == 1 && w % 8 == 0 && (transparent == 0 || w < wide)) {
+        transparent == 0 ? whole_bytes<true>(b, fg, bg) : whole_bytes<false>(b, fg, bg);
+    } else if (f.h.bits_per_pixel == 1) {
         if (transparent == 0) {
-            aligned ? spread_rows<true>(b, fg, bg) : spread_rows<false>(b, fg, bg);
+            with_room<1>(b, block_end, [&](const row_band& r) { spread_rows(r, fg, bg); });
+        } else if (w < wide) {
+            with_room<1>(b, block_end, [&](const row_band& r) { ink_pixels(r, fg); });
         } else {
-            aligned ? ink_runs<1, true>(b, fg, 0) : ink_runs<1, false>(b, fg, 0);
+            with_room<1>(b, block_end, [&](const row_band& r) { ink_runs<1>(r, fg, 0); });
         }
     } else if (transparent == 0) {
         copy_rows(b);
     } else {
-        ink_runs<8, false>(b, 0, f.h.clear_pixel);
+        with_room<8>(b, block_end, [&](const row_band& r) { ink_runs<8>(r, 0, f.h.clear_pixel); });
     }
 }
 
@@ -302,19 +339,25 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
 int16_t Lettra::get_width(int16_t c) {
     const int h = font.h.height, w = font.h.width;
     int widest = -1;  // no ink seen
-    if (walkable(font, c) && w > 0) {
-        // Each row up to 64 pixels at a time: the lowest set bit of a step's
-        // mask is its rightmost ink.
-        const glyph_bits g = {font.character, font.character + kvx_glyph_block_bytes(font.h)};
-        const uint64_t clear8 = font.h.clear_pixel * ones8;
-        uint64_t p = uint64_t(c) * h * w;
-        for (int row = 0; row < h; ++row) {
-            for (int col = 0; col < w; col += 64) {
-                const int n = w - col < 64 ? w - col : 64;
-                const uint64_t ink = font.h.bits_per_pixel == 1 ? ink_1bit<false>(g, p, n) : ink_8bit(g, p, n, clear8);
-                p += static_cast<uint64_t>(n);
+    if (walkable(font, c) && h > 0 && w > 0) {
+        // Row by row, a step at a time: the lowest set bit of a step's mask
+        // is its rightmost ink.
+        const row_band b = {nullptr, font.character, uint64_t(c) * h * w, h, w};
+        const uint8_t* block_end = font.character + kvx_glyph_block_bytes(font.h);
+        const auto measure = [&](const row_band& r) {
+            const auto widen = [&](int, int col, uint64_t ink, int, const uint8_t*) {
                 if (ink != 0 && col + 63 - std::countr_zero(ink) > widest) widest = col + 63 - std::countr_zero(ink);
+            };
+            if (font.h.bits_per_pixel == 1) {
+                each_step<1>(r, 0, widen);
+            } else {
+                each_step<8>(r, font.h.clear_pixel * ones8, widen);
             }
+        };
+        if (font.h.bits_per_pixel == 1) {
+            with_room<1>(b, block_end, measure);
+        } else {
+            with_room<8>(b, block_end, measure);
         }
     }
     // A blank glyph, a code without a glyph or a depth that is not drawn.

@@ -8,13 +8,14 @@
 
 #include "graph_draw.h"
 #include "pc_memory.h"
+#include "pc_video.h"
 
 namespace {
 
 constexpr int ARROW_W = 9;
 constexpr int ARROW_H = 11;
 
-bool in_frame(int x, int y) { return x >= 0 && x < 320 && y >= 0 && y < 200; }
+bool in_frame(int x, int y) { return x >= 0 && x < PC_SCREEN_W && y >= 0 && y < PC_SCREEN_H; }
 
 // The arrow block at (mx, my): save what lies under it, then draw `shape`.
 void save_and_draw_arrow(int mx, int my, const uint8_t* shape) {
@@ -22,7 +23,7 @@ void save_and_draw_arrow(int mx, int my, const uint8_t* shape) {
         for (int j = 0; j < ARROW_W; ++j) {
             int x = mx + j, y = my + i;
             if (!in_frame(x, y)) continue;
-            uint8_t& screen = VIDEO_BUFFER[y * 320 + x];
+            uint8_t& screen = VIDEO_BUFFER[y * PC_SCREEN_W + x];
             BACK_BUF[i * ARROW_W + j] = screen;
             if (shape[i * ARROW_W + j] != 0) screen = shape[i * ARROW_W + j];
         }
@@ -34,7 +35,7 @@ void put_back_arrow() {
     for (int i = 0; i < ARROW_H; ++i) {
         for (int j = 0; j < ARROW_W; ++j) {
             int x = OMX + j, y = OMY + i;
-            if (in_frame(x, y)) VIDEO_BUFFER[y * 320 + x] = BACK_BUF[i * ARROW_W + j];
+            if (in_frame(x, y)) VIDEO_BUFFER[y * PC_SCREEN_W + x] = BACK_BUF[i * ARROW_W + j];
         }
     }
 }
@@ -50,15 +51,15 @@ template <typename Visit>
 void each_outline_pixel(int x, int y, Visit visit) {
     const int w = rect_w, h = rect_h;
     for (int c = x - 1; c <= x + w; ++c) {
-        if (c < 0 || c >= 320) continue;
-        if (y - 1 >= 0 && y - 1 < 200) visit(c, y - 1, R_BACK_BUF[c - x + 1]);
-        if (y + h >= 0 && y + h < 200) visit(c, y + h, R_BACK_BUF[c - x + w + 3]);
+        if (c < 0 || c >= PC_SCREEN_W) continue;
+        if (y - 1 >= 0 && y - 1 < PC_SCREEN_H) visit(c, y - 1, R_BACK_BUF[c - x + 1]);
+        if (y + h >= 0 && y + h < PC_SCREEN_H) visit(c, y + h, R_BACK_BUF[c - x + w + 3]);
     }
     for (int r = y; r <= y + h - 1; ++r) {
-        if (r < 0 || r >= 200) continue;
+        if (r < 0 || r >= PC_SCREEN_H) continue;
         const int k = r - y;
-        if (x - 1 >= 0 && x - 1 < 320) visit(x - 1, r, R_BACK_BUF[2 * w + 4 + 2 * k]);
-        if (x + w >= 0 && x + w < 320) visit(x + w, r, R_BACK_BUF[2 * w + 5 + 2 * k]);
+        if (x - 1 >= 0 && x - 1 < PC_SCREEN_W) visit(x - 1, r, R_BACK_BUF[2 * w + 4 + 2 * k]);
+        if (x + w >= 0 && x + w < PC_SCREEN_W) visit(x + w, r, R_BACK_BUF[2 * w + 5 + 2 * k]);
     }
 }
 
@@ -140,13 +141,13 @@ void RECTANGLE_ABUFFED(int16_t mx, int16_t my) {
     // Put back before saving, so that where the old and new outlines cross
     // the save reads the picture and not the old outline.
     if (OMX != -1 && OMY != -1)
-        each_outline_pixel(OMX, OMY, [](int x, int y, uint8_t& saved) { VIDEO_BUFFER[y * 320 + x] = saved; });
+        each_outline_pixel(OMX, OMY, [](int x, int y, uint8_t& saved) { VIDEO_BUFFER[y * PC_SCREEN_W + x] = saved; });
     OMX = mx;
     OMY = my;
-    each_outline_pixel(mx, my, [](int x, int y, uint8_t& saved) { saved = VIDEO_BUFFER[y * 320 + x]; });
+    each_outline_pixel(mx, my, [](int x, int y, uint8_t& saved) { saved = VIDEO_BUFFER[y * PC_SCREEN_W + x]; });
     // The outline in colour 15: the pixels RECTANGLE(mx - 1, my - 1, mx + W,
     // my + H, 15) paints, which are exactly those just saved.
-    each_outline_pixel(mx, my, [](int x, int y, uint8_t&) { VIDEO_BUFFER[y * 320 + x] = 15; });
+    each_outline_pixel(mx, my, [](int x, int y, uint8_t&) { VIDEO_BUFFER[y * PC_SCREEN_W + x] = 15; });
 }
 
 void DESTROY_RECTANGLE_CURSOR() {

@@ -8,12 +8,11 @@
 
 #include "graph_draw.h"
 #include "pc_host.h"
+#include "pc_video.h"
 
 namespace {
 
 constexpr int FADE_PASSES = 64;
-constexpr int COLUMNS = 320;
-constexpr int ROWS = 200;
 constexpr int LEADS = 8;
 constexpr int FLAME_FRAMES = 20;
 constexpr int FLAME_COLORS = 48;
@@ -91,8 +90,8 @@ void SET_FLAME_PALETTE(const RGB_color_typ* colors) {
 }
 
 void FLAME_OUT() {
-    uint8_t color[COLUMNS];
-    int16_t op[COLUMNS], np[COLUMNS], accel[COLUMNS];
+    uint8_t color[PC_SCREEN_W];
+    int16_t op[PC_SCREEN_W], np[PC_SCREEN_W], accel[PC_SCREEN_W];
     int16_t lead_p[LEADS], lead_accel[LEADS];
 
     // Eight lead columns, one in each 40-column strip, climbing 10-19 rows a frame.
@@ -112,13 +111,13 @@ void FLAME_OUT() {
         ramp(d_max, lead_accel[c], [&](int m) -> int16_t& { return accel[lead_p[c] + m]; });
         ramp(d_max, lead_accel[c + 1], [&](int m) -> int16_t& { return accel[lead_p[c + 1] - m]; });
     }
-    if (lead_p[LEADS - 1] != COLUMNS - 1)
-        ramp(static_cast<int16_t>(COLUMNS - lead_p[LEADS - 1]), lead_accel[LEADS - 1],
+    if (lead_p[LEADS - 1] != PC_SCREEN_W - 1)
+        ramp(static_cast<int16_t>(PC_SCREEN_W - lead_p[LEADS - 1]), lead_accel[LEADS - 1],
              [&](int m) -> int16_t& { return accel[lead_p[LEADS - 1] + m]; });
 
-    for (int i = 0; i < COLUMNS; ++i) {
-        np[i] = ROWS;
-        op[i] = ROWS;
+    for (int i = 0; i < PC_SCREEN_W; ++i) {
+        np[i] = PC_SCREEN_H;
+        op[i] = PC_SCREEN_H;
         color[i] = static_cast<uint8_t>(random_below(15));
     }
 
@@ -127,11 +126,11 @@ void FLAME_OUT() {
     // Each frame paints, in every live column, a band of accel rows straight
     // above the last one, one palette index further on.
     for (int frame = 0; frame < FLAME_FRAMES; ++frame) {
-        for (int i = 0; i < COLUMNS; ++i) {
+        for (int i = 0; i < PC_SCREEN_W; ++i) {
             if (np[i] <= 0) continue;
             op[i] = np[i];
             np[i] = static_cast<int16_t>(np[i] - accel[i]);
-            for (int row = op[i] - 1; row >= np[i] && row >= 0; --row) VIDEO_BUFFER[row * COLUMNS + i] = color[i];
+            for (int row = op[i] - 1; row >= np[i] && row >= 0; --row) VIDEO_BUFFER[row * PC_SCREEN_W + i] = color[i];
             if (++color[i] > FLAME_COLORS - 1) color[i] = 0;
         }
         pc_host_frame_tick();

@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr uint32_t BUFFER_BYTES = PC_FRAME_BYTES + 1;  // the picture and a spare byte
-constexpr int HEADER_BYTES = 128;
-constexpr int PALETTE_BYTES = 768;
-constexpr uint8_t END_OF_FILE = 255;
+constexpr uint32_t buffer_bytes = PC_FRAME_BYTES + 1;  // the picture and a spare byte
+constexpr int header_bytes = 128;
+constexpr int palette_bytes = 768;
+constexpr uint8_t end_of_file = 255;
 
 // What a well-formed file can hold: the header, at worst two bytes for every
 // byte of the buffer, the palette's marker byte and the palette. One read of
@@ -31,8 +31,8 @@ constexpr uint8_t END_OF_FILE = 255;
 // short only at its end), so a load costs its open, one read and a close;
 // only a longer file (runs of length 0, bytes after the palette) is read on
 // in pieces of this size.
-constexpr size_t READ_BYTES = HEADER_BYTES + 2 * size_t{BUFFER_BYTES} + 1 + PALETTE_BYTES;
-uint8_t read_buffer[READ_BYTES];
+constexpr size_t read_bytes = header_bytes + 2 * size_t{buffer_bytes} + 1 + palette_bytes;
+uint8_t read_buffer[read_bytes];
 
 // The file as a stream of bytes, 255 once it is used up.
 struct byte_source {
@@ -50,16 +50,16 @@ struct byte_source {
         position = 0;
         length = 0;
         if (exhausted) return;
-        const ssize_t n = ::read(fd, read_buffer, READ_BYTES);
+        const ssize_t n = ::read(fd, read_buffer, read_bytes);
         length = n > 0 ? static_cast<size_t>(n) : 0;
-        if (length < READ_BYTES) exhausted = true;
+        if (length < read_bytes) exhausted = true;
     }
 
     uint8_t next() {
         if (position == length) {
-            if (exhausted) return END_OF_FILE;
+            if (exhausted) return end_of_file;
             refill();
-            if (length == 0) return END_OF_FILE;
+            if (length == 0) return end_of_file;
         }
         return read_buffer[position++];
     }
@@ -89,13 +89,13 @@ void parse_header(const uint8_t* h, pcx_header_typ* header) {
 
 // Room the fast steps need ahead of them: the longest run (63) and the
 // 16-byte store of a short run both fit.
-constexpr uint32_t FAST_ROOM = 64;
+constexpr uint32_t fast_room = 64;
 
 // Codes below 192 are one pixel; a code 192 + n is followed by the value of
 // a run of n pixels (n = 0 stores nothing). A run is cut at the buffer's end.
 void decode_pixels(byte_source& source, uint8_t* buffer) {
     uint32_t produced = 0;
-    while (produced < BUFFER_BYTES) {
+    while (produced < buffer_bytes) {
         // Away from the buffer's end and with both bytes of a step at hand,
         // the steps run on local positions (a store into the picture may
         // alias anything, so positions kept in the source would be stored
@@ -104,7 +104,7 @@ void decode_pixels(byte_source& source, uint8_t* buffer) {
         // steps that follow, since the decoder always fills the whole buffer.
         size_t at = source.position;
         const size_t end = source.length;
-        while (at + 2 <= end && produced + FAST_ROOM <= BUFFER_BYTES) {
+        while (at + 2 <= end && produced + fast_room <= buffer_bytes) {
             const uint8_t code = read_buffer[at];
             if (code < 192) {
                 buffer[produced++] = code;
@@ -121,7 +121,7 @@ void decode_pixels(byte_source& source, uint8_t* buffer) {
             produced += n;
         }
         source.position = at;
-        if (produced >= BUFFER_BYTES) break;
+        if (produced >= buffer_bytes) break;
 
         // Near either end: one step at a time, reading through the source.
         const uint8_t code = source.next();
@@ -130,7 +130,7 @@ void decode_pixels(byte_source& source, uint8_t* buffer) {
             continue;
         }
         const uint8_t value = source.next();
-        const uint32_t run = std::min<uint32_t>(code - 192u, BUFFER_BYTES - produced);
+        const uint32_t run = std::min<uint32_t>(code - 192u, buffer_bytes - produced);
         std::memset(buffer + produced, value, run);
         produced += run;
     }
@@ -141,15 +141,15 @@ void decode_pixels(byte_source& source, uint8_t* buffer) {
 // too short to hold them has no palette: every byte reads as the end of the
 // file (255), so every entry becomes (63, 63, 63).
 void read_palette(const byte_source& source, RGB_color_typ* palette) {
-    uint8_t bytes[PALETTE_BYTES];
-    std::memset(bytes, END_OF_FILE, sizeof bytes);
+    uint8_t bytes[palette_bytes];
+    std::memset(bytes, end_of_file, sizeof bytes);
     if (source.whole) {
-        if (source.length >= PALETTE_BYTES)
-            std::memcpy(bytes, read_buffer + source.length - PALETTE_BYTES, PALETTE_BYTES);
+        if (source.length >= palette_bytes)
+            std::memcpy(bytes, read_buffer + source.length - palette_bytes, palette_bytes);
     } else {
         struct stat st;
-        if (::fstat(source.fd, &st) == 0 && st.st_size >= PALETTE_BYTES)
-            (void)::pread(source.fd, bytes, PALETTE_BYTES, st.st_size - PALETTE_BYTES);  // bytes unread stay 255
+        if (::fstat(source.fd, &st) == 0 && st.st_size >= palette_bytes)
+            (void)::pread(source.fd, bytes, palette_bytes, st.st_size - palette_bytes);  // bytes unread stay 255
     }
     for (int i = 0; i < 256; ++i) {
         palette[i].red = static_cast<uint8_t>(bytes[i * 3] >> 2);
@@ -163,7 +163,7 @@ void read_palette(const byte_source& source, RGB_color_typ* palette) {
 uint16_t SPRITE_WIDTH = 16, SPRITE_HEIGHT = 16;
 
 void PCX_INIT(pcx_picture_typ* image) {
-    image->buffer = static_cast<uint8_t*>(farmalloc(BUFFER_BYTES));
+    image->buffer = static_cast<uint8_t*>(farmalloc(buffer_bytes));
     if (image->buffer == nullptr) {
         SETMODE(3);
         dos::printf("\nOh dear! We couldn't allocate the PCX screen buffer.");
@@ -173,7 +173,7 @@ void PCX_INIT(pcx_picture_typ* image) {
         dos::printf("\nfunction PCX_Init.");
         dos::exit(1);
     }
-    std::memset(image->buffer, 0, BUFFER_BYTES);
+    std::memset(image->buffer, 0, buffer_bytes);
 }
 
 void PCX_DELETE(pcx_picture_typ* image) {
@@ -187,7 +187,7 @@ int16_t PCX_LOAD(const char* filename, pcx_picture_typ* image, int16_t enable_pa
     if (file < 0) return 0;
 
     byte_source source(file);
-    uint8_t header[HEADER_BYTES];
+    uint8_t header[header_bytes];
     for (uint8_t& byte : header) byte = source.next();
     parse_header(header, &image->header);
     decode_pixels(source, image->buffer);

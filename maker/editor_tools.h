@@ -132,11 +132,17 @@ inline constexpr int32_t editor_map_status_y = 192;  // the status line's top ro
 // ---- Sheet import (editor_sheet_import.cpp) ---------------------------------
 // The key on the picture (with the capture box placed) that takes the sheet.
 inline constexpr int editor_key_sheet_lower = 'a', editor_key_sheet_upper = 'A';
-// Asks for the gap between cells (default 0) on the text screen, then takes
-// the cell at (x, y) for C_CHAR and the following cells, left to right, then
-// down, a pitch of the box plus the gap, for the following characters: only
-// cells wholly inside the picture, up to the font's last character. Returns
-// how many characters were taken.
+// How the cells of a sheet lie: the gap between them, how many stand in a
+// row (0: as many as the picture holds), how many characters to take (0: to
+// the font's last one).
+struct editor_sheet {
+    int32_t gap = 0, across = 0, count = 0;
+};
+// Asks for the three on the text screen (Return takes the default of each),
+// then takes the cell at (x, y) for C_CHAR and the following cells, left to
+// right, then down, at a pitch of the box plus the gap, for the following
+// characters: only cells wholly inside the picture, up to the font's last
+// character. Returns how many characters were taken.
 int editor_sheet_import(const uint8_t* picture, int32_t x, int32_t y);
-// The same without the question.
-int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, int32_t gap);
+// The same without the questions.
+int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, const editor_sheet& sheet);

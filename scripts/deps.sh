@@ -10,6 +10,8 @@ set -euo pipefail
 BUILD_PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libfreetype-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valgrind
                clang libclang-rt-14-dev xvfb xdotool imagemagick
+               # a window manager for trying the window as a user would
+               openbox
                # real fonts and font tools the converter is proved against
                console-setup-linux console-data xfonts-utils xfonts-terminus pcf2bdf bdf2psf
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
@@ -17,7 +19,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                fontforge unifont unifont-bin
                # readers the converter's newer formats are proved against:
                # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
-               love python3-fontforge fonts-dejavu-core libfreetype-dev
+               love python3-fontforge fonts-dejavu-core
                # the web page, built and driven in a headless browser
                emscripten chromium npm)
 WEB_PACKAGES=(emscripten python3)

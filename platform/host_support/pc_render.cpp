@@ -26,12 +26,20 @@ void pc_render_graphics(pc_rgb_image* out) {
     }
 }
 
-void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on) {
+void pc_render_text_cells(pc_rgb_image* out, int cell_height, bool blink_on, int col0, int row0, int cols,
+                          int rows) {
     const int scale = cell_height >= 16 ? 2 : 1;
     const int ch_h = 8 * scale;
-    out->width = PC_TEXT_COLS * 8;
-    out->height = PC_TEXT_ROWS * ch_h;
-    out->rgb.assign(size_t(out->width) * out->height * 3, 0);
+    const int width = PC_TEXT_COLS * 8, height = PC_TEXT_ROWS * ch_h;
+    if (out->width != width || out->height != height) {
+        out->width = width;
+        out->height = height;
+        out->rgb.assign(size_t(width) * height * 3, 0);
+    }
+    const int col1 = col0 + cols > PC_TEXT_COLS ? PC_TEXT_COLS : col0 + cols;
+    const int row1 = row0 + rows > PC_TEXT_ROWS ? PC_TEXT_ROWS : row0 + rows;
+    if (col0 < 0) col0 = 0;
+    if (row0 < 0) row0 = 0;
     // The sixteen text colours are DAC entries 0-15 of the default table.
     uint8_t colors[16][3];
     for (int i = 0; i < 16; ++i) {
@@ -41,8 +49,8 @@ void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on) {
         colors[i][2] = pc_expand_level(e.blue);
     }
     const int cur_col = pc_video_cursor()->col, cur_row = pc_video_cursor()->row;
-    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
-        for (int col = 0; col < PC_TEXT_COLS; ++col) {
+    for (int row = row0; row < row1; ++row) {
+        for (int col = col0; col < col1; ++col) {
             const pc_text_cell cell = PC_TEXT_SCREEN[row][col];
             int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
             if ((cell.attr & 0x80) && !blink_on) fg = bg;
@@ -61,6 +69,11 @@ void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on) {
             }
         }
     }
+}
+
+void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on) {
+    out->width = 0;  // every pixel is drawn afresh
+    pc_render_text_cells(out, cell_height, blink_on, 0, 0, PC_TEXT_COLS, PC_TEXT_ROWS);
 }
 
 void pc_render_screen(pc_rgb_image* out) {

@@ -25,5 +25,11 @@ void pc_render_graphics(pc_rgb_image* out);
 // foreground and the cursor (an underline on the cell's two lowest rows of
 // 16, or its last row of 8) is drawn.
 void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on);
+// The same for the cells of columns col0.. col0 + cols - 1 and rows row0..
+// row0 + rows - 1 only, drawn into an image that holds the whole screen
+// (made, black, when it has another size); the other pixels stay as they
+// are. Hosts redraw only the cells that changed so.
+void pc_render_text_cells(pc_rgb_image* out, int cell_height, bool blink_on, int col0, int row0, int cols,
+                          int rows);
 // Whichever mode is set (text with cell height 8, blink on).
 void pc_render_screen(pc_rgb_image* out);

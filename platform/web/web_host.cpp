@@ -132,7 +132,7 @@ void remember_shown(double ms) {
 
 void present(double ms) {
     web_state& s = state();
-    WINDOW_SCREEN_IMAGE(&s.image, blink_on_at(ms));
+    window_screen_image(&s.image, blink_on_at(ms));
     const int width = s.image.width, height = s.image.height;
     const bool same_size = width == s.rgba_width && height == s.rgba_height;
     s.rgba.resize(size_t(width) * height * 4);
@@ -222,7 +222,7 @@ bool handle_key(const web_event& e) {
     press.alt = mods & 4;
     press.numlock = mods & 8;
     press.letter = static_cast<char>(static_cast<int>(e.v[3]));
-    uint8_t codes[WINDOW_MAX_CODES];
+    uint8_t codes[window_max_codes];
     int n = window_key_pc_codes(press, codes);
     for (int i = 0; i < n; ++i) pc_key_push(codes[i]);
     // Printable characters come from what the key types, so the user's
@@ -248,7 +248,7 @@ bool handle(const web_event& e) {
         case MOTION: {
             // v[1], v[2]: motion in CSS pixels; v[3], v[4]: the canvas's size.
             int dx = 0, dy = 0;
-            WINDOW_MOTION_COUNTS(&s.motion, e.v[1], e.v[2], e.v[3], e.v[4], &dx, &dy);
+            window_motion_counts(&s.motion, e.v[1], e.v[2], e.v[3], e.v[4], &dx, &dy);
             if (dx == 0 && dy == 0) return false;
             pc_mouse_add_motion(dx, dy);
             return true;

@@ -1,10 +1,12 @@
 // The window host: shows the stand-in PC in an SDL2 window and hands the
 // window's keyboard and mouse to it, behind the machine's host seam
-// (pc_host.h). The only part of the project that knows SDL, with
-// window_keys.h and window_main.cpp.
+// (pc_host.h). The only part of the project that knows SDL, with the rest
+// of this folder: window_state.h and the three parts it joins, window_keys
+// (key codes) and window_view (where the picture goes).
 //
 // Showing: the screen is presented from the services that poll or wait,
-// only when it changed, at most once a display refresh (the display's rate,
+// only when it changed, and then only the part that changed (rows of the
+// frame, text cells), at most once a display refresh (the display's rate,
 // 60 Hz when it says none) and always before a wait for a key. A poll that
 // finds nothing new (no event, no unread input, nothing to show) waits for
 // an event until the next refresh before it answers, so a program polling
@@ -31,7 +33,7 @@
 // program's terminate hook from its next poll or wait (within a second in
 // a key wait), then end it the same way. A program
 // that ends by itself in text mode with text on the screen leaves it in
-// the window until a key (see WINDOW_LINGER).
+// the window until a key (see window_linger).
 #pragma once
 #include <SDL.h>
 
@@ -49,30 +51,32 @@ struct window_options {
 
 // Opens the window and installs the host. False with *error set when SDL
 // or the window cannot be had.
-bool WINDOW_OPEN(const window_options& options, std::string* error);
+bool window_open(const window_options& options, std::string* error);
 // When the program ends in text mode with text on the screen (a closing
 // text, an error message), keeps the window showing it until a key, as the
 // PC's screen kept it after the program; not after the user closed the
 // window (who ends it then with the program's `status`). main and the
 // host's shutdown call it.
-void WINDOW_LINGER(int status);
+void window_linger(int status);
 // Closes the window and shuts SDL down; the null host is back. Safe to call
 // more than once.
-void WINDOW_CLOSE();
+void window_close();
 
 // For tests and main.
-SDL_Window* WINDOW_SDL_WINDOW();
+SDL_Window* window_sdl_window();
 // Where the picture lies in the window's drawable area now.
-window_view WINDOW_CURRENT_VIEW();
-// The window's pixels as last presented (its whole drawable area). Exact
-// with the software renderer (SDL's dummy driver); false on failure.
-bool WINDOW_READ_BACK(pc_rgb_image* out);
-// How many times the screen was presented since the window opened.
-uint64_t WINDOW_PRESENTS();
+window_view window_current_view();
+// The window's pixels as last presented (its whole drawable area), exact;
+// false on failure.
+bool window_read_back(pc_rgb_image* out);
+// How many times the screen was presented since the window opened, and
+// how many window pixels those presents handed to the display.
+uint64_t window_presents();
+uint64_t window_pixels_presented();
 // How many polls found nothing new and waited for an event.
-uint64_t WINDOW_IDLE_WAITS();
+uint64_t window_idle_waits();
 // Whether the pointer is captured for the program now.
-bool WINDOW_MOUSE_CAPTURED();
+bool window_mouse_captured();
 // Writes the next numbered screenshot; returns its file name, or "" when it
 // could not be written.
-std::string WINDOW_SCREENSHOT();
+std::string window_screenshot();

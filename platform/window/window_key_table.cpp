@@ -221,14 +221,14 @@ bool window_key_is_keypad(window_key key) {
     return key >= WINDOW_KEY_KP_DIVIDE && key <= WINDOW_KEY_KP_PERIOD;
 }
 
-int window_key_pc_codes(const window_key_press& press, uint8_t out[WINDOW_MAX_CODES]) {
+int window_key_pc_codes(const window_key_press& press, uint8_t out[window_max_codes]) {
     return put(code_of(press), out);
 }
 
-int window_text_pc_codes(const char* utf8, size_t size, uint8_t out[WINDOW_MAX_CODES]) {
+int window_text_pc_codes(const char* utf8, size_t size, uint8_t out[window_max_codes]) {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     int n = 0;
-    for (size_t i = 0; i < size && s[i] != 0 && n < WINDOW_MAX_CODES;) {
+    for (size_t i = 0; i < size && s[i] != 0 && n < window_max_codes;) {
         uint32_t unicode = 0;
         i += decode_utf8(s + i, &unicode);
         int code = cp437_of(unicode);

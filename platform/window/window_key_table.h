@@ -112,7 +112,7 @@ enum window_key : uint16_t {
 };
 
 // At most this many codes come from one event.
-inline constexpr int WINDOW_MAX_CODES = 32;
+inline constexpr int window_max_codes = 32;
 
 // One key press with the modifiers held.
 struct window_key_press {
@@ -126,11 +126,11 @@ struct window_key_press {
 // and a scan code. 0 for keys that come as text (letters, digits, signs
 // without Ctrl or Alt), for modifiers and for keys with no PC code.
 // Ctrl+letter follows press.letter, so the layout's letter counts.
-int window_key_pc_codes(const window_key_press& press, uint8_t out[WINDOW_MAX_CODES]);
+int window_key_pc_codes(const window_key_press& press, uint8_t out[window_max_codes]);
 // The numeric keypad's keys: their codes come from the key press by the
 // NumLock rule, so the text a system sends for them is to be dropped.
 bool window_key_is_keypad(window_key key);
 // The codes of typed text (UTF-8, up to size bytes or a 0): ASCII 32-126 as
 // itself, Latin-1 letters and signs as their code page 437 codes, the rest
 // dropped. Returns how many went into out.
-int window_text_pc_codes(const char* utf8, size_t size, uint8_t out[WINDOW_MAX_CODES]);
+int window_text_pc_codes(const char* utf8, size_t size, uint8_t out[window_max_codes]);

@@ -13,7 +13,7 @@ static_assert(int{SDL_SCANCODE_PRINTSCREEN} == int{WINDOW_KEY_PRINTSCREEN} &&
 static_assert(int{SDL_SCANCODE_LCTRL} == int{WINDOW_KEY_LCTRL} &&
               int{SDL_SCANCODE_RALT} == int{WINDOW_KEY_RALT});
 
-window_host_key WINDOW_HOST_KEY(const SDL_KeyboardEvent& key) {
+window_host_key window_host_key_for(const SDL_KeyboardEvent& key) {
     if (key.type != SDL_KEYDOWN) return window_host_key::NONE;
     const SDL_Keysym& k = key.keysym;
     const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
@@ -29,8 +29,8 @@ window_host_key WINDOW_HOST_KEY(const SDL_KeyboardEvent& key) {
     return window_host_key::NONE;
 }
 
-int WINDOW_KEY_CODES(window_keyboard* kb, const SDL_KeyboardEvent& key,
-                     uint8_t out[WINDOW_MAX_CODES]) {
+int window_key_codes(window_keyboard* kb, const SDL_KeyboardEvent& key,
+                     uint8_t out[window_max_codes]) {
     kb->mod = key.keysym.mod;
     if (key.type != SDL_KEYDOWN) return 0;
     // X11 sends the keypad's digit or operator as text as well; the code
@@ -48,8 +48,8 @@ int WINDOW_KEY_CODES(window_keyboard* kb, const SDL_KeyboardEvent& key,
     return window_key_pc_codes(press, out);
 }
 
-int WINDOW_TEXT_CODES(window_keyboard* kb, const SDL_TextInputEvent& text,
-                      uint8_t out[WINDOW_MAX_CODES]) {
+int window_text_codes(window_keyboard* kb, const SDL_TextInputEvent& text,
+                      uint8_t out[window_max_codes]) {
     if (kb->drop_next_text) {
         kb->drop_next_text = false;
         return 0;
@@ -58,7 +58,7 @@ int WINDOW_TEXT_CODES(window_keyboard* kb, const SDL_TextInputEvent& text,
     return window_text_pc_codes(text.text, sizeof text.text, out);
 }
 
-void WINDOW_KEYBOARD_RESYNC(window_keyboard* kb, uint16_t mod) {
+void window_keyboard_resync(window_keyboard* kb, uint16_t mod) {
     kb->mod = mod;
     kb->drop_next_text = false;
 }

@@ -34,21 +34,21 @@ enum class window_host_key {
 };
 
 // Which host key a key press is (repeats included; the caller ignores them).
-window_host_key WINDOW_HOST_KEY(const SDL_KeyboardEvent& key);
+window_host_key window_host_key_for(const SDL_KeyboardEvent& key);
 
 // State kept between events.
 struct window_keyboard {
-    uint16_t mod = 0;           // modifiers as of the last key event
+    uint16_t mod = 0;             // modifiers as of the last key event
     bool drop_next_text = false;  // the last key press was a keypad key
 };
 
 // The codes of one key press (SDL_KEYDOWN, repeats too) into out; returns
 // how many (0 for keys that come as text, for modifiers and for keys with
 // no PC code). Key releases only update the modifiers and give 0.
-int WINDOW_KEY_CODES(window_keyboard* kb, const SDL_KeyboardEvent& key,
-                     uint8_t out[WINDOW_MAX_CODES]);
+int window_key_codes(window_keyboard* kb, const SDL_KeyboardEvent& key,
+                     uint8_t out[window_max_codes]);
 // The codes of one text event (UTF-8) into out; returns how many.
-int WINDOW_TEXT_CODES(window_keyboard* kb, const SDL_TextInputEvent& text,
-                      uint8_t out[WINDOW_MAX_CODES]);
+int window_text_codes(window_keyboard* kb, const SDL_TextInputEvent& text,
+                      uint8_t out[window_max_codes]);
 // After the window regains the focus: the modifiers as SDL now has them.
-void WINDOW_KEYBOARD_RESYNC(window_keyboard* kb, uint16_t mod);
+void window_keyboard_resync(window_keyboard* kb, uint16_t mod);

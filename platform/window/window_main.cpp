@@ -20,12 +20,12 @@ int main(int, char** argv) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     std::string error;
-    if (!WINDOW_OPEN(options, &error)) {
+    if (!window_open(options, &error)) {
         std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), error.c_str());
         return 1;
     }
     const int status = MAIN();
-    WINDOW_LINGER(status);
-    WINDOW_CLOSE();
+    window_linger(status);
+    window_close();
     return status;
 }

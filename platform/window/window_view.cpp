@@ -5,12 +5,12 @@
 
 #include "pc_video.h"
 
-int WINDOW_ROWS_FACTOR(int kx) { return (kx * 12 + 5) / 10; }
+int window_rows_factor(int kx) { return (kx * 12 + 5) / 10; }
 
-window_view WINDOW_FIT(int width, int height) {
+window_view window_fit(int width, int height) {
     window_view v;
     for (int kx = 1;; ++kx) {
-        int ky = WINDOW_ROWS_FACTOR(kx);
+        int ky = window_rows_factor(kx);
         if (PC_SCREEN_W * kx > width || PC_SCREEN_H * ky > height) break;
         v.kx = kx;
         v.ky = ky;
@@ -22,22 +22,22 @@ window_view WINDOW_FIT(int width, int height) {
     return v;
 }
 
-window_view WINDOW_FIRST_SIZE(int desktop_w, int desktop_h) {
+window_view window_first_size(int desktop_w, int desktop_h) {
     constexpr int LARGEST = 4;  // 1280x1000
     window_view v;
     v.kx = LARGEST;
     if (desktop_w > 0 && desktop_h > 0) {
-        v = WINDOW_FIT(desktop_w, desktop_h);
+        v = window_fit(desktop_w, desktop_h);
         if (v.kx > LARGEST) v.kx = LARGEST;
     }
-    v.ky = WINDOW_ROWS_FACTOR(v.kx);
+    v.ky = window_rows_factor(v.kx);
     v.x = v.y = 0;
     v.w = PC_SCREEN_W * v.kx;
     v.h = PC_SCREEN_H * v.ky;
     return v;
 }
 
-void WINDOW_MOTION_COUNTS(window_motion* m, double xrel, double yrel, double view_w, double view_h,
+void window_motion_counts(window_motion* m, double xrel, double yrel, double view_w, double view_h,
                           int* dx, int* dy) {
     if (view_w <= 0 || view_h <= 0) {
         *dx = *dy = 0;
@@ -56,7 +56,7 @@ void WINDOW_MOTION_COUNTS(window_motion* m, double xrel, double yrel, double vie
     *dy = static_cast<int>(whole_y);
 }
 
-void WINDOW_SCREEN_IMAGE(pc_rgb_image* out, bool blink_on) {
+void window_screen_image(pc_rgb_image* out, bool blink_on) {
     if (pc_video_mode() == 0x13) {
         pc_render_graphics(out);
     } else {
@@ -64,9 +64,9 @@ void WINDOW_SCREEN_IMAGE(pc_rgb_image* out, bool blink_on) {
     }
 }
 
-void WINDOW_ASPECT_IMAGE(pc_rgb_image* out, bool blink_on) {
+void window_aspect_image(pc_rgb_image* out, bool blink_on) {
     pc_rgb_image shown;
-    WINDOW_SCREEN_IMAGE(&shown, blink_on);
+    window_screen_image(&shown, blink_on);
     out->width = shown.width;
     out->height = shown.height * 6 / 5;
     out->rgb.resize(size_t(out->width) * out->height * 3);

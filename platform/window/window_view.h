@@ -19,13 +19,13 @@ struct window_view {
 };
 
 // The factors for picture scale kx: ky = kx * 1.2, rounded.
-int WINDOW_ROWS_FACTOR(int kx);
+int window_rows_factor(int kx);
 // The largest picture that fits in an area of width x height, centred
 // (1x1 at the top left when not even that fits).
-window_view WINDOW_FIT(int width, int height);
+window_view window_fit(int width, int height);
 // The first window size: the largest picture up to 4x5 (1280x1000) that
 // fits in the usable desktop area given (0 x 0: unknown, 4x5).
-window_view WINDOW_FIRST_SIZE(int desktop_w, int desktop_h);
+window_view window_first_size(int desktop_w, int desktop_h);
 
 // Relative pointer motion to mouse counts: one count is one picture pixel
 // of the window's picture, whatever its size. The fraction of a count is
@@ -35,14 +35,14 @@ struct window_motion {
 };
 // xrel, yrel: motion in the same units as view_w, view_h (the picture's
 // size in the window). Sets the whole counts in *dx, *dy.
-void WINDOW_MOTION_COUNTS(window_motion* m, double xrel, double yrel, double view_w, double view_h,
+void window_motion_counts(window_motion* m, double xrel, double yrel, double view_w, double view_h,
                           int* dx, int* dy);
 
 // The screen at 1x with the aspect, as the screenshot key saves it: mode
 // 13h as 320x240 (rows repeated by nearest neighbour: five rows of the
 // picture become six), text mode as 640x480 from the 8x16 cells. blink_on
 // as shown at that moment.
-void WINDOW_ASPECT_IMAGE(pc_rgb_image* out, bool blink_on);
+void window_aspect_image(pc_rgb_image* out, bool blink_on);
 // The screen as shown in the window before scaling: 320x200 for mode 13h,
 // 640x400 for text mode.
-void WINDOW_SCREEN_IMAGE(pc_rgb_image* out, bool blink_on);
+void window_screen_image(pc_rgb_image* out, bool blink_on);

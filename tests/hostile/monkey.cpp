@@ -398,14 +398,14 @@ void random_event(std::mt19937_64& rng, session_script& s) {
     } else if (r < 90) {
         s.idle(between(rng, 1, 40));
     } else if (r < 91) {
-        // A whole sheet: the import, a place for the box, the sheet key, a gap.
+        // A whole sheet: the import, a place for the box, the sheet key, its answers.
         s.key('f');
         random_answer(rng, s);
         int x, y;
         random_place(rng, &x, &y);
         move_to(s, x, y);
         s.key(rng() % 2 ? 'a' : 'A');
-        s.line(rng() % 3 ? pick(rng, NUMBERS) : "");
+        for (int i = 0; i < 3; ++i) s.line(rng() % 3 ? pick(rng, NUMBERS) : "");  // gap, across, count
     } else if (r < 92 && rng() % 40 == 0) {
         s.close();  // the window's close button
     } else if (r < 93) {

@@ -12,6 +12,7 @@
 
 #include "editor_fixture.h"
 #include "editor_tools.h"
+#include "pc_memory.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
 #include "test_paths.h"
@@ -519,7 +520,9 @@ struct sheet_case {
     int depth;
     int16_t character_num, first;  // the font's characters; C_CHAR at the import
     int x, y;                       // where the capture box is placed
-    const char* gap;                // the answer to the gap question
+    const char* gap_answer;         // the answers to the questions: gap, cells across, characters
+    const char* across_answer;
+    const char* count_answer;
     int gap_pixels;                 // the gap it gives
     int across, down;               // cells in a row and rows taken (the last row may be short)
     int taken;
@@ -528,7 +531,8 @@ struct sheet_case {
 class EditorSheetImport : public EditorTest, public ::testing::WithParamInterface<sheet_case> {};
 
 // 5x4 glyphs: cells left to right, then down, each at the pitch, as far as
-// the picture's edge or the font's last character; one undo step.
+// the picture's edge, the cells asked for in a row, the characters asked
+// for or the font's last character; one undo step.
 TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     const sheet_case& c = GetParam();
     const std::string path = KVX_TEMP_DIR(std::string("sheet_") + c.name) + "/sheet.pcx";
@@ -538,7 +542,7 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     editor_start_with_font(font.f);
     C_CHAR = c.first;
     pointer p;
-    p.key('f').line(path).to(c.x, c.y).key('a').line(c.gap).look("taken");
+    p.key('f').line(path).to(c.x, c.y).key('a').line(c.gap_answer).line(c.across_answer).line(c.count_answer).look("taken");
     p.key(editor_key_undo).look("undone").key('q');
     EXPECT_EQ(run(p.s), 0);
 
@@ -564,13 +568,58 @@ INSTANTIATE_TEST_SUITE_P(
     Sheets, EditorSheetImport,
     ::testing::Values(
         // Ends at the font's last character, in the first row.
-        sheet_case{"font_end_8bit", 8, 20, 2, 10, 10, "", 0, 62, 1, 18},
+        sheet_case{"font_end_8bit", 8, 20, 2, 10, 10, "", "", "", 0, 62, 1, 18},
         // Three cells across (300, 306, 312; 318 would cross the edge), two
         // rows (190, 195; 200 would): six characters of twenty.
-        sheet_case{"picture_corner_gap_1", 8, 20, 2, 300, 190, "1", 1, 3, 2, 6},
+        sheet_case{"picture_corner_gap_1", 8, 20, 2, 300, 190, "1", "", "", 1, 3, 2, 6},
         // Gap 3 over 1-bit glyphs: rows of 40 cells, the font's end in the third row.
-        sheet_case{"rows_1bit_gap_3", 1, 100, 0, 0, 0, "3", 3, 40, 3, 100},
-        sheet_case{"no_number_is_gap_0", 1, 100, 7, 1, 2, "wide", 0, 63, 2, 93},
+        sheet_case{"rows_1bit_gap_3", 1, 100, 0, 0, 0, "3", "", "", 3, 40, 3, 100},
+        sheet_case{"no_numbers_are_the_defaults", 1, 100, 7, 1, 2, "wide", "many", "all", 0, 63, 2, 93},
+        // Rows of 4 cells, 10 characters: two whole rows and two cells of a third.
+        sheet_case{"four_across_ten_characters", 8, 20, 3, 50, 20, "2", "4", "10", 2, 4, 3, 10},
+        // More characters asked for than the font has left: to its end.
+        sheet_case{"count_past_the_font_end", 1, 30, 25, 0, 0, "0", "2", "99", 0, 2, 3, 5},
         // Only whole cells: a box that reaches past the picture's edge takes nothing.
-        sheet_case{"box_past_the_edge_takes_nothing", 8, 20, 4, 318, 50, "0", 0, 1, 1, 0}),
+        sheet_case{"box_past_the_edge_takes_nothing", 8, 20, 4, 318, 50, "0", "", "", 0, 1, 1, 0}),
     [](const ::testing::TestParamInfo<sheet_case>& info) { return std::string(info.param.name); });
+
+// ---- The history's reach and its failures ------------------------------------------
+
+// 300 steps (an invert of each character, on round past the last) all come
+// back, then forward again.
+TEST_F(EditorTools, ThreeHundredStepsUndoAndRedo) {
+    pointer p;
+    for (int i = 0; i < 300; ++i) p.key('i').key('+');
+    p.look("done");
+    for (int i = 0; i < 300; ++i) p.key(editor_key_undo);
+    p.look("undone");
+    for (int i = 0; i < 300; ++i) p.key(editor_key_redo);
+    p.look("redone").key('q');
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_TRUE(fonts_equal(seen("undone").working.f, owned_font::built_in(1).f));
+    EXPECT_EQ(seen("undone").c_char, 0);
+    EXPECT_TRUE(fonts_equal(seen("redone").working.f, seen("done").working.f));
+    EXPECT_EQ(seen("redone").c_char, 299 % 256) << "the character of the last step";
+}
+
+// Undoing a new font needs room for the font before it: without, a message
+// and nothing changes; with room again the undo goes through.
+TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {
+    pointer p;
+    p.key('n');
+    for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0"}) p.line(answer);
+    p.look("new").key(editor_key_undo);
+    p.s.mark("message").key(' ');
+    p.look("refused").key(editor_key_undo).look("undone").key('q');
+    uint32_t free_before = 0;
+    actions["new"] = [&] {
+        free_before = farcoreleft();
+        pc_memory_set_free(1000);  // the built-in font's block is 2049 bytes
+    };
+    actions["refused"] = [&] { pc_memory_set_free(free_before); };
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_EQ(seen("message").video_mode, 0x03);
+    EXPECT_TRUE(fonts_equal(seen("refused").working.f, seen("new").working.f));
+    EXPECT_EQ(seen("refused").video_mode, 0x13);
+    EXPECT_TRUE(fonts_equal(seen("undone").working.f, owned_font::built_in(1).f));
+}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "headless_host.h"
+#include "pc_console.h"
 #include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
@@ -193,6 +194,31 @@ TEST(HeadlessPng, TextModeIsDrawnWithTheRomSet) {
     pc_rgb_image direct;
     pc_render_text(&direct, 8, true);
     EXPECT_EQ(image.rgb, direct.rgb);
+}
+
+TEST(Render, TextCellsDrawnPartByPartEqualTheWholeScreen) {
+    bios_set_video_mode(0x03);
+    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
+        for (int col = 0; col < PC_TEXT_COLS; ++col) {
+            PC_TEXT_SCREEN[row][col] = {static_cast<uint8_t>((row * 31 + col) % 256),
+                                        static_cast<uint8_t>((row * 5 + col * 11) % 256)};
+        }
+    }
+    gotoxy(80, 25);
+    for (bool blink : {true, false}) {
+        for (int cell_height : {8, 16}) {
+            pc_rgb_image whole, parts;
+            pc_render_text(&whole, cell_height, blink);
+            // Another screen first, then every cell again in uneven blocks.
+            pc_render_graphics(&parts);
+            for (int row = 0; row < PC_TEXT_ROWS; row += 3) {
+                for (int col = 0; col < PC_TEXT_COLS; col += 7) {
+                    pc_render_text_cells(&parts, cell_height, blink, col, row, 7, 3);
+                }
+            }
+            EXPECT_TRUE(parts.rgb == whole.rgb) << "cell height " << cell_height << ", blink " << blink;
+        }
+    }
 }
 
 TEST(Render, SixBitLevelsExpandRounded) {

@@ -52,7 +52,7 @@ void expected_pixel(int x, int y, uint8_t rgb[3]) {
 
 // Compares the window with the frame blown up by the view's factors, black
 // around it; names the first wrong pixel and writes both as PNGs.
-::testing::AssertionResult WINDOW_SHOWS_FRAME(const std::string& name, const pc_rgb_image& shown,
+::testing::AssertionResult window_shows_frame(const std::string& name, const pc_rgb_image& shown,
                                               const window_view& v) {
     pc_rgb_image expected;
     expected.width = shown.width;
@@ -105,10 +105,10 @@ TEST_P(Picture, IsTheFrameThroughTheDac) {
     outportb(PC_DAC_PIXEL_MASK, c.mask);
     asymmetric_frame();
     show();
-    const window_view v = WINDOW_CURRENT_VIEW();
+    const window_view v = window_current_view();
     EXPECT_EQ(v.w, 320 * v.kx);
     EXPECT_EQ(v.h, 200 * v.ky);
-    EXPECT_TRUE(WINDOW_SHOWS_FRAME(c.name, read_back(), v));
+    EXPECT_TRUE(window_shows_frame(c.name, read_back(), v));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Picture, ::testing::ValuesIn(PICTURE_CASES),
@@ -160,7 +160,7 @@ TEST_F(Host, TextModeShowsTheCellsWithBlinkAndCursorAtOnePixelEach) {
 
 TEST_F(Host, TextModeFillsTheSameRectangleAsGraphics) {
     open(1280, 1000);
-    const window_view v = WINDOW_CURRENT_VIEW();
+    const window_view v = window_current_view();
     bios_set_video_mode(0x03);
     // Light grey cells in the four corners.
     for (auto [col, row] : {std::pair{0, 0}, {79, 0}, {0, 24}, {79, 24}}) PC_TEXT_SCREEN[row][col] = {' ', 0x70};
@@ -175,6 +175,101 @@ TEST_F(Host, TextModeFillsTheSameRectangleAsGraphics) {
     EXPECT_FALSE(grey(v.x + 16 * v.kx / 2, v.y + 16 * v.ky / 2));  // the next cell is black
 }
 
+// ---- Only what changed -----------------------------------------------------
+
+// Text cells in every attribute, a blinking one among them.
+void varied_text() {
+    bios_set_video_mode(0x03);
+    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
+        for (int col = 0; col < PC_TEXT_COLS; ++col) {
+            PC_TEXT_SCREEN[row][col] = {static_cast<uint8_t>('!' + (row * 7 + col) % 90),
+                                        static_cast<uint8_t>((row * 13 + col * 3) % 256)};
+        }
+    }
+    gotoxy(10, 3);
+}
+
+// After changes presented part by part, the window is what a whole present
+// of the same screen gives.
+struct change_case {
+    const char* name;
+    int width, height;  // 1280x1000: text 2 x 2.5, graphics 4 x 5
+    void (*before)();
+    void (*change)();
+};
+void PrintTo(const change_case& c, std::ostream* os) { *os << c.name; }
+
+const change_case CHANGE_CASES[] = {
+    {"text_cells_and_cursor", 1280, 1000, varied_text,
+     [] {
+         PC_TEXT_SCREEN[0][0] = {'A', 0x1F};
+         PC_TEXT_SCREEN[24][79] = {'Z', 0x4E};
+         PC_TEXT_SCREEN[12][40].attr ^= 0x80;
+         gotoxy(70, 20);
+     }},
+    {"text_at_an_odd_scale", 960, 800, varied_text,
+     [] {
+         PC_TEXT_SCREEN[5][33] = {'#', 0x2A};
+         gotoxy(1, 1);
+     }},
+    {"frame_rows", 1280, 1000,
+     [] {
+         bios_set_video_mode(0x13);
+         distinct_palette();
+         asymmetric_frame();
+     },
+     [] {
+         std::memset(PC_VGA_MEMORY + 50 * 320 + 7, 200, 320 * 10);
+         PC_VGA_MEMORY[199 * 320 + 319] = 1;
+     }},
+};
+
+class PresentChanges : public WindowTest, public ::testing::WithParamInterface<change_case> {};
+
+TEST_P(PresentChanges, PartByPartEqualsWhole) {
+    const change_case& c = GetParam();
+    open(c.width, c.height);
+    // Text: once in each phase of the blink (with the cursor shown and not).
+    for (int phase = 0; phase < 2; ++phase) {
+        c.before();
+        show();
+        if (pc_video_mode() != 0x13) show();  // a blink has just begun
+        c.change();
+        show();
+        const pc_rgb_image part_by_part = read_back();
+        push_window_event(SDL_WINDOWEVENT_EXPOSED);  // draws everything again
+        show();
+        const pc_rgb_image whole = read_back();
+        ASSERT_EQ(part_by_part.width, whole.width);
+        EXPECT_TRUE(part_by_part.rgb == whole.rgb) << c.name << ", phase " << phase;
+        if (pc_video_mode() == 0x13) {
+            EXPECT_TRUE(window_shows_frame(c.name, whole, window_current_view()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PresentChanges, ::testing::ValuesIn(CHANGE_CASES),
+                         [](const ::testing::TestParamInfo<change_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Host, ABlinkHandsOverOnlyTheCursorCellAndTheBlinkingCells) {
+    open(640, 400);  // text cells one to one: 8 x 16 window pixels
+    bios_set_video_mode(0x03);
+    cprintf("Press any key");
+    PC_TEXT_SCREEN[10][5] = {'*', 0x8E};  // blinks
+    PC_TEXT_SCREEN[10][9] = {'*', 0x8E};
+    gotoxy(14, 1);
+    show();
+    // The next presents come from the blink alone.
+    for (int blink = 0; blink < 2; ++blink) {
+        const uint64_t pixels = window_pixels_presented();
+        show();
+        // The cursor's cell, and row 10 from column 5 to 9.
+        EXPECT_EQ(window_pixels_presented() - pixels, uint64_t(8 * 16 + 5 * 8 * 16)) << "blink " << blink;
+    }
+}
+
 TEST_F(Host, WhatTheProgramDrewIsShownBeforeItWaitsForAKey) {
     open(640, 400);
     bios_set_video_mode(0x13);
@@ -182,9 +277,9 @@ TEST_F(Host, WhatTheProgramDrewIsShownBeforeItWaitsForAKey) {
     show();
     asymmetric_frame();
     // The key comes long after getch has begun to wait.
-    PUSH_LATER(KEY_EVENT(SDL_SCANCODE_RETURN, SDLK_RETURN), 500);
+    window_push_later(window_key_event(SDL_SCANCODE_RETURN, SDLK_RETURN), 500);
     EXPECT_EQ(getch(), 13);
-    EXPECT_TRUE(WINDOW_SHOWS_FRAME("before_getch", read_back(), WINDOW_CURRENT_VIEW()));
+    EXPECT_TRUE(window_shows_frame("before_getch", read_back(), window_current_view()));
 }
 
 TEST_F(Host, EachFrameTickShowsTheStep) {
@@ -193,10 +288,10 @@ TEST_F(Host, EachFrameTickShowsTheStep) {
     distinct_palette();
     for (int step = 0; step < 3; ++step) {
         std::memset(PC_VGA_MEMORY, 10 + step, PC_FRAME_BYTES);
-        const uint64_t before = WINDOW_PRESENTS();
+        const uint64_t before = window_presents();
         pc_host_frame_tick();
-        EXPECT_EQ(WINDOW_PRESENTS(), before + 1) << "step " << step;
-        EXPECT_TRUE(WINDOW_SHOWS_FRAME("tick", read_back(), WINDOW_CURRENT_VIEW())) << "step " << step;
+        EXPECT_EQ(window_presents(), before + 1) << "step " << step;
+        EXPECT_TRUE(window_shows_frame("tick", read_back(), window_current_view())) << "step " << step;
     }
 }
 
@@ -204,9 +299,9 @@ TEST_F(Host, PollingAnUnchangedScreenPresentsNothing) {
     open(640, 400);
     bios_set_video_mode(0x13);
     show();
-    const uint64_t before = WINDOW_PRESENTS();
+    const uint64_t before = window_presents();
     for (int i = 0; i < 5; ++i) kbhit();
-    EXPECT_EQ(WINDOW_PRESENTS(), before);
+    EXPECT_EQ(window_presents(), before);
 }
 
 TEST_F(Host, AKeyLeftUnreadDoesNotKeepMousePollsFromWaiting) {
@@ -216,9 +311,9 @@ TEST_F(Host, AKeyLeftUnreadDoesNotKeepMousePollsFromWaiting) {
     show();
     push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE);
     mouse_get_button_status();  // hands the key over, answers at once
-    const uint64_t before = WINDOW_IDLE_WAITS();
+    const uint64_t before = window_idle_waits();
     for (int i = 0; i < 4; ++i) mouse_get_button_status();
-    EXPECT_GT(WINDOW_IDLE_WAITS(), before);
+    EXPECT_GT(window_idle_waits(), before);
     EXPECT_EQ(pc_key_count(), 1);
 }
 
@@ -227,11 +322,11 @@ TEST_F(Host, PollRightAfterInputAnswersAtOnce) {
     focus();
     bios_set_video_mode(0x13);
     show();
-    const uint64_t before = WINDOW_IDLE_WAITS();
+    const uint64_t before = window_idle_waits();
     push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE);
     mouse_get_button_status();  // the program's mouse call takes the event
     EXPECT_EQ(kbhit(), 1);      // and its key check right after finds the key
-    EXPECT_EQ(WINDOW_IDLE_WAITS(), before);
+    EXPECT_EQ(window_idle_waits(), before);
 }
 
 // ---- Screenshots and fullscreen -------------------------------------------
@@ -275,10 +370,10 @@ TEST_F(Host, AltReturnTogglesFullscreenAndReachesNoProgram) {
     focus();
     push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
     EXPECT_TRUE(codes().empty());
-    EXPECT_TRUE(SDL_GetWindowFlags(WINDOW_SDL_WINDOW()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    EXPECT_TRUE(SDL_GetWindowFlags(window_sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
     EXPECT_TRUE(codes().empty());
-    EXPECT_FALSE(SDL_GetWindowFlags(WINDOW_SDL_WINDOW()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    EXPECT_FALSE(SDL_GetWindowFlags(window_sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // ---- The mouse ------------------------------------------------------------
@@ -299,7 +394,7 @@ TEST_F(Host, MotionIsOneCountPerPicturePixelAtTwoWindowSizes) {
     open(1280, 1000);  // 4x5
     focus();
     mouse_program();
-    ASSERT_TRUE(WINDOW_MOUSE_CAPTURED());
+    ASSERT_TRUE(window_mouse_captured());
     push_motion(8, 10);
     EXPECT_EQ(counts(), std::make_pair(2, 2));
     push_motion(3, 4);
@@ -307,9 +402,9 @@ TEST_F(Host, MotionIsOneCountPerPicturePixelAtTwoWindowSizes) {
     push_motion(1, 1);
     EXPECT_EQ(counts(), std::make_pair(1, 1));  // the fraction was kept
 
-    SDL_SetWindowSize(WINDOW_SDL_WINDOW(), 1000, 1000);  // 3x4, letterboxed
+    SDL_SetWindowSize(window_sdl_window(), 1000, 1000);  // 3x4, letterboxed
     kbhit();
-    ASSERT_EQ(WINDOW_CURRENT_VIEW().kx, 3);
+    ASSERT_EQ(window_current_view().kx, 3);
     push_motion(-9, 8);
     EXPECT_EQ(counts(), std::make_pair(-3, 2));
     push_motion(300, 400);
@@ -331,23 +426,23 @@ TEST_F(Host, ButtonsMakeTheButtonWordAndAQuickClickIsSeen) {
     EXPECT_EQ(mouse_get_button_status(), PC_MOUSE_RIGHT | PC_MOUSE_MIDDLE);
     push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_EQ(mouse_get_button_status(), 0);  // nothing stays held
-    EXPECT_FALSE(WINDOW_MOUSE_CAPTURED());
+    EXPECT_FALSE(window_mouse_captured());
 }
 
 TEST_F(Host, CtrlAltReleasesThePointerAndAClickTakesItBackUnseen) {
     open(640, 400);
     focus();
     mouse_program();
-    ASSERT_TRUE(WINDOW_MOUSE_CAPTURED());
+    ASSERT_TRUE(window_mouse_captured());
     push_key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
     push_key(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LCTRL | KMOD_LALT);
     EXPECT_TRUE(codes().empty());
-    EXPECT_FALSE(WINDOW_MOUSE_CAPTURED());
+    EXPECT_FALSE(window_mouse_captured());
     push_motion(40, 40);
     EXPECT_EQ(counts(), std::make_pair(0, 0));
     push_button(SDL_BUTTON_LEFT, true);
     EXPECT_EQ(mouse_get_button_status(), 0);  // the click was the window's
-    EXPECT_TRUE(WINDOW_MOUSE_CAPTURED());
+    EXPECT_TRUE(window_mouse_captured());
     push_button(SDL_BUTTON_LEFT, false);
     push_motion(4, 4);
     EXPECT_EQ(mouse_get_button_status(), 0);
@@ -362,7 +457,7 @@ TEST_F(Host, ClickThatBringsTheFocusBackIsTheWindows) {
     focus();  // as a window manager gives it on a click, before the click
     push_button(SDL_BUTTON_LEFT, true);
     EXPECT_EQ(mouse_get_button_status(), 0);
-    EXPECT_TRUE(WINDOW_MOUSE_CAPTURED());
+    EXPECT_TRUE(window_mouse_captured());
     push_button(SDL_BUTTON_LEFT, false);
     EXPECT_EQ(mouse_get_button_status(), 0);
     push_button(SDL_BUTTON_LEFT, true);  // the next click is the program's
@@ -374,12 +469,12 @@ TEST_F(Host, PointerIsLeftAloneInTextModeAndByProgramsWithoutAMouse) {
     focus();
     bios_set_video_mode(0x13);
     kbhit();
-    EXPECT_FALSE(WINDOW_MOUSE_CAPTURED()) << "the program never called the mouse driver";
+    EXPECT_FALSE(window_mouse_captured()) << "the program never called the mouse driver";
     mouse_get_button_status();
-    EXPECT_TRUE(WINDOW_MOUSE_CAPTURED());
+    EXPECT_TRUE(window_mouse_captured());
     bios_set_video_mode(0x03);
     kbhit();
-    EXPECT_FALSE(WINDOW_MOUSE_CAPTURED());
+    EXPECT_FALSE(window_mouse_captured());
     push_motion(10, 10);
     EXPECT_EQ(counts(), std::make_pair(0, 0));
 }
@@ -391,16 +486,16 @@ TEST_F(Host, ClosingTextStaysUntilAKey) {
     focus();
     bios_set_video_mode(0x03);
     cprintf("Goodbye");
-    PUSH_LATER(KEY_EVENT(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), 300);
-    WINDOW_LINGER(0);
-    EXPECT_NE(std::string(SDL_GetWindowTitle(WINDOW_SDL_WINDOW())).find("press a key"), std::string::npos);
+    window_push_later(window_key_event(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), 300);
+    window_linger(0);
+    EXPECT_NE(std::string(SDL_GetWindowTitle(window_sdl_window())).find("press a key"), std::string::npos);
 }
 
 TEST_F(Host, BlankTextScreenDoesNotWait) {
     open(640, 400);
     bios_set_video_mode(0x03);
     pc_key_push('x');  // a wait would clear this and block
-    WINDOW_LINGER(0);
+    window_linger(0);
     EXPECT_EQ(pc_key_count(), 1);
 }
 

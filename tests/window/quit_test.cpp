@@ -22,7 +22,7 @@ void open_window() {
     window_options options;
     options.title = "QUITTEST";
     std::string error;
-    if (!WINDOW_OPEN(options, &error)) std::exit(90);
+    if (!window_open(options, &error)) std::exit(90);
 }
 
 // Where the program is when the user closes the window: each never returns
@@ -54,7 +54,7 @@ void in_effect_frames() {
 }
 void in_closing_text() {
     cprintf("Goodbye");
-    WINDOW_LINGER(0);
+    window_linger(0);
 }
 
 struct wait_case {
@@ -85,13 +85,13 @@ void end_later(how h) {
     SDL_Event e{};
     switch (h) {
         case QUIT_EVENT_PUSHED:
-            PUSH_LATER(QUIT_EVENT(), 200);
+            window_push_later(window_quit_event(), 200);
             break;
         case WINDOW_CLOSED:
             e.type = SDL_WINDOWEVENT;
             e.window.event = SDL_WINDOWEVENT_CLOSE;
-            e.window.windowID = SDL_GetWindowID(WINDOW_SDL_WINDOW());
-            PUSH_LATER(e, 200);
+            e.window.windowID = SDL_GetWindowID(window_sdl_window());
+            window_push_later(e, 200);
             break;
         case SIGTERM_SENT:
             SDL_AddTimer(200, send_signal, reinterpret_cast<void*>(intptr_t{SIGTERM}));

@@ -29,7 +29,7 @@ class Fit : public ::testing::TestWithParam<fit_case> {};
 
 TEST_P(Fit, PlacesThePicture) {
     const fit_case& c = GetParam();
-    const window_view v = WINDOW_FIT(c.width, c.height);
+    const window_view v = window_fit(c.width, c.height);
     EXPECT_EQ(v.kx, c.kx);
     EXPECT_EQ(v.ky, c.ky);
     EXPECT_EQ(v.x, c.x);
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Fit, ::testing::ValuesIn(FIT_CASES),
 TEST(Fit, RowsFactorIsTheNearestToTheCrtAspect) {
     // ky / kx as near 1.2 as whole numbers get.
     const int expected[] = {0, 1, 2, 4, 5, 6, 7, 8, 10, 11, 12};
-    for (int kx = 1; kx <= 10; ++kx) EXPECT_EQ(WINDOW_ROWS_FACTOR(kx), expected[kx]) << "kx " << kx;
+    for (int kx = 1; kx <= 10; ++kx) EXPECT_EQ(window_rows_factor(kx), expected[kx]) << "kx " << kx;
 }
 
 struct first_size_case {
@@ -70,7 +70,7 @@ class FirstSize : public ::testing::TestWithParam<first_size_case> {};
 
 TEST_P(FirstSize, FitsTheDesktop) {
     const first_size_case& c = GetParam();
-    const window_view v = WINDOW_FIRST_SIZE(c.desktop_w, c.desktop_h);
+    const window_view v = window_first_size(c.desktop_w, c.desktop_h);
     EXPECT_EQ(v.w, c.w);
     EXPECT_EQ(v.h, c.h);
 }
@@ -106,7 +106,7 @@ TEST_P(Motion, BecomesPicturePixels) {
     ASSERT_EQ(c.moves.size(), c.counts.size());
     for (size_t i = 0; i < c.moves.size(); ++i) {
         int dx = 99, dy = 99;
-        WINDOW_MOTION_COUNTS(&m, c.moves[i].first, c.moves[i].second, c.view_w, c.view_h, &dx, &dy);
+        window_motion_counts(&m, c.moves[i].first, c.moves[i].second, c.view_w, c.view_h, &dx, &dy);
         EXPECT_EQ(std::make_pair(dx, dy), c.counts[i]) << "move " << i;
     }
 }

@@ -16,7 +16,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
-    WINDOW_CLOSE();
+    window_close();
     pc_key_clear();
     pc_mouse_reset();
 }
@@ -28,7 +28,7 @@ void WindowTest::open(int width, int height) {
     options.width = width;
     options.height = height;
     std::string error;
-    ASSERT_TRUE(WINDOW_OPEN(options, &error)) << error;
+    ASSERT_TRUE(window_open(options, &error)) << error;
 }
 
 void WindowTest::focus() { push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED); }
@@ -36,7 +36,7 @@ void WindowTest::focus() { push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED); }
 void WindowTest::push_key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod, bool down, bool repeat) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = SDL_GetWindowID(WINDOW_SDL_WINDOW());
+    e.key.windowID = SDL_GetWindowID(window_sdl_window());
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat;
     e.key.keysym.scancode = scancode;
@@ -48,7 +48,7 @@ void WindowTest::push_key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod, 
 void WindowTest::push_text(const char* utf8) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
-    e.text.windowID = SDL_GetWindowID(WINDOW_SDL_WINDOW());
+    e.text.windowID = SDL_GetWindowID(window_sdl_window());
     SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
@@ -56,7 +56,7 @@ void WindowTest::push_text(const char* utf8) {
 void WindowTest::push_motion(int xrel, int yrel) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = SDL_GetWindowID(WINDOW_SDL_WINDOW());
+    e.motion.windowID = SDL_GetWindowID(window_sdl_window());
     e.motion.xrel = xrel;
     e.motion.yrel = yrel;
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
@@ -65,7 +65,7 @@ void WindowTest::push_motion(int xrel, int yrel) {
 void WindowTest::push_button(uint8_t button, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = SDL_GetWindowID(WINDOW_SDL_WINDOW());
+    e.button.windowID = SDL_GetWindowID(window_sdl_window());
     e.button.button = button;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
@@ -75,7 +75,7 @@ void WindowTest::push_button(uint8_t button, bool down) {
 void WindowTest::push_window_event(uint8_t event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(WINDOW_SDL_WINDOW());
+    e.window.windowID = SDL_GetWindowID(window_sdl_window());
     e.window.event = event;
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
@@ -88,14 +88,14 @@ std::vector<int> WindowTest::codes() {
 }
 
 void WindowTest::show() {
-    const uint64_t before = WINDOW_PRESENTS();
-    for (int i = 0; i < 1000 && WINDOW_PRESENTS() == before; ++i) kbhit();
-    ASSERT_GT(WINDOW_PRESENTS(), before) << "the window never presented";
+    const uint64_t before = window_presents();
+    for (int i = 0; i < 1000 && window_presents() == before; ++i) kbhit();
+    ASSERT_GT(window_presents(), before) << "the window never presented";
 }
 
 pc_rgb_image WindowTest::read_back() {
     pc_rgb_image image;
-    EXPECT_TRUE(WINDOW_READ_BACK(&image)) << SDL_GetError();
+    EXPECT_TRUE(window_read_back(&image)) << SDL_GetError();
     return image;
 }
 
@@ -108,9 +108,9 @@ Uint32 push_once(Uint32, void* param) {
 }
 }  // namespace
 
-void PUSH_LATER(const SDL_Event& e, uint32_t ms) { SDL_AddTimer(ms, push_once, new SDL_Event(e)); }
+void window_push_later(const SDL_Event& e, uint32_t ms) { SDL_AddTimer(ms, push_once, new SDL_Event(e)); }
 
-SDL_Event KEY_EVENT(SDL_Scancode scancode, SDL_Keycode sym) {
+SDL_Event window_key_event(SDL_Scancode scancode, SDL_Keycode sym) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
@@ -119,7 +119,7 @@ SDL_Event KEY_EVENT(SDL_Scancode scancode, SDL_Keycode sym) {
     return e;
 }
 
-SDL_Event QUIT_EVENT() {
+SDL_Event window_quit_event() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     return e;

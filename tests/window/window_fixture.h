@@ -36,6 +36,6 @@ protected:
 
 // Schedules an SDL event to be pushed after `ms` milliseconds, from SDL's
 // timer thread: input that arrives while the program is blocked.
-void PUSH_LATER(const SDL_Event& e, uint32_t ms);
-SDL_Event KEY_EVENT(SDL_Scancode scancode, SDL_Keycode sym);
-SDL_Event QUIT_EVENT();
+void window_push_later(const SDL_Event& e, uint32_t ms);
+SDL_Event window_key_event(SDL_Scancode scancode, SDL_Keycode sym);
+SDL_Event window_quit_event();

@@ -164,7 +164,7 @@ double idle_cpu_percent(pid_t pid) {
 // Whether the window's picture is `frame` (320x200, as the headless host
 // wrote it) blown up by whole factors, centred on black.
 ::testing::AssertionResult WINDOW_PICTURE_IS(const pc_rgb_image& window, const pc_rgb_image& frame) {
-    const window_view v = WINDOW_FIT(window.width, window.height);
+    const window_view v = window_fit(window.width, window.height);
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
             const uint8_t* got = &window.rgb[(size_t(y) * window.width + x) * 3];

@@ -167,21 +167,26 @@ bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std:
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
     std::vector<int> advances;
     if (!CONV_ADVANCES(font, &advances, error)) return false;
+    conv_codepage code_page;
+    if (!conv_codepage_for(*options, options->font_page, &code_page, error)) return false;
+    if (!conv_check_for_writer(font, "bmfont", advances, code_page, options, error)) return false;
     std::vector<int> codes;  // the codes written, with their ids
     std::vector<int32_t> ids;
-    int unmapped = 0;
+    std::vector<int> unmapped;
     for (int c = 0; c < font.count; ++c) {
-        const int32_t id = CONV_CODE_TO_UNICODE(c);
+        if (!conv_has_glyph(font, c, code_page)) continue;
+        const int32_t id = code_page.none ? c : code_page.char_of(c);
         if (id < 0) {
-            ++unmapped;
+            unmapped.push_back(c);
             continue;
         }
         codes.push_back(c);
         ids.push_back(id);
     }
-    if (codes.empty()) return fail(error, "no code of the font has a CP437 character to name it by");
-    if (unmapped > 0) {
-        options->notes.push_back(std::to_string(unmapped) + " codes past 255 left out (BMFont names glyphs by character)");
+    if (codes.empty()) return fail(error, "no glyph of the font has a character of " + code_page.name + " to name it by");
+    if (!unmapped.empty()) {
+        options->notes.push_back("codes " + conv_code_list(unmapped) + " left out: no character of " + code_page.name +
+                                 " names them");
     }
 
     std::string stem = file_part(path);
@@ -212,10 +217,10 @@ bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std:
     }
 
     std::ostringstream fnt;
-    const int descent = CONV_DESCENT(font, options->descent);
+    const int descent = conv_writer_descent(font, *options);
     const std::string face = options->name.empty() ? stem : options->name;
     if (face.find('"') != std::string::npos) return fail(error, "a BMFont face name cannot hold a double quote");
-    fnt << "info face=\"" << face << "\" size=" << font.height << " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100"
+    fnt << "info face=\"" << face << "\" size=" << font.height << " bold=0 italic=0 charset=\"\" unicode=" << (code_page.none ? 0 : 1) << " stretchH=100"
         << " smooth=0 aa=1 padding=0,0,0,0 spacing=1,1 outline=0\n";
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     std::ostringstream chars;
@@ -340,7 +345,7 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
     if (!BMFONT_TEXT(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     std::string raw;
-    long line_height = -1, pages = -1, unicode = 1;
+    long line_height = -1, base = -1, pages = -1, unicode = 1;
     std::string page_file;
     std::vector<fnt_char> chars;
     while (std::getline(text, raw)) {
@@ -349,6 +354,7 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
             if (!number(line, "unicode", 0, 1, &unicode, error, 1)) return false;
         } else if (line.tag == "common") {
             if (!number(line, "lineHeight", 0, 4096, &line_height, error)) return false;
+            if (!number(line, "base", 0, 4096, &base, error, -1)) return false;
             if (!number(line, "pages", 0, 1000, &pages, error, 1)) return false;
             if (pages != 1) return fail(error, "a BMFont of " + std::to_string(pages) + " pages (one page is read)");
         } else if (line.tag == "page") {
@@ -371,6 +377,8 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
         }
     }
     if (line_height < 0) return fail(error, "no common line");
+    conv_codepage code_page;
+    if (!conv_codepage_for(*options, "", &code_page, error)) return false;
     // The page is a file of that folder, named plainly: a name from the
     // descriptor never reaches another folder.
     if (page_file.empty() || page_file.find('/') != std::string::npos || page_file.find('\\') != std::string::npos ||
@@ -388,7 +396,7 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
     long cell_w = 0, cell_h = line_height;
     int unmapped = 0, cut = 0;
     for (const fnt_char& c : chars) {
-        const int code = unicode ? CONV_UNICODE_TO_CODE(int32_t(c.id)) : (c.id <= 32766 ? int(c.id) : -1);
+        const int code = unicode && !code_page.none ? code_page.code_of(uint32_t(c.id)) : (c.id <= 32766 ? int(c.id) : -1);
         if (code < 0) {
             ++unmapped;
             continue;
@@ -405,7 +413,7 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
             cell_h = std::max(cell_h, c.yoffset + c.height);
         }
     }
-    if (by_code.empty()) return fail(error, "no char of the font names a CP437 character");
+    if (by_code.empty()) return fail(error, "no char of the font names a character of " + code_page.name);
     if (cell_w > 255 || cell_h > 255) {
         return fail(error, "the glyphs need a cell of " + std::to_string(cell_w) + "x" + std::to_string(cell_h) +
                                " pixels (a .kvx font holds 255 a side)");
@@ -441,7 +449,16 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
             }
         }
     }
-    if (unmapped > 0) options->notes.push_back(std::to_string(unmapped) + " chars with no CP437 code left out");
+    if (unmapped > 0) {
+        options->notes.push_back(std::to_string(unmapped) + " chars with no code in " + code_page.name + " left out");
+    }
+    f.present.assign(size_t(f.count), 0);
+    for (const auto& entry : by_code) f.present[size_t(entry.first)] = 1;
+    if (unicode) {
+        options->font_page = code_page.name;
+        options->by_character = true;
+    }
+    if (base >= 0 && base <= f.height) options->cell_descent = int(f.height - base);
     if (cut > 0) options->notes.push_back(std::to_string(cut) + " ink pixels left of the pen or above the line cut");
     if (deep) {
         std::vector<RGB_color_typ> six(256);

@@ -6,8 +6,10 @@
 // and around them, on pages of at most 4096 rows; xadvance is the advance
 // Putstr gives the code; lineHeight the cell height; base the rows above
 // the baseline (from --descent, else found from the digits and capitals).
-// Char ids are Unicode (unicode=1): code c is CP437 character c; codes
-// without one are left out, with a note. 1-bit fonts: white glyphs on
+// Char ids are Unicode (unicode=1): code c is character c of the code page
+// (--codepage, else the source's own, else CP437); codes without one are
+// left out, with a note; with the code page "none" the ids are the codes
+// (unicode=0). Codes without a glyph are left out. 1-bit fonts: white glyphs on
 // transparent black (RGBA). 8-bit fonts: a palette PNG whose indexes are
 // the glyph bytes, its palette the default VGA palette with the font's
 // entries over it at color_offset, the clear pixel transparent (tRNS).

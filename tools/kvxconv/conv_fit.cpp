@@ -17,7 +17,10 @@ bool CONV_FIT_SPACING(conv_font* font, const std::vector<int>& advances, std::st
     for (int option : {int(Mono_Script), int(Monospaced), int(Normal_Space), int(Script)}) {
         font->spacing = option;
         std::vector<int> would;
-        if (!CONV_ADVANCES(*font, &would, error)) return false;
+        std::string why;
+        // Ink widths are measured by the font core: a font it cannot hold
+        // yet (one to be cut with --glyphs) keeps its advances as a table.
+        if (!CONV_ADVANCES(*font, &would, &why)) continue;
         bool all = true;
         for (size_t c = 0; c < advances.size() && all; ++c) all = advances[c] < 0 || would[c] == advances[c];
         if (all) return true;

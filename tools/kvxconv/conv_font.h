@@ -46,6 +46,8 @@ struct conv_options {
     std::string charset;          // BDF writing: "REGISTRY-ENCODING"
     std::string name;             // a family name for the formats that carry one
     bool layout = false;          // C source out: the record's parts as arrays of their own
+    int size = -1;                // scalable fonts in: pixels per em
+    int levels = -1, ramp_first = -1;  // scalable fonts in, 8 bits: the grey ramp
     int cell_width = -1, cell_height = -1;  // PNG sheet reading
     int gap = -1;                 // PNG sheet: pixels between and around the cells
     int depth = -1;               // PNG sheet reading: 1 or 8

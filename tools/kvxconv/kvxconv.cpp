@@ -15,6 +15,8 @@
 #include "conv_files.h"
 #include "conv_font.h"
 #include "csource_format.h"
+#include "freetype_format.h"
+#include "ttf_format.h"
 #include "kvx_format.h"
 #include "kvx_record.h"
 #include "png_format.h"
@@ -37,6 +39,8 @@ const char* const HELP =
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
     "  bmfont .fnt              BMFont text and PNG pages (write; read: one page)\n"
     "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
+    "  ttf   .ttf .otf .ttc     scalable fonts, rendered by FreeType at --size (read);\n"
+    "                           .ttf: pixels as squares, through FontForge (write)\n"
     "Inputs may be gzip'd (.gz after the ending).\n"
     "\n"
     "Options:\n"
@@ -76,6 +80,10 @@ const char* const HELP =
     "                               PNG, 1 bit: the colours (default 000000, ffffff,\n"
     "                               808080); reading takes ink on the ink's side\n"
     "  --gap-index N                PNG out, 8 bits: the gaps' palette index (default 7)\n"
+    "  --size PX                    scalable fonts in: pixels per em\n"
+    "  --levels N, --ramp FIRST     scalable fonts in at --depth 8: grey levels onto N\n"
+    "                               palette entries from FIRST on (default 8 from 16),\n"
+    "                               --paper to --ink (default 000000 to ffffff)\n"
     "  --layout                     C source out: the record's fields, advance table,\n"
     "                               glyph block and palette as arrays of their own\n"
     "  --help                       this text\n"
@@ -89,7 +97,8 @@ bool takes_value(const std::string& option) {
     static const char* const NAMES[] = {"--from",  "--to",    "--glyphs", "--spacing",   "--descent",   "--charset",
                                         "--name",  "--cell",  "--gap",    "--count",     "--depth",     "--threshold",
                                         "--clear", "--gap-index", "--ink", "--paper", "--gap-color",
-                                        "--range", "--first", "--codepage"};
+                                        "--range", "--first", "--codepage",
+                                        "--size", "--levels", "--ramp"};
     for (const char* name : NAMES) {
         if (option == name) return true;
     }
@@ -124,6 +133,8 @@ std::string format_of(std::string name) {
     const std::string ext = name.substr(dot + 1);
     if (ext == "kvx" || ext == "bdf" || ext == "yaff" || ext == "png") return ext;
     if (ext == "h" || ext == "c") return "c";
+    if (ext == "ttf") return "ttf";
+    if (ext == "otf" || ext == "ttc" || ext == "pfb" || ext == "pfa") return "scalable";
     if (ext == "psf" || ext == "psfu") return "psf";
     if (ext == "fnt") return "fnt";  // BMFont text, or a ROM dump (told by the bytes)
     if (ext == "rom" || ext == "bin") return "rom";
@@ -144,7 +155,7 @@ std::string no_format(const std::string& name, const char* option) {
 
 bool known(const std::string& format) {
     return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom" ||
-           format == "c" || format == "bmfont";
+           format == "c" || format == "bmfont" || format == "ttf" || format == "scalable";
 }
 
 bool parse_int(const std::string& s, long lo, long hi, long* out, int base = 10) {
@@ -181,6 +192,7 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
         ok = BMFONT_TEXT(bytes) ? BMFONT_READ(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
     }
     if (format == "bmfont") ok = BMFONT_READ(bytes, path, options, font, error);
+    if (format == "ttf" || format == "scalable") ok = FREETYPE_READ(bytes, options, font, error);
     if (!ok) *error = path + ": " + *error;
     return ok;
 }
@@ -215,6 +227,7 @@ int main(int argc, char** argv) {
     std::string from, to;
     bool info = false;
     long glyphs = -1, spacing = -1;
+    int colors_given = 0;  // 1 --ink, 2 --paper
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
@@ -312,8 +325,18 @@ int main(int argc, char** argv) {
         } else if (arg == "--gap-index") {
             if (!parse_int(value, 0, 255, &v)) return usage("--gap-index takes 0-255");
             options.gap_index = int(v);
+        } else if (arg == "--size") {
+            if (!parse_int(value, 1, 255, &v)) return usage("--size takes 1-255");
+            options.size = int(v);
+        } else if (arg == "--levels") {
+            if (!parse_int(value, 1, 255, &v)) return usage("--levels takes 1-255");
+            options.levels = int(v);
+        } else if (arg == "--ramp") {
+            if (!parse_int(value, 0, 255, &v)) return usage("--ramp takes 0-255");
+            options.ramp_first = int(v);
         } else if (arg == "--ink" || arg == "--paper" || arg == "--gap-color") {
             uint32_t* target = arg == "--ink" ? &options.ink : arg == "--paper" ? &options.paper : &options.gap_color;
+            colors_given |= arg == "--ink" ? 1 : arg == "--paper" ? 2 : 0;
             if (!parse_color(value, target)) return usage(arg + " takes a colour RRGGBB");
         } else {
             return usage("unknown option " + arg);
@@ -327,6 +350,11 @@ int main(int argc, char** argv) {
     if (from.empty()) return usage(no_format(input, "--from"));
 
     if (from == "c") return usage("C source is written only");
+    if (from == "ttf" || from == "scalable") {
+        // A ramp of grey levels runs from a dark screen to light ink unless told.
+        if ((colors_given & 1) == 0) options.ink = 0xFFFFFF;
+        if ((colors_given & 2) == 0) options.paper = 0x000000;
+    }
     conv_font font;
     std::string error;
     if (!read_font(input, from, &options, &font, &error)) return failure(error);
@@ -354,10 +382,13 @@ int main(int argc, char** argv) {
     }
     if (to.empty()) return usage(no_format(output, "--to"));
     if (to == "rom") return usage("raw ROM dumps are read only");
+    if (to == "scalable") return usage("scalable fonts are written as TrueType only: name the output .ttf");
 
     bool ok;
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
+    } else if (to == "ttf") {
+        ok = TTF_WRITE_FILE(font, &options, output, &error);
     } else if (to == "bmfont" || to == "fnt") {
         ok = BMFONT_WRITE_FILES(font, &options, output, &error);
     } else {

@@ -16,7 +16,7 @@
 
 #include "GRAPH.h"
 #include "frame_check.h"
-#include "graph_test_util.h"
+#include "graph_fixture.h"
 #include "pc_console.h"
 #include "pc_host.h"
 #include "pc_memory.h"

@@ -8,7 +8,7 @@
 
 #include "GRAPH.h"
 #include "frame_check.h"
-#include "graph_test_util.h"
+#include "graph_fixture.h"
 #include "headless_host.h"
 #include "pc_dac.h"
 #include "pc_host.h"

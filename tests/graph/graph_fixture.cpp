@@ -1,4 +1,4 @@
-#include "graph_test_util.h"
+#include "graph_fixture.h"
 
 #include <ostream>
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "GRAPH.h"
-#include "graph_test_util.h"
+#include "graph_fixture.h"
 #include "pc_dac.h"
 #include "pc_host.h"
 #include "pc_video.h"

@@ -10,7 +10,7 @@
 
 #include "GRAPH.h"
 #include "frame_check.h"
-#include "graph_test_util.h"
+#include "graph_fixture.h"
 #include "pc_dac.h"
 #include "pc_memory.h"
 #include "pc_rom_font.h"

@@ -1,4 +1,4 @@
-// Shared fixtures of the graphics tests: a recognisable background frame and
+// The graphics tests' fixture library: a recognisable background frame and
 // a DAC state that differs from the default table in every register.
 #pragma once
 #include <array>

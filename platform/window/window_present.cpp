@@ -1,0 +1,283 @@
+// Presenting and pacing: what the window shows, when, and how long a poll
+// waits. Only what changed is drawn and handed to the display: the rows of
+// the frame that differ, the text cells that differ (a blink: the blinking
+// cells and the cursor's); a new mode, a new DAC, a resize or an exposure
+// draws everything.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "window_state.h"
+
+namespace {
+
+constexpr double blink_ms = 250;       // half a blink period of text mode
+constexpr double idle_wait_ms = 1000;  // a key wait with nothing to show
+
+bool dac_differs(const window_shown& v) {
+    if (v.mask != pc_dac_pixel_mask()) return true;
+    for (int i = 0; i < 256; ++i) {
+        const pc_dac_entry e = pc_dac_register(i);
+        if (e.red != v.dac[i].red || e.green != v.dac[i].green || e.blue != v.dac[i].blue) return true;
+    }
+    return false;
+}
+
+bool cursor_moved(const window_shown& v) {
+    return v.cursor.col != pc_video_cursor()->col || v.cursor.row != pc_video_cursor()->row;
+}
+
+bool blinks(const pc_text_cell& cell) { return (cell.attr & 0x80) != 0; }
+
+// The parts of the picture (in its own pixels) that differ from what is
+// shown; false when everything must be drawn.
+bool find_changes(double ms, std::vector<SDL_Rect>* parts) {
+    window_state& s = window_st();
+    const window_shown& v = s.shown;
+    parts->clear();
+    if (s.force_present || !s.shown_valid || v.mode != pc_video_mode()) return false;
+    if (!window_text_mode()) {
+        if (dac_differs(v)) return false;
+        int first = -1, last = -1;
+        for (int y = 0; y < PC_SCREEN_H; ++y) {
+            if (std::memcmp(v.frame + y * PC_SCREEN_W, PC_VGA_MEMORY + y * PC_SCREEN_W, PC_SCREEN_W) != 0) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        }
+        if (first >= 0) parts->push_back({0, first, PC_SCREEN_W, last - first + 1});
+        return true;
+    }
+    const bool blink_changed = v.blink_on != window_blink_on_at(ms);
+    const bool moved = cursor_moved(v);
+    const pc_text_cursor now = *pc_video_cursor();
+    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
+        int lo = PC_TEXT_COLS, hi = -1;
+        for (int col = 0; col < PC_TEXT_COLS; ++col) {
+            const pc_text_cell& cell = PC_TEXT_SCREEN[row][col];
+            const pc_text_cell& was = v.text[row][col];
+            bool changed = cell.ch != was.ch || cell.attr != was.attr || (blink_changed && blinks(cell));
+            if ((blink_changed || moved) &&
+                ((col == now.col && row == now.row) || (col == v.cursor.col && row == v.cursor.row))) {
+                changed = true;
+            }
+            if (changed) {
+                lo = std::min(lo, col);
+                hi = col;
+            }
+        }
+        if (hi >= 0) parts->push_back({lo * 8, row * 16, (hi - lo + 1) * 8, 16});
+    }
+    return true;
+}
+
+void remember_shown(double ms) {
+    window_state& s = window_st();
+    window_shown& v = s.shown;
+    v.mode = pc_video_mode();
+    std::memcpy(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES);
+    for (int i = 0; i < 256; ++i) v.dac[i] = pc_dac_register(i);
+    v.mask = pc_dac_pixel_mask();
+    std::memcpy(v.text, PC_TEXT_SCREEN, sizeof v.text);
+    v.cursor = *pc_video_cursor();
+    v.blink_on = window_blink_on_at(ms);
+    s.shown_valid = true;
+    s.force_present = false;
+}
+
+// A canvas of the window surface's size, in its pixel format where that
+// has four bytes a pixel (then handing it over is a copy).
+bool ensure_canvas(SDL_Surface* window_surface) {
+    window_state& s = window_st();
+    if (s.canvas != nullptr && s.canvas->w == window_surface->w && s.canvas->h == window_surface->h) return true;
+    window_release_canvas();
+    const Uint32 format = window_surface->format->BytesPerPixel == 4 ? window_surface->format->format
+                                                                   : Uint32{SDL_PIXELFORMAT_RGB888};
+    s.canvas = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32, format);
+    if (s.canvas == nullptr) return false;
+    SDL_SetSurfaceBlendMode(s.canvas, SDL_BLENDMODE_NONE);
+    s.force_present = true;
+    return true;
+}
+
+uint32_t pixel_of(const SDL_PixelFormat* f, const uint8_t* rgb) {
+    return (uint32_t(rgb[0] >> f->Rloss) << f->Rshift) | (uint32_t(rgb[1] >> f->Gloss) << f->Gshift) |
+           (uint32_t(rgb[2] >> f->Bloss) << f->Bshift) | f->Amask;
+}
+
+// Scales part of the picture (nearest neighbour) into the canvas where the
+// view puts it; returns the canvas rectangle it covers.
+SDL_Rect scale_part(const SDL_Rect& part, const window_view& v) {
+    window_state& s = window_st();
+    const pc_rgb_image& pic = s.picture;
+    SDL_Surface* c = s.canvas;
+    // Canvas pixel x (from the view's left) shows picture pixel x * W / v.w,
+    // so picture columns [a, b) cover canvas columns [ceil(a v.w / W), ceil(b v.w / W)).
+    auto first_at = [](int p, int view, int picture) { return (p * view + picture - 1) / picture; };
+    const int x0 = first_at(part.x, v.w, pic.width), x1 = first_at(part.x + part.w, v.w, pic.width);
+    const int y0 = first_at(part.y, v.h, pic.height), y1 = first_at(part.y + part.h, v.h, pic.height);
+    const int cx0 = std::max(0, v.x + x0), cx1 = std::min(c->w, v.x + x1);
+    const int cy0 = std::max(0, v.y + y0), cy1 = std::min(c->h, v.y + y1);
+    if (cx0 >= cx1 || cy0 >= cy1) return {0, 0, 0, 0};
+    auto* base = static_cast<uint8_t*>(c->pixels);
+    int last_source_row = -1;
+    uint32_t* last_row = nullptr;
+    for (int cy = cy0; cy < cy1; ++cy) {
+        auto* out = reinterpret_cast<uint32_t*>(base + size_t(cy) * c->pitch) + cx0;
+        const int sy = (cy - v.y) * pic.height / v.h;
+        if (sy == last_source_row) {
+            std::memcpy(out, last_row, size_t(cx1 - cx0) * 4);
+            continue;
+        }
+        const uint8_t* in = &pic.rgb[size_t(sy) * pic.width * 3];
+        for (int cx = cx0; cx < cx1; ++cx) {
+            const int sx = (cx - v.x) * pic.width / v.w;
+            *out++ = pixel_of(c->format, in + sx * 3);
+        }
+        last_source_row = sy;
+        last_row = reinterpret_cast<uint32_t*>(base + size_t(cy) * c->pitch) + cx0;
+    }
+    return {cx0, cy0, cx1 - cx0, cy1 - cy0};
+}
+
+// Brings the picture up to date in `part` (text cells), or wholly.
+void redraw_picture(const SDL_Rect* part, bool blink) {
+    window_state& s = window_st();
+    if (!window_text_mode()) {
+        pc_render_graphics(&s.picture);
+    } else if (part == nullptr) {
+        pc_render_text(&s.picture, 16, blink);
+    } else {
+        pc_render_text_cells(&s.picture, 16, blink, part->x / 8, part->y / 16, part->w / 8, part->h / 16);
+    }
+}
+
+}  // namespace
+
+double window_now_ms() {
+    return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
+bool window_blink_on_at(double ms) { return (static_cast<uint64_t>(ms / blink_ms) & 1) == 0; }
+
+double window_until_blink(double ms) { return blink_ms - std::fmod(ms, blink_ms); }
+
+bool window_text_mode() { return pc_video_mode() != 0x13; }
+
+bool window_screen_changed(double ms) {
+    window_state& s = window_st();
+    if (s.force_present || !s.shown_valid) return true;
+    const window_shown& v = s.shown;
+    if (v.mode != pc_video_mode()) return true;
+    if (!window_text_mode()) return dac_differs(v) || std::memcmp(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES) != 0;
+    return v.blink_on != window_blink_on_at(ms) || cursor_moved(v) ||
+           std::memcmp(v.text, PC_TEXT_SCREEN, sizeof v.text) != 0;
+}
+
+void window_drawable_size(int* w, int* h) {
+    *w = *h = 0;
+    if (window_st().window != nullptr) SDL_GetWindowSizeInPixels(window_st().window, w, h);
+}
+
+void window_release_canvas() {
+    window_state& s = window_st();
+    if (s.canvas != nullptr) SDL_FreeSurface(s.canvas);
+    s.canvas = nullptr;
+}
+
+void window_present(double ms) {
+    window_state& s = window_st();
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (surface == nullptr || !ensure_canvas(surface)) return;
+    const bool blink = window_blink_on_at(ms);
+    const window_view v = window_fit(s.canvas->w, s.canvas->h);
+    static std::vector<SDL_Rect> parts;
+    static std::vector<SDL_Rect> shown_rects;
+    shown_rects.clear();
+    if (!find_changes(ms, &parts)) {
+        SDL_FillRect(s.canvas, nullptr, SDL_MapRGB(s.canvas->format, 0, 0, 0));
+        redraw_picture(nullptr, blink);
+        scale_part({0, 0, s.picture.width, s.picture.height}, v);
+        shown_rects.push_back({0, 0, s.canvas->w, s.canvas->h});
+    } else {
+        if (!parts.empty() && !window_text_mode()) redraw_picture(nullptr, blink);
+        for (const SDL_Rect& part : parts) {
+            if (window_text_mode()) redraw_picture(&part, blink);
+            const SDL_Rect r = scale_part(part, v);
+            if (r.w > 0 && r.h > 0) shown_rects.push_back(r);
+        }
+    }
+    for (SDL_Rect r : shown_rects) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(s.canvas, &r, surface, &to);
+        s.pixels_presented += uint64_t(r.w) * uint64_t(r.h);
+    }
+    if (!shown_rects.empty()) {
+        SDL_UpdateWindowSurfaceRects(s.window, shown_rects.data(), static_cast<int>(shown_rects.size()));
+    }
+    remember_shown(ms);
+    s.last_present_ms = ms;
+    ++s.presents;
+}
+
+double window_service_screen() {
+    window_state& s = window_st();
+    const double ms = window_now_ms();
+    if (!window_screen_changed(ms)) return -1;
+    const double due = s.last_present_ms + s.interval_ms;
+    if (ms >= due) {
+        window_present(ms);
+        return -1;
+    }
+    return due - ms;
+}
+
+void window_pump(int wait) {
+    window_state& s = window_st();
+    if (wait) {
+        // Show what the program drew before it waits, and keep the blink
+        // going while it does.
+        for (;;) {
+            pc_session_service();
+            window_drain();
+            const double pending = window_service_screen();
+            if (pc_key_count() > 0) {
+                s.input_in_last_poll = true;
+                return;
+            }
+            double timeout = pending >= 0 ? pending : idle_wait_ms;
+            if (window_text_mode()) timeout = std::min(timeout, window_until_blink(window_now_ms()));
+            window_wait_event(timeout);
+        }
+    }
+    const uint64_t presents_before = s.presents;
+    const bool input = window_drain();
+    const double pending = window_service_screen();
+    // Input handed over in this poll or the one before (the program may
+    // look for it with its next call) answers at once. Input the program
+    // leaves unread (a key while it polls only the mouse) does not: that
+    // would spin.
+    const bool fresh = input || s.input_in_last_poll;
+    s.input_in_last_poll = input;
+    if (fresh || s.presents != presents_before) return;
+    // Nothing new: wait for an event until the next refresh (or until what
+    // the program drew may be shown) before answering.
+    double timeout = pending >= 0 ? pending : s.interval_ms;
+    if (window_text_mode()) timeout = std::min(timeout, window_until_blink(window_now_ms()));
+    ++s.idle_waits;
+    s.input_in_last_poll = window_wait_event(timeout);
+    window_service_screen();
+}
+
+void window_frame_tick() {
+    window_state& s = window_st();
+    window_drain();
+    const double deadline = std::max(s.last_present_ms, s.last_tick_ms) + s.interval_ms;
+    for (double ms = window_now_ms(); ms < deadline; ms = window_now_ms()) {
+        window_wait_event(deadline - ms);
+        pc_session_service();
+    }
+    if (window_screen_changed(window_now_ms())) window_present(window_now_ms());
+    s.last_tick_ms = window_now_ms();
+}

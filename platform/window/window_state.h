@@ -1,0 +1,97 @@
+// What the window host's three parts share: its state, in one record that
+// opening the window sets afresh in one statement, and the calls between
+// the parts. Presenting and pacing (window_present.cpp), input and mouse
+// capture (window_input.cpp), opening and closing (window_host.cpp).
+// Internal to the window host.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "pc_console.h"
+#include "pc_host.h"
+#include "pc_keyboard.h"
+#include "pc_mouse.h"
+#include "pc_session.h"
+#include "pc_render.h"
+#include "window_host.h"
+#include "window_keys.h"
+#include "window_view.h"
+
+// What the window shows now, to tell what changed since.
+struct window_shown {
+    uint8_t mode = 0;
+    uint8_t frame[PC_FRAME_BYTES] = {};
+    pc_dac_entry dac[256] = {};
+    uint8_t mask = 0;
+    pc_text_cell text[PC_TEXT_ROWS][PC_TEXT_COLS] = {};
+    pc_text_cursor cursor;
+    bool blink_on = true;
+};
+
+struct window_state {
+    bool open = false;
+    bool quitting = false;   // the program is ending from the window
+    int ending_status = -1;  // the program's status while its last screen stays
+    window_options options;
+    SDL_Window* window = nullptr;
+
+    // Presenting and pacing.
+    SDL_Surface* canvas = nullptr;  // the window's picture, its size in pixels
+    pc_rgb_image picture;           // the screen at 320x200 or 640x400 as shown
+    double interval_ms = 1000.0 / 60;
+    double last_present_ms = -1e9;
+    double last_tick_ms = -1e9;
+    bool force_present = true;  // resized, exposed, just opened
+    bool shown_valid = false;
+    window_shown shown;
+    uint64_t presents = 0;
+    uint64_t idle_waits = 0;
+    uint64_t pixels_presented = 0;
+
+    // Input and mouse capture.
+    window_keyboard keyboard;
+    window_motion motion;
+    bool focused = false;
+    bool released = false;  // the user let the pointer go (Ctrl+Alt)
+    bool captured = false;
+    std::string shown_title;
+    bool input_in_last_poll = false;
+    double last_pump_ms = -1e9;
+    // Button events held back until the program has read the change before
+    // (a quick click is a press and a release within one poll: both must be
+    // seen). Keys, motion and closing are not held back.
+    std::deque<SDL_Event> buttons_held;
+};
+
+window_state& window_st();
+
+// Presenting and pacing.
+double window_now_ms();
+bool window_text_mode();
+bool window_blink_on_at(double ms);
+// Time until the blink of text mode next changes.
+double window_until_blink(double ms);
+// Whether what the window would show now differs from what it shows.
+bool window_screen_changed(double ms);
+// Shows what changed (everything after a resize or on opening).
+void window_present(double ms);
+// Presents when the screen changed and a refresh has passed since the last
+// present. Returns the time until a present falls due, or a negative value
+// when nothing waits to be shown.
+double window_service_screen();
+void window_pump(int wait);
+void window_frame_tick();
+// The window's surface in pixels, and the view of the picture in it.
+void window_drawable_size(int* w, int* h);
+void window_release_canvas();
+
+// Input and mouse capture.
+// Handles every event waiting; true when any gave the program input.
+bool window_drain();
+// Waits for one event for up to `ms` and handles it and any behind it.
+bool window_wait_event(double ms);
+void window_update_capture();
+[[noreturn]] void window_quit();

@@ -1,0 +1,161 @@
+#include "freetype_format.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+#include "conv_codepage.h"
+#include "conv_fit.h"
+
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    *error = what;
+    return false;
+}
+
+// Closes what FreeType opened, on every way out.
+struct ft_session {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~ft_session() {
+        if (face != nullptr) FT_Done_Face(face);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+};
+
+uint8_t to6(int v8) { return uint8_t((v8 * 63 + 127) / 255); }
+
+}  // namespace
+
+bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+    if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
+    const bool deep = options->depth == 8;
+    const int levels = options->levels > 0 ? options->levels : 8;
+    const int first = options->ramp_first >= 0 ? options->ramp_first : 16;
+    const int clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;
+    if (deep) {
+        if (first + levels - 1 > 255) return fail(error, "a ramp of " + std::to_string(levels) + " entries from " + std::to_string(first) + " runs past 255");
+        if (clear >= first && clear < first + levels) return fail(error, "the clear pixel " + std::to_string(clear) + " lies inside the ramp");
+    }
+
+    conv_codepage page;
+    if (!conv_codepage_for(*options, "", &page, error)) return false;
+    if (page.none) return fail(error, "a scalable font's glyphs are found by character: give a code page other than none");
+    // The codes --range and --glyphs keep, so the cell is measured on them.
+    auto kept = [&](int c) {
+        return (options->glyphs < 0 || c < options->glyphs) && (options->range_first < 0 || c >= options->range_first) &&
+               (options->range_last < 0 || c <= options->range_last);
+    };
+
+    ft_session ft;
+    if (FT_Init_FreeType(&ft.library) != 0) return fail(error, "FreeType cannot start");
+    if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
+        return fail(error, "not a font FreeType reads");
+    }
+    if (!FT_IS_SCALABLE(ft.face)) return fail(error, "not a scalable font (bitmap fonts have readers of their own)");
+    if (FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(options->size)) != 0) {
+        return fail(error, "FreeType cannot size the font at " + std::to_string(options->size) + " pixels");
+    }
+    const FT_Size_Metrics& m = ft.face->size->metrics;
+    const long ascent = (long(m.ascender) + 63) >> 6, descent = (63 - long(m.descender)) >> 6;
+    if (ascent < 0 || descent < 0 || ascent + descent > 255) {
+        return fail(error, "at " + std::to_string(options->size) + " pixels the font's lines are " +
+                               std::to_string(ascent + descent) + " rows (a .kvx font holds 255)");
+    }
+    const FT_Int32 load = deep ? FT_LOAD_DEFAULT : FT_LOAD_TARGET_MONO;
+    const FT_Render_Mode mode = deep ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+
+    // Each code's bitmap, kept until the cell's width is known.
+    struct rendered {
+        bool present = false;
+        int advance = 0, left = 0, top = 0, width = 0, rows = 0;
+        std::vector<uint8_t> levels;  // rows * width: 0/1, or grey 0-255
+    };
+    std::vector<rendered> glyphs(256);
+    int missing = 0, widest = 0;
+    for (int c = 0; c < 256; ++c) {
+        if (!kept(c)) continue;
+        const int32_t u = page.char_of(c);
+        const FT_UInt index = u < 0 ? 0 : FT_Get_Char_Index(ft.face, FT_ULong(u));
+        if (index == 0) {
+            ++missing;
+            continue;
+        }
+        if (FT_Load_Glyph(ft.face, index, load) != 0 || FT_Render_Glyph(ft.face->glyph, mode) != 0) {
+            return fail(error, "FreeType cannot render the glyph of code " + std::to_string(c));
+        }
+        const FT_GlyphSlot slot = ft.face->glyph;
+        const FT_Bitmap& b = slot->bitmap;
+        rendered& g = glyphs[size_t(c)];
+        g.present = true;
+        g.advance = int((slot->advance.x + 32) >> 6);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = int(b.width);
+        g.rows = int(b.rows);
+        g.levels.resize(size_t(g.width) * size_t(g.rows));
+        for (int y = 0; y < g.rows; ++y) {
+            const uint8_t* row = b.buffer + long(y) * b.pitch;
+            for (int x = 0; x < g.width; ++x) {
+                g.levels[size_t(y) * size_t(g.width) + size_t(x)] =
+                    b.pixel_mode == FT_PIXEL_MODE_MONO ? uint8_t((row[x / 8] >> (7 - x % 8)) & 1) : row[x];
+            }
+        }
+        if (g.advance > 255) {
+            return fail(error, "code " + std::to_string(c) + " advances " + std::to_string(g.advance) +
+                                   " pixels (a .kvx font holds 0-255)");
+        }
+        widest = std::max(widest, g.advance);
+    }
+    if (widest == 0 && std::none_of(glyphs.begin(), glyphs.end(), [](const rendered& g) { return g.present; })) {
+        return fail(error, "the font has a glyph for none of the codes kept (" + page.name + ")");
+    }
+
+    conv_font f;
+    f.clear_pixel = deep ? clear : 0;
+    f.reset(widest, int(ascent + descent), deep ? 8 : 1, 256);
+    std::vector<int> advances(256, -1);
+    f.present.assign(256, 0);
+    for (int c = 0; c < 256; ++c) {
+        const rendered& g = glyphs[size_t(c)];
+        if (!g.present) continue;
+        f.present[size_t(c)] = 1;
+        advances[size_t(c)] = g.advance;
+        for (int y = 0; y < g.rows; ++y) {
+            const long row = ascent - g.top + y;
+            if (row < 0 || row >= f.height) continue;
+            for (int x = 0; x < g.width; ++x) {
+                const long col = g.left + x;
+                if (col < 0 || col >= f.width) continue;
+                const uint8_t v = g.levels[size_t(y) * size_t(g.width) + size_t(x)];
+                if (!deep) {
+                    f.pixels[f.index(c, int(col), int(row))] = v;
+                } else {
+                    const int level = (v * levels + 127) / 255;
+                    if (level > 0) f.pixels[f.index(c, int(col), int(row))] = uint8_t(first + level - 1);
+                }
+            }
+        }
+    }
+    if (deep) {
+        f.color_offset = first;
+        for (int level = 1; level <= levels; ++level) {
+            auto mix = [&](int shift) {
+                const int from = int((options->paper >> shift) & 255), to = int((options->ink >> shift) & 255);
+                return to6(from + ((to - from) * level * 2 + (to >= from ? levels : -levels)) / (2 * levels));
+            };
+            f.palette.push_back({mix(16), mix(8), mix(0)});
+        }
+    }
+    if (!CONV_FIT_SPACING(&f, advances, error)) return false;
+    options->cell_descent = int(descent);
+    options->font_page = page.name;
+    options->by_character = true;
+    if (missing > 0) {
+        options->notes.push_back(std::to_string(missing) + " codes of " + page.name + " have no glyph in the font and stay blank");
+    }
+    *out = std::move(f);
+    return true;
+}

@@ -1,0 +1,30 @@
+// Scalable fonts in (TrueType, OpenType, Type 1: what FreeType reads),
+// rendered at --size PX pixels per em. Codes 0-255 are the characters of
+// the code page (--codepage, CP437 by default); a code the font has no
+// glyph for stays blank, and codes --range and --glyphs leave out are not
+// rendered, so they take no part in the cell.
+//
+// 1 bit (the default): FreeType's monochrome rendering with its
+// monochrome hinting. --depth 8: its anti-aliased rendering, each grey
+// level g (0-255) mapped onto a ramp of --levels N palette entries (default
+// 8) from --ramp FIRST on (default 16): level round(g * N / 255), 0 being
+// the clear pixel (--clear, default 0) and L >= 1 the entry FIRST + L - 1.
+// The font carries the ramp as its palette: entry L's colour runs evenly
+// from the background (--paper) to the ink (--ink), the last entry the ink.
+//
+// The cell: the size's ascender above the baseline and descender below it
+// (FreeType's scaled metrics, whole pixels), as wide as the largest
+// advance; each glyph's bitmap is placed against the pen at the cell's
+// left edge and the baseline, and what falls outside the cell is cut.
+// The advances are kept: option 1 when every glyph advances the cell's
+// width, otherwise the spacing option that gives them, or 4. The baseline
+// goes on to the formats that hold one (the descent of BDF, yaff, BMFont,
+// TrueType).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conv_font.h"
+
+bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
