@@ -140,8 +140,18 @@ bool restore(font_state& s) {
 
 struct step_info {
     int16_t char_before = 0, char_after = 0;
-    int changed = -1;  // the first character the step changed, if one of one shape
+    int changed = -1;              // the first character the step changed, if one of one shape
+    bool palette_changed = false;  // the step itself changed the font's colours
 };
+
+// The colours of a step that did not change them are the font's colours as
+// they are now (the colour keys change the registers, and a save takes them
+// into F): undoing a stroke gives back the stroke, not older colours.
+void keep_current_colours(font_state* s) {
+    if (!s->has_colours || F.palette.color == nullptr || F.palette.color_num != s->color_num) return;
+    s->colours.assign(F.palette.color, F.palette.color + F.palette.color_num);
+    s->color_offset = F.palette.color_offset;
+}
 
 std::deque<font_state> states;  // states[cur] is F when nothing changed it since
 std::deque<step_info> steps;     // steps[i] leads from states[i] to states[i + 1]
@@ -201,7 +211,10 @@ void editor_history_commit() {
     steps.resize(cur);
     states.push_back(capture(F));
     held_bytes += states.back().bytes();
-    steps.push_back({before, C_CHAR, first_changed_character(states[cur], states[cur + 1])});
+    font_state& was = states[cur];
+    KVX_Font was_record = record_of(was);
+    steps.push_back({before, C_CHAR, first_changed_character(was, states[cur + 1]),
+                     !same_palette(was_record, states[cur + 1])});
     ++cur;
     while (steps.size() > size_t(editor_history_min_steps) && held_bytes > editor_history_budget) {
         held_bytes -= states.front().bytes();
@@ -214,6 +227,7 @@ void editor_history_commit() {
 editor_history_result editor_history_undo() {
     absorb();
     if (cur == 0) return editor_history_nothing;
+    if (!steps[cur - 1].palette_changed) keep_current_colours(&states[cur - 1]);
     if (!restore(states[cur - 1])) return editor_history_no_memory;
     --cur;
     const step_info& s = steps[cur];
@@ -224,6 +238,7 @@ editor_history_result editor_history_undo() {
 editor_history_result editor_history_redo() {
     absorb();
     if (cur + 1 >= states.size()) return editor_history_nothing;
+    if (!steps[cur].palette_changed) keep_current_colours(&states[cur + 1]);
     if (!restore(states[cur + 1])) return editor_history_no_memory;
     const step_info& s = steps[cur];
     ++cur;

@@ -12,6 +12,9 @@
 #   scripts/fuzz-long.sh                     all of it
 #   RUNS=1000000 WORKERS=2 scripts/fuzz-long.sh font
 #   EVENTS=200000 scripts/fuzz-long.sh monkey
+#   WORKERS=4 scripts/fuzz-long.sh conv-bdf conv-gzip   the converter's readers
+#     (conv-bdf conv-psf conv-yaff conv-png conv-rom conv-gzip; "conv" is all six),
+#     seeded by tests/tools/fuzz/make_seeds.sh, with the converter's memory limits
 #
 # Replaying a finding: build/fuzz/tests/hostile/fuzz_font FILE, or
 # build/fuzz/tests/hostile/kvx_monkey --replay SCRIPT --share build/fuzz/share.
@@ -23,10 +26,21 @@ cd "$(dirname "$0")/.."
 RUNS="${RUNS:-10000000}"
 WORKERS="${WORKERS:-3}"
 EVENTS="${EVENTS:-1000000}"
-if [ $# -eq 0 ]; then set -- font pcx monkey; fi
+if [ $# -eq 0 ]; then set -- font pcx monkey conv; fi
+CONV_READERS="bdf psf yaff png rom gzip"
+expanded=()
+for target in "$@"; do
+  if [ "$target" = conv ]; then
+    for r in $CONV_READERS; do expanded+=("conv-$r"); done
+  else
+    expanded+=("$target")
+  fi
+done
+set -- "${expanded[@]}"
 
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"$(nproc)" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
+cmake --build build/fuzz -j"$(nproc)" --target conv_fuzz_targets kvxconv
 out=build/fuzz-long
 mkdir -p "$out"
 
@@ -55,6 +69,24 @@ for target in "$@"; do
       KVX_MONKEY_LOW_MEMORY=1 build/fuzz/tests/hostile/kvx_monkey --seed 1003 \
         --events $(( EVENTS / 10 )) --share build/fuzz/share --fault-dir "$out"
       ;;
-    *) echo "usage: $0 [font] [pcx] [monkey]" >&2; exit 2 ;;
+    conv-*)
+      reader=${target#conv-}
+      dir="$out/$target"
+      mkdir -p "$dir/corpus"
+      rm -rf "$dir/seeds"
+      tests/tools/fuzz/make_seeds.sh "$dir/seeds" build/fuzz/tools/kvxconv/kvxconv build/fuzz/share
+      dict=()
+      [ -f tests/tools/fuzz/$reader.dict ] && dict=(-dict=../../../tests/tools/fuzz/$reader.dict)
+      echo "== fuzz_conv_$reader: $RUNS inputs on $WORKERS workers =="
+      per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
+      # A reader that holds what a file claims is stopped by the limits: no
+      # one allocation over 128 MB, no process over 1 GB. Inputs of at most
+      # 16 KB (the seeds cut there) keep a worker at thousands a second.
+      ( cd "$dir" && time ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" -jobs="$WORKERS" -workers="$WORKERS" \
+          -runs="$per_job" -max_len=16384 -malloc_limit_mb=128 -rss_limit_mb=1024 "${dict[@]}" -print_final_stats=1 \
+          -artifact_prefix=./ corpus "seeds/$reader" )
+      grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
+      ;;
+    *) echo "usage: $0 [font] [pcx] [monkey] [conv | conv-READER...]" >&2; exit 2 ;;
   esac
 done

@@ -47,6 +47,21 @@ for run in "font 100000" "pcx 20000"; do
   fi
   grep "^Done" "$scratch/$1.log"
 done
+# The converter's readers, seeded with Debian's fonts where installed, under
+# the memory limits that catch a reader holding what a file claims.
+cmake --build build/fuzz -j"$jobs" --target conv_fuzz_targets kvxconv
+tests/tools/fuzz/make_seeds.sh "$scratch/conv" build/fuzz/tools/kvxconv/kvxconv build/fuzz/share
+for run in "bdf 20000" "psf 20000" "yaff 20000" "png 20000" "rom 20000" "gzip 20000"; do
+  set -- $run
+  dict=()
+  [ -f tests/tools/fuzz/"$1".dict ] && dict=(-dict=tests/tools/fuzz/"$1".dict)
+  if ! build/fuzz/tests/tools/fuzz/fuzz_conv_"$1" -seed=1 -runs="$2" -max_len=16384 -malloc_limit_mb=128 -rss_limit_mb=1024 \
+      "${dict[@]}" -artifact_prefix=build/fuzz/ "$scratch/conv/$1" >"$scratch/conv-$1.log" 2>&1; then
+    cat "$scratch/conv-$1.log"
+    exit 1
+  fi
+  echo "fuzz_conv_$1: $(grep "^Done" "$scratch/conv-$1.log")"
+done
 build/fuzz/tests/hostile/kvx_monkey --seed 1 --events 100000 --share build/fuzz/share --fault-dir build/fuzz
 KVX_MONKEY_LOW_MEMORY=1 build/fuzz/tests/hostile/kvx_monkey --seed 2 --events 30000 \
   --share build/fuzz/share --fault-dir build/fuzz

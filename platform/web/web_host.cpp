@@ -34,13 +34,13 @@ EM_JS(void, web_tell_ended, (int status), { Module.kvx.ended(status); });
 
 namespace {
 
-constexpr double BLINK_MS = 250;             // half a blink period of text mode
-constexpr double INTERVAL_MS = 1000.0 / 60;  // a display frame
+constexpr double blink_ms = 250;             // half a blink period of text mode
+constexpr double interval_ms = 1000.0 / 60;  // a display frame
 // A program that polls and finds nothing new for this many polls in a row
 // (half a second) is waiting for input: its polls then wait up to
-// RESTING_POLL_MS for an event, so an idle page costs next to nothing.
-constexpr int RESTLESS_POLLS = 30;
-constexpr double RESTING_POLL_MS = 250;
+// resting_poll_ms for an event, so an idle page costs next to nothing.
+constexpr int restless_polls = 30;
+constexpr double resting_poll_ms = 250;
 
 // The kinds of the page's events (web_page.js).
 enum event_kind { KEY = 1, MOTION = 2, BUTTON = 3, RELEASED = 4 };
@@ -88,10 +88,10 @@ double now_ms() {
 }
 
 bool blink_on_at(double ms) {
-    return (static_cast<uint64_t>(ms / BLINK_MS) & 1) == 0;
+    return (static_cast<uint64_t>(ms / blink_ms) & 1) == 0;
 }
 double until_blink(double ms) {
-    return BLINK_MS - std::fmod(ms, BLINK_MS);
+    return blink_ms - std::fmod(ms, blink_ms);
 }
 bool text_mode() {
     return pc_video_mode() != 0x13;
@@ -170,7 +170,7 @@ double service_screen() {
     web_state& s = state();
     const double ms = now_ms();
     if (!screen_changed(ms)) return -1;
-    const double due = s.last_present_ms + INTERVAL_MS;
+    const double due = s.last_present_ms + interval_ms;
     if (ms >= due) {
         present(ms);
         return -1;
@@ -339,15 +339,15 @@ void web_pump(int wait) {
     s.input_in_last_poll = input;
     if (fresh || s.presents != presents_before || pending >= 0) {
         s.idle_polls = 0;
-    } else if (s.idle_polls < RESTLESS_POLLS) {
+    } else if (s.idle_polls < restless_polls) {
         ++s.idle_polls;
     }
     if (fresh || s.presents != presents_before) return;
     // Nothing new: wait for an event until the next frame (or until what
     // the program drew may be shown) before answering.
     double timeout = pending >= 0                     ? pending
-                     : s.idle_polls >= RESTLESS_POLLS ? RESTING_POLL_MS
-                                                      : INTERVAL_MS;
+                     : s.idle_polls >= restless_polls ? resting_poll_ms
+                                                      : interval_ms;
     if (text_mode()) timeout = std::min(timeout, until_blink(now_ms()));
     s.input_in_last_poll = wait_event(timeout, pending < 0);
     service_screen();
@@ -364,12 +364,12 @@ void web_shutdown(int status) {
     web_host_ended(status);
 }
 
-constexpr pc_host WEB_HOST = {web_pump, web_frame_tick, web_shutdown};
+constexpr pc_host web_host = {web_pump, web_frame_tick, web_shutdown};
 
 }  // namespace
 
 void web_host_install() {
-    pc_set_host(&WEB_HOST);
+    pc_set_host(&web_host);
     update_mouse_wanted();
     present(now_ms());
 }

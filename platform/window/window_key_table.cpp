@@ -17,7 +17,7 @@ struct main_key {
 
 // The main block, by key position (the PC's scan codes are positions).
 // Ctrl+letter is taken from the layout's letter instead, below.
-constexpr main_key MAIN_KEYS[] = {
+constexpr main_key main_keys[] = {
     {WINDOW_KEY_ESCAPE, 27, 27, 27, EXT | 0x01},
     {WINDOW_KEY_1, NONE, NONE, NONE, EXT | 0x78},
     {WINDOW_KEY_2, NONE, NONE, EXT | 0x03, EXT | 0x79},
@@ -77,7 +77,7 @@ struct function_key {
     window_key scancode;
     uint8_t normal, shift, ctrl, alt;
 };
-constexpr function_key FUNCTION_KEYS[] = {
+constexpr function_key function_keys[] = {
     {WINDOW_KEY_F1, 0x3B, 0x54, 0x5E, 0x68},  {WINDOW_KEY_F2, 0x3C, 0x55, 0x5F, 0x69},
     {WINDOW_KEY_F3, 0x3D, 0x56, 0x60, 0x6A},  {WINDOW_KEY_F4, 0x3E, 0x57, 0x61, 0x6B},
     {WINDOW_KEY_F5, 0x3F, 0x58, 0x62, 0x6C},  {WINDOW_KEY_F6, 0x40, 0x59, 0x63, 0x6D},
@@ -95,7 +95,7 @@ struct cursor_key {
     uint8_t ctrl;
     char digit;  // keypad with NumLock on (or Shift with NumLock off)
 };
-constexpr cursor_key CURSOR_KEYS[] = {
+constexpr cursor_key cursor_keys[] = {
     {WINDOW_KEY_HOME, WINDOW_KEY_KP_7, 0x47, 0x77, '7'},
     {WINDOW_KEY_UP, WINDOW_KEY_KP_8, 0x48, 0x8D, '8'},
     {WINDOW_KEY_PAGEUP, WINDOW_KEY_KP_9, 0x49, 0x84, '9'},
@@ -114,7 +114,7 @@ struct keypad_operator {
     window_key scancode;
     int normal, ctrl, alt;
 };
-constexpr keypad_operator KEYPAD_OPERATORS[] = {
+constexpr keypad_operator keypad_operators[] = {
     {WINDOW_KEY_KP_MULTIPLY, 42, EXT | 0x96, EXT | 0x37},
     {WINDOW_KEY_KP_MINUS, 45, EXT | 0x8E, EXT | 0x4A},
     {WINDOW_KEY_KP_PLUS, 43, EXT | 0x90, EXT | 0x4E},
@@ -136,11 +136,11 @@ int put(int code, uint8_t* out) {
 // The code of one key press, by the PC's order of modifiers.
 int code_of(const window_key_press& k) {
     const bool alt = k.alt, ctrl = k.ctrl, shift = k.shift;
-    for (const function_key& f : FUNCTION_KEYS) {
+    for (const function_key& f : function_keys) {
         if (f.scancode != k.key) continue;
         return EXT | (alt ? f.alt : ctrl ? f.ctrl : shift ? f.shift : f.normal);
     }
-    for (const cursor_key& c : CURSOR_KEYS) {
+    for (const cursor_key& c : cursor_keys) {
         if (c.grey != WINDOW_KEY_UNKNOWN && c.grey == k.key) {
             return EXT | (alt ? c.scan + 0x50 : ctrl ? c.ctrl : c.scan);
         }
@@ -151,10 +151,10 @@ int code_of(const window_key_press& k) {
             return numlock != shift ? c.digit : EXT | c.scan;
         }
     }
-    for (const keypad_operator& o : KEYPAD_OPERATORS) {
+    for (const keypad_operator& o : keypad_operators) {
         if (o.scancode == k.key) return alt ? o.alt : ctrl ? o.ctrl : o.normal;
     }
-    for (const main_key& m : MAIN_KEYS) {
+    for (const main_key& m : main_keys) {
         if (m.scancode != k.key) continue;
         if (alt) return m.alt;
         if (ctrl) {
@@ -172,7 +172,7 @@ struct cp437_char {
     uint16_t unicode;
     uint8_t code;
 };
-constexpr cp437_char CP437_HIGH[] = {
+constexpr cp437_char cp437_high[] = {
     {0xC7, 128}, {0xFC, 129}, {0xE9, 130},   {0xE2, 131},  {0xE4, 132}, {0xE0, 133}, {0xE5, 134},
     {0xE7, 135}, {0xEA, 136}, {0xEB, 137},   {0xE8, 138},  {0xEF, 139}, {0xEE, 140}, {0xEC, 141},
     {0xC4, 142}, {0xC5, 143}, {0xC9, 144},   {0xE6, 145},  {0xC6, 146}, {0xF4, 147}, {0xF6, 148},
@@ -185,7 +185,7 @@ constexpr cp437_char CP437_HIGH[] = {
 
 int cp437_of(uint32_t unicode) {
     if (unicode >= 32 && unicode < 127) return static_cast<int>(unicode);
-    for (const cp437_char& c : CP437_HIGH) {
+    for (const cp437_char& c : cp437_high) {
         if (c.unicode == unicode) return c.code;
     }
     return NONE;

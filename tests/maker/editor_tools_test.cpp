@@ -623,3 +623,24 @@ TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {
     EXPECT_EQ(seen("refused").video_mode, 0x13);
     EXPECT_TRUE(fonts_equal(seen("undone").working.f, owned_font::built_in(1).f));
 }
+
+// Undoing a stroke gives back the stroke and leaves the colours alone: the
+// colour keys' change, which the save took into the font, stays.
+TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
+    const std::string path = KVX_TEMP_DIR("undo_colours") + "/coloured.kvx";
+    pointer p;
+    p.key('n');
+    for (const char* answer : {"8", "8", "1", "10", "0", "1", "4", "16"}) p.line(answer);
+    p.look("new");
+    p.to(4, 4).press(PC_MOUSE_LEFT).to(10, 4).release(PC_MOUSE_LEFT).look("stroke");
+    p.key(']').key('7').key('7').key('7').key('s').line(path).look("saved");
+    p.key(editor_key_undo).look("undone").key('q');
+    EXPECT_EQ(run(p.s), 0);
+    const editor_snapshot& saved = seen("saved");
+    const editor_snapshot& undone = seen("undone");
+    ASSERT_EQ(undone.working.f.palette.color_num, 4);
+    EXPECT_EQ(saved.dac[16].red, pc_dac_default(16).red + 3);
+    EXPECT_EQ(undone.dac[16].red, saved.dac[16].red) << "the register keeps its new red";
+    EXPECT_EQ(undone.working.f.palette.color[0].red, saved.dac[16].red) << "and so does the font";
+    EXPECT_EQ(undone.working.glyphs, seen("new").working.glyphs) << "the stroke is undone";
+}

@@ -12,16 +12,51 @@
 #include <string>
 #include <vector>
 
+#include <iconv.h>
+
 #include "KVX_USE.h"
+#include "kvx_record.h"
 #include "conv_fixture.h"
 #include "pc_dac.h"
 #include "test_paths.h"
 
 namespace {
 
-const char* const LINES[] = {" !\"#$%&'()*+,-./0123456", "789:;<=>?@ABCDEFGHIJKLMN", "OPQRSTUVWXYZ[\\]^_`abcdef",
-                             "ghijklmnopqrstuvwxyz{|}~"};
 constexpr int LEFT = 3, TOP = 5, LINE_STEP = 20;
+
+// Lines of codes: `per_line` codes a line from each of the ranges given,
+// leaving out blank glyphs other than the space (BMFont leaves them out).
+std::vector<std::vector<int>> lines_of(Lettra& font, const std::vector<std::pair<int, int>>& ranges, size_t per_line) {
+    std::vector<std::vector<int>> lines(1);
+    for (auto [first, last] : ranges) {
+        for (int c = first; c <= last && c < font.font.h.character_num; ++c) {
+            bool ink = c == 32;
+            for (int p = 0; p < font.font.h.width * font.font.h.height && !ink; ++p) {
+                const uint8_t v = kvx_pixel_get(font.font, c, p % font.font.h.width, p / font.font.h.width);
+                ink = font.font.h.bits_per_pixel == 8 ? v != font.font.h.clear_pixel : v != 0;
+            }
+            if (!ink) continue;
+            if (lines.back().size() == per_line) lines.emplace_back();
+            lines.back().push_back(c);
+        }
+    }
+    return lines;
+}
+
+// A line as LÖVE takes it: UTF-8 of each code's CP437 character.
+std::string utf8_line(const std::vector<int>& codes) {
+    std::string out;
+    iconv_t cd = iconv_open("UTF-8", "CP437");
+    for (int c : codes) {
+        char in = char(c), buffer[8];
+        char *pin = &in, *pout = buffer;
+        size_t in_left = 1, out_left = sizeof buffer;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &pin, &in_left, &pout, &out_left) != size_t(-1)) out.append(buffer, sizeof buffer - out_left);
+    }
+    iconv_close(cd);
+    return out;
+}
 
 // LÖVE's side, beside font.fnt and its page in the game's folder: prints
 // each line of the file named by its second argument at (LEFT, TOP + i *
@@ -67,11 +102,19 @@ void write_text(const std::string& path, const std::string& text) {
 
 // The Putstr lines in RGB: the frame's indexes through the default VGA
 // palette with the font's own entries over it (what Load_Palette sends).
-std::vector<uint8_t> putstr_rgb(Lettra& font) {
-    kvx_frame frame;
+// Pixels Putstr leaves alone are LÖVE's black background.
+std::vector<uint8_t> putstr_rgb(Lettra& font, const std::vector<std::vector<int>>& lines) {
+    kvx_frame frame, other;
+    other.fill(1);
     font.Set_Clear(1);
-    font.Redirect_Output(frame.pixels.data());
-    for (int i = 0; i < 4; ++i) font.Putstr(LEFT, int16_t(TOP + i * LINE_STEP), LINES[i], 0x000F);
+    for (kvx_frame* f : {&frame, &other}) {
+        font.Redirect_Output(f->pixels.data());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::vector<uint8_t> str(lines[i].begin(), lines[i].end());
+            str.push_back(0);
+            font.Putstr(LEFT, int16_t(TOP + int(i) * LINE_STEP), str.data(), 0x000F);
+        }
+    }
     std::vector<RGB_color_typ> dac(256);
     for (int i = 0; i < 256; ++i) {
         const pc_dac_entry e = pc_dac_default(i);
@@ -79,16 +122,29 @@ std::vector<uint8_t> putstr_rgb(Lettra& font) {
     }
     for (int i = 0; i < font.font.palette.color_num; ++i) dac[(font.font.palette.color_offset + i) & 255] = font.font.palette.color[i];
     std::vector<uint8_t> rgb;
-    for (uint8_t v : frame.pixels) {
-        for (uint8_t level : {dac[v].red, dac[v].green, dac[v].blue}) rgb.push_back(uint8_t((level * 255 + 31) / 63));
+    for (size_t p = 0; p < frame.pixels.size(); ++p) {
+        const uint8_t v = frame.pixels[p];
+        const bool drawn = v == other.pixels[p];
+        for (uint8_t level : {dac[v].red, dac[v].green, dac[v].blue}) rgb.push_back(drawn ? uint8_t((level * 255 + 31) / 63) : 0);
     }
     return rgb;
 }
 
 struct bmfont_case {
     const char* name;
-    const char* file;
+    const char* file;  // a .kvx file, or "" for the pattern font below
+    built_font (*pattern)();
+    std::vector<std::pair<int, int>> ranges;  // the codes of the test lines
+    size_t per_line;
 };
+
+// 256 glyphs 2 x 255 with an advance table (zeros among it): 16 rows of
+// cells need two pages of at most 4096 rows, the last 16 glyphs (CP437's
+// signs and symbols) on the second.
+built_font two_pages() { return PATTERN_FONT(2, 255, 1, 256, Font_Defined_Space, 7); }
+// 8-bit glyphs of every palette index, the clear one 3, a palette that
+// runs past 255 to 0, an advance table.
+built_font eight_bit_pattern() { return PATTERN_FONT(6, 9, 8, 256, Font_Defined_Space, 11); }
 
 class KvxconvBmfontInLove : public ::testing::TestWithParam<bmfont_case> {};
 
@@ -98,18 +154,30 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
     const bmfont_case& c = GetParam();
     const std::string dir = KVX_TEMP_DIR(std::string("bmfont-") + c.name);
     std::filesystem::create_directory(dir + "/game");
-    const run_result r = KVXCONV({c.file, dir + "/game/font.fnt"});
+    std::string file = c.file;
+    if (file.empty()) {
+        file = dir + "/pattern.kvx";
+        c.pattern().save(file);
+    }
+    const run_result r = KVXCONV({file, dir + "/game/font.fnt"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
-    ASSERT_EQ(font.Load(c.file, 1, 15), 1);
+    ASSERT_EQ(font.Load(file.c_str(), 1, 15), 1);
 
-    // Read back by kvxconv: the same glyphs, palette and advances.
+    // Read back by kvxconv: the same glyphs, palette and advances; a font
+    // of two pages is refused, as one page is read.
     const run_result back = KVXCONV({dir + "/game/font.fnt", dir + "/back.kvx"});
-    ASSERT_EQ(back.status, 0) << back.err;
-    Lettra again(nullptr);
-    ASSERT_EQ(again.Load((dir + "/back.kvx").c_str(), 1, 15), 1);
-    EXPECT_TRUE(SAME_FONT(font, again, false));
-    EXPECT_TRUE(SAME_FRAMES(std::string(c.name) + "-back", PUTSTR_FRAMES(font), PUTSTR_FRAMES(again)));
+    if (std::string(c.name) == "two_pages") {
+        EXPECT_EQ(back.status, 1);
+        EXPECT_NE(back.err.find("of 2 pages (one page is read)"), std::string::npos) << back.err;
+    } else {
+        ASSERT_EQ(back.status, 0) << back.err;
+        Lettra again(nullptr);
+        ASSERT_EQ(again.Load((dir + "/back.kvx").c_str(), 1, 15), 1);
+        EXPECT_TRUE(SAME_FONT(font, again, false));
+        const std::vector<int> codes = lines_of(font, {{0, 255}}, 256).front();
+        EXPECT_TRUE(SAME_FRAMES(std::string(c.name) + "-back", PUTSTR_FRAMES(font, codes), PUTSTR_FRAMES(again, codes)));
+    }
 
     if (!HAVE_PROGRAM("love") || !HAVE_PROGRAM("xvfb-run")) {
         GTEST_SKIP() << "LÖVE or xvfb-run is not installed (Debian packages love, xvfb)";
@@ -117,15 +185,16 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
     write_text(dir + "/game/main.lua", "local LEFT, TOP, LINE_STEP = " + std::to_string(LEFT) + ", " + std::to_string(TOP) +
                                            ", " + std::to_string(LINE_STEP) + "\n" + LOVE_MAIN);
     write_text(dir + "/game/conf.lua", LOVE_CONF);
-    std::string lines;
-    for (const char* line : LINES) lines += std::string(line) + "\n";
-    write_text(dir + "/lines.txt", lines);
+    const std::vector<std::vector<int>> lines = lines_of(font, c.ranges, c.per_line);
+    std::string text;
+    for (const std::vector<int>& line : lines) text += utf8_line(line) + "\n";
+    write_text(dir + "/lines.txt", text);
     const run_result love = RUN("timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " love " +
                                 QUOTE(dir + "/game") + " " + QUOTE(dir + "/love.rgba") + " " + QUOTE(dir + "/lines.txt"));
     ASSERT_EQ(love.status, 0) << love.out << love.err;
     const std::vector<uint8_t> rgba = READ_BYTES(dir + "/love.rgba");
     ASSERT_EQ(rgba.size(), size_t(64000 * 4));
-    const std::vector<uint8_t> expected = putstr_rgb(font);
+    const std::vector<uint8_t> expected = putstr_rgb(font, lines);
     int wrong = 0;
     std::string first;
     for (int p = 0; p < 64000; ++p) {
@@ -143,8 +212,10 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvBmfontInLove,
-                         ::testing::Values(bmfont_case{"naples_1_bit", KVX_NAPLES_FILE},
-                                           bmfont_case{"naples_8_bit_table_palette", KVX_NAPLES8_FILE}),
+                         ::testing::Values(bmfont_case{"naples_1_bit", KVX_NAPLES_FILE, nullptr, {{32, 126}}, 24},
+                                           bmfont_case{"naples_8_bit_table_palette", KVX_NAPLES8_FILE, nullptr, {{32, 126}}, 24},
+                                           bmfont_case{"eight_bit_pattern_cp437", "", eight_bit_pattern, {{32, 255}}, 40},
+                                           bmfont_case{"two_pages", "", two_pages, {{33, 90}, {200, 255}}, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

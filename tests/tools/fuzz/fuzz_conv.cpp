@@ -1,0 +1,81 @@
+// Fuzz targets of kvxconv's readers, one program a reader (CONV_FUZZ_READER
+// names it: bdf, psf, yaff, png, rom, gzip). Any bytes as that format: the
+// reader either refuses them with a reason or gives a font whose fields
+// agree with each other (pixels for every glyph, 0 or 1 at one bit, an
+// advance for every glyph under option 4, a size the command line can
+// hold). The font core the command line passes every font through has its
+// own target (tests/hostile/fuzz_font). The gzip target unpacks any bytes,
+// and what it gives is within the limit.
+// Run with -malloc_limit_mb and -rss_limit_mb (scripts/test.sh): a reader
+// that holds what a file claims rather than what it holds is caught there.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bdf_format.h"
+#include "conv_files.h"
+#include "conv_font.h"
+#include "png_format.h"
+#include "psf_format.h"
+#include "rom_format.h"
+#include "yaff_format.h"
+
+namespace {
+
+[[noreturn]] void fault(const char* what, const std::string& more = "") {
+    std::fprintf(stderr, "fuzz_conv_%s: %s%s%s\n", CONV_FUZZ_READER, what, more.empty() ? "" : ": ", more.c_str());
+    std::abort();
+}
+
+void check_font(const conv_font& f) {
+    if (f.bits_per_pixel != 1 && f.bits_per_pixel != 8) fault("a depth other than 1 and 8");
+    if (f.width < 0 || f.height < 0 || f.width > 255 || f.height > 255) fault("a glyph size outside 0-255");
+    if (f.count < 0 || f.count > 32767) fault("a glyph count outside 0-32767");
+    if (f.pixels.size() != size_t(f.width) * size_t(f.height) * size_t(f.count)) fault("pixels for other glyphs than it has");
+    if (f.pixels.size() > size_t(CONV_PIXEL_LIMIT)) fault("more pixels than the limit");
+    if (f.bits_per_pixel == 1) {
+        for (uint8_t v : f.pixels) {
+            if (v > 1) fault("a 1-bit pixel other than 0 and 1");
+        }
+    }
+    if (f.spacing == Font_Defined_Space && f.advances.size() != size_t(f.count)) fault("an advance table of the wrong size");
+    if (f.spacing != Font_Defined_Space && !f.advances.empty()) fault("an advance table without option 4");
+    if (f.palette.size() > 255) fault("a palette of more than 255 entries");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> bytes(data, data + size);
+    const std::string reader = CONV_FUZZ_READER;
+    std::string error;
+    if (reader == "gzip") {
+        const bool header = CONV_GZIP_HEADER(data, size);
+        std::vector<uint8_t> plain;
+        const bool ok = CONV_GUNZIP(bytes, &plain, &error);
+        if (ok && !header) fault("unpacked without a gzip header");
+        if (ok && plain.size() > (size_t(64) << 20)) fault("unpacked past the limit");
+        if (!ok && error.empty()) fault("refused without a reason");
+        return 0;
+    }
+    conv_options options;
+    options.cell_width = 8;  // for sheets without the kvx-font text
+    options.cell_height = 8;
+    conv_font font;
+    bool ok = false;
+    if (reader == "bdf") ok = BDF_READ(bytes, &options, &font, &error);
+    else if (reader == "psf") ok = PSF_READ(bytes, &options, &font, &error);
+    else if (reader == "yaff") ok = YAFF_READ(bytes, &options, &font, &error);
+    else if (reader == "png") ok = PNG_READ(bytes, &options, &font, &error);
+    else if (reader == "rom") ok = ROM_READ(bytes, &options, &font, &error);
+    else fault("no such reader");
+    if (!ok) {
+        if (error.empty()) fault("refused without a reason");
+        return 0;
+    }
+    check_font(font);
+    return 0;
+}
