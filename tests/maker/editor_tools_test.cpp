@@ -136,7 +136,7 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     // over, the loop has put the cursor on, and nothing has drawn since.
     p.s.move(0, 1).mark("held");
     p.y += 1;
-    p.release(PC_MOUSE_LEFT).look("released").key(editor_key_undo).look("undone").key('q');
+    p.release(PC_MOUSE_LEFT).look("released").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
     actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(p.s), 0);
 
@@ -185,7 +185,8 @@ TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
     p.to(100, 60).to(c.x, c.y).look("left");
     p.release(c.button).look("released");
     p.click(c.button);
-    if (!c.quits) p.look("clicked").key('q');
+    if (c.quits) p.key('g');  // the stroke painted: go on without saving
+    if (!c.quits) p.look("clicked").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     const editor_snapshot& released = seen("released");
     EXPECT_EQ(released.done, 0);
@@ -229,17 +230,17 @@ TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
     p.key('+').key('i').look("s2");                                          // invert 1
     p.key(editor_key_copy).key('+').key(editor_key_paste).look("s3");        // 1 pasted into 2
     p.extended(editor_scan_shift_right).look("s4");                         // shift 2
-    p.key('d').line("8").line("4").look("s5");                               // built-in, 8 bits, advances
+    p.key('d').key('g').line("8").line("4").look("s5");                             // built-in, 8 bits, advances
     p.key('+').key('+').key('+').key(']').to(7, 7).click(PC_MOUSE_LEFT).look("s6");  // colour 16 on 3
     p.key('t').line("ABC").key('>').key('>').key('+').key('<').key(13).look("s7");  // widths of 3 and 4
-    p.key('n');
+    p.key('n').key('g');  // G: go on without saving
     for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0"}) p.line(answer);
     p.look("s8");
     p.press(PC_MOUSE_LEFT).to(1, 1).release(PC_MOUSE_LEFT).look("s9");      // a stroke on the new font
     for (int i = 8; i >= 0; --i) p.key(editor_key_undo).look("u" + std::to_string(i));
     p.key(editor_key_undo).look("u_more");
     for (int i = 1; i <= 9; ++i) p.key(editor_key_redo).look("r" + std::to_string(i));
-    p.key(editor_key_redo).look("r_more").key('q');
+    p.key(editor_key_redo).look("r_more").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
 
     for (int i = 0; i < 9; ++i) {
@@ -311,7 +312,7 @@ TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     } else {
         p.extended(static_cast<uint8_t>(c.scan));
     }
-    p.look("after").key(editor_key_undo).look("undone").key('q');
+    p.look("after").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     const owned_font expected = font_with_glyph_1(c.depth, c.after);
     const editor_snapshot& after = seen("after");
@@ -366,7 +367,7 @@ TEST_P(EditorPaste, AGlyphGoesIntoAnotherFont) {
     pointer p;
     p.key(editor_key_copy).key('n');
     for (const std::string& a : c.answers) p.line(a);
-    p.look("new").key(editor_key_paste).look("pasted").key('q');
+    p.look("new").key(editor_key_paste).look("pasted").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     owned_font expected = seen("new").working;
     for (size_t row = 0; row < c.pasted.size(); ++row)
@@ -391,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorTools, PasteWithNothingCopiedChangesNothing) {
     pointer p;
-    p.key(editor_key_paste).look("after").key(editor_key_undo).look("undone").key('q');
+    p.key(editor_key_paste).look("after").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     const owned_font built_in = owned_font::built_in(1);
     EXPECT_TRUE(fonts_equal(seen("after").working.f, built_in.f));
@@ -452,7 +453,7 @@ TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
     p.key('C').extended(0x4F).look("last");                    // End: 59, page 3
     p.key(27).look("back");                                    // Esc: C_CHAR stays 36
     p.key('c').extended(0x47).to(2 * 42 + 20, 42 + 20).look("hovered");  // Home, then the mouse on 9
-    p.click(PC_MOUSE_LEFT).look("clicked").key('q');
+    p.click(PC_MOUSE_LEFT).look("clicked").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
 
     for (const auto& [mark, selected] : std::vector<std::pair<std::string, int>>{
@@ -475,7 +476,7 @@ TEST_F(EditorTools, TheCharacterMapOfAFontWithoutCharactersGoesBack) {
     owned_font font(8, 8, 1, 0);
     editor_start_with_font(font.f);
     pointer p;
-    p.key('c').look("map").key(13).key(27).look("back").key('q');
+    p.key('c').look("map").key(13).key(27).look("back").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     kvx_frame expected;
     draw_expected_text(&expected, 0, 192, "No characters  Esc: back", 15, 0);
@@ -543,7 +544,7 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     C_CHAR = c.first;
     pointer p;
     p.key('f').line(path).to(c.x, c.y).key('a').line(c.gap_answer).line(c.across_answer).line(c.count_answer).look("taken");
-    p.key(editor_key_undo).look("undone").key('q');
+    p.key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
 
     owned_font expected = font;
@@ -594,7 +595,7 @@ TEST_F(EditorTools, ThreeHundredStepsUndoAndRedo) {
     for (int i = 0; i < 300; ++i) p.key(editor_key_undo);
     p.look("undone");
     for (int i = 0; i < 300; ++i) p.key(editor_key_redo);
-    p.look("redone").key('q');
+    p.look("redone").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     EXPECT_TRUE(fonts_equal(seen("undone").working.f, owned_font::built_in(1).f));
     EXPECT_EQ(seen("undone").c_char, 0);
@@ -610,7 +611,7 @@ TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {
     for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0"}) p.line(answer);
     p.look("new").key(editor_key_undo);
     p.s.mark("message").key(' ');
-    p.look("refused").key(editor_key_undo).look("undone").key('q');
+    p.look("refused").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
     uint32_t free_before = 0;
     actions["new"] = [&] {
         free_before = farcoreleft();
@@ -634,7 +635,7 @@ TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
     p.look("new");
     p.to(4, 4).press(PC_MOUSE_LEFT).to(10, 4).release(PC_MOUSE_LEFT).look("stroke");
     p.key(']').key('7').key('7').key('7').key('s').line(path).look("saved");
-    p.key(editor_key_undo).look("undone").key('q');
+    p.key(editor_key_undo).look("undone").key('q').key('g');  // the undo is not saved: go on
     EXPECT_EQ(run(p.s), 0);
     const editor_snapshot& saved = seen("saved");
     const editor_snapshot& undone = seen("undone");
