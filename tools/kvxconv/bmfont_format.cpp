@@ -167,10 +167,10 @@ std::string folder_part(const std::string& path) {
 
 // ---- Writing ------------------------------------------------------------
 
-bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
+bool conv_bmfont_write_files(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
     std::vector<int> advances;
-    if (!CONV_ADVANCES(font, &advances, error)) return false;
+    if (!conv_advances(font, &advances, error)) return false;
     conv_codepage code_page;
     if (!conv_codepage_for(*options, options->font_page, &code_page, error)) return false;
     if (!conv_check_for_writer(font, "bmfont", advances, code_page, options, error)) return false;
@@ -268,10 +268,10 @@ bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std:
 
     const std::string folder = folder_part(path);
     for (const auto& [name, png] : files) {
-        if (!CONV_WRITE_FILE(folder + name, png, error)) return false;
+        if (!conv_write_file(folder + name, png, error)) return false;
     }
     const std::string text = fnt.str();
-    return CONV_WRITE_FILE(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    return conv_write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 
 // ---- Reading ------------------------------------------------------------
@@ -338,15 +338,15 @@ struct fnt_char {
 
 }  // namespace
 
-bool BMFONT_TEXT(const std::vector<uint8_t>& bytes) {
+bool conv_bmfont_text(const std::vector<uint8_t>& bytes) {
     size_t i = 0;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
     return bytes.size() >= i + 5 && std::memcmp(bytes.data() + i, "info ", 5) == 0;
 }
 
-bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
+bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
                  std::string* error) {
-    if (!BMFONT_TEXT(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
+    if (!conv_bmfont_text(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     std::string raw;
     long line_height = -1, base = -1, pages = -1, unicode = 1;
@@ -391,7 +391,7 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
     }
     std::vector<uint8_t> png;
     const std::string page_path = folder_part(path) + page_file;
-    if (!CONV_READ_FILE(page_path, &png, error)) return false;
+    if (!conv_read_file(page_path, &png, error)) return false;
     page_image page;
     if (!decode(png, &page, error)) return fail(error, page_path + ": " + *error);
 
@@ -422,7 +422,7 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
         return fail(error, "the glyphs need a cell of " + std::to_string(cell_w) + "x" + std::to_string(cell_h) +
                                " pixels (a .kvx font holds 255 a side)");
     }
-    if (!CONV_PIXELS_FIT(cell_w, cell_h, by_code.rbegin()->first + 1, error)) return false;
+    if (!conv_pixels_fit(cell_w, cell_h, by_code.rbegin()->first + 1, error)) return false;
     conv_font f;
     const bool deep = page.channels == 1;
     int clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;
@@ -474,9 +474,9 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
                                                  to6(page.colors[size_t(i)].blue)}
                                  : RGB_color_typ{d.red, d.green, d.blue};
         }
-        CONV_PALETTE_RUN(six, &f, &options->notes);
+        conv_palette_run(six, &f, &options->notes);
     }
-    if (!CONV_FIT_SPACING(&f, advances, error)) return false;
+    if (!conv_fit_spacing(&f, advances, error)) return false;
     *out = std::move(f);
     return true;
 }

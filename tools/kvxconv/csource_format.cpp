@@ -37,7 +37,7 @@ void put_array(std::ostringstream& out, const std::string& type, const std::stri
 
 }  // namespace
 
-std::string CSOURCE_NAME(const std::string& path) {
+std::string conv_csource_name(const std::string& path) {
     std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     const size_t dot = base.find('.');
     if (dot != std::string::npos && dot > 0) base.resize(dot);
@@ -50,12 +50,12 @@ std::string CSOURCE_NAME(const std::string& path) {
     return name;
 }
 
-bool CSOURCE_WRITE(const conv_font& font, const conv_options* options, const std::string& path,
+bool conv_csource_write(const conv_font& font, const conv_options* options, const std::string& path,
                    std::vector<uint8_t>* out, std::string* error) {
-    const std::string name = options->name.empty() ? CSOURCE_NAME(path) : options->name;
+    const std::string name = options->name.empty() ? conv_csource_name(path) : options->name;
     if (!identifier(name)) return fail(error, "--name " + name + " is not a C identifier (letters, digits, _)");
     std::vector<uint8_t> file;
-    if (!KVX_BYTES(font, &file, error)) return false;
+    if (!conv_kvx_bytes(font, &file, error)) return false;
 
     std::ostringstream s;
     std::string guard = name;
@@ -63,7 +63,7 @@ bool CSOURCE_WRITE(const conv_font& font, const conv_options* options, const std
     guard = "KVX_FONT_" + guard + "_H";
     s << "/* A .kvx font as C source, written by kvxconv: " << font.count << " glyphs of " << font.width << "x"
       << font.height << ", " << font.bits_per_pixel << " bit" << (font.bits_per_pixel == 1 ? "" : "s")
-      << " per pixel, spacing option " << font.spacing << " (" << CONV_SPACING_NAME(font.spacing) << "). */\n";
+      << " per pixel, spacing option " << font.spacing << " (" << conv_spacing_name(font.spacing) << "). */\n";
     s << "#ifndef " << guard << "\n#define " << guard << "\n\n";
     if (!options->layout) {
         s << "/* The bytes of the .kvx file; Lettra::Load(" << name << ", " << name
