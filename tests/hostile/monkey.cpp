@@ -88,8 +88,8 @@ uint64_t tasks = 0;
 uint64_t saves_checked = 0;   // changed files loaded back and compared
 uint64_t limited_sessions = 0, ended_sessions = 0;
 
-// The program ended through dos::exit (no picture buffer, Part of the
-// design): the status, thrown from the host's shutdown.
+// The program ended through dos::exit (no picture buffer) or the host's
+// close: the status, thrown from the host's shutdown.
 struct program_ended {
     int status;
 };
@@ -305,7 +305,7 @@ struct session_script {
     }
 };
 
-// The design's command keys, then the tools': undo, redo, copy, paste,
+// The command keys of the first editor, then the tools': undo, redo, copy, paste,
 // invert, mirror both ways, the character map.
 const char COMMAND_KEYS[] = "-_+=[]{},.<>789123/?hHsSlLdDfFnNtTgGpPrR\x1a\x1a\x19\x03\x16iImMwWcC";
 const uint8_t EXTENDED[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86,
