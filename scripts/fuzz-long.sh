@@ -81,10 +81,11 @@ for target in "$@"; do
       per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
       # A reader that holds what a file claims is stopped by the limits: no
       # one allocation over 128 MB, no process over 1 GB. Inputs of at most
-      # 16 KB (the seeds cut there) keep a worker at thousands a second.
-      ( cd "$dir" && time ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" -jobs="$WORKERS" -workers="$WORKERS" \
-          -runs="$per_job" -max_len=16384 -malloc_limit_mb=128 -rss_limit_mb=1024 "${dict[@]}" -print_final_stats=1 \
-          -artifact_prefix=./ corpus "seeds/$reader" )
+      # 4 KB (the seeds cut there), and no allocation stacks kept (a finding
+      # replayed shows them), keep a worker at thousands a second.
+      ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" \
+          -jobs="$WORKERS" -workers="$WORKERS" -runs="$per_job" -max_len=4096 -malloc_limit_mb=128 \
+          -rss_limit_mb=1024 "${dict[@]}" -print_final_stats=1 -artifact_prefix=./ corpus "seeds/$reader" )
       grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
       ;;
     *) echo "usage: $0 [font] [pcx] [monkey] [conv | conv-READER...]" >&2; exit 2 ;;

@@ -52,7 +52,7 @@ for run in "bdf 20000" "psf 20000" "yaff 20000" "png 20000" "rom 20000" "gzip 20
   set -- $run
   dict=()
   [ -f tests/tools/fuzz/"$1".dict ] && dict=(-dict=tests/tools/fuzz/"$1".dict)
-  if ! build/fuzz/tests/tools/fuzz/fuzz_conv_"$1" -seed=1 -runs="$2" -max_len=16384 -malloc_limit_mb=128 -rss_limit_mb=1024 \
+  if ! build/fuzz/tests/tools/fuzz/fuzz_conv_"$1" -seed=1 -runs="$2" -max_len=4096 -malloc_limit_mb=128 -rss_limit_mb=1024 \
       "${dict[@]}" -artifact_prefix=build/fuzz/ "$scratch/conv/$1" >"$scratch/conv-$1.log" 2>&1; then
     cat "$scratch/conv-$1.log"
     exit 1
