@@ -6,7 +6,7 @@ namespace {
 
 // The registers start with the default table, so the DAC is right before any
 // constructor runs.
-constexpr pc_dac_entry DEFAULT_PALETTE[256] = {
+constexpr pc_dac_entry default_palette[256] = {
 #include "pc_default_palette.inc"
 };
 
@@ -21,7 +21,7 @@ struct dac_state {
 
 constexpr dac_state initial_state() {
     dac_state s{};
-    for (int i = 0; i < 256; ++i) s.reg[i] = DEFAULT_PALETTE[i];
+    for (int i = 0; i < 256; ++i) s.reg[i] = default_palette[i];
     s.mask = 0xFF;
     return s;
 }
@@ -80,6 +80,6 @@ uint8_t inportb(uint16_t port) {
 
 pc_dac_entry pc_dac_register(int index) { return dac.reg[index & 0xFF]; }
 uint8_t pc_dac_pixel_mask() { return dac.mask; }
-pc_dac_entry pc_dac_default(int index) { return DEFAULT_PALETTE[index & 0xFF]; }
+pc_dac_entry pc_dac_default(int index) { return default_palette[index & 0xFF]; }
 
 void pc_dac_reset() { dac = initial_state(); }

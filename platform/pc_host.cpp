@@ -16,12 +16,12 @@ void null_pump(int wait) {
     }
 }
 
-constexpr pc_host NULL_HOST = {null_pump, nullptr, nullptr};
-const pc_host* current = &NULL_HOST;
+constexpr pc_host null_host = {null_pump, nullptr, nullptr};
+const pc_host* current = &null_host;
 
 }  // namespace
 
-void pc_set_host(const pc_host* host) { current = host != nullptr ? host : &NULL_HOST; }
+void pc_set_host(const pc_host* host) { current = host != nullptr ? host : &null_host; }
 const pc_host* pc_get_host() { return current; }
 
 void pc_host_pump(int wait) {

@@ -3,20 +3,20 @@
 #include "pc_host.h"
 
 namespace {
-constexpr int QUEUE_SIZE = 4096;
-uint8_t queue[QUEUE_SIZE];
+constexpr int queue_size = 4096;
+uint8_t queue[queue_size];
 int head = 0;   // next code to take
 int count = 0;  // codes waiting
 }  // namespace
 
 void pc_key_push(uint8_t code) {
-    if (count == QUEUE_SIZE) return;
-    queue[(head + count) % QUEUE_SIZE] = code;
+    if (count == queue_size) return;
+    queue[(head + count) % queue_size] = code;
     ++count;
 }
 
 void pc_key_push_extended(uint8_t scan) {
-    if (count > QUEUE_SIZE - 2) return;  // both codes or neither
+    if (count > queue_size - 2) return;  // both codes or neither
     pc_key_push(0);
     pc_key_push(scan);
 }
@@ -26,7 +26,7 @@ int pc_key_count() { return count; }
 int pc_key_take() {
     if (count == 0) return -1;
     int code = queue[head];
-    head = (head + 1) % QUEUE_SIZE;
+    head = (head + 1) % queue_size;
     --count;
     return code;
 }

@@ -262,7 +262,7 @@ bool apply_next() {
     return false;
 }
 
-constexpr int STALL_POLLS = 1000;
+constexpr int stall_polls = 1000;
 
 void headless_pump(int wait) {
     headless_state& s = state();
@@ -280,14 +280,14 @@ void headless_pump(int wait) {
     }
     // An event the program does not look for (a key while it only polls the
     // mouse) stays where it is, and the script goes on after a while.
-    if (!all_seen() && ++s.polls_unseen < STALL_POLLS) return;
+    if (!all_seen() && ++s.polls_unseen < stall_polls) return;
     s.polls_unseen = 0;
     if (!apply_next()) exhausted(false);
 }
 
 void headless_frame_tick() { ++state().ticks; }
 
-constexpr pc_host HEADLESS_HOST = {headless_pump, headless_frame_tick, nullptr};
+constexpr pc_host headless_host_seam = {headless_pump, headless_frame_tick, nullptr};
 
 }  // namespace
 
@@ -299,7 +299,7 @@ void headless_install(const headless_script& script, const headless_options& opt
     s.polls_unseen = 0;
     s.ticks = 0;
     s.options = options;
-    pc_set_host(&HEADLESS_HOST);
+    pc_set_host(&headless_host_seam);
 }
 
 size_t headless_events_left() { return state().events.size() - state().next; }

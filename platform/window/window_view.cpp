@@ -23,12 +23,12 @@ window_view window_fit(int width, int height) {
 }
 
 window_view window_first_size(int desktop_w, int desktop_h) {
-    constexpr int LARGEST = 4;  // 1280x1000
+    constexpr int largest = 4;  // 1280x1000
     window_view v;
-    v.kx = LARGEST;
+    v.kx = largest;
     if (desktop_w > 0 && desktop_h > 0) {
         v = window_fit(desktop_w, desktop_h);
-        if (v.kx > LARGEST) v.kx = LARGEST;
+        if (v.kx > largest) v.kx = largest;
     }
     v.ky = window_rows_factor(v.kx);
     v.x = v.y = 0;
@@ -47,9 +47,9 @@ void window_motion_counts(window_motion* m, double xrel, double yrel, double vie
     m->rest_y += yrel * PC_SCREEN_H / view_h;
     // A hair below a whole count is that count: 4.8 rows a pixel must not
     // lose one to rounding after five moves of 4.8.
-    constexpr double EPSILON = 1e-9;
-    double whole_x = std::trunc(m->rest_x + (m->rest_x < 0 ? -EPSILON : EPSILON));
-    double whole_y = std::trunc(m->rest_y + (m->rest_y < 0 ? -EPSILON : EPSILON));
+    constexpr double epsilon = 1e-9;
+    double whole_x = std::trunc(m->rest_x + (m->rest_x < 0 ? -epsilon : epsilon));
+    double whole_y = std::trunc(m->rest_y + (m->rest_y < 0 ? -epsilon : epsilon));
     m->rest_x -= whole_x;
     m->rest_y -= whole_y;
     *dx = static_cast<int>(whole_x);
