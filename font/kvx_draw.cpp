@@ -8,13 +8,16 @@
 // index falls outside the frame are skipped: the rows wholly outside are
 // cut off by arithmetic, the one row that crosses the frame's first byte and
 // the one that crosses its last are drawn pixel by pixel, and every row
-// between goes through one of four loops with no test of position.
+// between goes through a loop with no test of position, chosen in
+// draw_glyph by depth, setting and width (the table there).
 //
-// The loops read a row up to 64 pixels at a time as a mask of its ink, the
-// first pixel in the top bit, and write each run of ink with a few stores
-// whatever its length. These loops keep their own packing arithmetic (the
-// rule is kvx_pixel_get's) for speed; the tests hold them against a plain
-// reference drawer.
+// The loops read the glyph eight pixels or more at a time: a 1-bit row of
+// any width as masks of up to 56 pixels, the first pixel in the top bit;
+// rows of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
+// rows go eight pixels to a store; transparent ones store only their ink,
+// eight at once where eight are ink. These loops keep their own packing
+// arithmetic (the rule is kvx_pixel_get's) for speed; the tests hold them
+// against a plain reference drawer.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -57,43 +60,27 @@ inline uint64_t little_endian_64(const uint8_t* p) {
     return v;
 }
 
-// Which of eight bytes differ from the clear one (whose copy is in every
-// byte of clear8), byte k (the k-th in memory) under 80h >> k. Bit 7 of each
-// byte of `set` says whether the byte is non-zero (the low seven bits plus
-// 7Fh carry into it, and nothing carries further); the product moves bit 7
-// of byte k to bit 63 - k, and as no two partial products share a bit below
-// the top byte, nothing carries into it.
-inline unsigned ink_of_8(uint64_t v, uint64_t clear8) {
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high = 0x8080808080808080ull;
-    const uint64_t x = v ^ clear8;
-    const uint64_t set = (((x & low7) + low7) | x) & high;
-    return static_cast<unsigned>(((set >> 7) * 0x8040201008040201ull) >> 56);
+// Which of the eight bytes at `from` differ from the clear one (whose copy
+// is in every byte of clear8): bit 7 of byte k (the k-th in memory) set for
+// each. The low seven bits plus 7Fh carry into bit 7 exactly when they are
+// not all 0, and nothing carries further.
+constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, high7 = 0x8080808080808080ull;
+inline uint64_t ink_bytes(const uint8_t* from, uint64_t clear8) {
+    const uint64_t x = little_endian_64(from) ^ clear8;
+    return (((x & low7) + low7) | x) & high7;
 }
 
-// The ink of the step of n pixels from pixel q of src (bit q of a 1-bit
-// block, byte q of an 8-bit one), under `mask` (the top n bits). A 1-bit
-// step reads the 8 bytes from q's byte, an 8-bit one n bytes rounded up to 8.
-template <int Bits>
-inline uint64_t ink_of_step(const uint8_t* src, uint64_t q, int n, uint64_t mask, uint64_t clear8) {
-    if (Bits == 1) return (big_endian_64(src + (q >> 3)) << (q & 7)) & mask;
-    uint64_t ink = 0;
-    for (int k = 0; k < n; k += 8) ink |= uint64_t{ink_of_8(little_endian_64(src + q + k), clear8)} << (56 - k);
-    return ink & mask;
+// 1 bit: the ink of the step of n pixels from bit q of src, under `mask`
+// (the top n bits): one 8-byte load from q's byte.
+inline uint64_t ink_of_step(const uint8_t* src, uint64_t q, uint64_t mask) {
+    return (big_endian_64(src + (q >> 3)) << (q & 7)) & mask;
 }
 
-// dst[0 .. len - 1] from one value in every byte (Copy false: value8) or
-// from src (Copy true), len >= 1, in at most two stores for a run of up to
-// 16 and 8 bytes a step beyond, the last step overlapping the one before
-// it. Overlapped bytes are written twice with the same value.
-template <bool Copy>
-inline void put_run(uint8_t* dst, const uint8_t* src, int len, uint64_t value8) {
-    const auto put = [&](int at, int size) {
-        if (Copy) {
-            std::memcpy(dst + at, src + at, static_cast<size_t>(size));
-        } else {
-            std::memcpy(dst + at, &value8, static_cast<size_t>(size));
-        }
-    };
+// dst[0 .. len - 1] from src, len >= 1, in at most two copies for up to 16
+// bytes and 8 bytes a step beyond, the last step overlapping the one before
+// it (overlapped bytes are written twice with the same value).
+inline void copy_run(uint8_t* dst, const uint8_t* src, int len) {
+    const auto put = [&](int at, int size) { std::memcpy(dst + at, src + at, static_cast<size_t>(size)); };
     if (len >= 8) {
         for (int at = 0; at + 8 < len; at += 8) put(at, 8);
         put(len - 8, 8);
@@ -129,20 +116,16 @@ struct row_band {
     int rows, w;
 };
 
-// Every step of every row of the band: fn(row, col, ink, n, bytes) with the
-// step's row in the band, its first column, its ink mask, its n pixels and
-// (8 bits) its first byte in the glyph.
-template <int Bits, typename Fn>
-inline void each_step(const row_band& b, uint64_t clear8, Fn fn) {
+// Every step of every 1-bit row of the band: fn(row, col, ink, n) with the
+// step's row in the band, its first column, its ink mask and its n pixels.
+template <typename Fn>
+inline void each_step(const row_band& b, Fn fn) {
     const int last = (b.w - 1) / step * step;  // the column of a row's last step
     const uint64_t whole = top_bits(step), rest = top_bits(b.w - last);
     uint64_t q = b.q;
     for (int row = 0; row < b.rows; ++row, q += static_cast<uint64_t>(b.w)) {
-        for (int col = 0; col < last; col += step)
-            fn(row, col, ink_of_step<Bits>(b.src, q + col, step, whole, clear8), step,
-               b.src + (Bits == 8 ? q + col : 0));
-        fn(row, last, ink_of_step<Bits>(b.src, q + last, b.w - last, rest, clear8), b.w - last,
-           b.src + (Bits == 8 ? q + last : 0));
+        for (int col = 0; col < last; col += step) fn(row, col, ink_of_step(b.src, q + col, whole), step);
+        fn(row, last, ink_of_step(b.src, q + last, rest), b.w - last);
     }
 }
 
@@ -178,7 +161,7 @@ inline void with_room(const row_band& b, const uint8_t* end, Walk walk) {
 // and bg where they are clear; a step's last n < 8 in stores of 4, 2 and 1.
 void spread_rows(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
-    each_step<1>(b, 0, [&](int row, int col, uint64_t bits, int n, const uint8_t*) {
+    each_step(b, [&](int row, int col, uint64_t bits, int n) {
         uint8_t* to = b.dst + row * PC_SCREEN_W + col;
         int k = 0;
         for (; k + 8 <= n; k += 8, bits <<= 8) {
@@ -201,9 +184,20 @@ void spread_rows(const row_band& b, uint8_t fg, uint8_t bg) {
     });
 }
 
+// Eight pixels of a 1-bit glyph (`bits`, the first under 80h), transparent:
+// all ink one 8-byte store of fg, else a store for each set bit.
+inline void put_ink_8(uint8_t* to, unsigned bits, uint8_t fg) {
+    if (bits == 0xFF) {
+        const uint64_t fg8 = fg * ones8;
+        std::memcpy(to, &fg8, 8);
+        return;
+    }
+    for (; bits != 0; bits &= bits - 1) to[7 - __builtin_ctz(bits)] = fg;
+}
+
 // Rows of whole bytes (1 bit, w a multiple of 8, so that every row starts
 // on a byte): byte by byte, with no mask to build. Opaque: each byte one
-// store of eight pixels. Transparent: a store of fg for each set bit.
+// store of eight pixels. Transparent: put_ink_8.
 template <bool Opaque>
 void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
@@ -216,9 +210,35 @@ void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
                 const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
                 std::memcpy(dst + 8 * k, &pixels, 8);
             } else {
-                for (unsigned ink = *src; ink != 0; ink &= ink - 1) dst[8 * k + 7 - __builtin_ctz(ink)] = fg;
+                put_ink_8(dst + 8 * k, *src, fg);
             }
         }
+    }
+}
+
+// Bit k of eight 8-pixel rows loaded as one little-endian word (row r in
+// byte r, its first pixel under 80h): the pixel's place in the target.
+constexpr auto rows_of_8 = [] {
+    struct table {
+        uint16_t offset[64];
+    } t{};
+    for (unsigned k = 0; k < 64; ++k) t.offset[k] = static_cast<uint16_t>((k / 8) * PC_SCREEN_W + 7 - k % 8);
+    return t;
+}();
+
+// Transparent 1-bit rows of 8 pixels: eight rows at a time as one word, a
+// store of fg for each set bit, so the loop leaves once per eight rows.
+void eight_rows(const row_band& b, uint8_t fg) {
+    const uint8_t* src = b.src + (b.q >> 3);
+    uint8_t* dst = b.dst;
+    for (int left = b.rows; left > 0; left -= 8, src += 8, dst += 8 * PC_SCREEN_W) {
+        uint64_t ink = 0;
+        if (left >= 8) {
+            ink = little_endian_64(src);
+        } else {
+            for (int r = 0; r < left; ++r) ink |= uint64_t{src[r]} << (8 * r);
+        }
+        for (; ink != 0; ink &= ink - 1) dst[rows_of_8.offset[__builtin_ctzll(ink)]] = fg;
     }
 }
 
@@ -226,32 +246,40 @@ void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
 void copy_rows(const row_band& b) {
     const uint8_t* src = b.src + b.q;
     uint8_t* dst = b.dst;
-    for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W, src += b.w) put_run<true>(dst, src, b.w, 0);
+    for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W, src += b.w) copy_run(dst, src, b.w);
 }
 
-// Transparent 1-bit rows of short runs (narrow glyphs): a store of fg for
-// each set bit, with no jump on a run's length.
-void ink_pixels(const row_band& b, uint8_t fg) {
-    each_step<1>(b, 0, [&](int row, int col, uint64_t ink, int, const uint8_t*) {
+// Transparent 1-bit rows of any other width: a store of fg for each set bit
+// of a step.
+void ink_pixels_1bit(const row_band& b, uint8_t fg) {
+    each_step(b, [&](int row, int col, uint64_t ink, int) {
         uint8_t* to = b.dst + row * PC_SCREEN_W + col;
         for (; ink != 0; ink &= ink - 1) to[63 - __builtin_ctzll(ink)] = fg;
     });
 }
 
-// Transparent rows: each run of ink one fill of fg (1 bit) or one copy of
-// the glyph's bytes (8 bits).
-template <int Bits>
-void ink_runs(const row_band& b, uint8_t fg, uint8_t clear) {
-    const uint64_t fg8 = fg * ones8;
-    each_step<Bits>(b, clear * ones8, [&](int row, int col, uint64_t ink, int, const uint8_t* from) {
-        uint8_t* to = b.dst + row * PC_SCREEN_W + col;
-        while (ink != 0) {
-            const int start = __builtin_clzll(ink);
-            const int len = __builtin_clzll(~(ink << start));  // the low 8 bits keep ~ non-zero
-            put_run<Bits == 8>(to + start, from + start, len, fg8);
-            ink &= ~uint64_t{0} >> (start + len);  // start + len <= 56
+// Transparent 8-bit rows, eight pixels at a time: eight of ink one 8-byte
+// copy, else a store for each ink pixel.
+void ink_groups_8bit(const row_band& b, uint8_t clear) {
+    const uint64_t clear8 = clear * ones8;
+    // The bytes of a row's last eight that belong to it (bit 7 of each).
+    const uint64_t last = b.w % 8 == 0 ? high7 : high7 >> (8 * (8 - b.w % 8));
+    const uint8_t* row_src = b.src + b.q;
+    uint8_t* dst = b.dst;
+    for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W, row_src += b.w) {
+        for (int col = 0; col < b.w; col += 8) {
+            const uint8_t* from = row_src + col;
+            uint64_t set = ink_bytes(from, clear8) & (col + 8 <= b.w ? high7 : last);
+            if (set == high7) {
+                std::memcpy(dst + col, from, 8);
+            } else {
+                for (; set != 0; set &= set - 1) {
+                    const int k = __builtin_ctzll(set) >> 3;
+                    dst[col + k] = from[k];
+                }
+            }
         }
-    });
+    }
 }
 
 // A row that crosses the frame's first or last byte, pixel by pixel.
@@ -268,24 +296,20 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
 
 int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Glyphs at least this wide have strokes long enough that a fill per run
-// beats a store per pixel.
-constexpr int wide = 32;
-
 // Putch with coordinates that may lie beyond 16 bits (Putstr's running x).
 // This is the one place that chooses how a glyph is drawn:
 //
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
 //   the row across index 0 or 63999        edge_row: pixel by pixel
 //   every other row, by depth, setting and width:
-//     1 bit, opaque, w a multiple of 8     whole_bytes<true>: a byte of the glyph a store
-//     1 bit, opaque                        spread_rows: 8 pixels a store
-//     1 bit, transparent, under 32 wide,
-//       w a multiple of 8                  whole_bytes<false>: a store of fg per ink pixel
-//       any other w                        ink_pixels: a store of fg per ink pixel
-//     1 bit, transparent, 32 and wider     ink_runs<1>: a fill of fg per run of ink
+//     1 bit, transparent, 8 wide           eight_rows: 8 rows a word, a store per ink pixel
+//     1 bit, w a multiple of 8             whole_bytes: a byte of the glyph at a time,
+//                                            opaque one store, transparent put_ink_8
+//     1 bit, opaque, any other w           spread_rows: 8 pixels a store
+//     1 bit, transparent, any other w      ink_pixels_1bit: a store per ink pixel
 //     8 bits, opaque                       copy_rows: a copy per row
-//     8 bits, transparent                  ink_runs<8>: a copy per run of ink
+//     8 bits, transparent                  ink_groups_8bit: eight of ink one copy,
+//                                            else a store per ink pixel
 void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t x, int64_t y, int c,
                 uint16_t color) {
     if (target == nullptr || !walkable(f, c)) return;
@@ -313,20 +337,20 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
     const row_band b = {target + base + first * PC_SCREEN_W, f.character,
                         (uint64_t(c) * h + uint64_t(first)) * uint64_t(w), static_cast<int>(end - first), w};
     const uint8_t* block_end = f.character + kvx_glyph_block_bytes(f.h);
-    if (f.h.bits_per_pixel == 1 && w % 8 == 0 && (transparent == 0 || w < wide)) {
+    if (f.h.bits_per_pixel == 1 && w == 8 && transparent != 0) {
+        eight_rows(b, fg);
+    } else if (f.h.bits_per_pixel == 1 && w % 8 == 0) {
         transparent == 0 ? whole_bytes<true>(b, fg, bg) : whole_bytes<false>(b, fg, bg);
     } else if (f.h.bits_per_pixel == 1) {
         if (transparent == 0) {
             with_room<1>(b, block_end, [&](const row_band& r) { spread_rows(r, fg, bg); });
-        } else if (w < wide) {
-            with_room<1>(b, block_end, [&](const row_band& r) { ink_pixels(r, fg); });
         } else {
-            with_room<1>(b, block_end, [&](const row_band& r) { ink_runs<1>(r, fg, 0); });
+            with_room<1>(b, block_end, [&](const row_band& r) { ink_pixels_1bit(r, fg); });
         }
     } else if (transparent == 0) {
         copy_rows(b);
     } else {
-        with_room<8>(b, block_end, [&](const row_band& r) { ink_runs<8>(r, 0, f.h.clear_pixel); });
+        with_room<8>(b, block_end, [&](const row_band& r) { ink_groups_8bit(r, f.h.clear_pixel); });
     }
 }
 
@@ -340,24 +364,32 @@ int16_t Lettra::get_width(int16_t c) {
     const int h = font.h.height, w = font.h.width;
     int widest = -1;  // no ink seen
     if (walkable(font, c) && h > 0 && w > 0) {
-        // Row by row, a step at a time: the lowest set bit of a step's mask
-        // is its rightmost ink.
+        // Row by row, with the drawing loops' reads: in a 1-bit step the
+        // lowest set bit is its rightmost ink, in eight 8-bit pixels the
+        // highest set bit.
         const row_band b = {nullptr, font.character, uint64_t(c) * h * w, h, w};
         const uint8_t* block_end = font.character + kvx_glyph_block_bytes(font.h);
-        const auto measure = [&](const row_band& r) {
-            const auto widen = [&](int, int col, uint64_t ink, int, const uint8_t*) {
-                if (ink != 0 && col + 63 - std::countr_zero(ink) > widest) widest = col + 63 - std::countr_zero(ink);
-            };
-            if (font.h.bits_per_pixel == 1) {
-                each_step<1>(r, 0, widen);
-            } else {
-                each_step<8>(r, font.h.clear_pixel * ones8, widen);
-            }
+        const auto widen = [&](int col) {
+            if (col > widest) widest = col;
         };
         if (font.h.bits_per_pixel == 1) {
-            with_room<1>(b, block_end, measure);
+            with_room<1>(b, block_end, [&](const row_band& r) {
+                each_step(r, [&](int, int col, uint64_t ink, int) {
+                    if (ink != 0) widen(col + 63 - __builtin_ctzll(ink));
+                });
+            });
         } else {
-            with_room<8>(b, block_end, measure);
+            const uint64_t clear8 = font.h.clear_pixel * ones8;
+            const uint64_t last = w % 8 == 0 ? high7 : high7 >> (8 * (8 - w % 8));
+            with_room<8>(b, block_end, [&](const row_band& r) {
+                const uint8_t* row_src = r.src + r.q;
+                for (int row = 0; row < r.rows; ++row, row_src += w) {
+                    for (int col = 0; col < w; col += 8) {
+                        const uint64_t set = ink_bytes(row_src + col, clear8) & (col + 8 <= w ? high7 : last);
+                        if (set != 0) widen(col + ((63 - __builtin_clzll(set)) >> 3));
+                    }
+                }
+            });
         }
     }
     // A blank glyph, a code without a glyph or a depth that is not drawn.

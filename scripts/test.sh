@@ -16,6 +16,9 @@ cmake --preset "$test_preset" >/dev/null
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure
 
+echo "== the web page in headless chromium =="
+tests/web/run.sh build/test
+
 echo "== build and test with the sanitizers =="
 cmake --preset "${ci}asan" >/dev/null
 cmake --build build/asan -j"$jobs"

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int WIDTHS[] = {1, 5, 7, 8, 9, 11, 12, 15, 16, 17, 24, 32, 33, 48, 64, 255};
+constexpr int WIDTHS[] = {1, 3, 5, 7, 8, 9, 11, 12, 15, 16, 17, 24, 32, 33, 48, 64, 255};
 constexpr int HEIGHTS[] = {1, 7, 8, 9, 16, 22, 32, 48};
 constexpr uint8_t CLEAR = 7;
 

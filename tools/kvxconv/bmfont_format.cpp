@@ -117,6 +117,10 @@ bool decode(const std::vector<uint8_t>& bytes, page_image* page, std::string* er
     png_read_info(png, info);
     page->width = png_get_image_width(png, info);
     page->height = png_get_image_height(png, info);
+    if (uint64_t(page->width) * page->height > uint64_t(PAGE_MAX + 1) * PAGE_MAX) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, "a page of more than " + std::to_string(PAGE_MAX + 1) + " x " + std::to_string(PAGE_MAX) + " pixels");
+    }
     if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
         page->channels = 1;
         png_colorp plte = nullptr;
@@ -418,6 +422,7 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
         return fail(error, "the glyphs need a cell of " + std::to_string(cell_w) + "x" + std::to_string(cell_h) +
                                " pixels (a .kvx font holds 255 a side)");
     }
+    if (!CONV_PIXELS_FIT(cell_w, cell_h, by_code.rbegin()->first + 1, error)) return false;
     conv_font f;
     const bool deep = page.channels == 1;
     int clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;

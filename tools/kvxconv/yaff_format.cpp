@@ -137,7 +137,7 @@ bool YAFF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_
     if (font.width < 1 || font.height < 1) return fail(error, "yaff cannot hold glyphs with no pixels");
     if (font.count < 1) return fail(error, "yaff cannot hold a font of no glyphs");
     conv_codepage page;
-    if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
+    if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
     std::vector<int> adv;
     if (!CONV_ADVANCES(font, &adv, error)) return false;
     if (!conv_check_for_writer(font, "yaff", adv, page, options, error)) return false;
