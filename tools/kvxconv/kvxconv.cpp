@@ -198,10 +198,10 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "rom") ok = ROM_READ(bytes, options, font, error);
     if (format == "pcf") ok = PCF_READ(bytes, options, font, error);
     if (format == "fnt") {
-        ok = BMFONT_TEXT(bytes) ? BMFONT_READ(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
+        ok = conv_bmfont_text(bytes) ? conv_bmfont_read(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
     }
-    if (format == "bmfont") ok = BMFONT_READ(bytes, path, options, font, error);
-    if (format == "ttf" || format == "scalable") ok = FREETYPE_READ(bytes, options, font, error);
+    if (format == "bmfont") ok = conv_bmfont_read(bytes, path, options, font, error);
+    if (format == "ttf" || format == "scalable") ok = conv_freetype_read(bytes, options, font, error);
     if (!ok) *error = path + ": " + *error;
     return ok;
 }
@@ -398,15 +398,15 @@ int main(int argc, char** argv) {
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
     } else if (to == "ttf") {
-        ok = TTF_WRITE_FILE(font, &options, output, &error);
+        ok = conv_ttf_write(font, &options, output, &error);
     } else if (to == "bmfont" || to == "fnt") {
-        ok = BMFONT_WRITE_FILES(font, &options, output, &error);
+        ok = conv_bmfont_write(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
         if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
         else if (to == "psf") ok = PSF_WRITE(font, &options, &bytes, &error);
         else if (to == "yaff") ok = YAFF_WRITE(font, &options, &bytes, &error);
-        else if (to == "c") ok = CSOURCE_WRITE(font, &options, output, &bytes, &error);
+        else if (to == "c") ok = conv_csource_write(font, &options, output, &bytes, &error);
         else ok = PNG_WRITE(font, &options, &bytes, &error);
         if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
     }
