@@ -3,6 +3,7 @@
 // redraw flags) and names every part of the program:
 //   kvxmaker_main.cpp     globals, MAIN and its loop, DELETE_TEMP_FONT, the reset
 //   editor_text.cpp       the text-screen round trip, errors, prompts
+//   editor_work.cpp       unsaved changes: the question, quitting, the recovery file
 //   draw_screen.cpp       DRAW_SCREEN: the editing screen (regions in editor_layout.h)
 //   get_task.cpp          GET_TASK, MOUSE_POS: mouse regions and the command table
 //   inline_commands.cpp   default font, goto, palette from picture, reset palette,
@@ -13,7 +14,9 @@
 //   dialog_font_test.cpp  TEST_STRING
 //   text_screens.cpp      INTRODUCTION, HELP_SCREEN, CONCLUSION
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "GRAPH.h"
 #include "KVX_USE.h"
@@ -52,12 +55,15 @@ void editor_open();
 // One iteration of the editing loop: cursor off, the screen drawn when it
 // must be, cursor on, then one task (GET_TASK).
 void editor_step();
-// The end of editing: mode 03h and the closing text.
+// The end of editing: mode 03h and the closing text (none after the
+// window's close button).
 void editor_close();
 // After FONT took a new font (a file, the built-in one): DELETE_TEMP_FONT(&F)
 // and FONT.Retrieve(&F). When there is no room for the copy, F is kept and
 // FONT goes back to F's font, so the two never part; 0 then, 1 when done.
 int16_t editor_take_font_into_f();
+// The bytes of the blocks a font record holds (null blocks count 0).
+int64_t editor_blocks_held(const KVX_Font& f);
 
 // ---- Text screens (editor_text.cpp) ----------------------------------------
 // Every text screen inside the editing loop is one round trip: begin parks
@@ -76,6 +82,52 @@ enum class editor_wait { any_key, return_key };
 // An error on the text screen (a round trip of its own when called from
 // graphics mode): the line `message`, then the wait.
 void editor_show_error(const char* message, editor_wait wait);
+
+// Prompts on the text screen, through the console's line input. Esc on an
+// empty line leaves a prompt (Esc on a line that holds text erases it).
+// A line: false when it was left with Esc (buf is then empty).
+bool editor_read_line(char* buf, size_t size);
+// A decimal number as the console reads it: 1 with *value set, 0 when no
+// number stands there (the text stays for the next read), -1 when the
+// prompt was left with Esc.
+int editor_read_number(long* value);
+
+// ---- Unsaved work (editor_work.cpp) ------------------------------------------
+// Whether the working font changed since it was last loaded, saved, made
+// (N) or taken from the built-in font (D): F differs from the font as it
+// was then, or the screen colours of its range from its colours then (an
+// undo back to that font is no change). Setting false takes F as it is now
+// for that font (the four commands do); setting true marks a change that
+// stays until then.
+bool editor_font_changed();
+void editor_set_font_changed(bool changed);
+// No changes, no file, not ended by a close (part of editor_reset).
+void editor_work_reset();
+// The file the working font was last loaded from or saved to ("" for none:
+// the built-in font, a new one). Saving over another existing file asks.
+const char* editor_font_file();
+void editor_set_font_file(const char* name);
+// Before a command that would drop the working font (Q, the window's close
+// button, N, D, L): with unsaved changes, asks on the text screen whether to
+// save first (through the save dialog), to go on without saving, or to go
+// back. True when the command may go on: no changes, saved, or dropped by
+// choice. Returns in mode 13h with the bookkeeping done when it asked.
+bool editor_may_drop_font();
+// Quit (Q, the Quit button): DONE = 1 once editor_may_drop_font allows it.
+void editor_quit();
+// The window's close button: the same, and the editor then ends without
+// its closing text (the user asked for the window to go).
+void editor_quit_on_close();
+bool editor_ended_by_close();
+// On SIGTERM and SIGHUP: with unsaved changes, the working font is written
+// to a new file beside where it would be saved (editor_recovery_name) and
+// standard error says where; nothing otherwise.
+void editor_save_on_terminate();
+// The recovery file's name for the font file `origin` ("" for none): beside
+// it, `<stem>-recovered.kvx` (or `-recovered-2.kvx` and on, the first name
+// that names no file), in the current folder as `untitled-recovered.kvx`
+// when there is no origin. Empty when no free name is found.
+std::string editor_recovery_name(const char* origin);
 
 // ---- Characters -------------------------------------------------------------
 // The next and previous character of F, wrapping at both ends (0 when the

@@ -8,7 +8,9 @@
 #include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_console.h"
+#include "pc_files.h"
 #include "pc_keyboard.h"
+#include "pc_memory.h"
 
 namespace {
 
@@ -16,13 +18,31 @@ namespace {
 // file that is opened (a name cut short would name another file).
 char file_name[editor_name_max];
 
-// The prompt on the text screen, then back to the graphics screen with the
-// editor's colours; the caller draws the whole editing screen again.
-void ask_file_name(const char* prompt) {
+// The prompt on the text screen. False when it was left with Esc. The
+// text screen stays up for what the command asks next.
+bool ask_file_name(const char* prompt) {
     editor_text_begin();
     dos::printf("%s", prompt);
-    dos::read_line(file_name, sizeof file_name);
-    editor_text_end();
+    return editor_read_line(file_name, sizeof file_name);
+}
+
+// Whether `name` opens as a file (found as DOS would, whatever its case).
+bool file_exists(const char* name) {
+    std::FILE* f = pc_open_read(name, "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+// Y replaces, N or Esc does not; other keys are ignored.
+bool ask_replace(const char* name) {
+    dos::printf("\n%s already exists. Replace it (Y/N)?  ", name);
+    for (;;) {
+        const int key = getch();
+        if (key == 'y' || key == 'Y') return true;
+        if (key == 'n' || key == 'N' || key == 27) return false;
+        if (key == 0) getch();  // an extended key: its second code too
+    }
 }
 
 // Whether FONT holds the working copy's font, byte for byte.
@@ -33,7 +53,18 @@ bool font_holds_working_copy() {
 }  // namespace
 
 void SAVE_FONT() {
-    ask_file_name("Enter file to save:  ");
+    if (!ask_file_name("Enter file to save:  ")) {
+        editor_text_end();
+        return;
+    }
+    // Another file that exists is replaced only when the user says so; the
+    // file the font came from is saved over without a question.
+    const bool other_file = file_name[0] != '\0' && std::strcmp(file_name, editor_font_file()) != 0;
+    if (other_file && file_exists(file_name) && !ask_replace(file_name)) {
+        editor_text_end();
+        return;
+    }
+    editor_text_end();
 
     // The font's colours are the screen colours of its range, which the
     // colour keys may have changed since it was made or loaded.
@@ -47,21 +78,47 @@ void SAVE_FONT() {
     // Should the copy have found no memory, FONT holds another font than
     // the one being edited: writing it would report a save that lost the
     // work, so the save fails instead and the file stays as it was.
-    if (font_holds_working_copy() && FONT.Save(file_name)) return;
-
+    if (!font_holds_working_copy()) {
+        editor_show_error("Error: Not enough memory to save the font. Press return...",
+                          editor_wait::return_key);
+        return;
+    }
+    if (FONT.Save(file_name)) {
+        editor_set_font_changed(false);
+        editor_set_font_file(file_name);
+        return;
+    }
     editor_show_error("Error: Cannot open file. Press return...", editor_wait::return_key);
 }
 
 void LOAD_FONT() {
-    ask_file_name("Enter the file to load:  ");
+    const bool named = ask_file_name("Enter the file to load:  ");
+    editor_text_end();
+    if (!named) return;
 
-    // A font that loads but finds no room for the working copy beside it is
-    // not taken: the editor keeps the font it had, and says it could not.
-    if (FONT.Load(file_name, 1, 15) && editor_take_font_into_f()) {
+    if (FONT.Load(file_name, 1, 15)) {
+        // A font that loads but finds no room for the working copy beside it
+        // is not taken: the editor keeps the font it had, and says why.
+        if (!editor_take_font_into_f()) {
+            editor_show_error("Error: Not enough memory for this font. Press a key...",
+                              editor_wait::any_key);
+            return;
+        }
         FONT.Load_Palette();
         C_CHAR = 0;
+        editor_set_font_changed(false);
+        editor_set_font_file(file_name);
         return;
     }
-
-    editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
+    // A file that opens but is not taken: a font larger than the memory
+    // left, or a file too short to hold one.
+    bool short_of_memory = false;
+    if (std::FILE* f = pc_open_read(file_name, "rb")) {
+        const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+        short_of_memory = size > 0 && static_cast<uint64_t>(size) > farcoreleft();
+        std::fclose(f);
+    }
+    editor_show_error(short_of_memory ? "Error: Not enough memory for this font. Press a key..."
+                                      : "Error: Cannot open file. Press a key...",
+                      editor_wait::any_key);
 }

@@ -19,6 +19,26 @@ uint8_t* current_advance() {
     return &F.k.kern_string[C_CHAR];
 }
 
+// The width editor's glyph and its four status lines, 9 rows apart: the
+// glyph at row 71 with the lines from row 80 for fonts up to 9 high; a
+// taller glyph pushes the lines down below it, and once they would leave
+// the screen they stand on its last rows with the glyph ending just above
+// them (a glyph taller than that shows its top rows only).
+constexpr int16_t status_pitch = 9;
+struct status_layout {
+    int16_t glyph_y, status_y;
+};
+status_layout layout_for(int height) {
+    constexpr int glyph_y = 71, status_y = 80, status_rows = 4 * status_pitch;
+    constexpr int lowest = PC_SCREEN_H - status_rows;  // 164
+    if (glyph_y + height <= status_y) return {glyph_y, status_y};
+    if (glyph_y + height + 1 <= lowest) {
+        return {glyph_y, static_cast<int16_t>(glyph_y + height + 1)};
+    }
+    const int top = lowest - 1 - height;
+    return {static_cast<int16_t>(top > 0 ? top : 0), static_cast<int16_t>(lowest)};
+}
+
 }  // namespace
 
 void TEST_STRING() {
@@ -27,8 +47,9 @@ void TEST_STRING() {
     // font of width 0 takes no room per character and is counted as width 1.
     const int fit = PC_SCREEN_W / (F.h.width > 0 ? F.h.width : 1);
     dos::printf("Enter string to test font with (%d characters max.):\n", fit);
-    dos::read_line(test_line, sizeof test_line);
+    const bool typed = editor_read_line(test_line, sizeof test_line);
     editor_text_end();
+    if (!typed) return;  // left with Esc: no test
 
     const uint16_t color = static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR);
     if (F.k.kern != Font_Defined_Space) {
@@ -40,17 +61,19 @@ void TEST_STRING() {
     }
 
     const int16_t n = F.h.character_num;
+    const status_layout at = layout_for(F.h.height);
     for (;;) {
         FONT.Putstr(0, 0, test_line, color);
-        if (C_CHAR >= 0 && C_CHAR < n) FONT.Putch(0, 71, C_CHAR, color);
+        if (C_CHAR >= 0 && C_CHAR < n) FONT.Putch(0, at.glyph_y, C_CHAR, color);
         uint8_t* advance = current_advance();
         char status[64];
         std::snprintf(status, sizeof status, "Character #%d, Kern width = %d", C_CHAR,
                       advance != nullptr ? *advance : 0);
-        BIOS.Putstr(0, 80, status, color);
-        BIOS.Putstr(0, 89, "+,- Adjust current character", color);
-        BIOS.Putstr(0, 98, "<,> Adjust space width", color);
-        BIOS.Putstr(0, 107, "Hit return when finished", color);
+        const int16_t y = at.status_y;
+        BIOS.Putstr(0, y, status, color);
+        BIOS.Putstr(0, static_cast<int16_t>(y + status_pitch), "+,- Adjust current character", color);
+        BIOS.Putstr(0, static_cast<int16_t>(y + 2 * status_pitch), "<,> Adjust space width", color);
+        BIOS.Putstr(0, static_cast<int16_t>(y + 3 * status_pitch), "Hit return when finished", color);
 
         const int key = getch();
         switch (key) {

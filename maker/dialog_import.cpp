@@ -22,9 +22,10 @@ int16_t clamp_to(int v, int low, int high) {
 
 void GET_CHARACTER_FROM() {
     editor_text_begin();
-    dos::printf("Enter file name [KVXFONT.PCX]:  ");
-    dos::read_line(file_name, sizeof file_name);
+    dos::printf("Enter file name [kvxfont.pcx]:  ");
+    const bool named = editor_read_line(file_name, sizeof file_name);
     editor_text_end();
+    if (!named) return;
     const char* name = file_name[0] != '\0' ? file_name : "kvxfont.pcx";
 
     pcx_picture_typ picture;

@@ -1,8 +1,9 @@
 // CREATE_NEW_FONT: a blank font of any shape, asked for on the text screen.
-// The answers go straight into the working copy's fields; a shape that does
-// not fit into free memory, or that the font file could not hold, is
-// refused and every question is asked again. The new font's colours are the
-// screen colours of its palette range.
+// The old font stays in F and FONT until the last answer is taken, so Esc
+// at any question leaves everything as it was; a shape that does not fit
+// into memory, or that the font file could not hold, is refused and every
+// question is asked again. The new font's colours are the screen colours of
+// its palette range.
 #include <cstring>
 
 #include "kvx_record.h"
@@ -13,14 +14,14 @@
 
 namespace {
 
-// One decimal answer. Text that is no number would stay in the line buffer
-// and answer every later question too, so that line is taken away and the
-// same question asked again.
-long ask_number(const char* prompt) {
+// One decimal answer; false when the question was left with Esc. Text that
+// is no number would stay in the line buffer and answer every later
+// question too, so that line is taken away and the same question asked again.
+bool ask_number(const char* prompt, long* value) {
     for (;;) {
         dos::printf("%s", prompt);
-        long value = 0;
-        if (dos::read_int(&value) == 1) return value;
+        const int got = editor_read_number(value);
+        if (got != 0) return got == 1;
         char rest[80];
         dos::read_line(rest, sizeof rest);
     }
@@ -31,8 +32,9 @@ long ask_number(const char* prompt) {
 long kb_up(int64_t bytes) { return static_cast<long>((bytes + 1023) / 1024); }
 long kb_down(int64_t bytes) { return static_cast<long>(bytes / 1024); }
 
-void refuse_memory(int64_t free_bytes, int64_t font_size, int64_t palette_size,
-                   int64_t kern_size, int64_t total) {
+// The refusal; returns the key that continues (Esc leaves the dialog).
+int refuse_memory(int64_t free_bytes, int64_t font_size, int64_t palette_size,
+                  int64_t kern_size, int64_t total) {
     int64_t excess = total > free_bytes ? total - free_bytes : 0;
     dos::printf(
         "\nI'm sorry, but you do not have enough memory to create a font\t      \nthis "
@@ -41,11 +43,11 @@ void refuse_memory(int64_t free_bytes, int64_t font_size, int64_t palette_size,
         "size: %ldkb\t      \nMemory exceeded by: %ldkb",
         kb_down(free_bytes), kb_up(font_size), kb_up(palette_size), kb_up(kern_size),
         kb_up(total), kb_up(excess));
-    getch();
+    return getch();
 }
 
 // A shape outside the font file format: it would save but never load back.
-void refuse_shape(const KVX_Font_Header& h) {
+int refuse_shape(const KVX_Font_Header& h) {
     if (h.character_num < 0) {
         dos::printf("\nThe number of characters cannot be negative.\nPress a key...");
     } else {
@@ -53,83 +55,127 @@ void refuse_shape(const KVX_Font_Header& h) {
                     "Press a key...",
                     static_cast<long>(kvx_max_block), static_cast<long>(kvx_glyph_block_bytes(h)));
     }
-    getch();
+    return getch();
 }
 
 }  // namespace
 
 void CREATE_NEW_FONT() {
     editor_text_begin();
-    DELETE_TEMP_FONT(&F);
+    // The answers of a pass; the advance table is the pass's own until the
+    // font is taken.
+    KVX_Font fresh{};
+    auto leave = [&fresh]() {
+        farfree(fresh.k.kern_string);
+        editor_text_end();
+    };
 
     for (;;) {
         SETMODE(3);  // each pass on a clear screen
-        dos::printf("You have %ld bytes left in memory.\n", static_cast<long>(farcoreleft()));
-        F.h.height = static_cast<uint8_t>(ask_number("Enter new height:  "));
-        F.h.width = static_cast<uint8_t>(ask_number("Enter new width:  "));
-        F.h.bits_per_pixel =
-            static_cast<uint8_t>(ask_number("Enter number of bits/pixel (1 or 8):  "));
-        F.h.character_num = static_cast<int16_t>(ask_number("Enter number of characters:  "));
-        F.h.clear_pixel = static_cast<uint8_t>(ask_number("Enter clear pixel (Usually 0):  "));
-        F.k.kern = static_cast<uint8_t>(
-            ask_number("Set spacing option: \t    \n 0. Monospaced \t    \n 1. Mono_Script \t    "
-                       "\n 2. Script \t    \n 3. Normal_Space \t    \n 4. Font_Defined_Space "
-                       "\t    \nChoose:  "));
+        // What the new font may use: the memory left and the blocks of F,
+        // which it replaces.
+        dos::printf("You have %ld bytes left in memory.\n",
+                    static_cast<long>(farcoreleft() + editor_blocks_held(F)));
+        fresh.h.version = F.h.version;  // not asked for: it stays
+        long a[6] = {};
+        if (!ask_number("Enter new height:  ", &a[0]) || !ask_number("Enter new width:  ", &a[1]) ||
+            !ask_number("Enter number of bits/pixel (1 or 8):  ", &a[2]) ||
+            !ask_number("Enter number of characters:  ", &a[3]) ||
+            !ask_number("Enter clear pixel (Usually 0):  ", &a[4]) ||
+            !ask_number("Set spacing option: \t    \n 0. Monospaced \t    \n 1. Mono_Script \t    "
+                        "\n 2. Script \t    \n 3. Normal_Space \t    \n 4. Font_Defined_Space "
+                        "\t    \nChoose:  ",
+                        &a[5])) {
+            leave();
+            return;
+        }
+        fresh.h.height = static_cast<uint8_t>(a[0]);
+        fresh.h.width = static_cast<uint8_t>(a[1]);
+        fresh.h.bits_per_pixel = static_cast<uint8_t>(a[2]);
+        fresh.h.character_num = static_cast<int16_t>(a[3]);
+        fresh.h.clear_pixel = static_cast<uint8_t>(a[4]);
+        fresh.k.kern = static_cast<uint8_t>(a[5]);
 
-        farfree(F.k.kern_string);
-        F.k.kern_string = nullptr;
-        if (F.k.kern == Font_Defined_Space && F.h.character_num > 0) {
-            F.k.kern_string = static_cast<uint8_t*>(farmalloc(uint32_t(F.h.character_num)));
-            if (F.k.kern_string != nullptr) {
-                std::memset(F.k.kern_string, F.h.width, size_t(F.h.character_num));
+        farfree(fresh.k.kern_string);
+        fresh.k.kern_string = nullptr;
+        if (fresh.k.kern == Font_Defined_Space && fresh.h.character_num > 0) {
+            fresh.k.kern_string = static_cast<uint8_t*>(farmalloc(uint32_t(fresh.h.character_num)));
+            if (fresh.k.kern_string != nullptr) {
+                std::memset(fresh.k.kern_string, fresh.h.width, size_t(fresh.h.character_num));
             }
         }
 
-        F.palette.color_num =
-            static_cast<uint8_t>(ask_number("Enter number of colors included in palette:  "));
-        F.palette.color_offset =
-            static_cast<uint8_t>(ask_number("Enter offset of color palette from 0:  "));
+        long colours = 0, offset = 0;
+        if (!ask_number("Enter number of colors included in palette:  ", &colours) ||
+            !ask_number("Enter offset of color palette from 0:  ", &offset)) {
+            leave();
+            return;
+        }
+        fresh.palette.color_num = static_cast<uint8_t>(colours);
+        fresh.palette.color_offset = static_cast<uint8_t>(offset);
 
-        if (!kvx_header_storable(F.h)) {
-            refuse_shape(F.h);
+        if (!kvx_header_storable(fresh.h)) {
+            if (refuse_shape(fresh.h) == 27) {
+                leave();
+                return;
+            }
             continue;
         }
-        const int64_t font_size = kvx_glyph_block_bytes(F.h);
-        const int64_t palette_size = kvx_palette_block_bytes(F.palette);
-        const int64_t kern_size = kvx_kern_block_bytes(F);
+        const int64_t font_size = kvx_glyph_block_bytes(fresh.h);
+        const int64_t palette_size = kvx_palette_block_bytes(fresh.palette);
+        const int64_t kern_size = kvx_kern_block_bytes(fresh);
         const int64_t total = font_size + palette_size + kern_size;
-        const int64_t free_bytes = farcoreleft();
-        if (total > free_bytes) {
-            refuse_memory(free_bytes, font_size, palette_size, kern_size, total);
-            continue;
-        }
-
-        // The check passed, so these fit; should one fail all the same, the
-        // shape is refused like one that does not fit. So is one whose
-        // second copy, the one FONT takes of F at the end, would find no
-        // room: FONT would keep the old font, and a save would write that
-        // one instead of the font on the screen.
-        auto* glyphs = static_cast<uint8_t*>(farmalloc(uint32_t(font_size)));
-        RGB_color_typ* colors = nullptr;
-        if (palette_size > 0) colors = static_cast<RGB_color_typ*>(farmalloc(uint32_t(palette_size)));
-        const bool taken = glyphs != nullptr && (palette_size == 0 || colors != nullptr);
-        if (!taken || farcoreleft() < total) {
-            farfree(glyphs);
-            farfree(colors);
-            if (taken) {
-                // The editor holds the font twice: the total it needs.
-                refuse_memory(free_bytes, font_size, palette_size, kern_size, 2 * total);
+        // Free memory after this pass's advance table, with F's blocks,
+        // which go before the new ones are taken.
+        const int64_t free_bytes = farcoreleft() + editor_blocks_held(F);
+        // FONT copies the new font into the blocks it holds when they have
+        // its sizes; otherwise it takes a second set before it lets go of
+        // the old one, and the font is held twice.
+        const bool in_place = kvx_record_whole(FONT.font) &&
+                              kvx_glyph_block_bytes(FONT.font.h) == font_size &&
+                              kvx_kern_block_bytes(FONT.font) == kern_size &&
+                              kvx_palette_block_bytes(FONT.font.palette) == palette_size;
+        const int copies = in_place ? 1 : 2;
+        int key = 0;
+        bool refused = true;
+        if (kern_size > 0 && fresh.k.kern_string == nullptr) {
+            key = refuse_memory(farcoreleft() + editor_blocks_held(F), font_size, palette_size,
+                                kern_size, total);
+        } else if (total > free_bytes) {
+            key = refuse_memory(free_bytes, font_size, palette_size, kern_size, total);
+        } else if (copies * total > free_bytes) {
+            key = refuse_memory(free_bytes, copies * font_size, copies * palette_size,
+                                copies * kern_size, copies * total);
+        } else {
+            // The check passed: F lets go of the old font (FONT keeps it)
+            // and the new blocks are taken. Should one fail all the same, F
+            // takes the old font back from FONT and the shape is refused.
+            DELETE_TEMP_FONT(&F);
+            auto* glyphs = static_cast<uint8_t*>(farmalloc(uint32_t(font_size)));
+            RGB_color_typ* colors = nullptr;
+            if (palette_size > 0) colors = static_cast<RGB_color_typ*>(farmalloc(uint32_t(palette_size)));
+            const bool taken = glyphs != nullptr && (palette_size == 0 || colors != nullptr);
+            if (taken && (in_place || farcoreleft() >= total)) {
+                std::memset(glyphs, 0, size_t(font_size));
+                fresh.character = glyphs;
+                fresh.palette.color = colors;
+                refused = false;
             } else {
-                refuse_memory(farcoreleft(), font_size, palette_size, kern_size, total);
+                farfree(glyphs);
+                farfree(colors);
+                FONT.Retrieve(&F);
+                key = refuse_memory(farcoreleft() + editor_blocks_held(F), copies * font_size,
+                                    copies * palette_size, copies * kern_size, copies * total);
             }
-            continue;
         }
-        std::memset(glyphs, 0, size_t(font_size));
-        F.character = glyphs;
-        F.palette.color = colors;
-        break;
+        if (!refused) break;
+        if (key == 27) {
+            leave();
+            return;
+        }
     }
 
+    F = fresh;
     editor_text_end();
     C_CHAR = 0;
     for (int i = 0; i < F.palette.color_num; ++i) {
@@ -137,4 +183,6 @@ void CREATE_NEW_FONT() {
                              &F.palette.color[i]);
     }
     FONT.Create(&F);
+    editor_set_font_changed(false);
+    editor_set_font_file("");
 }

@@ -35,3 +35,13 @@ void editor_show_error(const char* message, editor_wait wait) {
     }
     editor_text_end();
 }
+
+bool editor_read_line(char* buf, size_t size) {
+    dos::read_line(buf, size);
+    return !pc_console_line_escaped();
+}
+
+int editor_read_number(long* value) {
+    if (dos::read_int(value) == 1) return 1;
+    return pc_console_line_escaped() ? -1 : 0;
+}

@@ -13,6 +13,7 @@
 #include "kvx_record.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
+#include "pc_session.h"
 #include "pc_video.h"
 
 namespace {
@@ -116,18 +117,24 @@ bool run_command(int code) {
         case '3': editor_step_palette_component(2, -1); ++OFC; return true;
         case '/': case '?': case 'H': case 'h': HELP_SCREEN(); break;
         case 'S': case 's': SAVE_FONT(); break;
-        case 'L': case 'l': LOAD_FONT(); break;
-        case 'D': case 'd': editor_default_font(); break;
+        case 'L': case 'l':
+            if (editor_may_drop_font()) LOAD_FONT();
+            break;
+        case 'D': case 'd':
+            if (editor_may_drop_font()) editor_default_font();
+            break;
         case 'F': case 'f': GET_CHARACTER_FROM(); break;
         case 'N': case 'n':
-            CREATE_NEW_FONT();
-            editor_drop_rest_of_line();
+            if (editor_may_drop_font()) {
+                CREATE_NEW_FONT();
+                editor_drop_rest_of_line();
+            }
             break;
         case 'T': case 't': TEST_STRING(); break;
         case 'G': case 'g': editor_goto_character(); break;
         case 'P': case 'p': editor_palette_from_picture(); break;
         case 'R': case 'r': editor_reset_palette(); break;
-        case 'Q': case 'q': DONE = 1; return true;
+        case 'Q': case 'q': editor_quit(); return true;
         default: return editor_tool_command(code);  // else no command; the code is not kept
     }
     // Each of these ran its own text screen (or mode set) and did the
@@ -168,6 +175,11 @@ bool one_pass() {
         finished |= button_steps(false, &pending);
     }
     if (pending >= 0) finished |= run_command(pending);
+    // The window's close button: quit, as Q.
+    if (DONE == 0 && pc_session_close_requested()) {
+        editor_quit_on_close();
+        finished = true;
+    }
     return finished;
 }
 

@@ -1,14 +1,19 @@
 // The commands GET_TASK carries out itself: the default font, goto
 // character, palette from a picture, reset palette and the palette
 // component steps. The text-screen ones save the palette, ask in mode 03h
-// and come back to mode 13h with the screen marked for drawing.
+// and come back to mode 13h with the screen marked for drawing; Esc at any
+// of their questions leaves everything as it was.
 #include <cstring>
 
 #include "KVXMAKER.h"
+#include "kvx_record.h"
 #include "pc_console.h"
 #include "pc_memory.h"
 
 void editor_drop_rest_of_line() {
+    // A prompt left with Esc left nothing behind: there is no line to drop
+    // (reading one would wait for the keyboard).
+    if (pc_console_line_escaped()) return;
     char line[32];
     dos::read_line(line, sizeof line);
 }
@@ -27,7 +32,12 @@ void editor_default_font() {
     // No number keeps what the working copy has.
     uint8_t depth = F.h.bits_per_pixel;
     dos::printf("Enter bits per pixel:  ");
-    if (dos::read_int(&answer)) {
+    int got = editor_read_number(&answer);
+    if (got < 0) {
+        editor_text_end();
+        return;
+    }
+    if (got == 1) {
         depth = static_cast<uint8_t>(answer);
     } else {
         // Text that is no number would stand there for the next question
@@ -38,57 +48,83 @@ void editor_default_font() {
     dos::printf(
         "Set spacing option: \t\t\t\n 0. Monospaced \t\t\t\n 1. Mono_Script \t\t\t\n 2. Script "
         "\t\t\t\n 3. Normal_Space \t\t\t\n 4. Font_Defined_Space \t\t\t\nChoose:  ");
-    if (dos::read_int(&answer)) option = static_cast<uint8_t>(answer);
-    editor_text_end();
-
-    // The built-in font: 8 bits per pixel in the two colours for depth 8,
-    // 1 bit per pixel for any other.
-    FONT.Load(nullptr, depth, static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR));
-    if (!editor_take_font_into_f()) {  // no room for the working copy: the font stays
-        editor_drop_rest_of_line();
+    got = editor_read_number(&answer);
+    if (got < 0) {
+        editor_text_end();
         return;
     }
-    F.k.kern = option;
-    F.k.kern_string = nullptr;
-    if (option == Font_Defined_Space && F.h.character_num > 0) {
-        const uint32_t n = static_cast<uint32_t>(F.h.character_num);
-        F.k.kern_string = static_cast<uint8_t*>(farmalloc(n));
-        if (F.k.kern_string != nullptr) {
-            std::memset(F.k.kern_string, F.h.width, n);
-        } else {
-            // No room for the advance table: the built-in font's own option,
-            // which advances every glyph by its width as the table would.
-            F.k.kern = Mono_Script;
-        }
-    }
-    FONT.Create(&F);
-    C_CHAR = 0;
+    if (got == 1) option = static_cast<uint8_t>(answer);
+    editor_text_end();
     editor_drop_rest_of_line();  // the end of the line the number left behind
+
+    // FONT takes the built-in font (Load keeps the old one when there is no
+    // room for it), the new working copy is made whole beside F, and F lets
+    // go of its blocks last. With memory short at any step F stays as it
+    // was, FONT goes back to F's font (the memory for that is what FONT's
+    // old blocks gave back), and nothing is left held.
+    const char* const no_room = "Error: Not enough memory for the built-in font. Press a key...";
+    if (!FONT.Load(nullptr, depth, static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR))) {
+        editor_show_error(no_room, editor_wait::any_key);
+        return;
+    }
+    KVX_Font built{};
+    FONT.Retrieve(&built);
+    if (built.character != nullptr) {
+        built.k.kern = option;
+        if (option == Font_Defined_Space && built.h.character_num > 0) {
+            const uint32_t n = static_cast<uint32_t>(built.h.character_num);
+            built.k.kern_string = static_cast<uint8_t*>(farmalloc(n));
+            if (built.k.kern_string != nullptr) {
+                std::memset(built.k.kern_string, built.h.width, n);
+            } else {
+                // No room for the advance table: the built-in font's own
+                // option, which advances every glyph by its width as the
+                // table would.
+                built.k.kern = Mono_Script;
+            }
+        }
+        FONT.Create(&built);
+    }
+    if (built.character == nullptr || !kvx_record_equal(FONT.font, built)) {
+        kvx_record_free(&built);
+        FONT.Create(&F);
+        editor_show_error(no_room, editor_wait::any_key);
+        return;
+    }
+    DELETE_TEMP_FONT(&F);
+    F = built;
+    C_CHAR = 0;
+    editor_set_font_changed(false);
+    editor_set_font_file("");
 }
 
 void editor_goto_character() {
     editor_text_begin();
     dos::printf("Enter character number:  ");
     long k = 0;
-    const int got = dos::read_int(&k);
-    editor_drop_rest_of_line();
-    // No number, or one outside the font, selects the first character.
-    C_CHAR = got && k >= 0 && k < F.h.character_num ? static_cast<int16_t>(k) : 0;
+    const int got = editor_read_number(&k);
+    if (got >= 0) {
+        editor_drop_rest_of_line();
+        // No number, or one outside the font, selects the first character.
+        C_CHAR = got == 1 && k >= 0 && k < F.h.character_num ? static_cast<int16_t>(k) : 0;
+    }
     editor_text_end();
 }
 
 void editor_palette_from_picture() {
-    SETMODE(3);  // no palette to keep: the picture's, or the default, replaces it
-    pcx_picture_typ picture;
-    PCX_INIT(&picture);
+    // The palette is parked: a name that cannot be opened keeps it.
+    editor_text_begin();
     dos::printf("Enter name of PCX to load:  ");
     static char name[editor_name_max + 1];
-    dos::read_line(name, sizeof name);
-    SETMODE(0x13);
-    // A file that cannot be opened changes nothing: the default colours stay.
-    PCX_LOAD(name, &picture, 1);
+    const bool named = editor_read_line(name, sizeof name);
+    editor_text_end();
+    if (!named) return;
+    // The picture's 256 entries replace the registers only when it opens.
+    pcx_picture_typ picture;
+    PCX_INIT(&picture);
+    const bool loaded = PCX_LOAD(name, &picture, 1) != 0;
     PCX_DELETE(&picture);
-    editor_screen_cleared();
+    if (!loaded) editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
 }
 
 void editor_reset_palette() {

@@ -7,6 +7,7 @@
 #include "KVXMAKER.h"
 #include "editor_tools.h"
 #include "pc_memory.h"
+#include "pc_session.h"
 
 // Built before MAIN in this order (FONT, then BIOS) and destroyed after it
 // in the reverse order; both start as the built-in 8x8 font at 1 bit per
@@ -40,23 +41,18 @@ int16_t editor_previous_character(int16_t c) {
     return static_cast<int16_t>(n <= 0 ? 0 : c <= 0 ? n - 1 : c - 1);
 }
 
-namespace {
-
-// The bytes of the three blocks a font record holds (or would hold).
-uint32_t block_bytes(const KVX_Font& f) {
+int64_t editor_blocks_held(const KVX_Font& f) {
     if (f.character == nullptr) return 0;
     int64_t n = kvx_glyph_block_bytes(f.h);
     if (f.k.kern_string != nullptr) n += kvx_kern_block_bytes(f);
     if (f.palette.color != nullptr) n += kvx_palette_block_bytes(f.palette);
-    return static_cast<uint32_t>(n);
+    return n;
 }
-
-}  // namespace
 
 int16_t editor_take_font_into_f() {
     // After F's blocks are released, Retrieve takes FONT's three blocks one
     // after another; they fit when their sum does.
-    if (block_bytes(FONT.font) > uint64_t{farcoreleft()} + block_bytes(F)) {
+    if (editor_blocks_held(FONT.font) > int64_t{farcoreleft()} + editor_blocks_held(F)) {
         FONT.Create(&F);  // room for F's own shape: FONT's blocks go first
         return 0;
     }
@@ -84,11 +80,17 @@ void editor_reset() {
     REL_X = REL_Y = 0;
     B1 = B2 = 0;
     editor_set_last_cell(0, 0);
+    editor_work_reset();
     OMX = OMY = -1;
 }
 
 void editor_open() {
+    // The window's close button and the host's end signals come to the
+    // editor, which asks before unsaved work goes.
+    pc_session_answer_close(1);
+    pc_session_on_terminate(editor_save_on_terminate);
     FONT.Retrieve(&F);
+    editor_set_font_changed(false);  // the built-in font, as taken
     editor_tools_start();
     // From here on both fonts draw their glyphs' background pixels too;
     // DRAW_SCREEN makes BIOS transparent for the two swatch letters only.
@@ -109,10 +111,11 @@ void editor_step() {
 
 void editor_close() {
     SETMODE(3);
-    CONCLUSION();
+    if (!editor_ended_by_close()) CONCLUSION();
 }
 
 int MAIN() {
+    pc_session_answer_close(1);
     INTRODUCTION();
     editor_open();
     while (DONE == 0) editor_step();

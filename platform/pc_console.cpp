@@ -29,6 +29,8 @@ uint8_t& attr() {
 char line_buffer[PC_LINE_MAX + 2];
 size_t line_start = 0;
 size_t line_end = 0;
+// The last line from the keyboard was left by Esc with nothing typed.
+bool line_escaped = false;
 
 void scroll_up(uint8_t fill_attr) {
     std::memmove(&PC_TEXT_SCREEN[0][0], &PC_TEXT_SCREEN[1][0],
@@ -120,6 +122,7 @@ void erase_echoed(size_t n) {
 // Reads one line from the keyboard into the line buffer, with echo.
 void read_keyboard_line() {
     size_t n = 0;
+    line_escaped = false;
     for (;;) {
         int code = getch();
         if (code == 0) {  // an extended key: its scan code is dropped too
@@ -135,6 +138,10 @@ void read_keyboard_line() {
             continue;
         }
         if (code == 27) {
+            if (n == 0) {  // on an empty line: the line is left, as an empty one
+                line_escaped = true;
+                break;
+            }
             erase_echoed(n);
             n = 0;
             continue;
@@ -213,6 +220,8 @@ int cprintf(const char* format, ...) {
     return n;
 }
 
+bool pc_console_line_escaped() { return line_escaped; }
+
 uint8_t pc_console_attr() { return attr(); }
 
 namespace dos {
@@ -239,6 +248,10 @@ int read_int(long* value) {
         }
         if (!buffer_empty()) break;
         read_keyboard_line();
+        if (line_escaped) {
+            line_start = line_end;  // no number, and nothing left to read
+            return 0;
+        }
     }
     size_t i = line_start;
     bool negative = false;
@@ -271,7 +284,10 @@ char* read_line(char* buf, size_t size) {
     return buf;
 }
 
-void clear_input() { line_start = line_end = 0; }
+void clear_input() {
+    line_start = line_end = 0;
+    line_escaped = false;
+}
 
 void exit(int status) {
     pc_host_shutdown(status);

@@ -8,9 +8,10 @@
 // dos::printf / dos::puts: '\n' is CR LF, '\t' moves to the next multiple of
 // 8 columns, characters keep the attribute already in their cell; wrap and
 // scroll the same.
-// Standard input: typed keys are echoed, Backspace edits, Esc cancels the
-// line, Return ends it; extended keys are ignored; at most
-// PC_LINE_MAX characters a line, further keys are refused.
+// Standard input: typed keys are echoed, Backspace edits, Esc erases what
+// the line holds and, on an empty line, leaves it (an empty line, which a
+// number read takes as no number); Return ends it; extended keys are
+// ignored; at most PC_LINE_MAX characters a line, further keys are refused.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,10 @@ void textcolor(int color);       // foreground 0-15
 void textbackground(int color);  // background 0-7
 void gotoxy(int x, int y);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether the last line typed at the keyboard was left by Esc on an empty
+// line (a program's prompt takes it as "cancel"); false again with the next.
+bool pc_console_line_escaped();
 
 // The DOS services, under their own names where the C library has the same.
 namespace dos {

@@ -2,6 +2,7 @@
 # Makes sure the Debian packages a task needs are installed.
 #   scripts/deps.sh build   what building and running the programs needs
 #   scripts/deps.sh test    that, and what the tests and benchmarks need
+#   scripts/deps.sh web     what building the web page needs (scripts/web.sh)
 # Run as root, it installs what is missing with apt-get; otherwise it stops
 # with the one apt-get line to run.
 set -euo pipefail
@@ -16,14 +17,20 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
                # which conflicts with fontforge-nox, so both in one call fail
                fontforge unifont unifont-bin
+               # the converter's benchmark beside those tools (bench/conv_bench.sh)
+               hyperfine
                # readers the converter's newer formats are proved against:
                # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
-               love python3-fontforge fonts-dejavu-core)
+               love python3-fontforge fonts-dejavu-core
+               # the web page, built and driven in a headless browser
+               emscripten chromium npm)
+WEB_PACKAGES=(emscripten python3)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
   test)  wanted=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  web)   wanted=("${WEB_PACKAGES[@]}") ;;
+  *) echo "usage: $0 build|test|web" >&2; exit 2 ;;
 esac
 
 # A name counts as installed when a package of that name is installed, or an
@@ -43,7 +50,24 @@ missing=()
 for p in "${wanted[@]}"; do
   [ -n "${have[$p]:-}" ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The web tests' client for the browser (tests/web/package-lock.json pins
+# it; it uses the system's chromium and downloads no browser).
+node_modules() {
+  [ "${1:-build}" = test ] || return 0
+  local dir
+  dir="$(dirname "$0")/../tests/web"
+  if ! (cd "$dir" && node -e "const p = require('./package.json').devDependencies['playwright-core'];
+      process.exit(require('./node_modules/playwright-core/package.json').version === p ? 0 : 1)") \
+      2>/dev/null; then
+    echo "Installing the web tests' node modules (npm ci in tests/web)" >&2
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund >/dev/null)
+  fi
+}
+if [ ${#missing[@]} -eq 0 ]; then
+  node_modules "${1:-build}"
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing Debian packages. Install them with:" >&2
@@ -54,3 +78,4 @@ echo "Installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+node_modules "${1:-build}"

@@ -1,7 +1,7 @@
 // The window's keyboard: SDL key and text events turned into the codes of
-// the PC's key queue (one code, or 0 and a scan code), and the keys the
-// window keeps for itself. Pure translation: no window needed, so tests
-// feed it events directly.
+// the PC's key queue (one code, or 0 and a scan code) through the tables
+// of window_key_table.h, and the keys the window keeps for itself. Pure
+// translation: no window needed, so tests feed it events directly.
 //
 // Where each code comes from:
 //   printable characters   SDL_TEXTINPUT, so the user's layout and Shift
@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+#include "window_key_table.h"
+
 // What the window does with a key of its own. Such keys never reach the
 // program.
 enum class window_host_key {
@@ -36,12 +38,9 @@ window_host_key window_host_key_for(const SDL_KeyboardEvent& key);
 
 // State kept between events.
 struct window_keyboard {
-    uint16_t mod = 0;           // modifiers as of the last key event
+    uint16_t mod = 0;             // modifiers as of the last key event
     bool drop_next_text = false;  // the last key press was a keypad key
 };
-
-// At most this many codes come from one event.
-inline constexpr int window_max_codes = 32;
 
 // The codes of one key press (SDL_KEYDOWN, repeats too) into out; returns
 // how many (0 for keys that come as text, for modifiers and for keys with

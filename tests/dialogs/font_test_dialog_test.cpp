@@ -129,6 +129,68 @@ TEST_F(FontTest, TheWidthEditorDrawsTheLineTheCharacterAndItsWidth) {
     EXPECT_EQ(FONT.font.k.kern_string[int('H')], 11);
 }
 
+// The glyph and the status lines never cover each other: fonts up to 9
+// high keep the places of the 8-high one, taller glyphs push the lines
+// down, and once the lines reach the screen's last rows the glyph ends
+// above them (the 200-high glyph, which cannot fit, shows its top rows).
+TEST_F(FontTest, TheWidthEditorKeepsTheGlyphAndItsStatusLinesApart) {
+    struct named_height {
+        const char* name;
+        uint8_t height;
+        int glyph_y, status_y;
+    };
+    const named_height cases[] = {
+        {"8 high", 8, 71, 80},       {"9 high", 9, 71, 80},         {"10 high", 10, 71, 82},
+        {"92 high", 92, 71, 164},    {"93 high", 93, 70, 164},      {"150 high", 150, 13, 164},
+        {"200 high", 200, 0, 164},
+    };
+    for (const named_height& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 8 wide, 1 bit: row r of glyph 0 is byte r, which holds r.
+        use_font(c.height, 8, 1, 4, Font_Defined_Space);
+        C_CHAR = 0;
+        FORECOLOR = 14;
+        BACKCOLOR = 1;
+        dialog_run run = run_dialog(headless_script().line("").mark("shown").key(13), TEST_STRING);
+        ASSERT_FALSE(run.exhausted);
+        kvx_frame f;
+        for (int r = 0; r < c.height && c.glyph_y + r < 200; ++r) {
+            for (int col = 0; col < 8; ++col) f.at(col, c.glyph_y + r) = ((r & 0xFF) >> (7 - col)) & 1 ? 14 : 1;
+        }
+        rom_text(f, 0, c.status_y, "Character #0, Kern width = 8", 14, 1);
+        rom_text(f, 0, c.status_y + 9, "+,- Adjust current character", 14, 1);
+        rom_text(f, 0, c.status_y + 18, "<,> Adjust space width", 14, 1);
+        rom_text(f, 0, c.status_y + 27, "Hit return when finished", 14, 1);
+        EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("width-editor-") + std::to_string(c.height), f,
+                                     run.marks["shown"].frame));
+    }
+}
+
+// Esc on the empty line leaves the test before anything is drawn; Esc on a
+// line with text only erases it.
+TEST_F(FontTest, EscLeavesThePromptWithNothingDrawn) {
+    built_in_with_advances();
+    const uint8_t before = F.k.kern_string[0];
+    dialog_run left = run_dialog(headless_script().key(27), TEST_STRING);
+    ASSERT_FALSE(left.exhausted);
+    EXPECT_EQ(left.events_left, 0u);
+    EXPECT_EQ(pc_video_mode(), 0x13);
+    EXPECT_TRUE(KVX_SCREEN_IS("font-test-left", kvx_frame{}));
+    EXPECT_EQ(F.k.kern_string[0], before);
+
+    dialog_run erased =
+        run_dialog(headless_script().text("xyz").key(27).text("Hi").key(13).mark("shown").key(13), TEST_STRING);
+    ASSERT_FALSE(erased.exhausted);
+    kvx_frame f;
+    rom_text(f, 0, 0, "Hi", 15, 0);
+    rom_glyph(f, 0, 71, 0, 15, 0);
+    rom_text(f, 0, 80, "Character #0, Kern width = 8", 15, 0);
+    rom_text(f, 0, 89, "+,- Adjust current character", 15, 0);
+    rom_text(f, 0, 98, "<,> Adjust space width", 15, 0);
+    rom_text(f, 0, 107, "Hit return when finished", 15, 0);
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("font-test-erased", f, erased.marks["shown"].frame));
+}
+
 TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
     struct named_keys {
         const char* name;

@@ -111,7 +111,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
                              .idle(1),
                          GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(run.marks["prompt"].rows[0], "Enter file name [KVXFONT.PCX]:");
+    EXPECT_EQ(run.marks["prompt"].rows[0], "Enter file name [kvxfont.pcx]:");
 
     // The picture in the editor's colours, the box outline around (40, 30).
     kvx_frame placing;

@@ -268,3 +268,63 @@ TEST_F(NewFont, TheStorableLimitItselfIsAccepted) {
     EXPECT_EQ(kvx_glyph_block_bytes(F.h), 32767);
     EXPECT_TRUE(all_zero(F.character, 32767));
 }
+
+// FONT takes the new font into the blocks it holds when their sizes match
+// (no second block needed); otherwise the font is held twice, and the
+// refusal's figures are those of both copies, so that they add up.
+TEST_F(NewFont, ACopyInPlaceNeedsNoSecondBlock) {
+    // F and FONT hold the built-in font: 2049 bytes each.
+    pc_memory_set_free(3000);
+    dialog_run same = run_dialog(answers({"8 8 1 256 0 0 0 0"}), CREATE_NEW_FONT);
+    ASSERT_FALSE(same.exhausted);
+    EXPECT_EQ(F.h.character_num, 256);
+    EXPECT_EQ(FONT.font.h.character_num, 256);
+
+    // 4001 bytes: with F's 2049 back, 5049 are free; once fits, twice not.
+    pc_memory_set_free(3000);
+    dialog_run twice = run_dialog(headless_script()
+                                      .append(answers({"8 8 1 500 0 0 0 0"}))
+                                      .mark("refused")
+                                      .key(27),
+                                  CREATE_NEW_FONT);
+    ASSERT_FALSE(twice.exhausted);
+    const dialog_snapshot& refused = twice.marks["refused"];
+    const int sorry = row_of(refused, "I'm sorry, but you do not have enough memory to create a font");
+    ASSERT_GT(sorry, 0);
+    const std::vector<std::string> expected = {
+        "this size:",
+        "Bytes Left:      4kb",
+        "Font size:       8kb",
+        "Palette size:    0kb",
+        "Kern size:       0kb (only if space option 4)",
+        "Total font size: 8kb",
+        "Memory exceeded by: 3kb",
+    };
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(refused.rows[sorry + 1 + i], expected[i]);
+    // Esc at the refusal: the font made before stays.
+    EXPECT_EQ(F.h.character_num, 256);
+    EXPECT_TRUE(kvx_record_equal(F, FONT.font));
+}
+
+// Esc at any question leaves the font it had, in F and FONT, and N keeps
+// it until the last answer.
+TEST_F(NewFont, EscAtAnyQuestionKeepsTheOldFont) {
+    use_font(3, 5, 1, 4, Font_Defined_Space, 3, 254);
+    const uint8_t* glyphs = F.character;
+    const uint32_t blocks = pc_memory_blocks_in_use();
+    for (int answered = 0; answered < 8; ++answered) {
+        SCOPED_TRACE(answered);
+        headless_script s;
+        for (int i = 0; i < answered; ++i) s.line("4");
+        s.mark("asking").key(27);
+        dialog_run run = run_dialog(s, CREATE_NEW_FONT);
+        ASSERT_FALSE(run.exhausted);
+        EXPECT_EQ(run.events_left, 0u);
+        EXPECT_EQ(F.character, glyphs);
+        EXPECT_EQ(F.h.height, 3);
+        EXPECT_EQ(F.h.width, 5);
+        EXPECT_TRUE(kvx_record_equal(F, FONT.font));
+        EXPECT_EQ(pc_memory_blocks_in_use(), blocks) << "a block of the questions was left held";
+        EXPECT_EQ(pc_video_mode(), 0x13);
+    }
+}

@@ -134,7 +134,8 @@ TEST_F(LostWork, EditorShowsTheSaveErrorAndKeepsTheFontBeyondTheLimit) {
     edited.Create(&F);
     std::string error_row;
     headless_script script;
-    script.line(path).mark("error").key('x').key(13);
+    // Y: replace the file that is there.
+    script.line(path).key('y').mark("error").key('x').key(13);
     headless_options o;
     o.throw_on_exhausted = true;
     o.on_mark = [&](const std::string&) {
@@ -237,7 +238,7 @@ TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
     pc_memory_set_free(1000);
     std::string error_row;
     headless_script script;
-    script.line(path).mark("error").key(13);
+    script.line(path).key('y').mark("error").key(13);
     headless_options o;
     o.throw_on_exhausted = true;
     o.on_mark = [&](const std::string&) {
@@ -249,7 +250,7 @@ TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
     } catch (const headless_script_exhausted&) {
         ADD_FAILURE() << "the save error did not end with Return";
     }
-    EXPECT_EQ(error_row.substr(0, 40), "Error: Cannot open file. Press return...");
+    EXPECT_EQ(error_row.substr(0, 58), "Error: Not enough memory to save the font. Press return...");
     EXPECT_EQ(HOSTILE_READ(path), old_bytes) << "another font than the one edited was written";
     EXPECT_EQ(FONT_DIFFERENCE(F, eight.font), "") << "the working copy lost the font";
 }
@@ -283,7 +284,7 @@ TEST_F(LostWork, LoadWithNoRoomForTheWorkingCopyKeepsTheFont) {
     } catch (const headless_script_exhausted&) {
         ADD_FAILURE() << "the load error did not end with a key";
     }
-    EXPECT_EQ(error_row.substr(0, 39), "Error: Cannot open file. Press a key...");
+    EXPECT_EQ(error_row.substr(0, 54), "Error: Not enough memory for this font. Press a key...");
     EXPECT_EQ(FONT_DIFFERENCE(F, before.font), "") << "the working copy lost its font";
     EXPECT_EQ(FONT_DIFFERENCE(FONT.font, F), "") << "FONT and F parted";
     EXPECT_EQ(C_CHAR, 40);
@@ -294,7 +295,7 @@ TEST_F(LostWork, DefaultFontWithNoRoomForTheWorkingCopyKeepsTheFont) {
     Lettra before(nullptr);
     before.Create(&F);
     pc_memory_set_free(ROOM_FOR_ONE_8BIT_FONT);
-    RUN(headless_script().line("8").line("1"), editor_default_font);
+    RUN(headless_script().line("8").line("1").key(' '), editor_default_font);
     EXPECT_EQ(FONT_DIFFERENCE(F, before.font), "") << "the working copy lost its font";
     EXPECT_EQ(FONT_DIFFERENCE(FONT.font, F), "") << "FONT and F parted";
 }

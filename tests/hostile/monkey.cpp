@@ -424,7 +424,9 @@ void random_event(std::mt19937_64& rng, session_script& s) {
 
 // Gets the editor back to its loop from wherever the random part left it
 // and quits: buttons up, a click in a place with no command (which ends a
-// capture box), answers that every question takes, Return for every wait.
+// capture box), answers that every question takes, Return for every wait,
+// Esc for a yes-or-no question, then Q and G (go on without saving) for
+// the question that unsaved changes bring.
 void quit_tail(session_script& s) {
     for (int round = 0; round < 25; ++round) {
         s.release(PC_MOUSE_LEFT);
@@ -436,6 +438,7 @@ void quit_tail(session_script& s) {
         for (int i = 0; i < 12; ++i) s.line("1");
         s.key(27);  // leaves the character map of a font without characters
         s.key('q');
+        s.key('g');
     }
 }
 
@@ -463,6 +466,29 @@ Lettra rom(nullptr);
 // but not when a whole run of MAIN is checked at its end only (the font
 // may have changed after it was saved).
 bool saved_is_current = true;
+
+// FONT as the last check saw it, with the screen colours of its range as a
+// save takes them, held outside the far heap: a save through the question
+// that unsaved changes bring (before N, D, L or quitting) writes that font,
+// and the task then goes on to replace it.
+struct font_copy {
+    KVX_Font f{};
+    std::vector<uint8_t> kern, glyphs;
+    std::vector<RGB_color_typ> colours;
+    void take(const KVX_Font& from) {
+        f = from;
+        kern.assign(from.k.kern_string, from.k.kern_string + (from.k.kern_string ? kvx_kern_block_bytes(from) : 0));
+        glyphs.assign(from.character, from.character + (from.character ? kvx_glyph_block_bytes(from.h) : 0));
+        colours.assign(from.palette.color, from.palette.color + (from.palette.color ? from.palette.color_num : 0));
+        f.k.kern_string = kern.empty() ? nullptr : kern.data();
+        f.character = glyphs.empty() ? nullptr : glyphs.data();
+        f.palette.color = colours.empty() ? nullptr : colours.data();
+        for (size_t i = 0; i < colours.size(); ++i) {
+            GET_PALETTE_REGISTER(static_cast<int16_t>((from.palette.color_offset + i) % 256), &colours[i]);
+        }
+    }
+};
+font_copy font_at_last_check;
 
 void CHECK_EDITOR(const char* when) {
     auto broken = [&](const std::string& what) { fault(std::string(what) + " (" + when + ")"); };
@@ -509,12 +535,19 @@ void CHECK_EDITOR(const char* when) {
         Lettra back(nullptr);
         if (back.Load(path.c_str(), 1, 15) != 1) broken("a file that changed does not load: " + path);
         const std::string saved = FONT_DIFFERENCE(back.font, FONT.font);
-        if (saved_is_current && !saved.empty()) broken("a saved file is not the font saved: " + path + ": " + saved);
+        // Saved through the question, the font is the one the last check
+        // saw, with what the same pass painted before the key (its glyphs
+        // may differ from that check's).
+        const std::string last = FONT_DIFFERENCE(back.font, font_at_last_check.f);
+        const bool saved_before_replaced = last.empty() || last == "glyph blocks differ";
+        if (saved_is_current && !saved.empty() && !saved_before_replaced)
+            broken("a saved file is not the font saved: " + path + ": " + saved);
     }
     for (const auto& [path, sig] : files_seen) {
         if (now.find(path) == now.end()) broken("a file vanished: " + path);
     }
     files_seen = std::move(now);
+    font_at_last_check.take(FONT.font);
     pc_memory_set_free(session_free);
 
     // Undo and then redo give back the font as it is (a stroke under way is

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dialog_fixture.h"
 #include "editor_fixture.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -272,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption1) {
     headless_script s = editor_start_keys();
     s.append(look("start")).key('d').line("1").line("4").append(look("after")).key('q');
-    actions["start"] = [] { pc_memory_set_free(100); };
+    // Room for the built-in font's 2049 bytes (FONT's new block, then the
+    // working copy's once FONT's old one is back) but not for 256 more.
+    actions["start"] = [] { pc_memory_set_free(2100); };
     run(s);
     const editor_snapshot& after = seen("after");
     owned_font expected = owned_font::built_in(1);
@@ -281,6 +284,45 @@ TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption
     EXPECT_TRUE(after.working.advances.empty());
     EXPECT_TRUE(KVX_FRAMES_EQUAL("default_no_room", expected_editing_screen(view_of(expected, after)),
                                  after.frame));
+}
+
+// No room even for the built-in font: D says so, and F, FONT and their
+// blocks stay as they were, with nothing left held.
+TEST_F(EditorCommands, DefaultFontWithoutRoomSaysSoAndKeepsTheFont) {
+    owned_font start(5, 5, 1, 10, Font_Defined_Space);
+    start.set_pixel(2, 1, 3, 1);
+    editor_start_with_font(start.f);
+    struct held {
+        const uint8_t* glyphs = nullptr;
+        const uint8_t* advances = nullptr;
+        uint32_t bytes = 0, blocks = 0;
+    } before, after_d;
+    auto take = [](held* h) {
+        h->glyphs = F.character;
+        h->advances = F.k.kern_string;
+        h->bytes = pc_memory_bytes_in_use();
+        h->blocks = pc_memory_blocks_in_use();
+    };
+    std::string message;
+    actions["start"] = [&] {
+        pc_memory_set_free(100);
+        take(&before);
+    };
+    actions["message"] = [&message] { message = text_row(0); };
+    actions["after"] = [&] { take(&after_d); };
+    headless_script s = editor_start_keys();
+    s.append(look("start")).key('d').line("8").line("4").mark("message").key(' ');
+    s.append(look("after")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_EQ(message, "Error: Not enough memory for the built-in font. Press a key...");
+    const editor_snapshot& after = seen("after");
+    EXPECT_TRUE(fonts_equal(after.working.f, start.f));
+    EXPECT_TRUE(fonts_equal(after.edited.f, start.f));
+    EXPECT_EQ(after.video_mode, 0x13);
+    EXPECT_EQ(after_d.glyphs, before.glyphs) << "F's glyph block was replaced";
+    EXPECT_EQ(after_d.advances, before.advances) << "F's advance table was replaced";
+    EXPECT_EQ(after_d.bytes, before.bytes) << "memory was left held";
+    EXPECT_EQ(after_d.blocks, before.blocks);
 }
 
 // ---- Goto character ----------------------------------------------------------------
@@ -383,23 +425,49 @@ TEST_F(EditorCommands, PaletteFromAPictureSetsAll256Registers) {
         << "the picture's pixels are not shown";
 }
 
-TEST_F(EditorCommands, PaletteFromAMissingPictureLeavesTheDefaultColours) {
-    headless_script s = editor_start_keys();
-    s.append(look("start")).key('P').line(KVX_TEMP_DIR("editor_no_picture") + "/missing.pcx");
-    s.append(look("after")).key('q');
-    actions["start"] = [] {
-        RGB_color_typ c = {1, 2, 3};
-        SET_PALETTE_REGISTER(15, &c);
-        SET_PALETTE_REGISTER(200, &c);
+// A name that opens no picture says so and keeps the palette; so does Esc
+// at the name.
+TEST_F(EditorCommands, PaletteFromAMissingPictureSaysSoAndKeepsThePalette) {
+    struct named_answer {
+        const char* name;
+        headless_script answer;
+        bool message;
     };
-    run(s);
-    const editor_snapshot& after = seen("after");
-    int wrong = -1;
-    EXPECT_TRUE(is_default_palette(after, &wrong)) << "register " << wrong;
-    EXPECT_EQ(after.video_mode, 0x13);
-    const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("palette_missing_picture",
-                                 expected_editing_screen(view_of(font, after)), after.frame));
+    const named_answer cases[] = {
+        {"missing file", headless_script().line(KVX_TEMP_DIR("editor_no_picture") + "/missing.pcx"),
+         true},
+        {"esc", headless_script().key(27), false},
+    };
+    for (const named_answer& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_test_reset();
+        marks.clear();
+        headless_script s = editor_start_keys();
+        s.append(look("start")).key('P').append(c.answer);
+        if (c.message) s.mark("message").key(' ');
+        s.append(look("after")).key('q');
+        actions["start"] = [] {
+            RGB_color_typ c = {1, 2, 3};
+            SET_PALETTE_REGISTER(15, &c);
+            SET_PALETTE_REGISTER(200, &c);
+        };
+        run(s);
+        if (c.message) {
+            EXPECT_EQ(seen("message").video_mode, 0x03);
+        }
+        const editor_snapshot& after = seen("after");
+        for (int r : {15, 200}) {
+            EXPECT_EQ(after.dac[r].red, 1) << r;
+            EXPECT_EQ(after.dac[r].green, 2) << r;
+            EXPECT_EQ(after.dac[r].blue, 3) << r;
+        }
+        EXPECT_EQ(after.video_mode, 0x13);
+        const owned_font font = owned_font::built_in(1);
+        editing_view view = view_of(font, after);
+        view.readout = {1, 2, 3};
+        EXPECT_TRUE(KVX_FRAMES_EQUAL("palette_missing_picture", expected_editing_screen(view),
+                                     after.frame));
+    }
 }
 
 TEST_F(EditorCommands, ResetPaletteBringsBackTheDefaultColours) {

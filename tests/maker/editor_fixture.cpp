@@ -179,6 +179,12 @@ headless_script look(const std::string& name) {
     return s;
 }
 
+headless_script quit_dropping_changes() {
+    headless_script s;
+    s.key('q').key('g');
+    return s;
+}
+
 headless_script move_from_to(int from_x, int from_y, int to_x, int to_y) {
     headless_script s;
     s.move(to_x - from_x, to_y - from_y);

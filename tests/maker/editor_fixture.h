@@ -76,6 +76,9 @@ struct editor_snapshot {
 // draw what the last event caused, then runs the mark.
 headless_script editor_start_keys();
 headless_script look(const std::string& name);
+// Q, then G (go on without saving) for the question that unsaved changes
+// bring; with no changes the editor ends at Q and the G is never read.
+headless_script quit_dropping_changes();
 // Mouse motion to an absolute position from a known one.
 headless_script move_from_to(int from_x, int from_y, int to_x, int to_y);
 

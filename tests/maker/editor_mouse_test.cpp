@@ -38,6 +38,11 @@ struct pointer_script {
         s.append(::look(name));
         return *this;
     }
+    // Q, and G at the question that unsaved changes bring.
+    pointer_script& quit_dropping_changes() {
+        s.append(::quit_dropping_changes());
+        return *this;
+    }
     pointer_script& key(uint8_t code) {
         s.key(code);
         return *this;
@@ -81,7 +86,7 @@ TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     C_CHAR = c.c_char;
 
     pointer_script p;
-    p.to(4, 4).look("rest").to(c.x, c.y).click(c.button).look("painted").key('q');
+    p.to(4, 4).look("rest").to(c.x, c.y).click(c.button).look("painted").quit_dropping_changes();
     EXPECT_EQ(run(p.s), 0);
 
     owned_font expected = font;
@@ -129,7 +134,7 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     FORECOLOR = 40;
     BACKCOLOR = 99;
     pointer_script p;
-    p.to(13, 7).click(PC_MOUSE_LEFT).look("left").click(PC_MOUSE_RIGHT).look("right").key('q');
+    p.to(13, 7).click(PC_MOUSE_LEFT).look("left").click(PC_MOUSE_RIGHT).look("right").quit_dropping_changes();
     run(p.s);
     const size_t byte = 200 * 64 + 2 * 8 + 4;  // cell (4, 2)
     owned_font expected = font;
@@ -158,7 +163,7 @@ TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     p.to(7, 5).look("next_cell");
     p.to(12, 4).look("third_cell");
     p.release(PC_MOUSE_LEFT).look("released");
-    p.key(']').press(PC_MOUSE_LEFT).look("again").release(PC_MOUSE_LEFT).key('q');
+    p.key(']').press(PC_MOUSE_LEFT).look("again").release(PC_MOUSE_LEFT).quit_dropping_changes();
     actions["pressed"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
     run(p.s);
 
@@ -261,6 +266,7 @@ TEST_F(EditorMouse, SaveLoadAndNewRowsOpenTheirDialogs) {
     p.s.line(path);
     p.to(4, 4).click(PC_MOUSE_LEFT).look("painted");
     p.to(300, 35).click(PC_MOUSE_LEFT);
+    p.s.key('g');  // the painted cell is not saved: go on without saving
     p.s.line(path);
     p.look("loaded");
     p.to(300, 65).click(PC_MOUSE_LEFT);

@@ -208,7 +208,7 @@ TEST_P(EditorFontShapes, StaysInsideTheWorkingCopy) {
     s.append(look("start"));
     s.move(4, 4).click(PC_MOUSE_LEFT).append(look("painted"));
     s.key('-').append(look("previous")).key('+').key('+').append(look("next"));
-    s.key('q');
+    s.append(quit_dropping_changes());
     EXPECT_EQ(run(s), 0);
 
     const editor_snapshot& start = seen("start");

@@ -122,6 +122,24 @@ TEST_F(Console, TypedKeysAreEchoedAndBackspaceAndEscEdit) {
     EXPECT_EQ(pc_video_cursor()->row, 5);
 }
 
+TEST_F(Console, EscOnAnEmptyLineLeavesItAndSaysSo) {
+    char buf[32];
+    long v = 0;
+    // Esc erases the text first; the second Esc, on the empty line, leaves it.
+    typed(headless_script().text("abc").key(27).key(27));
+    EXPECT_STREQ(dos::read_line(buf, sizeof buf), "");
+    EXPECT_TRUE(pc_console_line_escaped());
+    // A number read does not wait for another line after it.
+    typed(headless_script().key(27));
+    EXPECT_EQ(dos::read_int(&v), 0);
+    EXPECT_TRUE(pc_console_line_escaped());
+    // The next line typed is an ordinary one again.
+    typed(headless_script().text("12").key(13));
+    EXPECT_EQ(dos::read_int(&v), 1);
+    EXPECT_EQ(v, 12);
+    EXPECT_FALSE(pc_console_line_escaped());
+}
+
 TEST_F(Console, ExtendedKeysAreIgnoredByLineInput) {
     typed(headless_script().text("a").extended(0x48).text("b").key(13));
     char buf[32];

@@ -99,42 +99,15 @@ std::string quoted(std::string_view rest) {
     return std::string(rest.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
 }
 
-// Which glyphs the reader keeps, decided once the properties have named
-// the font's registry: by character (ISO10646, each encoding a character
-// that the code page must hold) or by code (any other registry, or none;
-// codes of a known code page are turned into characters later).
-struct bdf_choice {
-    bool by_character = false;
-    conv_codepage page;
-    std::string font_page;
-    const conv_options* options = nullptr;
-    // The code a glyph will have, as far as the cuts are concerned.
-    bool cut(long code) const {
-        if (options->first > 0) code += options->first;
-        return (options->range_first >= 0 && code < options->range_first) ||
-               (options->range_last >= 0 && code > options->range_last) || (options->glyphs >= 0 && code >= options->glyphs);
-    }
-    // Whether the glyph of ENCODING `code` (`alternative`: given as -1 with
-    // an alternative) is read.
-    bool kept(long code, bool alternative) const {
-        if (code < 0 || code > 0x10FFFF) return false;
-        if (by_character && !alternative) {
-            const int c = page.code_of(uint32_t(code));
-            return c >= 0 && !cut(c);
-        }
-        return code <= 32766 && (!font_page.empty() && !alternative ? true : !cut(code));
-    }
-};
-
 }  // namespace
 
 bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     bdf_lines in(bytes);
     bool started = false, ended = false, in_props = false, in_char = false, chosen = false;
     std::string registry, encoding, kvx_page;
-    bdf_choice choice;
-    choice.options = options;
+    conv_x_encoding choice;
     bool alternative = false;
+    int decided = -1;  // whether the glyph is kept, once asked: 0 or 1
     long font_dwidth = -1, box_width = -1, kvx_spacing = -1, kvx_version = -1;
     std::vector<placed_glyph> glyphs;
     std::set<long> seen;  // encodings of the glyphs kept (alternatives apart)
@@ -191,17 +164,10 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
             } else if (key == "STARTCHAR") {
                 if (!chosen) {
                     chosen = true;
-                    if (!registry.empty()) choice.font_page = conv_codepage_of_registry(registry, encoding);
-                    // The code page this tool wrote the font for is the default one to read it in.
-                    const std::string page = !kvx_page.empty() ? kvx_page : choice.font_page;
                     std::string why;
-                    if (!conv_codepage_for(*options, page, &choice.page, &why)) return fail(error, 0, why);
-                    choice.by_character = choice.font_page == "unicode" && !choice.page.none;
-                    if (choice.font_page == "unicode" || (!choice.page.none && choice.font_page.empty())) {
-                        // Codes of no known code page, or characters taken as codes, stand as they are.
-                        choice.font_page.clear();
+                    if (!conv_choose_x_encoding(registry, encoding, kvx_page, options, &choice, &why)) {
+                        return fail(error, 0, why);
                     }
-                    options->font_page = choice.font_page;
                 }
                 in_char = true;
                 alternative = false;
@@ -209,6 +175,7 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
                 code = -1;
                 dwidth = -1;
                 have_code = have_bbx = have_bitmap = false;
+                decided = -1;
             } else if (key == "ENDFONT") {
                 ended = true;
                 break;
@@ -241,7 +208,8 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
             have_bitmap = true;
             // A glyph that is dropped keeps its rows unread: they are lines
             // of hex digits, which no keyword below is.
-            if (have_code && !choice.kept(code, alternative)) continue;
+            if (have_code) decided = choice.kept(code, alternative) ? 1 : 0;
+            if (decided == 0) continue;
             if (g.width > 255 || g.height > 255) {
                 return fail(error, n, "a glyph raster of " + std::to_string(g.width) + "x" + std::to_string(g.height) +
                                           " pixels (a .kvx font holds 255 a side)");
@@ -265,7 +233,8 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
             }
         } else if (key == "ENDCHAR") {
             in_char = false;
-            if (!choice.kept(code, alternative)) continue;
+            if (decided < 0) decided = choice.kept(code, alternative) ? 1 : 0;
+            if (decided == 0) continue;
             if (!have_bbx) return fail(error, n, "glyph " + std::to_string(code) + " has no BBX");
             if (!have_bitmap || g.bits.size() != size_t(g.width) * size_t(g.height)) {
                 return fail(error, n, "glyph " + std::to_string(code) + " has no BITMAP");
@@ -288,6 +257,8 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
     if (!started) return fail(error, 0, "not a BDF file (no STARTFONT)");
     if (in_char || !ended) return fail(error, 0, "the file ends before ENDFONT");
     std::string why;
+    if (!chosen && !conv_choose_x_encoding(registry, encoding, kvx_page, options, &choice, &why)) return fail(error, 0, why);
+    choice.note(options);
     if (!conv_assign_codes(&glyphs, choice.page, options, &why)) return fail(error, 0, why);
     if (glyphs.empty()) {
         return fail(error, 0, choice.by_character ? "no glyphs of characters in " + choice.page.name
@@ -305,7 +276,7 @@ bool BDF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t
     if (font.width < 1 || font.height < 1) return fail(error, 0, "BDF cannot hold glyphs with no pixels");
     if (font.count < 1) return fail(error, 0, "BDF cannot hold a font of no glyphs");
     conv_codepage page;
-    if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
+    if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
     std::vector<int> adv;
     if (!CONV_ADVANCES(font, &adv, error)) return false;
     if (!conv_check_for_writer(font, "bdf", adv, page, options, error)) return false;

@@ -127,11 +127,9 @@ std::string conv_codepage_of_registry(const std::string& registry, const std::st
     return conv_codepage_open(page, &probe, &why) ? page : "";
 }
 
-bool conv_codepage_for(const conv_options& options, const std::string& font_page, conv_codepage* out,
+bool conv_codepage_for(const conv_options& options, const std::string& own_page, conv_codepage* out,
                        std::string* error) {
-    const std::string name = !options.codepage.empty() ? options.codepage
-                             : !font_page.empty() && font_page != "unicode" ? font_page
-                                                                            : "CP437";
+    const std::string name = !options.codepage.empty() ? options.codepage : !own_page.empty() ? own_page : "CP437";
     return conv_codepage_open(name, out, error);
 }
 
@@ -146,6 +144,59 @@ std::string conv_code_list(const std::vector<int>& codes) {
         i = j + 1;
     }
     return s;
+}
+
+bool conv_choose_x_encoding(const std::string& registry, const std::string& encoding, const std::string& kvx_page,
+                            conv_options* options, conv_x_encoding* out, std::string* error) {
+    conv_x_encoding x;
+    x.options = options;
+    std::string font_page = registry.empty() ? "" : conv_codepage_of_registry(registry, encoding);
+    if (!conv_codepage_for(*options, kvx_page, &x.page, error)) return false;
+    x.by_character = font_page == "unicode" && !x.page.none;
+    // Codes of no known code page, or characters taken as codes, stand as they are.
+    if (font_page == "unicode" || x.page.none) font_page.clear();
+    x.known_page = !font_page.empty();
+    options->font_page = font_page;
+    *out = std::move(x);
+    return true;
+}
+
+bool conv_x_encoding::kept(long code, bool alternative) const {
+    if (code < 0 || code > 0x10FFFF) return false;
+    // The code a glyph will have, as far as the cuts are concerned.
+    auto cut_off = [this](long c) {
+        if (options->first > 0) c += options->first;
+        const bool off = (options->range_first >= 0 && c < options->range_first) ||
+                         (options->range_last >= 0 && c > options->range_last) ||
+                         (options->glyphs >= 0 && c >= options->glyphs);
+        if (off && c <= 32766) cut.push_back(int(c));
+        return off;
+    };
+    if (by_character && !alternative) {
+        const int c = page.code_of(uint32_t(code));
+        if (c < 0) ++outside;
+        return c >= 0 && !cut_off(c);
+    }
+    if (code > 32766) {
+        beyond.push_back(code);
+        return false;
+    }
+    return (known_page && !alternative) || !cut_off(code);  // a known page's codes are cut once they are the page's
+}
+
+void conv_x_encoding::note(conv_options* options) const {
+    std::sort(cut.begin(), cut.end());
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    if (!cut.empty()) options->notes.push_back("codes " + conv_code_list(cut) + " dropped, as --range or --glyphs ask");
+    if (!beyond.empty()) {
+        std::sort(beyond.begin(), beyond.end());
+        std::vector<int> shown;
+        for (long b : beyond) shown.push_back(int(b));
+        options->notes.push_back("codes " + conv_code_list(shown) + " dropped: a .kvx font holds codes 0-32766");
+    }
+    if (outside > 0) {
+        options->notes.push_back(std::to_string(outside) + " glyphs of characters outside " + page.name + " dropped");
+    }
 }
 
 bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& page, conv_options* options,
@@ -210,6 +261,7 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
         }
     }
     options->by_character = options->by_character || by_character;
+    options->read_page = page.name;
     // The cuts.
     std::vector<int> cut, beyond;
     std::vector<placed_glyph> kept;

@@ -36,11 +36,37 @@ std::string conv_codepage_registry(const std::string& name);
 // as an iconv name; "unicode" for ISO10646, "" when none that iconv knows.
 std::string conv_codepage_of_registry(const std::string& registry, const std::string& encoding);
 
-// The code page the command line gives (--codepage) or the default, CP437.
-// `font_page` is the one a source font names for itself ("" for none):
-// without --codepage, a font's own code page is kept.
-bool conv_codepage_for(const conv_options& options, const std::string& font_page, conv_codepage* out,
+// The code page the command line gives (--codepage), else `own_page`, the
+// one this tool wrote a BDF, PCF or yaff font for (KVX_CODEPAGE,
+// kvx-codepage; "" for none), else CP437: a .kvx font is a VGA font, and
+// without an option its codes are CP437's, whatever page a source font's
+// codes are in (they are turned into CP437's).
+bool conv_codepage_for(const conv_options& options, const std::string& own_page, conv_codepage* out,
                        std::string* error);
+
+// How an X font's glyphs (BDF, PCF) find their codes, once its registry
+// is known: by character (ISO10646: each encoding a character that the
+// code page must hold) or by code (any other registry, or none; codes of
+// a known code page become characters when another page is asked for).
+// `kvx_page` is the code page this tool wrote the font for, the default
+// to read it in. Sets options->font_page.
+struct conv_x_encoding {
+    bool by_character = false;
+    bool known_page = false;  // the codes are of a code page iconv knows
+    conv_codepage page;       // the code page the font is read into
+    const conv_options* options = nullptr;
+    // Whether the glyph of encoding `code` is read (`alternative`: given
+    // as -1 with this alternative, which stands as a code). What it turns
+    // away is counted for the notes.
+    bool kept(long code, bool alternative) const;
+    // The notes on what kept() turned away.
+    void note(conv_options* options) const;
+    mutable std::vector<int> cut;      // codes cut by --range, --first or --glyphs
+    mutable std::vector<long> beyond;  // codes past 32766
+    mutable long outside = 0;          // glyphs of characters the code page lacks
+};
+bool conv_choose_x_encoding(const std::string& registry, const std::string& encoding, const std::string& kvx_page,
+                            conv_options* options, conv_x_encoding* out, std::string* error);
 
 // Gives each glyph its code. A glyph's own codes (`code` >= 0: a PSF
 // without a table, a BDF in no known code page, a yaff code label) stay as

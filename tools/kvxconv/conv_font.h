@@ -62,7 +62,8 @@ struct conv_options {
     int first = -1;               // --first: the code of the source's first glyph
     int range_first = -1, range_last = -1;  // --range: the codes kept
     int glyphs = -1;              // --glyphs: codes 0..glyphs-1 kept
-    std::string font_page;        // set by reading: the code page the codes are in
+    std::string font_page;        // set by reading: the code page the source's codes are in
+    std::string read_page;        // set by reading: the code page the font's codes are now in
     int font_ascent = -1, font_descent = -1;  // set by reading: the source's own, when it names them
     int cell_descent = -1;        // set by reading: cell rows below the source's baseline
     bool by_character = false;    // set by reading: codes were filled by character

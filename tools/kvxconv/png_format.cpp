@@ -63,7 +63,7 @@ bool PNG_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t
     {
         conv_codepage page;
         std::vector<int> adv;
-        if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
+        if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
         if (!CONV_ADVANCES(font, &adv, error)) return false;
         if (!conv_check_for_writer(font, "png", adv, page, options, error)) return false;
     }

@@ -175,7 +175,7 @@ bool PSF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t
     if (font.width < 1 || font.height < 1) return fail(error, "PSF cannot take glyphs " + std::to_string(font.width) + " wide and " + std::to_string(font.height) + " high");
     if (font.count < 1) return fail(error, "PSF cannot hold a font of no glyphs");
     conv_codepage page;
-    if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
+    if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
     std::vector<int> adv;
     if (!CONV_ADVANCES(font, &adv, error)) return false;
     if (!conv_check_for_writer(font, "psf", adv, page, options, error)) return false;

@@ -64,7 +64,7 @@ const failure_case FAILURES[] = {
     {"unknown_format_named",
      [](const std::string& d) {
          auto a = from_bytes(d, "font.psf", psf2(8, 8, 4), "out.kvx");
-         a.insert(a.begin(), {"--to", "pcf"});
+         a.insert(a.begin(), {"--to", "gif"});
          return a;
      },
      2, "unknown format"},
@@ -75,6 +75,15 @@ const failure_case FAILURES[] = {
          return a;
      },
      2, "unknown option"},
+    {"pcf_damaged", [](const std::string& d) {
+         std::vector<uint8_t> b = {0x01, 'f', 'c', 'p', 9, 0, 0, 0};
+         b.resize(200, 0xEE);
+         return from_bytes(d, "bad.pcf", b, "out.kvx");
+     }, 1, "a PCF font FreeType cannot read"},
+    {"pcf_named_but_not_one", [](const std::string& d) { return from_bytes(d, "font.pcf", psf2(8, 8, 4), "out.kvx"); }, 1,
+     "not a PCF font"},
+    {"pcf_fonts_are_read_only", [](const std::string& d) { return from_bytes(d, "font.psf", psf2(8, 8, 4), "out.pcf"); }, 2,
+     "read only"},
     {"rom_dumps_are_read_only", [](const std::string& d) { return from_bytes(d, "font.psf", psf2(8, 8, 4), "out.rom"); }, 2,
      "read only"},
     {"gzip_output", [](const std::string& d) { return from_bytes(d, "font.psf", psf2(8, 8, 4), "out.psf.gz"); }, 2,

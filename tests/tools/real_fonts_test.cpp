@@ -127,7 +127,8 @@ TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     const std::string dir = KVX_TEMP_DIR(std::string("terminus-") + c.name);
     const std::string bdf = dir + "/terminus.bdf", kvx = dir + "/terminus.kvx";
     ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(pcf)).status, 0);
-    const run_result r = KVXCONV({bdf, kvx});
+    // The font's own code page: each glyph at its encoding.
+    const run_result r = KVXCONV({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
     const std::vector<uint8_t> text = READ_BYTES(bdf);
@@ -244,6 +245,125 @@ INSTANTIATE_TEST_SUITE_P(
                       page_case{"terminus_koi8_r", "ter-u16n_unicode.pcf.gz", "KOI8-R", "", "ter-u16n_koi8-r.pcf.gz"},
                       page_case{"terminus_cp1251", "ter-u16n_unicode.pcf.gz", "CP1251", "", "ter-u16n_cp1251.pcf.gz"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// PCF fonts as Debian ships them (gzip'd) and plain, read through
+// FreeType, against pcf2bdf's reading of the same file; a Unicode font into
+// CP866 against X's own table of CP866.
+struct pcf_case {
+    const char* name;
+    const char* pcf;
+    bool unpack;            // gunzip it first
+    const char* codepage;   // --codepage
+    const char* x_table;    // the reference BDF's encodings through X's table of this page; "": as they are
+};
+
+class KvxconvPcfComesIn : public ::testing::TestWithParam<pcf_case> {};
+
+TEST_P(KvxconvPcfComesIn, EveryGlyphAsPcf2bdfReadsIt) {
+    const pcf_case& c = GetParam();
+    const std::string pcf = X_FONTS + c.pcf;
+    if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
+    const std::string dir = KVX_TEMP_DIR(std::string("pcf-") + c.name);
+    std::string input = pcf;
+    if (c.unpack) {
+        input = dir + "/font.pcf";
+        ASSERT_EQ(RUN("gzip -dc " + QUOTE(pcf) + " > " + QUOTE(input)).status, 0);
+    }
+    const std::string bdf = dir + "/reference.bdf", kvx = dir + "/font.kvx";
+    ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(pcf)).status, 0);
+    const run_result r = KVXCONV({"--codepage", c.codepage, input, kvx});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    ref_font ref;
+    if (*c.x_table != 0) {
+        const std::map<int, uint32_t> page = X_ENCODING(c.x_table);
+        if (page.empty()) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
+        ref = DECODE_BDF(text_of(bdf), CODES_OF(page));
+    } else {
+        ref = DECODE_BDF(text_of(bdf));
+    }
+    ASSERT_GT(ref.glyphs.size(), 150u);
+    Lettra font(nullptr);
+    ASSERT_TRUE(load(&font, kvx));
+    EXPECT_EQ(font.font.h.width, ref.width);
+    EXPECT_EQ(font.font.h.height, ref.height);
+    EXPECT_TRUE(SAME_FRAMES(std::string("pcf-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
+    EXPECT_TRUE(SAME_FRAMES(std::string("pcf-") + c.name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font, CODES(ref))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debian, KvxconvPcfComesIn,
+    ::testing::Values(pcf_case{"gzipped_latin_1", "ter-u16n_iso-8859-1.pcf.gz", false, "ISO-8859-1", ""},
+                      pcf_case{"plain_bold_6x12", "ter-u12b_iso-8859-1.pcf.gz", true, "ISO-8859-1", ""},
+                      pcf_case{"koi8_r_as_it_is", "ter-u16n_koi8-r.pcf.gz", false, "KOI8-R", ""},
+                      pcf_case{"unicode_into_cp866", "ter-u16n_unicode.pcf.gz", false, "CP866", "ibm-cp866"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// X fonts there and back (BDF to .kvx to BDF, in the font's own code
+// page): the result is what the other tools took before, to the byte for
+// bdf2psf: same spacing, average width, ascent, descent and glyphs, and
+// bdftopcf and fonttosfnt take it.
+struct trip_case {
+    const char* name;
+    const char* pcf;
+    const char* codepage;
+};
+
+class KvxconvXFontRoundTrip : public ::testing::TestWithParam<trip_case> {};
+
+std::string lower(std::string s) {
+    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+std::string property(const std::string& bdf, const std::string& key) {
+    const size_t at = bdf.find("\n" + key + " ");
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() + 2;
+    return bdf.substr(start, bdf.find('\n', start) - start);
+}
+
+TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
+    const trip_case& c = GetParam();
+    const std::string pcf = X_FONTS + c.pcf;
+    if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    for (const char* tool : {"pcf2bdf", "bdf2psf", "bdftopcf", "fonttosfnt"}) {
+        if (!HAVE_PROGRAM(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
+    }
+    const std::string dir = KVX_TEMP_DIR(std::string("xtrip-") + c.name);
+    const std::string before = dir + "/before.bdf", kvx = dir + "/font.kvx", after = dir + "/after.bdf";
+    ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(before) + " " + QUOTE(pcf)).status, 0);
+    run_result r = KVXCONV({"--codepage", c.codepage, before, kvx});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = KVXCONV({"--codepage", c.codepage, "--charset", "codepage", kvx, after});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string a = text_of(before), b = text_of(after);
+    for (const char* key : {"SPACING", "AVERAGE_WIDTH", "FONT_ASCENT", "FONT_DESCENT", "CHARS", "CHARSET_REGISTRY"}) {
+        EXPECT_EQ(lower(property(a, key)), lower(property(b, key))) << key;
+    }
+    const std::string share = "/usr/share/bdf2psf/";
+    for (const std::string& bdf : {before, after}) {
+        r = RUN("bdf2psf --fb " + QUOTE(bdf) + " " + QUOTE(share + "standard.equivalents") + " " +
+                QUOTE(share + "useful.set") + " 512 " + QUOTE(bdf + ".psf"));
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(READ_BYTES(before + ".psf"), READ_BYTES(after + ".psf")) << "bdf2psf makes the same console font of both";
+    r = RUN("bdftopcf -o " + QUOTE(dir + "/after.pcf") + " " + QUOTE(after));
+    EXPECT_EQ(r.status, 0) << r.err;
+    // fonttosfnt wants a Unicode font: the same, each code as its character.
+    r = KVXCONV({"--codepage", c.codepage, kvx, dir + "/unicode.bdf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RUN("fonttosfnt -o " + QUOTE(dir + "/after.otb") + " " + QUOTE(dir + "/unicode.bdf"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(property(text_of(dir + "/unicode.bdf"), "CHARS"), property(a, "CHARS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, KvxconvXFontRoundTrip,
+                         ::testing::Values(trip_case{"terminus_latin_1", "ter-u16n_iso-8859-1.pcf.gz", "ISO-8859-1"},
+                                           trip_case{"terminus_koi8_r", "ter-u14b_koi8-r.pcf.gz", "KOI8-R"},
+                                           trip_case{"terminus_cp1251", "ter-u12n_cp1251.pcf.gz", "CP1251"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Fonts written out as BDF: the toolkit's own, and fonts of every spacing.
 struct written_case {

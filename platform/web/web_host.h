@@ -1,0 +1,33 @@
+// The web host: shows the stand-in PC in a canvas of a web page and hands
+// the page's keyboard and mouse to it, behind the machine's host seam
+// (pc_host.h). Built with emscripten only; the page's side (the canvas,
+// the event queue, the files kept in IndexedDB) is web_page.js.
+//
+// Showing: the screen goes through the DAC and the pixel mask (mode 13h,
+// 320x200) or is drawn in 8x16 cells (text mode, 640x400) into the
+// canvas, which the page scales by whole numbers with the window's 4:3
+// rule. It is presented from the services that poll or wait, only when it
+// changed, at most once a display frame and always before a wait for a
+// key. A wait suspends the program through Asyncify until an event comes
+// or the next present or blink falls due, so a waiting program costs no
+// CPU. Effects' frame ticks show the step and wait for the next animation
+// frame.
+//
+// Keys become PC codes through the window's tables (window_key_table.h).
+// Mouse: a click on the canvas, while the screen is in mode 13h and the
+// program uses the mouse driver, captures the pointer (pointer lock, where
+// the browser grants it); motion is counted at one per picture pixel of
+// the canvas at its size. Ctrl+Alt, Esc (the browser's) or leaving the
+// page releases it.
+#pragma once
+#include <cstdint>
+
+// Installs the host; the page's side must be set up (web_page.js).
+void web_host_install();
+// The program ended with `status`: shows its last screen and tells the page.
+void web_host_ended(int status);
+
+// How many times the screen was presented, and how many waits found
+// nothing to do (for the page's status and the tests).
+uint64_t web_host_presents();
+uint64_t web_host_idle_waits();

@@ -1,0 +1,247 @@
+// The web page end to end in the system's chromium, headless, driven
+// through the DevTools protocol (playwright-core, which downloads nothing):
+// the page's screens against the headless host's, its keys and mouse, and
+// its files in IndexedDB.
+//
+//   node tests/web/web_test.js PAGE_DIR NATIVE_BUILD_DIR
+// PAGE_DIR: the built page (build/web). NATIVE_BUILD_DIR: a native build
+// with the headless programs and share/ (build/test). Skips, with a
+// message, where chromium or the page is missing.
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const {execFileSync} = require('node:child_process');
+
+const CHROMIUM = process.env.KVX_CHROMIUM || '/usr/bin/chromium';
+const pageDir = path.resolve(process.argv[2] || 'build/web');
+const nativeDir = path.resolve(process.argv[3] || 'build/test');
+const shareDir = path.join(nativeDir, 'share');
+const sourceDir = path.resolve(__dirname, '../..');
+
+let skip = '';
+if (!fs.existsSync(CHROMIUM)) skip = 'no chromium at ' + CHROMIUM;
+else if (!fs.existsSync(path.join(pageDir, 'index.html'))) skip = 'no page built in ' + pageDir;
+else if (!fs.existsSync(path.join(nativeDir, 'maker/kvxmaker-headless'))) skip = 'no native build in ' + nativeDir;
+if (skip) console.log('web tests skipped: ' + skip);
+
+let server, base, browser;
+
+before(async () => {
+  if (skip) return;
+  const {chromium} = require('playwright-core');
+  const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+  server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') ||
+                 'index.html';
+    const file = path.join(pageDir, name);
+    if (!file.startsWith(pageDir + path.sep) || !fs.existsSync(file)) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+    res.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  base = 'http://127.0.0.1:' + server.address().port + '/';
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  browser = await chromium.launch({executablePath: CHROMIUM, args});
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+// The headless host's run of `program` (kvxtest or kvxmaker) with `script`
+// in a folder of the shipped files and `extra` ({name: bytes}); returns the
+// folder, where snapshots/NAME.png are the screens at the marks.
+function headless(program, script, extra = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kvx-web-'));
+  for (const name of ['naples.kvx', 'kvxfont.pcx', 'conclude.txt']) {
+    fs.copyFileSync(path.join(shareDir, name), path.join(dir, name));
+  }
+  for (const [name, bytes] of Object.entries(extra)) fs.writeFileSync(path.join(dir, name), bytes);
+  fs.mkdirSync(path.join(dir, 'snapshots'));
+  const folder = program === 'kvxtest' ? 'demo' : 'maker';
+  try {
+    execFileSync(path.join(nativeDir, folder, program + '-headless'),
+                 ['--script', '-', '--snapshots', 'snapshots'],
+                 {cwd: dir, input: script, stdio: ['pipe', 'ignore', 'pipe']});
+  } catch (e) {
+    // Status 3: the script ran out while the program still polled; the
+    // marks are written by then.
+    if (e.status !== 3) throw e;
+  }
+  return dir;
+}
+
+// A PNG's pixels as RGB bytes.
+function rgbOf(png) {
+  return execFileSync('convert', [png, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 24});
+}
+
+async function openPage(context, query = '') {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.Module && Module.kvx && Module.kvx.ready);
+  return page;
+}
+
+// Waits until the program has taken every event and shown what it drew:
+// several waits in a row with nothing to show, or one that waits for
+// nothing but an event.
+async function settle(page) {
+  await page.waitForFunction(() => Module.kvx.quiet >= 3 || Module.kvx.still, null,
+                             {timeout: 10000});
+}
+
+// The canvas's pixels as RGB bytes, and its size.
+async function canvasOf(page) {
+  const {width, height, data} = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return {width: c.width, height: c.height, data: btoa(s)};
+  });
+  return {width, height, rgb: Buffer.from(data, 'base64')};
+}
+
+function samePixels(actual, expectedPng, what) {
+  const expected = rgbOf(expectedPng);
+  assert.equal(actual.rgb.length, expected.length, what + ': size');
+  if (!actual.rgb.equals(expected)) {
+    let first = 0;
+    while (actual.rgb[first] === expected[first]) ++first;
+    const pixel = Math.floor(first / 3);
+    assert.fail(what + ': first difference at pixel (' + (pixel % actual.width) + ', ' +
+                Math.floor(pixel / actual.width) + ')');
+  }
+}
+
+async function readFile(page, name) {
+  const data = await page.evaluate((n) => {
+    const d = FS.readFile('/kvx/' + n);
+    let s = '';
+    for (const b of d) s += String.fromCharCode(b);
+    return btoa(s);
+  }, name);
+  return Buffer.from(data, 'base64');
+}
+
+// Mouse motion of (dx, dy) picture pixels on the canvas, at its scale.
+async function moveBy(page, from, dx, dy) {
+  const [kx, ky] = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.clientWidth / 320, c.clientHeight / 200];
+  });
+  const to = {x: from.x + dx * kx, y: from.y + dy * ky};
+  await page.mouse.move(to.x, to.y, {steps: 4});
+  return to;
+}
+
+test('the demo shows the headless frame at 1x and a key ends it', {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await openPage(context, '?program=demo');
+  await settle(page);
+  const shown = await canvasOf(page);
+  assert.deepEqual([shown.width, shown.height], [320, 200]);
+  const dir = headless('kvxtest', 'mark shown\nkey a\n');
+  samePixels(shown, path.join(dir, 'snapshots/shown.png'), 'the demo');
+  // The canvas is shown at the largest whole scale with the 4:3 rule.
+  const css = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.clientWidth, c.clientHeight];
+  });
+  assert.equal(css[1] / 200, Math.floor((css[0] / 320 * 12 + 5) / 10));
+
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => Module.kvx.status !== null, null, {timeout: 10000});
+  assert.equal(await page.evaluate(() => Module.kvx.status), 0);
+  const after = await canvasOf(page);
+  assert.deepEqual([after.width, after.height], [640, 400], 'back in text mode');
+  await context.close();
+});
+
+test('the editor paints under the pointer, saves the headless bytes, keeps them over a reload',
+     {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await openPage(context);
+  await settle(page);
+  await page.keyboard.press('Space');
+  await settle(page);
+  // The first click on the picture captures the pointer and is the page's.
+  const box = await page.locator('#screen').boundingBox();
+  let at = {x: box.x + 8, y: box.y + 8};
+  await page.mouse.click(at.x, at.y);
+  await settle(page);
+  at = await moveBy(page, at, 10, 7);
+  await page.mouse.down();
+  await page.mouse.up();
+  await settle(page);
+  const painted = await canvasOf(page);
+  await page.keyboard.press('s');
+  await settle(page);
+  await page.keyboard.type('out.kvx');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  await page.screenshot({path: '/tmp/web_saved.png'});
+  await page.waitForFunction(() => !Module.kvx.syncPending);
+
+  const dir = headless('kvxmaker',
+                       'key Space\nmove 10 7\npress left\nrelease left\nmark painted\n' +
+                       'key s\nline out.kvx\nmark saved\n');
+  samePixels(painted, path.join(dir, 'snapshots/painted.png'), 'the painted cell');
+  const expected = fs.readFileSync(path.join(dir, 'out.kvx'));
+  assert.ok((await readFile(page, 'out.kvx')).equals(expected), 'the saved bytes');
+  // The painted cell makes the file differ from a save of the untouched font.
+  const untouched = headless('kvxmaker', 'key Space\nkey s\nline out.kvx\nmark saved\n');
+  assert.ok(!fs.readFileSync(path.join(untouched, 'out.kvx')).equals(expected));
+
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.kvx && Module.kvx.ready);
+  assert.ok((await readFile(page, 'out.kvx')).equals(expected), 'the file after a reload');
+  await context.close();
+});
+
+test('a font brought in through the page loads in the editor', {skip: skip || false}, async () => {
+  const font = fs.readFileSync(path.join(sourceDir, 'tests/hostile/seeds/font/mono_5x5_96_monospaced.kvx'));
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await openPage(context);
+  await page.locator('#bring-in').setInputFiles({name: 'mine.kvx', mimeType: 'application/octet-stream',
+                                                 buffer: font});
+  await page.waitForFunction(() => !Module.kvx.syncPending);
+  assert.ok((await readFile(page, 'mine.kvx')).equals(font));
+  // A name that could reach outside the folder is not taken as it stands.
+  const refused = await page.evaluate(() => Module.kvx.bringIn('..', new Uint8Array(4)));
+  assert.equal(refused, false);
+
+  await settle(page);
+  await page.keyboard.press('Space');
+  await settle(page);
+  await page.keyboard.press('l');
+  await settle(page);
+  await page.keyboard.type('mine.kvx');
+  await page.keyboard.press('Enter');
+  await settle(page);
+  const loaded = await canvasOf(page);
+  const dir = headless('kvxmaker', 'key Space\nkey l\nline mine.kvx\nmark loaded\n', {'mine.kvx': font});
+  samePixels(loaded, path.join(dir, 'snapshots/loaded.png'), 'the loaded font');
+  const built = headless('kvxmaker', 'key Space\nmark start\n');
+  assert.ok(!rgbOf(path.join(built, 'snapshots/start.png')).equals(loaded.rgb),
+            'the screen shows the font brought in, not the built-in one');
+
+  // The font taken out is the one the editor has now.
+  const out = await page.evaluate(() => {
+    const b = Module.kvx.takeOut();
+    return b ? Array.from(b) : null;
+  });
+  assert.ok(out && Buffer.from(out).equals(font), 'the font taken out');
+  await context.close();
+});

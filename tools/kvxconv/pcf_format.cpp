@@ -1,0 +1,134 @@
+#include "pcf_format.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+#include FT_FONT_FORMATS_H
+
+#include "conv_codepage.h"
+
+namespace {
+
+bool fail(std::string* error, const std::string& what) {
+    *error = what;
+    return false;
+}
+
+// The FreeType library and face, released on every way out.
+struct ft_face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~ft_face() {
+        if (face != nullptr) FT_Done_Face(face);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+};
+
+std::string string_property(FT_Face face, const char* name) {
+    BDF_PropertyRec p{};
+    if (FT_Get_BDF_Property(face, name, &p) != 0 || p.type != BDF_PROPERTY_TYPE_ATOM || p.u.atom == nullptr) return "";
+    return p.u.atom;
+}
+
+long number_property(FT_Face face, const char* name, long lo, long hi) {
+    BDF_PropertyRec p{};
+    if (FT_Get_BDF_Property(face, name, &p) != 0) return -1;
+    long v;
+    if (p.type == BDF_PROPERTY_TYPE_INTEGER) v = p.u.integer;
+    else if (p.type == BDF_PROPERTY_TYPE_CARDINAL) v = long(p.u.cardinal);
+    else return -1;
+    return v >= lo && v <= hi ? v : -1;
+}
+
+}  // namespace
+
+bool PCF_MAGIC(const std::vector<uint8_t>& b) {
+    return b.size() >= 4 && b[0] == 0x01 && b[1] == 'f' && b[2] == 'c' && b[3] == 'p';
+}
+
+bool PCF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+    if (!PCF_MAGIC(bytes)) return fail(error, "not a PCF font (no PCF magic number)");
+    ft_face ft;
+    if (FT_Init_FreeType(&ft.library) != 0) return fail(error, "FreeType cannot start");
+    if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
+        return fail(error, "a PCF font FreeType cannot read (damaged or cut short)");
+    }
+    FT_Face face = ft.face;
+    if (std::string(FT_Get_Font_Format(face)) != "PCF" || face->num_fixed_sizes < 1) {
+        return fail(error, "not a PCF bitmap font");
+    }
+    if (FT_Select_Size(face, 0) != 0) return fail(error, "FreeType cannot select the PCF font's size");
+    if (face->charmap == nullptr && face->num_charmaps > 0) FT_Set_Charmap(face, face->charmaps[0]);
+
+    const char* registry = nullptr;
+    const char* encoding = nullptr;
+    std::string reg, enc;
+    if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0) {
+        reg = registry != nullptr ? registry : "";
+        enc = encoding != nullptr ? encoding : "";
+    }
+    conv_x_encoding choice;
+    if (!conv_choose_x_encoding(reg, enc, string_property(face, "KVX_CODEPAGE"), options, &choice, error)) return false;
+    options->font_ascent = int(number_property(face, "FONT_ASCENT", 0, 255));
+    options->font_descent = int(number_property(face, "FONT_DESCENT", 0, 255));
+    const long kvx_spacing = number_property(face, "KVX_SPACING", 0, 4);
+    const long kvx_version = number_property(face, "KVX_VERSION", 0, 255);
+    const long kvx_count = number_property(face, "KVX_CHARACTER_NUM", 0, 32767);
+    if (kvx_count >= 0) options->font_count = int(kvx_count);
+
+    std::vector<placed_glyph> glyphs;
+    int64_t pixels = 0;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index)) {
+        if (!choice.kept(long(code), false)) continue;
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
+            return fail(error, "FreeType cannot load the glyph of encoding " + std::to_string(code));
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP || (bitmap.rows > 0 && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)) {
+            return fail(error, "the glyph of encoding " + std::to_string(code) + " is no 1-bit bitmap");
+        }
+        if (bitmap.width > 255 || bitmap.rows > 255) {
+            return fail(error, "a glyph raster of " + std::to_string(bitmap.width) + "x" + std::to_string(bitmap.rows) +
+                                   " pixels (a .kvx font holds 255 a side)");
+        }
+        pixels += int64_t(bitmap.width) * bitmap.rows;
+        if (pixels > CONV_PIXEL_LIMIT) return fail(error, CONV_PIXEL_LIMIT_TEXT);
+        const long advance = slot->advance.x / 64;
+        if (advance < 0 || advance > 255) {
+            return fail(error, "the glyph of encoding " + std::to_string(code) + " advances " + std::to_string(advance) +
+                                   " (a .kvx font holds 0-255)");
+        }
+        placed_glyph g;
+        g.code = int(code);
+        if (choice.by_character) {
+            g.code = -1;
+            g.chars.push_back(uint32_t(code));
+        }
+        g.width = int(bitmap.width);
+        g.height = int(bitmap.rows);
+        g.left = slot->bitmap_left;
+        g.bottom = slot->bitmap_top - int(bitmap.rows);
+        g.advance = int(advance);
+        g.bits.assign(size_t(g.width) * size_t(g.height), 0);
+        for (int row = 0; row < g.height; ++row) {
+            const unsigned char* line = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+            for (int col = 0; col < g.width; ++col) {
+                g.bits[size_t(row) * size_t(g.width) + size_t(col)] = (line[col / 8] >> (7 - col % 8)) & 1;
+            }
+        }
+        glyphs.push_back(std::move(g));
+    }
+    choice.note(options);
+    if (!conv_assign_codes(&glyphs, choice.page, options, error)) return false;
+    if (glyphs.empty()) {
+        return fail(error, choice.by_character ? "no glyphs of characters in " + choice.page.name
+                                               : "no glyphs with encodings 0-32766");
+    }
+    int baseline = 0;
+    if (!CONV_PLACE(glyphs, int(kvx_spacing), out, &baseline, error)) return false;
+    options->cell_descent = out->height - baseline;
+    if (kvx_version >= 0) out->version = int(kvx_version);
+    return true;
+}

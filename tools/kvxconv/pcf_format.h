@@ -1,0 +1,17 @@
+// PCF, the X server's compiled bitmap fonts (as Debian ships them, most
+// often gzip'd), read through FreeType's PCF driver rather than a parser
+// of our own. The X font's registry decides how its glyphs find their
+// codes, as for BDF (conv_codepage.h): ISO10646 fonts by character into
+// the code page, fonts of a known code page by code. Glyphs are placed in
+// one cell by their rasters, offsets and advances; FONT_ASCENT and
+// FONT_DESCENT are kept for the writers that hold them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conv_font.h"
+
+// Whether `bytes` begin as a PCF file: 01h 'f' 'c' 'p'.
+bool PCF_MAGIC(const std::vector<uint8_t>& bytes);
+bool PCF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
