@@ -167,7 +167,7 @@ std::string folder_part(const std::string& path) {
 
 // ---- Writing ------------------------------------------------------------
 
-bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
+bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
     std::vector<int> advances;
     if (!CONV_ADVANCES(font, &advances, error)) return false;
@@ -338,15 +338,15 @@ struct fnt_char {
 
 }  // namespace
 
-bool BMFONT_TEXT(const std::vector<uint8_t>& bytes) {
+bool conv_bmfont_text(const std::vector<uint8_t>& bytes) {
     size_t i = 0;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
     return bytes.size() >= i + 5 && std::memcmp(bytes.data() + i, "info ", 5) == 0;
 }
 
-bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
+bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
                  std::string* error) {
-    if (!BMFONT_TEXT(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
+    if (!conv_bmfont_text(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     std::string raw;
     long line_height = -1, base = -1, pages = -1, unicode = 1;
@@ -474,9 +474,9 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
                                                  to6(page.colors[size_t(i)].blue)}
                                  : RGB_color_typ{d.red, d.green, d.blue};
         }
-        CONV_PALETTE_RUN(six, &f, &options->notes);
+        conv_palette_run(six, &f, &options->notes);
     }
-    if (!CONV_FIT_SPACING(&f, advances, error)) return false;
+    if (!conv_fit_spacing(&f, advances, error)) return false;
     *out = std::move(f);
     return true;
 }

@@ -29,7 +29,7 @@ uint8_t to6(int v8) { return uint8_t((v8 * 63 + 127) / 255); }
 
 }  // namespace
 
-bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
     const bool deep = options->depth == 8;
     const int levels = options->levels > 0 ? options->levels : 8;
@@ -155,7 +155,7 @@ bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, con
             f.palette.push_back({mix(16), mix(8), mix(0)});
         }
     }
-    if (!CONV_FIT_SPACING(&f, advances, error)) return false;
+    if (!conv_fit_spacing(&f, advances, error)) return false;
     options->cell_descent = int(descent);
     options->font_page = page.name;
     options->by_character = true;

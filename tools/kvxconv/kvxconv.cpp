@@ -156,6 +156,8 @@ std::string no_format(const std::string& name, const char* option) {
     if (ends_with(base, ".gz")) base.resize(base.size() - 3);
     const size_t dot = base.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
+    if (ext == "hex") return name + " is a Unifont .hex file, which kvxconv does not read (hex2bdf turns it into BDF)";
+    if (ext == "fon") return name + " is a Windows .fon font, which kvxconv does not read";
     return "cannot tell the format of " + name + " from its name: give " + option;
 }
 
@@ -196,10 +198,10 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "rom") ok = ROM_READ(bytes, options, font, error);
     if (format == "pcf") ok = PCF_READ(bytes, options, font, error);
     if (format == "fnt") {
-        ok = BMFONT_TEXT(bytes) ? BMFONT_READ(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
+        ok = conv_bmfont_text(bytes) ? conv_bmfont_read(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
     }
-    if (format == "bmfont") ok = BMFONT_READ(bytes, path, options, font, error);
-    if (format == "ttf" || format == "scalable") ok = FREETYPE_READ(bytes, options, font, error);
+    if (format == "bmfont") ok = conv_bmfont_read(bytes, path, options, font, error);
+    if (format == "ttf" || format == "scalable") ok = conv_freetype_read(bytes, options, font, error);
     if (!ok) *error = path + ": " + *error;
     return ok;
 }
@@ -396,15 +398,15 @@ int main(int argc, char** argv) {
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
     } else if (to == "ttf") {
-        ok = TTF_WRITE_FILE(font, &options, output, &error);
+        ok = conv_ttf_write(font, &options, output, &error);
     } else if (to == "bmfont" || to == "fnt") {
-        ok = BMFONT_WRITE_FILES(font, &options, output, &error);
+        ok = conv_bmfont_write(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
         if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
         else if (to == "psf") ok = PSF_WRITE(font, &options, &bytes, &error);
         else if (to == "yaff") ok = YAFF_WRITE(font, &options, &bytes, &error);
-        else if (to == "c") ok = CSOURCE_WRITE(font, &options, output, &bytes, &error);
+        else if (to == "c") ok = conv_csource_write(font, &options, output, &bytes, &error);
         else ok = PNG_WRITE(font, &options, &bytes, &error);
         if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
     }
