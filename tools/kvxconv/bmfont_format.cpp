@@ -167,7 +167,7 @@ std::string folder_part(const std::string& path) {
 
 // ---- Writing ------------------------------------------------------------
 
-bool conv_bmfont_write_files(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
+bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
     std::vector<int> advances;
     if (!conv_advances(font, &advances, error)) return false;

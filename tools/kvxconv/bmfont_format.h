@@ -32,7 +32,7 @@
 
 #include "conv_font.h"
 
-bool conv_bmfont_write_files(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
+bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
 bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
                  std::string* error);
 // Whether the bytes look like a BMFont text descriptor (a .fnt is also a

@@ -156,6 +156,8 @@ std::string no_format(const std::string& name, const char* option) {
     if (ends_with(base, ".gz")) base.resize(base.size() - 3);
     const size_t dot = base.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
+    if (ext == "hex") return name + " is a Unifont .hex file, which kvxconv does not read (hex2bdf turns it into BDF)";
+    if (ext == "fon") return name + " is a Windows .fon font, which kvxconv does not read";
     return "cannot tell the format of " + name + " from its name: give " + option;
 }
 
@@ -396,9 +398,9 @@ int main(int argc, char** argv) {
     if (to == "kvx") {
         ok = conv_kvx_write_file(font, output, &error);
     } else if (to == "ttf") {
-        ok = conv_ttf_write_file(font, &options, output, &error);
+        ok = conv_ttf_write(font, &options, output, &error);
     } else if (to == "bmfont" || to == "fnt") {
-        ok = conv_bmfont_write_files(font, &options, output, &error);
+        ok = conv_bmfont_write(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
         if (to == "bdf") ok = conv_bdf_write(font, &options, &bytes, &error);
