@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,10 +92,27 @@ std::string x_run(const std::string& display, const std::string& command) {
     return out;
 }
 
+// Programs started and not yet waited for: a test that fails half-way
+// ends them, so none outlives its test (holding what the test run holds).
+std::vector<pid_t>& programs_running() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void end_programs_left_running() {
+    for (pid_t pid : programs_running()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    programs_running().clear();
+}
+
 // A program started in `dir` on the display, its output in dir/program.log.
 pid_t start_program(const std::string& program, const std::string& dir, const std::string& display) {
     pid_t pid = fork();
     if (pid == 0) {
+        // Nothing of the test run's open files (a lock, a pipe) goes along.
+        ::close_range(3, ~0U, 0);
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
@@ -108,7 +126,13 @@ pid_t start_program(const std::string& program, const std::string& dir, const st
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (pid > 0) programs_running().push_back(pid);
     return pid;
+}
+
+void forget_program(pid_t pid) {
+    auto& pids = programs_running();
+    pids.erase(std::remove(pids.begin(), pids.end(), pid), pids.end());
 }
 
 // The exit status, or -1 (and the program killed) when it has not ended in time.
@@ -116,11 +140,15 @@ int wait_for_exit(pid_t pid, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            forget_program(pid);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        }
         pause_for(20ms);
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+    forget_program(pid);
     return -1;
 }
 
@@ -218,6 +246,7 @@ int run_headless(const std::string& program, const std::string& dir, const std::
 
 class Xvfb : public ::testing::Test {
 protected:
+    void TearDown() override { end_programs_left_running(); }
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"}) {
             if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (Debian: xvfb, xdotool, imagemagick)";
