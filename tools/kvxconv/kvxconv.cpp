@@ -156,6 +156,8 @@ std::string no_format(const std::string& name, const char* option) {
     if (ends_with(base, ".gz")) base.resize(base.size() - 3);
     const size_t dot = base.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
+    if (ext == "hex") return name + " is a Unifont .hex file, which kvxconv does not read (hex2bdf turns it into BDF)";
+    if (ext == "fon") return name + " is a Windows .fon font, which kvxconv does not read";
     return "cannot tell the format of " + name + " from its name: give " + option;
 }
 
