@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,11 +66,14 @@ public:
         display_ = ":" + number;
         return true;
     }
-    ~xvfb() {
+    ~xvfb() { stop(); }
+    // The server goes away, as when an X session ends under its programs.
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
     const std::string& display() const { return display_; }
 
@@ -92,22 +94,11 @@ std::string x_run(const std::string& display, const std::string& command) {
     return out;
 }
 
-// Programs started and not yet waited for: a test that fails half-way
-// ends them, so none outlives its test (holding what the test run holds).
-std::vector<pid_t>& programs_running() {
-    static std::vector<pid_t> pids;
-    return pids;
-}
-
-void end_programs_left_running() {
-    for (pid_t pid : programs_running()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    programs_running().clear();
-}
-
 // A program started in `dir` on the display, its output in dir/program.log.
+// Programs started and not yet seen to end: whatever a failed check leaves
+// running is killed when its test ends.
+std::vector<pid_t> started_programs;
+
 pid_t start_program(const std::string& program, const std::string& dir, const std::string& display) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -126,13 +117,8 @@ pid_t start_program(const std::string& program, const std::string& dir, const st
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    if (pid > 0) programs_running().push_back(pid);
+    if (pid > 0) started_programs.push_back(pid);
     return pid;
-}
-
-void forget_program(pid_t pid) {
-    auto& pids = programs_running();
-    pids.erase(std::remove(pids.begin(), pids.end(), pid), pids.end());
 }
 
 // The exit status, or -1 (and the program killed) when it has not ended in time.
@@ -140,15 +126,11 @@ int wait_for_exit(pid_t pid, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            forget_program(pid);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        }
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         pause_for(20ms);
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    forget_program(pid);
     return -1;
 }
 
@@ -246,7 +228,6 @@ int run_headless(const std::string& program, const std::string& dir, const std::
 
 class Xvfb : public ::testing::Test {
 protected:
-    void TearDown() override { end_programs_left_running(); }
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"}) {
             if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (Debian: xvfb, xdotool, imagemagick)";
@@ -256,6 +237,15 @@ protected:
         }
         if (!fs::exists(KVX_SHARE_PATH("naples.kvx"))) GTEST_SKIP() << "naples.kvx is not in the share folder";
         if (!server_.start()) GTEST_SKIP() << "Xvfb did not start";
+    }
+    void TearDown() override {
+        for (pid_t pid : started_programs) {
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        started_programs.clear();
     }
 
     // The program's window, found by its title and given the keyboard.
@@ -345,6 +335,20 @@ TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
     xdotool("key Return");
     EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
     EXPECT_EQ(read_file(dir + "/mine.kvx"), expected) << "the window's editor saved another font";
+}
+
+TEST_F(Xvfb, EditorWhoseDisplayGoesAwayKeepsItsUnsavedFontAndEnds) {
+    const std::string dir = folder_with_shipped_files("xvfb-editor-display-lost");
+    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
+    const std::string id = window_of("KVXMAKER");
+    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
+    xdotool("key Return");
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, 10s));
+    xdotool("key i");  // invert the glyph: an unsaved change
+    pause_for(500ms);
+    server_.stop();
+    EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
+    EXPECT_TRUE(fs::exists(dir + "/untitled-recovered.kvx")) << read_file(dir + "/program.log");
 }
 
 TEST_F(Xvfb, ClosingTheEditorsWindowEndsItWithStatusZero) {
