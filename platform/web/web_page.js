@@ -199,7 +199,7 @@ Module.kvx = (() => {
     const isCtrl = e.code === 'ControlLeft' || e.code === 'ControlRight';
     const isAlt = e.code === 'AltLeft' || e.code === 'AltRight';
     e.preventDefault();
-    if ((isCtrl && e.altKey) || (isAlt && e.ctrlKey)) {
+    if (((isCtrl && e.altKey) || (isAlt && e.ctrlKey)) && !e.getModifierState('AltGraph')) {
       letGo();
       return;
     }
@@ -214,7 +214,9 @@ Module.kvx = (() => {
     }
     const usage = KVX_USAGES[e.code];
     if (usage === undefined) return;
-    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+    // AltGr (which some systems report as Ctrl+Alt) types a character.
+    const altGr = e.getModifierState && e.getModifierState('AltGraph');
+    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey && !altGr ? 2 : 0) | (e.altKey && !altGr ? 4 : 0) |
                  (e.getModifierState && e.getModifierState('NumLock') ? 8 : 0);
     const letter = /^[a-zA-Z]$/.test(e.key) ? e.key.toLowerCase().charCodeAt(0) : 0;
     const chars = Array.from(e.key);
