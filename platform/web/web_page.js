@@ -118,8 +118,10 @@ Module.kvx = (() => {
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const stage = document.getElementById('stage');
-    const width = stage.clientWidth * ratio;
-    const height = (window.innerHeight - stage.getBoundingClientRect().top - 12) * ratio;
+    const full = document.fullscreenElement === stage;
+    const width = (full ? window.innerWidth : stage.clientWidth) * ratio;
+    const height = (full ? window.innerHeight
+                         : window.innerHeight - stage.getBoundingClientRect().top - 12) * ratio;
     let kx = 1, ky = 1;
     for (let x = 2; ; ++x) {
       const y = Math.floor((x * 12 + 5) / 10);
@@ -132,6 +134,7 @@ Module.kvx = (() => {
     kvx.scale = [kx, ky];
   }
   window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
   fit();
 
   // The pointer is the program's while it wants the mouse and the user has
@@ -205,10 +208,12 @@ Module.kvx = (() => {
     }
     if (e.code === 'Enter' && e.altKey) {
       if (e.repeat) return;
+      // The picture's stage, not the canvas: the canvas keeps its whole
+      // scale and 4:3 rule, centred on black.
       if (document.fullscreenElement) {
         document.exitFullscreen();
       } else {
-        canvas.requestFullscreen().catch(() => {});
+        document.getElementById('stage').requestFullscreen().catch(() => {});
       }
       return;
     }
