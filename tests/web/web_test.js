@@ -264,5 +264,15 @@ test('a font brought in through the page loads in the editor', {skip: skip || fa
     return b ? Array.from(b) : null;
   });
   assert.ok(out && Buffer.from(out).equals(font), 'the font taken out');
+
+  // The grey keys step the colour's components (End red, Down green,
+  // PgDn blue) as the window's tables give their codes.
+  for (const key of ['End', 'ArrowDown', 'PageDown', 'PageDown']) {
+    await page.keyboard.press(key);
+    await settle(page);
+  }
+  const stepped = headless('kvxmaker', 'key Space\nkey l\nline mine.kvx\nkey End\nkey Down\n' +
+                           'key PgDn\nkey PgDn\nmark stepped\n', {'mine.kvx': font});
+  samePixels(await canvasOf(page), path.join(stepped, 'snapshots/stepped.png'), 'the stepped colour');
   await context.close();
 });
