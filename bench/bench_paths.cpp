@@ -593,6 +593,9 @@ void add_screen_paths(std::vector<bench_path>& paths) {
 
 const std::vector<bench_path>& BENCH_PATHS() {
     static const std::vector<bench_path> paths = [] {
+        // Every font of the table at once, each with its cut fonts, is more
+        // than a DOS machine's heap: the benchmarks measure time, not room.
+        pc_memory_set_free(64u << 20);
         std::vector<bench_path> p;
         add_glyph_paths(p);
         add_string_paths(p);

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int key_return = 13, key_esc = 27;
 
-int32_t clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+int32_t clamp(int32_t v, int32_t low, int32_t high) {
+    return v < low ? low : v > high ? high : v;
+}
 
 // The character under screen position (x, y) on the page, or -1.
 int32_t code_at(const editor_map_layout& l, int32_t page, int32_t x, int32_t y) {
@@ -34,10 +36,11 @@ void draw_page(const editor_map_layout& l, int32_t selected) {
         const int32_t code = page * l.per_page + i;
         if (code >= n) break;
         const int32_t x = (i % l.columns) * l.pitch_x, y = (i / l.columns) * l.pitch_y;
-        FONT.Putch(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), static_cast<int16_t>(code), colour);
+        FONT.Putch(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
+                   static_cast<int16_t>(code), colour);
         if (code == selected) {
-            RECTANGLE(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + w + 1),
-                      static_cast<int16_t>(y + h + 1), 15);
+            RECTANGLE(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                      static_cast<int16_t>(x + w + 1), static_cast<int16_t>(y + h + 1), 15);
         }
     }
     BAR(0, editor_map_status_y, PC_SCREEN_W - 1, PC_SCREEN_H - 1, 0);
@@ -102,15 +105,32 @@ void editor_character_map() {
                 int32_t step = 0;
                 if (key == 0) {
                     switch (getch()) {
-                        case 0x4B: step = -1; break;                   // Left
-                        case 0x4D: step = 1; break;                    // Right
-                        case 0x48: step = -l.columns; break;           // Up
-                        case 0x50: step = l.columns; break;            // Down
-                        case 0x49: step = -l.per_page; break;          // Page Up
-                        case 0x51: step = l.per_page; break;           // Page Down
-                        case 0x47: step = -selected; break;            // Home
-                        case 0x4F: step = n - 1 - selected; break;     // End
-                        default: break;
+                        case 0x4B:
+                            step = -1;
+                            break;  // Left
+                        case 0x4D:
+                            step = 1;
+                            break;  // Right
+                        case 0x48:
+                            step = -l.columns;
+                            break;  // Up
+                        case 0x50:
+                            step = l.columns;
+                            break;  // Down
+                        case 0x49:
+                            step = -l.per_page;
+                            break;  // Page Up
+                        case 0x51:
+                            step = l.per_page;
+                            break;  // Page Down
+                        case 0x47:
+                            step = -selected;
+                            break;  // Home
+                        case 0x4F:
+                            step = n - 1 - selected;
+                            break;  // End
+                        default:
+                            break;
                     }
                     key = -1;
                 }

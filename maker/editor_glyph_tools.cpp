@@ -25,18 +25,22 @@ std::vector<uint8_t> read_glyph() {
     const int32_t w = F.h.width, h = F.h.height;
     std::vector<uint8_t> p(size_t(w) * size_t(h));
     for (int32_t row = 0; row < h; ++row)
-        for (int32_t col = 0; col < w; ++col) p[size_t(row) * w + col] = editor_pixel(C_CHAR, col, row);
+        for (int32_t col = 0; col < w; ++col)
+            p[size_t(row) * w + col] = editor_pixel(C_CHAR, col, row);
     return p;
 }
 
 void write_glyph(const std::vector<uint8_t>& p) {
     const int32_t w = F.h.width, h = F.h.height;
     for (int32_t row = 0; row < h; ++row)
-        for (int32_t col = 0; col < w; ++col) editor_set_pixel(C_CHAR, col, row, p[size_t(row) * w + col]);
+        for (int32_t col = 0; col < w; ++col)
+            editor_set_pixel(C_CHAR, col, row, p[size_t(row) * w + col]);
 }
 
 // The background pixel of the working font: a clear bit, or BACKCOLOR.
-uint8_t background() { return F.h.bits_per_pixel == 1 ? 0 : static_cast<uint8_t>(BACKCOLOR); }
+uint8_t background() {
+    return F.h.bits_per_pixel == 1 ? 0 : static_cast<uint8_t>(BACKCOLOR);
+}
 
 std::vector<uint8_t> transformed(const std::vector<uint8_t>& p, editor_glyph_tool tool) {
     const int32_t w = F.h.width, h = F.h.height;
@@ -47,13 +51,26 @@ std::vector<uint8_t> transformed(const std::vector<uint8_t>& p, editor_glyph_too
             // The pixel that comes to (col, row).
             int32_t c = col, r = row;
             switch (tool) {
-                case editor_tool_shift_left: c = (col + 1) % w; break;
-                case editor_tool_shift_right: c = (col + w - 1) % w; break;
-                case editor_tool_shift_up: r = (row + 1) % h; break;
-                case editor_tool_shift_down: r = (row + h - 1) % h; break;
-                case editor_tool_mirror_left_right: c = w - 1 - col; break;
-                case editor_tool_mirror_top_bottom: r = h - 1 - row; break;
-                default: break;
+                case editor_tool_shift_left:
+                    c = (col + 1) % w;
+                    break;
+                case editor_tool_shift_right:
+                    c = (col + w - 1) % w;
+                    break;
+                case editor_tool_shift_up:
+                    r = (row + 1) % h;
+                    break;
+                case editor_tool_shift_down:
+                    r = (row + h - 1) % h;
+                    break;
+                case editor_tool_mirror_left_right:
+                    c = w - 1 - col;
+                    break;
+                case editor_tool_mirror_top_bottom:
+                    r = h - 1 - row;
+                    break;
+                default:
+                    break;
             }
             uint8_t v = p[size_t(r) * w + c];
             if (tool == editor_tool_clear) {
@@ -77,23 +94,30 @@ std::vector<uint8_t> transformed(const std::vector<uint8_t>& p, editor_glyph_too
 void tell_no_memory(const char* what) {
     char message[96];
     std::snprintf(message, sizeof message,
-                  "There is not enough memory to %s: the font stays as it is.  Press any key...", what);
+                  "There is not enough memory to %s: the font stays as it is.  Press any key...",
+                  what);
     editor_show_error(message, editor_wait::any_key);
 }
 
 void undo_or_redo(bool undo) {
+    editor_stroke_end();  // a stroke under way is a step of its own first
     const editor_history_result r = undo ? editor_history_undo() : editor_history_redo();
     if (r == editor_history_no_memory) tell_no_memory(undo ? "undo" : "redo");
 }
 
 }  // namespace
 
-uint8_t editor_pixel(int code, int col, int row) { return kvx_pixel_get(F, code, col, row); }
+uint8_t editor_pixel(int code, int col, int row) {
+    return kvx_pixel_get(F, code, col, row);
+}
 
-void editor_set_pixel(int code, int col, int row, uint8_t value) { kvx_pixel_set(&F, code, col, row, value); }
+void editor_set_pixel(int code, int col, int row, uint8_t value) {
+    kvx_pixel_set(&F, code, col, row, value);
+}
 
 void editor_apply_tool(editor_glyph_tool tool) {
     if (!editor_glyph_editable() || F.h.width == 0 || F.h.height == 0) return;
+    editor_stroke_end();  // a stroke under way is a step of its own first
     editor_history_begin();
     write_glyph(transformed(read_glyph(), tool));
     FONT.Create(&F);
@@ -126,13 +150,16 @@ void editor_paste_glyph() {
             p[size_t(row) * w + col] = v;
         }
     }
+    editor_stroke_end();
     editor_history_begin();
     write_glyph(p);
     FONT.Create(&F);
     editor_history_commit();
 }
 
-void editor_forget_copied_glyph() { store = copied_glyph{}; }
+void editor_forget_copied_glyph() {
+    store = copied_glyph{};
+}
 
 void editor_tools_start() {
     editor_history_clear();
@@ -141,35 +168,58 @@ void editor_tools_start() {
 }
 
 bool editor_tool_command(int code) {
-    // A stroke under way is a step of its own before any tool's.
-    if (code == editor_key_undo || code == editor_key_redo || code == editor_key_paste ||
-        code == 'I' || code == 'i' || code == 'M' || code == 'm' || code == 'W' || code == 'w') {
-        editor_stroke_end();
-    }
     switch (code) {
-        case editor_key_undo: undo_or_redo(true); return true;
-        case editor_key_redo: undo_or_redo(false); return true;
-        case editor_key_copy: editor_copy_glyph(); return true;
-        case editor_key_paste: editor_paste_glyph(); return true;
-        case 'I': case 'i': editor_apply_tool(editor_tool_invert); return true;
-        case 'M': case 'm': editor_apply_tool(editor_tool_mirror_left_right); return true;
-        case 'W': case 'w': editor_apply_tool(editor_tool_mirror_top_bottom); return true;
-        case 'C': case 'c': editor_character_map(); return true;
-        default: return false;
+        case editor_key_undo:
+            undo_or_redo(true);
+            return true;
+        case editor_key_redo:
+            undo_or_redo(false);
+            return true;
+        case editor_key_copy:
+            editor_copy_glyph();
+            return true;
+        case editor_key_paste:
+            editor_paste_glyph();
+            return true;
+        case 'I':
+        case 'i':
+            editor_apply_tool(editor_tool_invert);
+            return true;
+        case 'M':
+        case 'm':
+            editor_apply_tool(editor_tool_mirror_left_right);
+            return true;
+        case 'W':
+        case 'w':
+            editor_apply_tool(editor_tool_mirror_top_bottom);
+            return true;
+        case 'C':
+        case 'c':
+            editor_character_map();
+            return true;
+        default:
+            return false;
     }
 }
 
 bool editor_tool_extended(int scan) {
-    if (scan == editor_scan_clear || scan == editor_scan_shift_left || scan == editor_scan_shift_right ||
-        scan == editor_scan_shift_up || scan == editor_scan_shift_down) {
-        editor_stroke_end();
-    }
     switch (scan) {
-        case editor_scan_clear: editor_apply_tool(editor_tool_clear); return true;
-        case editor_scan_shift_left: editor_apply_tool(editor_tool_shift_left); return true;
-        case editor_scan_shift_right: editor_apply_tool(editor_tool_shift_right); return true;
-        case editor_scan_shift_up: editor_apply_tool(editor_tool_shift_up); return true;
-        case editor_scan_shift_down: editor_apply_tool(editor_tool_shift_down); return true;
-        default: return false;
+        case editor_scan_clear:
+            editor_apply_tool(editor_tool_clear);
+            return true;
+        case editor_scan_shift_left:
+            editor_apply_tool(editor_tool_shift_left);
+            return true;
+        case editor_scan_shift_right:
+            editor_apply_tool(editor_tool_shift_right);
+            return true;
+        case editor_scan_shift_up:
+            editor_apply_tool(editor_tool_shift_up);
+            return true;
+        case editor_scan_shift_down:
+            editor_apply_tool(editor_tool_shift_down);
+            return true;
+        default:
+            return false;
     }
 }

@@ -10,7 +10,8 @@
 
 int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, const editor_sheet& sheet) {
     const int32_t w = F.h.width, h = F.h.height, n = F.h.character_num;
-    if (picture == nullptr || w <= 0 || h <= 0 || sheet.gap < 0 || C_CHAR < 0 || C_CHAR >= n) return 0;
+    if (picture == nullptr || w <= 0 || h <= 0 || sheet.gap < 0 || C_CHAR < 0 || C_CHAR >= n)
+        return 0;
     const int32_t pitch_x = w + sheet.gap, pitch_y = h + sheet.gap;
     const int32_t last = sheet.count > 0 && sheet.count < n - C_CHAR ? C_CHAR + sheet.count : n;
     int taken = 0;
@@ -19,8 +20,8 @@ int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, const editor
         int32_t across = 0;
         for (int32_t left = x; left + w <= PC_SCREEN_W && code < last; left += pitch_x) {
             if (sheet.across > 0 && across == sheet.across) break;
-            PCX_2_FONT(F.character, static_cast<uint16_t>(code), picture, uint32_t(left), uint32_t(top),
-                       F.h.bits_per_pixel, uint32_t(w), uint32_t(h));
+            PCX_2_FONT(F.character, static_cast<uint16_t>(code), picture, uint32_t(left),
+                       uint32_t(top), F.h.bits_per_pixel, uint32_t(w), uint32_t(h));
             ++code;
             ++taken;
             ++across;

@@ -16,7 +16,9 @@ press_state state = press_state::none;
 
 // The grid cell of a position: x = 0 to 3 is column 0 (the frame counts as
 // the first cell); positions past the grid give cells past its last one.
-int32_t cell_of(int32_t p) { return editor_grid_index(p); }
+int32_t cell_of(int32_t p) {
+    return editor_grid_index(p);
+}
 
 struct cell {
     int32_t col, row;
@@ -31,8 +33,9 @@ bool paint(int32_t col, int32_t row, bool left, std::vector<cell>* painted) {
     if (col == editor_last_cell_col() && row == editor_last_cell_row()) return false;
     editor_set_last_cell(static_cast<int16_t>(col), static_cast<int16_t>(row));
     if (editor_glyph_editable()) {
-        const uint8_t value = F.h.bits_per_pixel == 1 ? (left ? 1 : 0)
-                                                      : static_cast<uint8_t>(left ? FORECOLOR : BACKCOLOR);
+        const uint8_t value = F.h.bits_per_pixel == 1
+                                  ? (left ? 1 : 0)
+                                  : static_cast<uint8_t>(left ? FORECOLOR : BACKCOLOR);
         editor_set_pixel(C_CHAR, col, row, value);
     }
     painted->push_back({col, row});
@@ -41,7 +44,8 @@ bool paint(int32_t col, int32_t row, bool left, std::vector<cell>* painted) {
 
 // Every cell on the line from cell (c0, r0) to (c1, r1), both ends included,
 // each step to one of the eight neighbours, so the line has no gaps.
-void paint_line(int32_t c0, int32_t r0, int32_t c1, int32_t r1, bool left, std::vector<cell>* painted) {
+void paint_line(int32_t c0, int32_t r0, int32_t c1, int32_t r1, bool left,
+                std::vector<cell>* painted) {
     const int32_t dc = std::abs(c1 - c0), dr = -std::abs(r1 - r0);
     const int32_t sc = c0 < c1 ? 1 : -1, sr = r0 < r1 ? 1 : -1;
     int32_t err = dc + dr;
@@ -70,9 +74,11 @@ void show(const std::vector<cell>& painted) {
         if (!editable) break;
         const uint8_t v = editor_pixel(C_CHAR, c.col, c.row);
         const uint16_t colour = F.h.bits_per_pixel == 8 ? v : v ? FORECOLOR : BACKCOLOR;
-        BAR(static_cast<int16_t>(editor_grid_start(c.col)), static_cast<int16_t>(editor_grid_start(c.row)),
+        BAR(static_cast<int16_t>(editor_grid_start(c.col)),
+            static_cast<int16_t>(editor_grid_start(c.row)),
             static_cast<int16_t>(editor_grid_start(c.col) + editor_grid_cell - 1),
-            static_cast<int16_t>(editor_grid_start(c.row) + editor_grid_cell - 1), static_cast<int16_t>(colour));
+            static_cast<int16_t>(editor_grid_start(c.row) + editor_grid_cell - 1),
+            static_cast<int16_t>(colour));
     }
     FONT.Putch(static_cast<int16_t>(F.h.width + 4), static_cast<int16_t>(199 - int32_t{F.h.height}),
                C_CHAR, static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR));
@@ -114,7 +120,9 @@ int editor_stroke_pass(int16_t from_x, int16_t from_y) {
     return painted.empty() && !in_cells ? 0 : 1;
 }
 
-bool editor_stroke_open() { return state == press_state::stroke; }
+bool editor_stroke_open() {
+    return state == press_state::stroke;
+}
 
 void editor_stroke_end() {
     if (state != press_state::stroke) return;
@@ -122,4 +130,6 @@ void editor_stroke_end() {
     editor_history_begin();
 }
 
-void editor_stroke_reset() { state = press_state::none; }
+void editor_stroke_reset() {
+    state = press_state::none;
+}

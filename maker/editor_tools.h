@@ -33,7 +33,11 @@ void editor_history_begin();
 // one step (and the steps that could be redone are forgotten).
 void editor_history_commit();
 
-enum editor_history_result { editor_history_done, editor_history_nothing, editor_history_no_memory };
+enum editor_history_result {
+    editor_history_done,
+    editor_history_nothing,
+    editor_history_no_memory
+};
 // Undo puts back F and FONT as they were before the last step, redo as they
 // were after it; C_CHAR shows the character the step changed. No memory for
 // a font of another shape: nothing changes.
@@ -62,7 +66,7 @@ private:
 // paint square is a stroke until its release: every grid cell on the line
 // between successive positions is painted (left FORECOLOR, right BACKCOLOR)
 // and shown at once; leaving the square ends it and the rest of the press
-// does nothing. Returns -1 when the buttons are not a stroke's (the design's
+// does nothing. Returns -1 when the buttons are not a stroke's (GET_TASK's own
 // button steps act), else whether the pass is finished.
 int editor_stroke_pass(int16_t from_x, int16_t from_y);
 // Whether a stroke is under way (a press from the paint square not released).
@@ -74,11 +78,11 @@ void editor_stroke_reset();
 
 // ---- Glyph tools and their keys (editor_glyph_tools.cpp) --------------------
 // Keys (codes of the keyboard's getch):
-inline constexpr int editor_key_undo = 26;         // Ctrl+Z
-inline constexpr int editor_key_redo = 25;         // Ctrl+Y
-inline constexpr int editor_key_copy = 3;          // Ctrl+C
-inline constexpr int editor_key_paste = 22;        // Ctrl+V
-inline constexpr int editor_scan_clear = 0x53;     // Del
+inline constexpr int editor_key_undo = 26;            // Ctrl+Z
+inline constexpr int editor_key_redo = 25;            // Ctrl+Y
+inline constexpr int editor_key_copy = 3;             // Ctrl+C
+inline constexpr int editor_key_paste = 22;           // Ctrl+V
+inline constexpr int editor_scan_clear = 0x53;        // Del
 inline constexpr int editor_scan_shift_left = 0x73;   // Ctrl+Left
 inline constexpr int editor_scan_shift_right = 0x74;  // Ctrl+Right
 inline constexpr int editor_scan_shift_up = 0x8D;     // Ctrl+Up
@@ -91,9 +95,9 @@ bool editor_tool_command(int code);
 bool editor_tool_extended(int scan);
 
 enum editor_glyph_tool {
-    editor_tool_clear,        // every pixel the background (1 bit: clear)
-    editor_tool_invert,       // 1 bit: every bit flipped; 8: FORECOLOR and BACKCOLOR swapped
-    editor_tool_shift_left,   // one pixel, the column that leaves comes in on the other side
+    editor_tool_clear,       // every pixel the background (1 bit: clear)
+    editor_tool_invert,      // 1 bit: every bit flipped; 8: FORECOLOR and BACKCOLOR swapped
+    editor_tool_shift_left,  // one pixel, the column that leaves comes in on the other side
     editor_tool_shift_right,
     editor_tool_shift_up,
     editor_tool_shift_down,

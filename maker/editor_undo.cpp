@@ -22,7 +22,9 @@ struct font_state {
     std::vector<RGB_color_typ> colours;
 
     // The far-heap bytes its blocks take in F, and what the history holds for it.
-    int64_t block_bytes() const { return int64_t(glyphs.size() + advances.size() + 3 * colours.size()); }
+    int64_t block_bytes() const {
+        return int64_t(glyphs.size() + advances.size() + 3 * colours.size());
+    }
     int64_t bytes() const { return block_bytes() + int64_t{sizeof *this}; }
 };
 
@@ -30,7 +32,9 @@ struct font_state {
 size_t glyph_bytes(const KVX_Font& f) {
     return kvx_header_storable(f.h) ? size_t(kvx_glyph_block_bytes(f.h)) : 0;
 }
-size_t advance_bytes(const KVX_Font& f) { return size_t(kvx_kern_block_bytes(f)); }
+size_t advance_bytes(const KVX_Font& f) {
+    return size_t(kvx_kern_block_bytes(f));
+}
 
 font_state capture(const KVX_Font& f) {
     font_state s;
@@ -54,7 +58,8 @@ bool same_header(const KVX_Font_Header& a, const KVX_Font_Header& b) {
 }
 
 bool same_palette(const KVX_Font& f, const font_state& s) {
-    if (f.palette.color_num != s.color_num || f.palette.color_offset != s.color_offset) return false;
+    if (f.palette.color_num != s.color_num || f.palette.color_offset != s.color_offset)
+        return false;
     if ((f.palette.color != nullptr) != s.has_colours) return false;
     return !s.has_colours || s.colours.empty() ||
            std::memcmp(f.palette.color, s.colours.data(), 3 * s.colours.size()) == 0;
@@ -109,7 +114,9 @@ KVX_Font record_of(font_state& s) {
 }
 
 // Whether a record holds the state, byte for byte.
-bool holds(const KVX_Font& f, font_state& s) { return kvx_record_equal(f, record_of(s)); }
+bool holds(const KVX_Font& f, font_state& s) {
+    return kvx_record_equal(f, record_of(s));
+}
 
 // Puts the state into F and FONT. False, with both as they were, when a
 // state of another shape finds no room.
@@ -148,13 +155,14 @@ struct step_info {
 // they are now (the colour keys change the registers, and a save takes them
 // into F): undoing a stroke gives back the stroke, not older colours.
 void keep_current_colours(font_state* s) {
-    if (!s->has_colours || F.palette.color == nullptr || F.palette.color_num != s->color_num) return;
+    if (!s->has_colours || F.palette.color == nullptr || F.palette.color_num != s->color_num)
+        return;
     s->colours.assign(F.palette.color, F.palette.color + F.palette.color_num);
     s->color_offset = F.palette.color_offset;
 }
 
 std::deque<font_state> states;  // states[cur] is F when nothing changed it since
-std::deque<step_info> steps;     // steps[i] leads from states[i] to states[i + 1]
+std::deque<step_info> steps;    // steps[i] leads from states[i] to states[i + 1]
 size_t cur = 0;
 int64_t held_bytes = 0;
 bool begun = false;
@@ -246,13 +254,25 @@ editor_history_result editor_history_redo() {
     return editor_history_done;
 }
 
-int editor_history_undo_steps() { return static_cast<int>(cur); }
-int editor_history_redo_steps() { return states.empty() ? 0 : static_cast<int>(states.size() - 1 - cur); }
+int editor_history_undo_steps() {
+    return static_cast<int>(cur);
+}
+int editor_history_redo_steps() {
+    return states.empty() ? 0 : static_cast<int>(states.size() - 1 - cur);
+}
 
 editor_history_scope::editor_history_scope(int code) {
     switch (code) {
-        case 'L': case 'l': case 'D': case 'd': case 'F': case 'f':
-        case 'N': case 'n': case 'T': case 't':
+        case 'L':
+        case 'l':
+        case 'D':
+        case 'd':
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+        case 'T':
+        case 't':
             active_ = true;
             break;
         default:

@@ -13,7 +13,7 @@
 #   RUNS=1000000 WORKERS=2 scripts/fuzz-long.sh font
 #   EVENTS=200000 scripts/fuzz-long.sh monkey
 #   WORKERS=4 scripts/fuzz-long.sh conv-bdf conv-gzip   the converter's readers
-#     (conv-bdf conv-psf conv-yaff conv-png conv-rom conv-gzip; "conv" is all six),
+#     (conv-bdf conv-pcf conv-psf conv-yaff conv-png conv-rom conv-gzip; "conv" is all seven),
 #     seeded by tests/tools/fuzz/make_seeds.sh, with the converter's memory limits
 #
 # Replaying a finding: build/fuzz/tests/hostile/fuzz_font FILE, or
@@ -27,7 +27,7 @@ RUNS="${RUNS:-10000000}"
 WORKERS="${WORKERS:-3}"
 EVENTS="${EVENTS:-1000000}"
 if [ $# -eq 0 ]; then set -- font pcx monkey conv; fi
-CONV_READERS="bdf psf yaff png rom gzip"
+CONV_READERS="bdf pcf psf yaff png rom gzip"
 expanded=()
 for target in "$@"; do
   if [ "$target" = conv ]; then
@@ -77,14 +77,18 @@ for target in "$@"; do
       tests/tools/fuzz/make_seeds.sh "$dir/seeds" build/fuzz/tools/kvxconv/kvxconv build/fuzz/share
       dict=()
       [ -f tests/tools/fuzz/$reader.dict ] && dict=(-dict=../../../tests/tools/fuzz/$reader.dict)
+      max_len=4096
+      [ "$reader" = pcf ] && max_len=32768
       echo "== fuzz_conv_$reader: $RUNS inputs on $WORKERS workers =="
       per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
       # A reader that holds what a file claims is stopped by the limits: no
       # one allocation over 128 MB, no process over 1 GB. Inputs of at most
-      # 16 KB (the seeds cut there) keep a worker at thousands a second.
-      ( cd "$dir" && time ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" -jobs="$WORKERS" -workers="$WORKERS" \
-          -runs="$per_job" -max_len=16384 -malloc_limit_mb=128 -rss_limit_mb=1024 "${dict[@]}" -print_final_stats=1 \
-          -artifact_prefix=./ corpus "seeds/$reader" )
+      # 4 KB (32 KB for PCF, whose tables lie apart; the seeds cut there), and
+      # no allocation stacks kept (a finding
+      # replayed shows them), keep a worker at thousands a second.
+      ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" \
+          -jobs="$WORKERS" -workers="$WORKERS" -runs="$per_job" -max_len="$max_len" -malloc_limit_mb=128 \
+          -rss_limit_mb=1024 "${dict[@]}" -print_final_stats=1 -artifact_prefix=./ corpus "seeds/$reader" )
       grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
       ;;
     *) echo "usage: $0 [font] [pcx] [monkey] [conv | conv-READER...]" >&2; exit 2 ;;

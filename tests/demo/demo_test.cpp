@@ -14,7 +14,7 @@
 #include "pc_memory.h"
 #include "pc_video.h"
 #include "test_paths.h"
-#include "yaff_reader.h"
+#include "yaff_format.h"
 
 int MAIN();
 
@@ -82,16 +82,16 @@ protected:
 // pixels in colour `color`, each glyph advanced by its ink width + 1 (a
 // blank glyph: width / 2 + 2).
 kvx_frame NAPLES_TEXT(const std::string& text, uint8_t color) {
-    yaff_font source;
+    conv_yaff_font source;
     std::string error;
-    EXPECT_TRUE(yaff_read_file(KVX_SOURCE_PATH("data/fonts/naples.yaff"), &source, &error)) << error;
+    EXPECT_TRUE(conv_yaff_read_file(KVX_SOURCE_PATH("data/fonts/naples.yaff"), &source, &error)) << error;
     int width = 0;
-    for (const yaff_glyph& g : source.glyphs) width = std::max(width, g.width);
+    for (const conv_yaff_glyph& g : source.glyphs) width = std::max(width, g.width);
     kvx_frame f;
     int x = 0;
     for (unsigned char ch : text) {
-        const yaff_glyph* glyph = nullptr;
-        for (const yaff_glyph& g : source.glyphs) {
+        const conv_yaff_glyph* glyph = nullptr;
+        for (const conv_yaff_glyph& g : source.glyphs) {
             for (int code : g.codes) {
                 if (code == ch) glyph = &g;
             }

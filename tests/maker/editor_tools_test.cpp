@@ -3,15 +3,16 @@
 // square), undo and redo through a mixed session, the glyph tools on an
 // asymmetric glyph at both depths, copy and paste between fonts, the
 // character map's pages and picking, and a whole sheet from a picture.
-#include <cmath>
+#include "editor_tools.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <utility>
 
 #include "editor_fixture.h"
-#include "editor_tools.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
@@ -80,13 +81,14 @@ std::set<std::pair<int, int>> changed_cells(const owned_font& a, const owned_fon
 // Whether `cells` is a line without gaps from cell a to cell b: one cell
 // for every step along the longer axis, each the one nearest to the ideal
 // line across the shorter one.
-::testing::AssertionResult is_line(const std::set<std::pair<int, int>>& cells, std::pair<int, int> a,
-                                   std::pair<int, int> b) {
+::testing::AssertionResult is_line(const std::set<std::pair<int, int>>& cells,
+                                   std::pair<int, int> a, std::pair<int, int> b) {
     const int dx = b.first - a.first, dy = b.second - a.second;
     const bool across = std::abs(dx) >= std::abs(dy);
     const int steps = across ? std::abs(dx) : std::abs(dy);
     if (int(cells.size()) != steps + 1)
-        return ::testing::AssertionFailure() << cells.size() << " cells for a line of " << steps + 1;
+        return ::testing::AssertionFailure()
+               << cells.size() << " cells for a line of " << steps + 1;
     for (int i = 0; i <= steps; ++i) {
         const double t = steps == 0 ? 0.0 : double(i) / steps;
         const int major = across ? a.first + (dx > 0 ? i : -i) : a.second + (dy > 0 ? i : -i);
@@ -136,7 +138,12 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     // over, the loop has put the cursor on, and nothing has drawn since.
     p.s.move(0, 1).mark("held");
     p.y += 1;
-    p.release(PC_MOUSE_LEFT).look("released").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
+    p.release(PC_MOUSE_LEFT)
+        .look("released")
+        .key(editor_key_undo)
+        .look("undone")
+        .key('q')
+        .key('g');  // G: go on without saving
     actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(p.s), 0);
 
@@ -153,13 +160,16 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f)) << "the stroke is one step";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drags, EditorStrokes,
-    ::testing::Values(drag_case{"across", 4, 4, 46, 4, false}, drag_case{"diagonal", 4, 4, 31, 31, false},
-                      drag_case{"steep", 4, 4, 10, 46, false}, drag_case{"shallow_backwards", 46, 40, 1, 25, false},
-                      drag_case{"press_comes_with_motion", 4, 4, 40, 10, true},
-                      drag_case{"from_the_frame_corner", 0, 0, 25, 13, true}),
-    [](const ::testing::TestParamInfo<drag_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drags, EditorStrokes,
+                         ::testing::Values(drag_case{"across", 4, 4, 46, 4, false},
+                                           drag_case{"diagonal", 4, 4, 31, 31, false},
+                                           drag_case{"steep", 4, 4, 10, 46, false},
+                                           drag_case{"shallow_backwards", 46, 40, 1, 25, false},
+                                           drag_case{"press_comes_with_motion", 4, 4, 40, 10, true},
+                                           drag_case{"from_the_frame_corner", 0, 0, 25, 13, true}),
+                         [](const ::testing::TestParamInfo<drag_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct leave_case {
     const char* name;
@@ -185,7 +195,7 @@ TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
     p.to(100, 60).to(c.x, c.y).look("left");
     p.release(c.button).look("released");
     p.click(c.button);
-    if (c.quits) p.key('g');  // the stroke painted: go on without saving
+    if (c.quits) p.key('g');                            // the stroke painted: go on without saving
     if (!c.quits) p.look("clicked").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     const editor_snapshot& released = seen("released");
@@ -210,7 +220,8 @@ TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Places, EditorStrokeLeaves,
     ::testing::Values(leave_case{"picker_left", 160, 20, PC_MOUSE_LEFT, 3 * 16 + 2, 0, 0, false},
-                      leave_case{"picker_right", 200, 70, PC_MOUSE_RIGHT, 15, 13 * 16 + 10, 0, false},
+                      leave_case{"picker_right", 200, 70, PC_MOUSE_RIGHT, 15, 13 * 16 + 10, 0,
+                                 false},
                       leave_case{"quit_button", 260, 75, PC_MOUSE_LEFT, 15, 0, 0, true},
                       leave_case{"next_character_button", 260, 15, PC_MOUSE_LEFT, 15, 0, 1, false},
                       leave_case{"below_the_square", 60, 170, PC_MOUSE_LEFT, 15, 0, 0, false}),
@@ -226,17 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
     pointer p;
     p.to(4, 4).look("s0");
-    p.press(PC_MOUSE_LEFT).to(22, 10).release(PC_MOUSE_LEFT).look("s1");     // a stroke on 0
-    p.key('+').key('i').look("s2");                                          // invert 1
-    p.key(editor_key_copy).key('+').key(editor_key_paste).look("s3");        // 1 pasted into 2
-    p.extended(editor_scan_shift_right).look("s4");                         // shift 2
-    p.key('d').key('g').line("8").line("4").look("s5");                             // built-in, 8 bits, advances
-    p.key('+').key('+').key('+').key(']').to(7, 7).click(PC_MOUSE_LEFT).look("s6");  // colour 16 on 3
-    p.key('t').line("ABC").key('>').key('>').key('+').key('<').key(13).look("s7");  // widths of 3 and 4
+    p.press(PC_MOUSE_LEFT).to(22, 10).release(PC_MOUSE_LEFT).look("s1");  // a stroke on 0
+    p.key('+').key('i').look("s2");                                       // invert 1
+    p.key(editor_key_copy).key('+').key(editor_key_paste).look("s3");     // 1 pasted into 2
+    p.extended(editor_scan_shift_right).look("s4");                       // shift 2
+    p.key('d').key('g').line("8").line("4").look("s5");  // built-in, 8 bits, advances
+    p.key('+').key('+').key('+').key(']').to(7, 7).click(PC_MOUSE_LEFT).look("s6");  // colour 16 on
+                                                                                     // 3
+    p.key('t').line("ABC").key('>').key('>').key('+').key('<').key(13).look(
+        "s7");            // widths of 3 and 4
     p.key('n').key('g');  // G: go on without saving
     for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0"}) p.line(answer);
     p.look("s8");
-    p.press(PC_MOUSE_LEFT).to(1, 1).release(PC_MOUSE_LEFT).look("s9");      // a stroke on the new font
+    p.press(PC_MOUSE_LEFT).to(1, 1).release(PC_MOUSE_LEFT).look("s9");  // a stroke on the new font
     for (int i = 8; i >= 0; --i) p.key(editor_key_undo).look("u" + std::to_string(i));
     p.key(editor_key_undo).look("u_more");
     for (int i = 1; i <= 9; ++i) p.key(editor_key_redo).look("r" + std::to_string(i));
@@ -246,26 +259,26 @@ TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(fonts_equal(seen("s" + std::to_string(i)).working.f,
-                                     seen("s" + std::to_string(i + 1)).working.f))
+                                 seen("s" + std::to_string(i + 1)).working.f))
             << "every step changes the font";
         EXPECT_TRUE(fonts_equal(seen("u" + std::to_string(i)).working.f,
-                                    seen("s" + std::to_string(i)).working.f));
+                                seen("s" + std::to_string(i)).working.f));
         EXPECT_TRUE(fonts_equal(seen("r" + std::to_string(i + 1)).working.f,
-                                    seen("s" + std::to_string(i + 1)).working.f));
+                                seen("s" + std::to_string(i + 1)).working.f));
     }
     EXPECT_TRUE(fonts_equal(seen("u_more").working.f, seen("s0").working.f)) << "nothing before s0";
     EXPECT_TRUE(fonts_equal(seen("r_more").working.f, seen("s9").working.f)) << "nothing after s9";
 
     // The character each undo and redo shows: the one the step changed.
     const std::pair<const char*, int> shown[] = {
-        {"u0", 0}, {"u1", 1}, {"u2", 2}, {"u3", 2}, {"u5", 3}, {"u6", 3}, {"r1", 0}, {"r2", 1},
-        {"r3", 2}, {"r4", 2}, {"r6", 3}, {"r7", 3}, {"r9", 0},
+        {"u0", 0}, {"u1", 1}, {"u2", 2}, {"u3", 2}, {"u5", 3}, {"u6", 3}, {"r1", 0},
+        {"r2", 1}, {"r3", 2}, {"r4", 2}, {"r6", 3}, {"r7", 3}, {"r9", 0},
     };
     for (const auto& [mark, c] : shown) EXPECT_EQ(seen(mark).c_char, c) << mark;
     EXPECT_EQ(seen("s9").video_mode, 0x13);
     const editor_snapshot& u4 = seen("u4");
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("undo_of_the_default_font", expected_editing_screen(view_of(u4.working, u4)),
-                                 u4.frame))
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("undo_of_the_default_font",
+                                 expected_editing_screen(view_of(u4.working, u4)), u4.frame))
         << "the screen shows the font undone";
 }
 
@@ -282,11 +295,16 @@ struct tool_case {
 
 uint8_t value_of(char c) {
     switch (c) {
-        case '#': return 1;
-        case '.': return 0;
-        case 'F': return 15;
-        case 'B': return 0;
-        default: return static_cast<uint8_t>(40 + (c - 'a'));
+        case '#':
+            return 1;
+        case '.':
+            return 0;
+        case 'F':
+            return 15;
+        case 'B':
+            return 0;
+        default:
+            return static_cast<uint8_t>(40 + (c - 'a'));
     }
 }
 
@@ -312,13 +330,14 @@ TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     } else {
         p.extended(static_cast<uint8_t>(c.scan));
     }
-    p.look("after").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
+    p.look("after").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without
+                                                                            // saving
     EXPECT_EQ(run(p.s), 0);
     const owned_font expected = font_with_glyph_1(c.depth, c.after);
     const editor_snapshot& after = seen("after");
     EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("tool_") + c.name, expected_editing_screen(view_of(expected, after)),
-                                 after.frame));
+    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("tool_") + c.name,
+                                 expected_editing_screen(view_of(expected, after)), after.frame));
     EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f));
     EXPECT_EQ(seen("undone").c_char, 1);
 }
@@ -333,14 +352,46 @@ INSTANTIATE_TEST_SUITE_P(
         tool_case{"clear_8bit", 8, 0, editor_scan_clear, eight_bit_glyph, {"BBBB", "BBBB", "BBBB"}},
         tool_case{"invert_1bit", 1, 'i', 0, one_bit_glyph, {"..##", ".###", "##.."}},
         tool_case{"invert_8bit", 8, 'I', 0, eight_bit_glyph, {"BFab", "cBde", "FfgB"}},
-        tool_case{"shift_left_1bit", 1, 0, editor_scan_shift_left, one_bit_glyph, {"#..#", "...#", ".##."}},
-        tool_case{"shift_left_8bit", 8, 0, editor_scan_shift_left, eight_bit_glyph, {"BabF", "Fdec", "fgFB"}},
-        tool_case{"shift_right_1bit", 1, 0, editor_scan_shift_right, one_bit_glyph, {".##.", ".#..", "#..#"}},
-        tool_case{"shift_right_8bit", 8, 0, editor_scan_shift_right, eight_bit_glyph, {"bFBa", "ecFd", "FBfg"}},
-        tool_case{"shift_up_1bit", 1, 0, editor_scan_shift_up, one_bit_glyph, {"#...", "..##", "##.."}},
-        tool_case{"shift_up_8bit", 8, 0, editor_scan_shift_up, eight_bit_glyph, {"cFde", "BfgF", "FBab"}},
-        tool_case{"shift_down_1bit", 1, 0, editor_scan_shift_down, one_bit_glyph, {"..##", "##..", "#..."}},
-        tool_case{"shift_down_8bit", 8, 0, editor_scan_shift_down, eight_bit_glyph, {"BfgF", "FBab", "cFde"}},
+        tool_case{"shift_left_1bit",
+                  1,
+                  0,
+                  editor_scan_shift_left,
+                  one_bit_glyph,
+                  {"#..#", "...#", ".##."}},
+        tool_case{"shift_left_8bit",
+                  8,
+                  0,
+                  editor_scan_shift_left,
+                  eight_bit_glyph,
+                  {"BabF", "Fdec", "fgFB"}},
+        tool_case{"shift_right_1bit",
+                  1,
+                  0,
+                  editor_scan_shift_right,
+                  one_bit_glyph,
+                  {".##.", ".#..", "#..#"}},
+        tool_case{"shift_right_8bit",
+                  8,
+                  0,
+                  editor_scan_shift_right,
+                  eight_bit_glyph,
+                  {"bFBa", "ecFd", "FBfg"}},
+        tool_case{
+            "shift_up_1bit", 1, 0, editor_scan_shift_up, one_bit_glyph, {"#...", "..##", "##.."}},
+        tool_case{
+            "shift_up_8bit", 8, 0, editor_scan_shift_up, eight_bit_glyph, {"cFde", "BfgF", "FBab"}},
+        tool_case{"shift_down_1bit",
+                  1,
+                  0,
+                  editor_scan_shift_down,
+                  one_bit_glyph,
+                  {"..##", "##..", "#..."}},
+        tool_case{"shift_down_8bit",
+                  8,
+                  0,
+                  editor_scan_shift_down,
+                  eight_bit_glyph,
+                  {"BfgF", "FBab", "cFde"}},
         tool_case{"mirror_left_right_1bit", 1, 'm', 0, one_bit_glyph, {"..##", "...#", "##.."}},
         tool_case{"mirror_left_right_8bit", 8, 'M', 0, eight_bit_glyph, {"baBF", "edFc", "FgfB"}},
         tool_case{"mirror_top_bottom_1bit", 1, 'w', 0, one_bit_glyph, {"..##", "#...", "##.."}},
@@ -367,7 +418,8 @@ TEST_P(EditorPaste, AGlyphGoesIntoAnotherFont) {
     pointer p;
     p.key(editor_key_copy).key('n');
     for (const std::string& a : c.answers) p.line(a);
-    p.look("new").key(editor_key_paste).look("pasted").key('q').key('g');  // G: go on without saving
+    p.look("new").key(editor_key_paste).look("pasted").key('q').key('g');  // G: go on without
+                                                                           // saving
     EXPECT_EQ(run(p.s), 0);
     owned_font expected = seen("new").working;
     for (size_t row = 0; row < c.pasted.size(); ++row)
@@ -380,19 +432,36 @@ INSTANTIATE_TEST_SUITE_P(
     Fonts, EditorPaste,
     ::testing::Values(
         // 2 high, 6 wide: the bottom row is cut, two columns of background come in.
-        paste_case{"wider_and_lower", 1, one_bit_glyph, {"2", "6", "1", "5", "0", "1", "0", "0"},
+        paste_case{"wider_and_lower",
+                   1,
+                   one_bit_glyph,
+                   {"2", "6", "1", "5", "0", "1", "0", "0"},
                    {"##....", "#....."}},
-        paste_case{"narrower_and_taller", 8, eight_bit_glyph, {"4", "2", "8", "5", "0", "1", "0", "0"},
+        paste_case{"narrower_and_taller",
+                   8,
+                   eight_bit_glyph,
+                   {"4", "2", "8", "5", "0", "1", "0", "0"},
                    {"FB", "cF", "Bf", "BB"}},
-        paste_case{"one_bit_into_eight", 1, one_bit_glyph, {"3", "4", "8", "5", "0", "1", "0", "0"},
+        paste_case{"one_bit_into_eight",
+                   1,
+                   one_bit_glyph,
+                   {"3", "4", "8", "5", "0", "1", "0", "0"},
                    {"FFBB", "FBBB", "BBFF"}},
-        paste_case{"eight_bits_into_one", 8, eight_bit_glyph, {"3", "4", "1", "5", "0", "1", "0", "0"},
+        paste_case{"eight_bits_into_one",
+                   8,
+                   eight_bit_glyph,
+                   {"3", "4", "1", "5", "0", "1", "0", "0"},
                    {"#.##", "####", ".###"}}),
     [](const ::testing::TestParamInfo<paste_case>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTools, PasteWithNothingCopiedChangesNothing) {
     pointer p;
-    p.key(editor_key_paste).look("after").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
+    p.key(editor_key_paste)
+        .look("after")
+        .key(editor_key_undo)
+        .look("undone")
+        .key('q')
+        .key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     const owned_font built_in = owned_font::built_in(1);
     EXPECT_TRUE(fonts_equal(seen("after").working.f, built_in.f));
@@ -419,12 +488,14 @@ owned_font map_font() {
 // The map's page as the user should see it.
 kvx_frame expected_map(const owned_font& font, int selected, const editor_snapshot& seen) {
     kvx_frame f;
-    const int w = font.f.h.width, h = font.f.h.height, per_page = 28, first = selected / per_page * per_page;
+    const int w = font.f.h.width, h = font.f.h.height, per_page = 28,
+              first = selected / per_page * per_page;
     for (int i = 0; i < per_page && first + i < font.f.h.character_num; ++i) {
         const int x = (i % 7) * (w + 2), y = (i / 7) * (h + 2);
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col)
-                f.at(x + 1 + col, y + 1 + row) = font.pixel(first + i, col, row) ? seen.fore : seen.back;
+                f.at(x + 1 + col, y + 1 + row) =
+                    font.pixel(first + i, col, row) ? seen.fore : seen.back;
         if (first + i == selected) {
             f.hline(x, y, x + w + 1, 15);
             f.hline(x, y + h + 1, x + w + 1, 15);
@@ -433,8 +504,8 @@ kvx_frame expected_map(const owned_font& font, int selected, const editor_snapsh
         }
     }
     f.box(0, 192, 319, 199, 0);
-    const std::string status = "#" + std::to_string(selected) + "  page " + std::to_string(first / per_page + 1) +
-                               "/3  Return: go  Esc: back";
+    const std::string status = "#" + std::to_string(selected) + "  page " +
+                               std::to_string(first / per_page + 1) + "/3  Return: go  Esc: back";
     draw_expected_text(&f, 0, 192, status, 15, 0);
     draw_expected_arrow(&f, seen.curs_x, seen.curs_y);
     return f;
@@ -447,12 +518,15 @@ TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
     editor_start_with_font(font.f);
     pointer p;
     p.key('c').look("first");
-    p.extended(0x51).look("page_2");                           // Page Down: 28
-    p.extended(0x4D).extended(0x50).look("moved");             // Right, Down: 36
-    p.key(13).look("gone");                                    // Return
-    p.key('C').extended(0x4F).look("last");                    // End: 59, page 3
-    p.key(27).look("back");                                    // Esc: C_CHAR stays 36
-    p.key('c').extended(0x47).to(2 * 42 + 20, 42 + 20).look("hovered");  // Home, then the mouse on 9
+    p.extended(0x51).look("page_2");                // Page Down: 28
+    p.extended(0x4D).extended(0x50).look("moved");  // Right, Down: 36
+    p.key(13).look("gone");                         // Return
+    p.key('C').extended(0x4F).look("last");         // End: 59, page 3
+    p.key(27).look("back");                         // Esc: C_CHAR stays 36
+    p.key('c')
+        .extended(0x47)
+        .to(2 * 42 + 20, 42 + 20)
+        .look("hovered");                                      // Home, then the mouse on 9
     p.click(PC_MOUSE_LEFT).look("clicked").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
 
@@ -468,7 +542,8 @@ TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
     EXPECT_EQ(seen("back").c_char, 36);
     const editor_snapshot& clicked = seen("clicked");
     EXPECT_EQ(clicked.c_char, 9);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("map_clicked_back", expected_editing_screen(view_of(font, clicked)), clicked.frame))
+    EXPECT_TRUE(KVX_FRAMES_EQUAL("map_clicked_back",
+                                 expected_editing_screen(view_of(font, clicked)), clicked.frame))
         << "the editing screen again, whole";
 }
 
@@ -476,7 +551,8 @@ TEST_F(EditorTools, TheCharacterMapOfAFontWithoutCharactersGoesBack) {
     owned_font font(8, 8, 1, 0);
     editor_start_with_font(font.f);
     pointer p;
-    p.key('c').look("map").key(13).key(27).look("back").key('q').key('g');  // G: go on without saving
+    p.key('c').look("map").key(13).key(27).look("back").key('q').key(
+        'g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     kvx_frame expected;
     draw_expected_text(&expected, 0, 192, "No characters  Esc: back", 15, 0);
@@ -520,12 +596,12 @@ struct sheet_case {
     const char* name;
     int depth;
     int16_t character_num, first;  // the font's characters; C_CHAR at the import
-    int x, y;                       // where the capture box is placed
-    const char* gap_answer;         // the answers to the questions: gap, cells across, characters
+    int x, y;                      // where the capture box is placed
+    const char* gap_answer;        // the answers to the questions: gap, cells across, characters
     const char* across_answer;
     const char* count_answer;
-    int gap_pixels;                 // the gap it gives
-    int across, down;               // cells in a row and rows taken (the last row may be short)
+    int gap_pixels;    // the gap it gives
+    int across, down;  // cells in a row and rows taken (the last row may be short)
     int taken;
 };
 
@@ -543,13 +619,21 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     editor_start_with_font(font.f);
     C_CHAR = c.first;
     pointer p;
-    p.key('f').line(path).to(c.x, c.y).key('a').line(c.gap_answer).line(c.across_answer).line(c.count_answer).look("taken");
+    p.key('f')
+        .line(path)
+        .to(c.x, c.y)
+        .key('a')
+        .line(c.gap_answer)
+        .line(c.across_answer)
+        .line(c.count_answer)
+        .look("taken");
     p.key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
 
     owned_font expected = font;
     for (int k = 0; k < c.taken; ++k) {
-        const int x0 = c.x + (k % c.across) * (5 + c.gap_pixels), y0 = c.y + (k / c.across) * (4 + c.gap_pixels);
+        const int x0 = c.x + (k % c.across) * (5 + c.gap_pixels),
+                  y0 = c.y + (k / c.across) * (4 + c.gap_pixels);
         for (int row = 0; row < 4; ++row) {
             for (int col = 0; col < 5; ++col) {
                 const uint8_t v = sheet_pixel(x0 + col, y0 + row);
@@ -575,7 +659,8 @@ INSTANTIATE_TEST_SUITE_P(
         sheet_case{"picture_corner_gap_1", 8, 20, 2, 300, 190, "1", "", "", 1, 3, 2, 6},
         // Gap 3 over 1-bit glyphs: rows of 40 cells, the font's end in the third row.
         sheet_case{"rows_1bit_gap_3", 1, 100, 0, 0, 0, "3", "", "", 3, 40, 3, 100},
-        sheet_case{"no_numbers_are_the_defaults", 1, 100, 7, 1, 2, "wide", "many", "all", 0, 63, 2, 93},
+        sheet_case{"no_numbers_are_the_defaults", 1, 100, 7, 1, 2, "wide", "many", "all", 0, 63, 2,
+                   93},
         // Rows of 4 cells, 10 characters: two whole rows and two cells of a third.
         sheet_case{"four_across_ten_characters", 8, 20, 3, 50, 20, "2", "4", "10", 2, 4, 3, 10},
         // More characters asked for than the font has left: to its end.
@@ -611,7 +696,8 @@ TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {
     for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0"}) p.line(answer);
     p.look("new").key(editor_key_undo);
     p.s.mark("message").key(' ');
-    p.look("refused").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
+    p.look("refused").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without
+                                                                              // saving
     uint32_t free_before = 0;
     actions["new"] = [&] {
         free_before = farcoreleft();
@@ -644,4 +730,25 @@ TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
     EXPECT_EQ(undone.dac[16].red, saved.dac[16].red) << "the register keeps its new red";
     EXPECT_EQ(undone.working.f.palette.color[0].red, saved.dac[16].red) << "and so does the font";
     EXPECT_EQ(undone.working.glyphs, seen("new").working.glyphs) << "the stroke is undone";
+}
+
+// A tool used while the button is held splits the stroke: the part before
+// it, the tool and the part after are three steps.
+TEST_F(EditorTools, AToolInTheMiddleOfAStrokeIsAStepBetweenItsTwoParts) {
+    pointer p;
+    p.to(4, 4).look("start").press(PC_MOUSE_LEFT).to(10, 4).look("first_part");
+    p.key('i').look("inverted").to(4, 4).look("second_part").release(PC_MOUSE_LEFT);  // back over
+                                                                                      // the first
+    p.key(editor_key_undo)
+        .look("u1")
+        .key(editor_key_undo)
+        .look("u2")
+        .key(editor_key_undo)
+        .look("u3")
+        .key('q');
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_TRUE(fonts_equal(seen("u1").working.f, seen("inverted").working.f));
+    EXPECT_TRUE(fonts_equal(seen("u2").working.f, seen("first_part").working.f));
+    EXPECT_TRUE(fonts_equal(seen("u3").working.f, seen("start").working.f));
+    EXPECT_FALSE(fonts_equal(seen("second_part").working.f, seen("inverted").working.f));
 }

@@ -251,6 +251,7 @@ const message_case MESSAGES[] = {
     {"write_into_missing_folder_bdf", {"@/in.psf", "@/no/such/out.bdf"}, 1, "No such file or directory", ""},
     {"write_over_a_folder_kvx", {"@/in.psf", "@/folder.kvx"}, 1, "Is a directory", ""},
     {"write_over_a_folder_psf", {"--to", "psf", "@/in.psf", "@/folder.kvx"}, 1, "Is a directory", ""},
+    {"unifont_hex_input", {"@/unifont.hex", "@/out.kvx"}, 2, "hex2bdf", "give --from"},
     {"write_into_read_only_folder", {"@/in.psf", "@/locked/out.yaff"}, 1, "Permission denied", ""},
 };
 

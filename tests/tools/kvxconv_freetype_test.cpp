@@ -183,3 +183,30 @@ TEST(KvxconvScalableFont, BadAsksAreRefused) {
         EXPECT_FALSE(FILE_EXISTS(dir + "/out.kvx"));
     }
 }
+
+TEST(KvxconvScalableFont, TheBaselineGoesOnToTheFormatsThatHoldOne) {
+    const std::string source = DEJAVU + "DejaVuSans.ttf";
+    if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
+    const std::string dir = KVX_TEMP_DIR("scalable-baseline");
+    FT_Library library;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, source.c_str(), 0, &face), 0);
+    for (int size : {8, 12, 16}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, FT_UInt(size)), 0);
+        const int ascent = int((face->size->metrics.ascender + 63) >> 6);
+        const int descent = int((63 - face->size->metrics.descender) >> 6);
+        for (const char* out : {"font.bdf", "font.fnt"}) {
+            const run_result r = KVXCONV({"--size", std::to_string(size), source, dir + "/" + out});
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        const std::vector<uint8_t> bdf = READ_BYTES(dir + "/font.bdf"), fnt = READ_BYTES(dir + "/font.fnt");
+        const std::string bdf_text(bdf.begin(), bdf.end()), fnt_text(fnt.begin(), fnt.end());
+        EXPECT_NE(bdf_text.find("FONT_ASCENT " + std::to_string(ascent) + "\n"), std::string::npos);
+        EXPECT_NE(bdf_text.find("FONT_DESCENT " + std::to_string(descent) + "\n"), std::string::npos);
+        EXPECT_NE(fnt_text.find(" base=" + std::to_string(ascent) + " "), std::string::npos);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,3 +166,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ttf_case{"dejavu_mono_12_cp437", {"--size", "12", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}, -1},
                       ttf_case{"dejavu_sans_16_cp437", {"--size", "16", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KvxconvTrueTypeOut, WithoutFontforgeItSaysWhichPackageAndWritesNothing) {
+    // FontForge's module hidden behind an empty folder in a mount namespace
+    // of this command alone (root only; skipped where that is not allowed).
+    const std::string dir = KVX_TEMP_DIR("ttf-no-fontforge");
+    const std::string modules = "/usr/lib/python3/dist-packages";
+    std::filesystem::create_directory(dir + "/empty");
+    if (RUN("unshare -m sh -c " + QUOTE("mount --bind " + QUOTE(dir + "/empty") + " " + modules)).status != 0) {
+        GTEST_SKIP() << "cannot hide FontForge's module here (needs unshare and mount as root)";
+    }
+    const run_result r = RUN("unshare -m sh -c " + QUOTE("mount --bind " + QUOTE(dir + "/empty") + " " + modules + " && " +
+                                                        QUOTE(KVXCONV_PROGRAM) + " " + QUOTE(KVX_NAPLES_FILE) + " " +
+                                                        QUOTE(dir + "/font.ttf")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("FontForge's Python module, which is not installed (Debian package python3-fontforge)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(FILE_EXISTS(dir + "/font.ttf"));
+}

@@ -114,19 +114,20 @@ INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvRoundTrip, ::testing::ValuesIn(all_trips(
     return std::string(info.param.font.name) + "_through_" + info.param.format;
 });
 
-// yaff written by kvxconv is a source the toolkit's font compiler builds
-// into the same font.
-TEST(KvxconvYaffOut, TheFontCompilerBuildsTheSameFont) {
+// yaff written by kvxconv is a source the build makes the same file of,
+// byte for byte, as it makes naples.kvx of its yaff source.
+TEST(KvxconvYaffOut, TheBuildMakesTheSameFileOfIt) {
     for (const font_case& f : FONTS) {
-        const std::string dir = KVX_TEMP_DIR(std::string("fontc-") + f.name);
+        const std::string dir = KVX_TEMP_DIR(std::string("yaff-build-") + f.name);
         f.make(dir + "/original.kvx");
         Lettra a((dir + "/original.kvx").c_str());
         if (a.font.h.bits_per_pixel != 1) continue;
         ASSERT_EQ(KVXCONV({dir + "/original.kvx", dir + "/font.yaff"}).status, 0) << f.name;
-        const run_result r = RUN(QUOTE(KVXFONTC_PROGRAM) + " " + QUOTE(dir + "/font.yaff") + " " + QUOTE(dir + "/built.kvx"));
+        const run_result r = KVXCONV({dir + "/font.yaff", dir + "/built.kvx"});
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         Lettra b((dir + "/built.kvx").c_str());
         EXPECT_TRUE(SAME_FONT(a, b)) << f.name;
+        EXPECT_EQ(READ_BYTES(dir + "/original.kvx"), READ_BYTES(dir + "/built.kvx")) << f.name;
     }
 }
 

@@ -117,6 +117,10 @@ bool decode(const std::vector<uint8_t>& bytes, page_image* page, std::string* er
     png_read_info(png, info);
     page->width = png_get_image_width(png, info);
     page->height = png_get_image_height(png, info);
+    if (uint64_t(page->width) * page->height > uint64_t(PAGE_MAX + 1) * PAGE_MAX) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, "a page of more than " + std::to_string(PAGE_MAX + 1) + " x " + std::to_string(PAGE_MAX) + " pixels");
+    }
     if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
         page->channels = 1;
         png_colorp plte = nullptr;
@@ -163,7 +167,7 @@ std::string folder_part(const std::string& path) {
 
 // ---- Writing ------------------------------------------------------------
 
-bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
+bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
     std::vector<int> advances;
     if (!CONV_ADVANCES(font, &advances, error)) return false;
@@ -334,15 +338,15 @@ struct fnt_char {
 
 }  // namespace
 
-bool BMFONT_TEXT(const std::vector<uint8_t>& bytes) {
+bool conv_bmfont_text(const std::vector<uint8_t>& bytes) {
     size_t i = 0;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
     return bytes.size() >= i + 5 && std::memcmp(bytes.data() + i, "info ", 5) == 0;
 }
 
-bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
+bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
                  std::string* error) {
-    if (!BMFONT_TEXT(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
+    if (!conv_bmfont_text(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     std::string raw;
     long line_height = -1, base = -1, pages = -1, unicode = 1;
@@ -418,6 +422,7 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
         return fail(error, "the glyphs need a cell of " + std::to_string(cell_w) + "x" + std::to_string(cell_h) +
                                " pixels (a .kvx font holds 255 a side)");
     }
+    if (!CONV_PIXELS_FIT(cell_w, cell_h, by_code.rbegin()->first + 1, error)) return false;
     conv_font f;
     const bool deep = page.channels == 1;
     int clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;
@@ -469,9 +474,9 @@ bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, con
                                                  to6(page.colors[size_t(i)].blue)}
                                  : RGB_color_typ{d.red, d.green, d.blue};
         }
-        CONV_PALETTE_RUN(six, &f, &options->notes);
+        conv_palette_run(six, &f, &options->notes);
     }
-    if (!CONV_FIT_SPACING(&f, advances, error)) return false;
+    if (!conv_fit_spacing(&f, advances, error)) return false;
     *out = std::move(f);
     return true;
 }

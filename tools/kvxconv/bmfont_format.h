@@ -32,9 +32,9 @@
 
 #include "conv_font.h"
 
-bool BMFONT_WRITE_FILES(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
-bool BMFONT_READ(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
+bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
+bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
                  std::string* error);
 // Whether the bytes look like a BMFont text descriptor (a .fnt is also a
 // name of raw ROM dumps).
-bool BMFONT_TEXT(const std::vector<uint8_t>& bytes);
+bool conv_bmfont_text(const std::vector<uint8_t>& bytes);

@@ -2,7 +2,7 @@
 
 #include "pc_dac.h"
 
-bool CONV_FIT_SPACING(conv_font* font, const std::vector<int>& advances, std::string* error) {
+bool conv_fit_spacing(conv_font* font, const std::vector<int>& advances, std::string* error) {
     if (advances.size() != size_t(font->count)) {
         *error = "the advances do not cover every glyph";
         return false;
@@ -30,7 +30,7 @@ bool CONV_FIT_SPACING(conv_font* font, const std::vector<int>& advances, std::st
     return true;
 }
 
-void CONV_PALETTE_RUN(const std::vector<RGB_color_typ>& colors, conv_font* font, std::vector<std::string>* notes) {
+void conv_palette_run(const std::vector<RGB_color_typ>& colors, conv_font* font, std::vector<std::string>* notes) {
     bool differs[256];
     int n_differ = 0;
     for (int i = 0; i < 256; ++i) {

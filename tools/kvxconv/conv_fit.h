@@ -11,9 +11,9 @@
 // every code with advances[code] >= 0 by that much, else option 4 with the
 // advances as its table (codes of -1 advance 0). `advances` has one entry
 // per code; entries above 255 are refused.
-bool CONV_FIT_SPACING(conv_font* font, const std::vector<int>& advances, std::string* error);
+bool conv_fit_spacing(conv_font* font, const std::vector<int>& advances, std::string* error);
 
 // The shortest run of palette entries, around the end if need be, that
 // holds every entry of `colors` (256 entries, 6-bit levels) differing from
 // the default VGA palette; all 256 differing gives entries 0-254 and a note.
-void CONV_PALETTE_RUN(const std::vector<RGB_color_typ>& colors, conv_font* font, std::vector<std::string>* notes);
+void conv_palette_run(const std::vector<RGB_color_typ>& colors, conv_font* font, std::vector<std::string>* notes);

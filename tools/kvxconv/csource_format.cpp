@@ -37,7 +37,7 @@ void put_array(std::ostringstream& out, const std::string& type, const std::stri
 
 }  // namespace
 
-std::string CSOURCE_NAME(const std::string& path) {
+std::string conv_csource_name(const std::string& path) {
     std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     const size_t dot = base.find('.');
     if (dot != std::string::npos && dot > 0) base.resize(dot);
@@ -50,12 +50,12 @@ std::string CSOURCE_NAME(const std::string& path) {
     return name;
 }
 
-bool CSOURCE_WRITE(const conv_font& font, const conv_options* options, const std::string& path,
+bool conv_csource_write(const conv_font& font, const conv_options* options, const std::string& path,
                    std::vector<uint8_t>* out, std::string* error) {
-    const std::string name = options->name.empty() ? CSOURCE_NAME(path) : options->name;
+    const std::string name = options->name.empty() ? conv_csource_name(path) : options->name;
     if (!identifier(name)) return fail(error, "--name " + name + " is not a C identifier (letters, digits, _)");
     std::vector<uint8_t> file;
-    if (!KVX_BYTES(font, &file, error)) return false;
+    if (!conv_kvx_bytes(font, &file, error)) return false;
 
     std::ostringstream s;
     std::string guard = name;

@@ -13,7 +13,7 @@
 
 // `path` is the file being written; its name, made a C identifier, names
 // the arrays unless options->name gives one (which must be an identifier).
-bool CSOURCE_WRITE(const conv_font& font, const conv_options* options, const std::string& path,
+bool conv_csource_write(const conv_font& font, const conv_options* options, const std::string& path,
                    std::vector<uint8_t>* out, std::string* error);
-// The name CSOURCE_WRITE gives the arrays of `path` without --name.
-std::string CSOURCE_NAME(const std::string& path);
+// The name conv_csource_write gives the arrays of `path` without --name.
+std::string conv_csource_name(const std::string& path);

@@ -29,7 +29,7 @@ uint8_t to6(int v8) { return uint8_t((v8 * 63 + 127) / 255); }
 
 }  // namespace
 
-bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
     const bool deep = options->depth == 8;
     const int levels = options->levels > 0 ? options->levels : 8;
@@ -91,15 +91,21 @@ bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, con
         rendered& g = glyphs[size_t(c)];
         g.present = true;
         g.advance = int((slot->advance.x + 32) >> 6);
-        g.left = slot->bitmap_left;
-        g.top = slot->bitmap_top;
-        g.width = int(b.width);
-        g.rows = int(b.rows);
+        // Only what can fall inside a cell is kept: columns 0-254 from the
+        // pen, the rows between the ascender and the descender.
+        const long x0 = std::max(0L, -long(slot->bitmap_left)), x1 = std::min(long(b.width), 255L - slot->bitmap_left);
+        const long y0 = std::max(0L, long(slot->bitmap_top) - ascent);
+        const long y1 = std::min(long(b.rows), long(slot->bitmap_top) + descent);
+        g.left = int(slot->bitmap_left + x0);
+        g.top = int(slot->bitmap_top - y0);
+        g.width = int(std::max(0L, x1 - x0));
+        g.rows = int(std::max(0L, y1 - y0));
         g.levels.resize(size_t(g.width) * size_t(g.rows));
         for (int y = 0; y < g.rows; ++y) {
-            const uint8_t* row = b.buffer + long(y) * b.pitch;
-            for (int x = 0; x < g.width; ++x) {
-                g.levels[size_t(y) * size_t(g.width) + size_t(x)] =
+            const uint8_t* row = b.buffer + (y0 + y) * b.pitch;
+            for (int i = 0; i < g.width; ++i) {
+                const long x = x0 + i;
+                g.levels[size_t(y) * size_t(g.width) + size_t(i)] =
                     b.pixel_mode == FT_PIXEL_MODE_MONO ? uint8_t((row[x / 8] >> (7 - x % 8)) & 1) : row[x];
             }
         }
@@ -149,7 +155,7 @@ bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, con
             f.palette.push_back({mix(16), mix(8), mix(0)});
         }
     }
-    if (!CONV_FIT_SPACING(&f, advances, error)) return false;
+    if (!conv_fit_spacing(&f, advances, error)) return false;
     options->cell_descent = int(descent);
     options->font_page = page.name;
     options->by_character = true;

@@ -27,4 +27,4 @@
 
 #include "conv_font.h"
 
-bool FREETYPE_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);

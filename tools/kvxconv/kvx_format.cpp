@@ -36,7 +36,7 @@ bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string*
     return true;
 }
 
-bool KVX_BYTES(const conv_font& font, std::vector<uint8_t>* out, std::string* error) {
+bool conv_kvx_bytes(const conv_font& font, std::vector<uint8_t>* out, std::string* error) {
     Lettra held(nullptr);
     if (!CONV_TO_LETTRA(font, &held, error)) return false;
     const KVX_Font& f = held.font;

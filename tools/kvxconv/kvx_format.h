@@ -17,4 +17,4 @@ bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error);
 bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string* error);
 // The bytes of the .kvx file Save would write for the font (for formats
 // that carry a whole .kvx file inside them).
-bool KVX_BYTES(const conv_font& font, std::vector<uint8_t>* out, std::string* error);
+bool conv_kvx_bytes(const conv_font& font, std::vector<uint8_t>* out, std::string* error);

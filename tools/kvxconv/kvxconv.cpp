@@ -63,21 +63,25 @@ const char* const HELP =
     "  --spacing N                  give the result spacing option N (0 width + 1,\n"
     "                               1 width, 2 ink width, 3 ink width + 1, 4 a table;\n"
     "                               4 keeps the advances the font had)\n"
-    "  --descent N                  BDF and yaff out: rows below the baseline (else\n"
+    "  --descent N                  BDF, yaff, BMFont, TrueType out: rows below the\n"
+    "                               baseline (else the source's own, else\n"
     "                               found from the digits and capitals)\n"
     "  --charset REGISTRY-ENCODING  BDF out: the codes as they are under that name;\n"
     "                               codepage: under the code page's own registry\n"
     "                               (IBM-CP437, KOI8-R ...); default unicode:\n"
     "                               ISO10646-1, each code as its character\n"
-    "  --name NAME                  BDF and yaff out: the family name\n"
+    "  --name NAME                  BDF, yaff, BMFont and TrueType out: the family\n"
+    "                               name; C source out: the array's name\n"
     "  --cell WxH                   PNG in: the cell of a sheet without kvx layout\n"
     "  --gap N                      PNG: pixels between and around cells (default 1)\n"
     "  --count N                    PNG in: glyphs to read (default the whole grid)\n"
     "  --depth 1|8                  PNG in: 1-bit (by threshold) or 8-bit (palette\n"
-    "                               indexes of a palette PNG)\n"
+    "                               indexes of a palette PNG); scalable fonts in:\n"
+    "                               monochrome or grey levels onto a ramp\n"
     "  --threshold N                PNG in, 1 bit: luminance 0-255 that splits ink\n"
     "                               from paper (default 128)\n"
-    "  --clear N                    PNG in, 8 bits: the clear pixel (default 0)\n"
+    "  --clear N                    PNG, BMFont, scalable fonts in, 8 bits: the clear\n"
+    "                               pixel (default 0; BMFont: its transparent index)\n"
     "  --ink RRGGBB, --paper RRGGBB, --gap-color RRGGBB\n"
     "                               PNG, 1 bit: the colours (default 000000, ffffff,\n"
     "                               808080); reading takes ink on the ink's side\n"
@@ -152,6 +156,8 @@ std::string no_format(const std::string& name, const char* option) {
     if (ends_with(base, ".gz")) base.resize(base.size() - 3);
     const size_t dot = base.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
+    if (ext == "hex") return name + " is a Unifont .hex file, which kvxconv does not read (hex2bdf turns it into BDF)";
+    if (ext == "fon") return name + " is a Windows .fon font, which kvxconv does not read";
     return "cannot tell the format of " + name + " from its name: give " + option;
 }
 
@@ -192,10 +198,10 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "rom") ok = ROM_READ(bytes, options, font, error);
     if (format == "pcf") ok = PCF_READ(bytes, options, font, error);
     if (format == "fnt") {
-        ok = BMFONT_TEXT(bytes) ? BMFONT_READ(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
+        ok = conv_bmfont_text(bytes) ? conv_bmfont_read(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
     }
-    if (format == "bmfont") ok = BMFONT_READ(bytes, path, options, font, error);
-    if (format == "ttf" || format == "scalable") ok = FREETYPE_READ(bytes, options, font, error);
+    if (format == "bmfont") ok = conv_bmfont_read(bytes, path, options, font, error);
+    if (format == "ttf" || format == "scalable") ok = conv_freetype_read(bytes, options, font, error);
     if (!ok) *error = path + ": " + *error;
     return ok;
 }
@@ -392,15 +398,15 @@ int main(int argc, char** argv) {
     if (to == "kvx") {
         ok = KVX_WRITE_FILE(font, output, &error);
     } else if (to == "ttf") {
-        ok = TTF_WRITE_FILE(font, &options, output, &error);
+        ok = conv_ttf_write(font, &options, output, &error);
     } else if (to == "bmfont" || to == "fnt") {
-        ok = BMFONT_WRITE_FILES(font, &options, output, &error);
+        ok = conv_bmfont_write(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
         if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
         else if (to == "psf") ok = PSF_WRITE(font, &options, &bytes, &error);
         else if (to == "yaff") ok = YAFF_WRITE(font, &options, &bytes, &error);
-        else if (to == "c") ok = CSOURCE_WRITE(font, &options, output, &bytes, &error);
+        else if (to == "c") ok = conv_csource_write(font, &options, output, &bytes, &error);
         else ok = PNG_WRITE(font, &options, &bytes, &error);
         if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
     }

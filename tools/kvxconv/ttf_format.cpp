@@ -90,7 +90,7 @@ std::string said(const std::string& output) {
 
 }  // namespace
 
-bool TTF_WRITE_FILE(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
+bool conv_ttf_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "a TrueType font needs glyphs of at least one pixel");
     std::vector<int> advances;
     if (!CONV_ADVANCES(font, &advances, error)) return false;
@@ -140,7 +140,7 @@ bool TTF_WRITE_FILE(const conv_font& font, conv_options* options, const std::str
     int status = 127;
     for (const char* python : {"/usr/bin/python3", "python3"}) {
         output.clear();
-        status = run_child(python, {"-I", "-c", CONV_TTF_SCRIPT, description, made}, &output);
+        status = run_child(python, {"-I", "-c", conv_ttf_script, description, made}, &output);
         if (status != 127 && status != 3) break;  // started, with FontForge's module
     }
     if (status == 127 || status == 3) {

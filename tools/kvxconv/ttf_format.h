@@ -18,4 +18,4 @@
 
 #include "conv_font.h"
 
-bool TTF_WRITE_FILE(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
+bool conv_ttf_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);

@@ -1,11 +1,187 @@
 #include "yaff_format.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "conv_codepage.h"
-#include "yaff_reader.h"
+
+// ---- The yaff text: labels, rows and properties -------------------------
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+// A glyph label: 0x41, 65 or 'A'. Codes above 10FFFFh are refused.
+bool parse_label(const std::string& key, int* code) {
+    long value = 0;
+    if (key.size() == 3 && key[0] == '\'' && key[2] == '\'' &&
+        static_cast<unsigned char>(key[1]) < 0x80) {
+        *code = static_cast<unsigned char>(key[1]);
+        return true;
+    }
+    size_t i = 0;
+    int base = 10;
+    if (key.size() > 2 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X')) {
+        base = 16;
+        i = 2;
+    }
+    if (i >= key.size()) return false;
+    for (; i < key.size(); ++i) {
+        const char ch = key[i];
+        int digit;
+        if (ch >= '0' && ch <= '9') {
+            digit = ch - '0';
+        } else if (base == 16 && std::isxdigit(static_cast<unsigned char>(ch))) {
+            digit = std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10;
+        } else {
+            return false;
+        }
+        value = value * base + digit;
+        if (value > 0x10FFFF) return false;
+    }
+    *code = static_cast<int>(value);
+    return true;
+}
+
+bool valid_key(const std::string& key) {
+    if (key.empty()) return false;
+    for (char ch : key) {
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool fail_at(std::string* error, int line, const std::string& what) {
+    if (error != nullptr) *error = "line " + std::to_string(line) + ": " + what;
+    return false;
+}
+
+}  // namespace
+
+std::string conv_yaff_font::property(const std::string& key, const std::string& fallback) const {
+    for (const auto& [k, v] : properties) {
+        if (k == key) return v;
+    }
+    return fallback;
+}
+
+bool conv_yaff_parse(const std::string& text, conv_yaff_font* out, std::string* error) {
+    conv_yaff_font font;
+    std::istringstream in(text);
+    std::string raw;
+    int n = 0;
+    bool multi_line = false;   // the last font property awaits indented lines
+    bool glyph_empty = false;  // the current glyph is "-"
+    while (std::getline(in, raw)) {
+        ++n;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string t = trim(raw);
+        if (t.empty() || raw[0] == '#') continue;
+        const bool indented = raw[0] == ' ' || raw[0] == '\t';
+        conv_yaff_glyph* glyph = font.glyphs.empty() ? nullptr : &font.glyphs.back();
+
+        if (!indented) {
+            multi_line = false;
+            const size_t colon = t.find(':');
+            if (colon == std::string::npos) return fail_at(error, n, "expected \"key: value\" or a glyph label");
+            const std::string key = trim(t.substr(0, colon));
+            const std::string value = trim(t.substr(colon + 1));
+            int code;
+            const bool is_char = key.size() > 2 && (key[0] == 'u' || key[0] == 'U') && key[1] == '+';
+            if (is_char ? parse_label("0x" + key.substr(2), &code) : parse_label(key, &code)) {
+                if (!value.empty()) return fail_at(error, n, "a glyph label takes nothing after its colon");
+                if (glyph == nullptr || !glyph->rows.empty() || glyph_empty) {
+                    conv_yaff_glyph g;
+                    g.line = n;
+                    font.glyphs.push_back(g);
+                    glyph = &font.glyphs.back();
+                    glyph_empty = false;
+                }
+                // One more label for the same glyph.
+                if (is_char) {
+                    glyph->chars.push_back(static_cast<uint32_t>(code));
+                } else {
+                    glyph->codes.push_back(code);
+                }
+                continue;
+            }
+            if (!key.empty() && (std::isdigit(static_cast<unsigned char>(key[0])) || key[0] == '\'')) {
+                return fail_at(error, n, "not a glyph code (0x41, 65 or 'A', at most 0x10FFFF): " + key);
+            }
+            if (key.rfind("u+", 0) == 0 || key.rfind("U+", 0) == 0) {
+                return fail_at(error, n, "not a character (u+0041, at most u+10FFFF): " + key);
+            }
+            if (key.size() >= 1 && key[0] == '"') {
+                return fail_at(error, n, "labels other than codes and characters (0x41, 65, 'A', u+0041) are not read: " + key);
+            }
+            if (!valid_key(key)) return fail_at(error, n, "not a property name or a glyph label: " + key);
+            if (glyph != nullptr) return fail_at(error, n, "font property after the first glyph: " + key);
+            font.properties.emplace_back(key, value);
+            multi_line = value.empty();
+            continue;
+        }
+
+        if (multi_line) {
+            std::string& v = font.properties.back().second;
+            v += v.empty() ? t : "\n" + t;
+            continue;
+        }
+        if (glyph == nullptr) return fail_at(error, n, "indented line before the first glyph label");
+        const size_t colon = t.find(':');
+        if (colon != std::string::npos) {
+            if (glyph->rows.empty() && !glyph_empty) return fail_at(error, n, "glyph property before the glyph's rows");
+            const std::string key = trim(t.substr(0, colon));
+            if (!valid_key(key)) return fail_at(error, n, "not a property name: " + key);
+            glyph->properties.emplace_back(key, trim(t.substr(colon + 1)));
+            continue;
+        }
+        if (!glyph->properties.empty()) return fail_at(error, n, "glyph row after the glyph's properties");
+        if (t == "-") {
+            if (!glyph->rows.empty() || glyph_empty) return fail_at(error, n, "\"-\" must be a glyph's only row");
+            glyph_empty = true;
+            continue;
+        }
+        if (glyph_empty) return fail_at(error, n, "\"-\" must be a glyph's only row");
+        for (char ch : t) {
+            if (ch != '.' && ch != '@') return fail_at(error, n, "glyph rows hold only '.' and '@'");
+        }
+        if (!glyph->rows.empty() && static_cast<int>(t.size()) != glyph->width) {
+            return fail_at(error, n, "row of " + std::to_string(t.size()) + " pixels in a glyph " +
+                                      std::to_string(glyph->width) + " wide");
+        }
+        glyph->rows.push_back(t);
+        glyph->width = static_cast<int>(t.size());
+        glyph->height = static_cast<int>(glyph->rows.size());
+    }
+    if (!font.glyphs.empty() && font.glyphs.back().rows.empty() && !glyph_empty) {
+        return fail_at(error, font.glyphs.back().line, "glyph label without rows");
+    }
+    *out = std::move(font);
+    return true;
+}
+
+bool conv_yaff_read_file(const std::string& path, conv_yaff_font* out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error != nullptr) *error = "cannot open " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return conv_yaff_parse(text.str(), out, error);
+}
+
+// ---- Fonts from yaff and to yaff -------------------------------------------
 
 namespace {
 
@@ -55,15 +231,15 @@ bool read_metrics(const std::vector<std::pair<std::string, std::string>>& props,
 }  // namespace
 
 bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
-    yaff_font yaff;
-    if (!yaff_parse(std::string(bytes.begin(), bytes.end()), &yaff, error)) return false;
+    conv_yaff_font yaff;
+    if (!conv_yaff_parse(std::string(bytes.begin(), bytes.end()), &yaff, error)) return false;
     if (yaff.glyphs.empty()) return fail(error, "no glyphs");
     metrics base;
     if (!read_metrics(yaff.properties, &base, error)) return false;
     std::vector<placed_glyph> glyphs;
     int64_t pixels = 0;  // of every raster made so far, one for each label
     for (size_t index = 0; index < yaff.glyphs.size(); ++index) {
-        const yaff_glyph& y = yaff.glyphs[index];
+        const conv_yaff_glyph& y = yaff.glyphs[index];
         metrics m = base;
         if (!read_metrics(y.properties, &m, error)) return fail(error, "line " + std::to_string(y.line) + ": " + *error);
         std::vector<int> codes = y.codes;
@@ -104,11 +280,17 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fo
     conv_font f;
     int baseline = 0;
     if (!CONV_PLACE(glyphs, -1, &f, &baseline, error)) return false;
+    if (f.width < 1 || f.height < 1) return fail(error, "no glyph has pixels (a .kvx font's glyphs are 1-255 a side)");
     options->cell_descent = f.height - baseline;
     f.version = int(version);
+    bool full_cells = true;
+    for (const placed_glyph& g : glyphs) full_cells = full_cells && (g.bits.empty() || (g.width == f.width && g.height == f.height));
+    if (spacing < 0 && full_cells && yaff.property("spacing") == "proportional") {
+        spacing = Normal_Space;  // full cells whose advances follow their ink
+    }
     if (spacing >= 0) {
-        // As the font compiler does: the option named, and under option 4
-        // each glyph's kvx-advance or else its ink width + 1.
+        // The option named, and under option 4 each glyph's kvx-advance or
+        // else its ink width + 1.
         f.spacing = Normal_Space;
         std::vector<int> fallback;
         if (!CONV_ADVANCES(f, &fallback, error)) return false;
@@ -117,7 +299,7 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fo
         if (spacing == Font_Defined_Space) {
             for (int a : fallback) f.advances.push_back(uint8_t(a > 255 ? 255 : a));
             for (size_t index = 0; index < yaff.glyphs.size(); ++index) {
-                const yaff_glyph& y = yaff.glyphs[index];
+                const conv_yaff_glyph& y = yaff.glyphs[index];
                 const std::string* v = find(y.properties, "kvx-advance");
                 long a;
                 if (v == nullptr) continue;

@@ -19,23 +19,13 @@
 #include <cstring>
 #include <vector>
 
+#include "pc_dac.h"
+#include "pc_rom_font.h"
+#include "pc_video.h"
+
 namespace {
 
-struct glyph_rows {
-    const char* row[8];
-};
-constexpr glyph_rows ROM_GLYPHS[128] = {
-#include "pc_rom_font_glyphs.inc"
-};
-
-struct rgb6 {
-    uint8_t red, green, blue;
-};
-constexpr rgb6 DEFAULT_PALETTE[256] = {
-#include "pc_default_palette.inc"
-};
-
-constexpr int W = 320, H = 200;
+constexpr int W = PC_SCREEN_W, H = PC_SCREEN_H;
 constexpr uint8_t GRID = 8;  // dark grey
 
 struct picture {
@@ -59,7 +49,7 @@ template <typename colour_fn>
 void draw_glyph(picture& p, int x, int y, int code, int scale, colour_fn colour_of) {
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            if (ROM_GLYPHS[code].row[r][c] == '#')
+            if ((PC_ROM_FONT[code * 8 + r] >> (7 - c)) & 1)
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)
                         p.plot(x + c * scale + dx, y + r * scale + dy, colour_of(r * scale + dy));
@@ -133,7 +123,8 @@ std::vector<uint8_t> encode_pcx(const picture& p) {
     out.push_back(12);  // palette marker
     // 6-bit DAC levels spread over 0-255; a reader's shift right by 2 gives
     // the level back.
-    for (const rgb6& c : DEFAULT_PALETTE) {
+    for (int i = 0; i < 256; ++i) {
+        const pc_dac_entry c = pc_dac_default(i);
         out.push_back(uint8_t(c.red * 255 / 63));
         out.push_back(uint8_t(c.green * 255 / 63));
         out.push_back(uint8_t(c.blue * 255 / 63));

@@ -1,5 +1,5 @@
 // Fuzz targets of kvxconv's readers, one program a reader (CONV_FUZZ_READER
-// names it: bdf, psf, yaff, png, rom, gzip). Any bytes as that format: the
+// names it: bdf, pcf, psf, yaff, png, rom, gzip). Any bytes as that format: the
 // reader either refuses them with a reason or gives a font whose fields
 // agree with each other (pixels for every glyph, 0 or 1 at one bit, an
 // advance for every glyph under option 4, a size the command line can
@@ -18,6 +18,7 @@
 #include "bdf_format.h"
 #include "conv_files.h"
 #include "conv_font.h"
+#include "pcf_format.h"
 #include "png_format.h"
 #include "psf_format.h"
 #include "rom_format.h"
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (reader == "yaff") ok = YAFF_READ(bytes, &options, &font, &error);
     else if (reader == "png") ok = PNG_READ(bytes, &options, &font, &error);
     else if (reader == "rom") ok = ROM_READ(bytes, &options, &font, &error);
+    else if (reader == "pcf") ok = PCF_READ(bytes, &options, &font, &error);
     else fault("no such reader");
     if (!ok) {
         if (error.empty()) fault("refused without a reason");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Seeds of the converter's fuzz targets, one folder a reader under OUT:
-# Debian's own fonts where they are installed (Terminus through pcf2bdf, a
-# piece of Unifont, console fonts; ROM dumps cut from them), fonts the
+# Debian's own fonts where they are installed (X fonts as PCF and through
+# pcf2bdf, a piece of Unifont, console fonts; ROM dumps cut from them), fonts the
 # converter writes from the toolkit's own naples.kvx, and the bad-file
 # corpus of tests/tools/bad.
 #   tests/tools/fuzz/make_seeds.sh OUT KVXCONV SHARE_DIR
@@ -9,7 +9,7 @@ set -euo pipefail
 out=$1 kvxconv=$2 share=$3
 here="$(cd "$(dirname "$0")" && pwd)"
 bad="$here/../bad"
-for r in bdf psf yaff png rom gzip; do mkdir -p "$out/$r"; done
+for r in bdf pcf psf yaff png rom gzip; do mkdir -p "$out/$r"; done
 
 misc=/usr/share/fonts/X11/misc
 if command -v pcf2bdf >/dev/null; then
@@ -17,6 +17,9 @@ if command -v pcf2bdf >/dev/null; then
     [ -f "$misc/$f.pcf.gz" ] && pcf2bdf -o "$out/bdf/$f.bdf" "$misc/$f.pcf.gz"
   done
 fi
+for f in ter-u12n_iso-8859-1 ter-u14b_koi8-r 6x13 5x7; do
+  [ -f "$misc/$f.pcf.gz" ] && zcat "$misc/$f.pcf.gz" >"$out/pcf/$f.pcf"
+done
 if [ -f /usr/share/unifont/unifont.hex ] && command -v hex2bdf >/dev/null; then
   grep '^0[0-4][0-9A-F][0-9A-F]:' /usr/share/unifont/unifont.hex | hex2bdf >"$out/bdf/unifont-0000-04ff.bdf"
 fi

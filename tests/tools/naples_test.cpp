@@ -1,5 +1,6 @@
 // The shipped font and its source: the yaff reader on good and bad text,
-// and naples.kvx as the build made it, glyph by glyph against its source.
+// naples.kvx as the build made it, glyph by glyph against its source, and
+// .kvx fonts built from yaff as the build builds naples.kvx (kvxconv).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,7 +11,7 @@
 #include "frame_check.h"
 #include "pc_memory.h"
 #include "test_paths.h"
-#include "yaff_reader.h"
+#include "yaff_format.h"
 
 TEST(YaffReader, ReadsPropertiesLabelsRowsAndGlyphProperties) {
     const std::string text =
@@ -32,9 +33,9 @@ TEST(YaffReader, ReadsPropertiesLabelsRowsAndGlyphProperties) {
         "\t@@@\n"
         "0x20:\n"
         "    -\n";
-    yaff_font f;
+    conv_yaff_font f;
     std::string error;
-    ASSERT_TRUE(yaff_parse(text, &f, &error)) << error;
+    ASSERT_TRUE(conv_yaff_parse(text, &f, &error)) << error;
     EXPECT_EQ(f.property("name"), "Tiny");
     EXPECT_EQ(f.property("notice"), "first line\nsecond line");
     EXPECT_EQ(f.property("missing", "x"), "x");
@@ -78,10 +79,10 @@ TEST(YaffReader, RefusesWhatItCannotRead) {
     };
     for (const bad_text& c : cases) {
         SCOPED_TRACE(c.name);
-        yaff_font f;
+        conv_yaff_font f;
         f.properties.emplace_back("kept", "yes");
         std::string error;
-        EXPECT_FALSE(yaff_parse(c.text, &f, &error));
+        EXPECT_FALSE(conv_yaff_parse(c.text, &f, &error));
         EXPECT_EQ(error.rfind(c.error_starts, 0), 0u) << error;
         EXPECT_EQ(f.property("kept"), "yes");  // the output is left alone
     }
@@ -91,9 +92,9 @@ TEST(YaffReader, RefusesWhatItCannotRead) {
 // proportional font of codes 0-127, 12 to 16 rows high, each glyph the
 // picture in the source.
 TEST(Naples, TheBuiltFileHoldsItsSourceGlyphByGlyph) {
-    yaff_font source;
+    conv_yaff_font source;
     std::string error;
-    ASSERT_TRUE(yaff_read_file(KVX_SOURCE_PATH("data/fonts/naples.yaff"), &source, &error)) << error;
+    ASSERT_TRUE(conv_yaff_read_file(KVX_SOURCE_PATH("data/fonts/naples.yaff"), &source, &error)) << error;
     Lettra naples(KVX_SHARE_PATH("naples.kvx").c_str());
     ASSERT_NE(naples.font.character, nullptr) << "naples.kvx missing or refused";
     const KVX_Font_Header& h = naples.font.h;
@@ -104,15 +105,15 @@ TEST(Naples, TheBuiltFileHoldsItsSourceGlyphByGlyph) {
     EXPECT_EQ(naples.font.k.kern, Normal_Space);
     EXPECT_EQ(naples.font.palette.color_num, 0);
 
-    std::vector<const yaff_glyph*> by_code(128, nullptr);
-    for (const yaff_glyph& g : source.glyphs) {
+    std::vector<const conv_yaff_glyph*> by_code(128, nullptr);
+    for (const conv_yaff_glyph& g : source.glyphs) {
         for (int code : g.codes) by_code.at(size_t(code)) = &g;
     }
     naples.Set_Clear(0);
     for (int code = 0; code < 128; ++code) {
         SCOPED_TRACE(code);
         ASSERT_NE(by_code[size_t(code)], nullptr);
-        const yaff_glyph& g = *by_code[size_t(code)];
+        const conv_yaff_glyph& g = *by_code[size_t(code)];
         KVX_SET_SCREEN(kvx_frame{});
         naples.Putch(20, 30, int16_t(code), 0x0209);
         kvx_frame expected;
@@ -135,20 +136,21 @@ TEST(Naples, TheBuiltFileHoldsItsSourceGlyphByGlyph) {
     EXPECT_LT(naples.get_width('i'), naples.get_width('m'));
 }
 
-// ---- The font compiler ---------------------------------------------------------
+// ---- Fonts built from yaff -------------------------------------------------------
 
 namespace {
 
-// Runs kvxfontc on `source` text in a fresh folder; its exit status, and
-// the bytes it wrote (empty when it wrote nothing).
-int RUN_FONTC(const std::string& name, const std::string& source, std::vector<uint8_t>* out) {
-    const std::string dir = KVX_TEMP_DIR("fontc-" + name);
+// Builds `source` text into a .kvx file with kvxconv, as the build builds
+// naples.kvx, in a fresh folder; its exit status, and the bytes it wrote
+// (empty when it wrote nothing).
+int build_font(const std::string& name, const std::string& source, std::vector<uint8_t>* out) {
+    const std::string dir = KVX_TEMP_DIR("yaff-build-" + name);
     {
         std::FILE* f = std::fopen((dir + "/in.yaff").c_str(), "wb");
         std::fwrite(source.data(), 1, source.size(), f);
         std::fclose(f);
     }
-    const std::string command = std::string("'") + KVX_FONTC + "' '" + dir + "/in.yaff' '" + dir + "/out.kvx' 2>/dev/null";
+    const std::string command = std::string("'") + KVXCONV_PROGRAM + "' '" + dir + "/in.yaff' '" + dir + "/out.kvx' 2>/dev/null";
     const int status = std::system(command.c_str());
     out->clear();
     if (std::FILE* f = std::fopen((dir + "/out.kvx").c_str(), "rb")) {
@@ -161,7 +163,7 @@ int RUN_FONTC(const std::string& name, const std::string& source, std::vector<ui
 
 }  // namespace
 
-TEST(FontCompiler, WritesTheFontItsSourceDescribes) {
+TEST(YaffBuild, WritesTheFontItsSourceDescribes) {
     // Two 3x2 glyphs, codes 1 and 2 ('A' would make 66 glyphs); code 0 blank.
     const std::string source =
         "spacing: proportional\n"
@@ -172,14 +174,14 @@ TEST(FontCompiler, WritesTheFontItsSourceDescribes) {
         "    @@@\n"
         "    ...\n";
     std::vector<uint8_t> out;
-    ASSERT_EQ(RUN_FONTC("plain", source, &out), 0);
+    ASSERT_EQ(build_font("plain", source, &out), 0);
     // Pixels 6-11 are glyph 1 (100 011), 12-17 glyph 2 (111 000):
     // 0000 0010 | 0011 1110 | 00 -> 02h 3Eh 00h.
     const std::vector<uint8_t> expected = {1, 2, 3, 1, 3, 0, 0, Normal_Space, 0x02, 0x3E, 0x00, 0, 0};
     EXPECT_EQ(out, expected);
 }
 
-TEST(FontCompiler, OptionFourTakesTheGivenAdvances) {
+TEST(YaffBuild, OptionFourTakesTheGivenAdvances) {
     const std::string source =
         "kvx-spacing: 4\n"
         "kvx-version: 9\n"
@@ -189,19 +191,27 @@ TEST(FontCompiler, OptionFourTakesTheGivenAdvances) {
         "0x02:\n"
         "    .@\n";
     std::vector<uint8_t> out;
-    ASSERT_EQ(RUN_FONTC("kern4", source, &out), 0);
+    ASSERT_EQ(build_font("kern4", source, &out), 0);
     // Advances: 7 given; code 1 blank: 2/2 + 1 + 1 = 3; code 2 ink width 2 + 1.
     const std::vector<uint8_t> expected = {9, 1, 2, 1, 3, 0, 0, 4, 7, 3, 3, 0x84, 0, 0};
     EXPECT_EQ(out, expected);
 }
 
-TEST(FontCompiler, RefusesSourcesItCannotBuild) {
+TEST(YaffBuild, GlyphsOfTwoSizesShareOneCell) {
+    std::vector<uint8_t> out;
+    ASSERT_EQ(build_font("two_sizes", "0x01:\n    @@\n0x02:\n    @@@\n", &out), 0);
+    // A 3x1 cell: code 0 blank, 1 "@@.", 2 "@@@" (000 110 111 -> 1Bh 80h),
+    // advancing by their ink widths (option 2).
+    const std::vector<uint8_t> expected = {1, 1, 3, 1, 3, 0, 0, Script, 0x1B, 0x80, 0, 0};
+    EXPECT_EQ(out, expected);
+}
+
+TEST(YaffBuild, RefusesSourcesItCannotBuild) {
     struct bad_source {
         const char* name;
         const char* text;
     };
     const bad_source cases[] = {
-        {"glyphs_of_two_sizes", "0x01:\n    @@\n0x02:\n    @@@\n"},
         {"code_given_twice", "0x01:\n    @\n1:\n    @\n"},
         {"code_beyond_the_format", "0x8000:\n    @\n"},
         {"spacing_out_of_range", "kvx-spacing: 5\n0x01:\n    @\n"},
@@ -215,7 +225,7 @@ TEST(FontCompiler, RefusesSourcesItCannotBuild) {
     for (const bad_source& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> out;
-        EXPECT_EQ(RUN_FONTC(c.name, c.text, &out), 1);
+        EXPECT_EQ(build_font(c.name, c.text, &out), 1);
         EXPECT_TRUE(out.empty()) << "a refused source left a file";
     }
 }

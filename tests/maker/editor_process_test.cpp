@@ -1,0 +1,148 @@
+// The editor as a process ended by the host: SIGTERM and SIGHUP with
+// unsaved changes write the font to a recovery file beside where it would
+// be saved (never over a file that is there) and say so on standard error;
+// without changes nothing is written.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "dialog_fixture.h"
+#include "editor_fixture.h"
+#include "test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the headless editor in `dir` on `script` until the mark "ready" has
+// been written, then sends `signal_number`. Returns the exit status (-1
+// when it did not end by itself); its standard error goes to stderr.txt.
+int run_until_ready_then(const std::string& dir, const std::string& script, int signal_number) {
+    std::ofstream(dir + "/script.txt") << script;
+    fs::create_directories(dir + "/snaps");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0) _exit(121);
+        dup2(err, 2);
+        execl(KVXMAKER_HEADLESS_PROGRAM, KVXMAKER_HEADLESS_PROGRAM, "--script", "script.txt",
+              "--snapshots", "snaps", static_cast<char*>(nullptr));
+        _exit(122);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(dir + "/snaps/ready.png") && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The png is written at the mark; the editor then polls through the idles.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, signal_number);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > give_up) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
+    struct named_case {
+        const char* name;
+        int signal_number;
+        bool paint;
+        const char* loaded;      // a font file loaded first (made by the test), or null
+        const char* taken;       // a file that is there already, or null
+        const char* recovery;    // the file expected, or null for none
+    };
+    const named_case cases[] = {
+        {"sigterm, the built-in font", SIGTERM, true, nullptr, nullptr, "untitled-recovered.kvx"},
+        {"sighup, a font from a folder", SIGHUP, true, "fonts/mine.kvx", nullptr, "fonts/mine-recovered.kvx"},
+        {"the first name is taken", SIGTERM, true, nullptr, "untitled-recovered.kvx",
+         "untitled-recovered-2.kvx"},
+        {"nothing changed", SIGTERM, false, "fonts/mine.kvx", nullptr, nullptr},
+    };
+    for (const named_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = KVX_TEMP_DIR(std::string("editor_recovery_") + std::to_string(&c - cases));
+        fs::create_directories(dir + "/fonts");
+        const owned_font built_in = owned_font::built_in(1);
+        if (c.loaded != nullptr) {
+            Lettra file(nullptr);
+            ASSERT_EQ(file.Save((dir + "/" + c.loaded).c_str()), 1);
+        }
+        const std::vector<uint8_t> taken_bytes = {1, 2, 3};
+        if (c.taken != nullptr) write_file(dir + "/" + c.taken, taken_bytes);
+        const auto files_before = std::distance(fs::recursive_directory_iterator(dir), {});
+
+        std::string script = "key Space\n";
+        if (c.loaded != nullptr) script += std::string("key l\nline ") + c.loaded + "\n";
+        script += "move 4 4\n";
+        if (c.paint) script += "press left\nidle 2\nrelease left\nidle 2\n";
+        script += "mark ready\nidle 2000000000\n";
+        EXPECT_EQ(run_until_ready_then(dir, script, c.signal_number), 0);
+
+        const std::string said = read_text(dir + "/stderr.txt");
+        if (c.recovery == nullptr) {
+            EXPECT_EQ(said.find("unsaved"), std::string::npos) << said;
+            // The script, stderr.txt, the snapshots folder and its picture.
+            EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir), {}), files_before + 4);
+            continue;
+        }
+        EXPECT_NE(said.find(std::string("written to ") + c.recovery), std::string::npos) << said;
+        owned_font painted = built_in;
+        painted.set_pixel(0, 1, 1, 1);
+        Lettra back((dir + "/" + c.recovery).c_str());
+        EXPECT_TRUE(fonts_equal(back.font, painted.f));
+        if (c.taken != nullptr) {
+            EXPECT_EQ(file_bytes(dir + "/" + c.taken), taken_bytes) << "the file that was there changed";
+        }
+        if (c.loaded != nullptr) {
+            Lettra loaded((dir + "/" + c.loaded).c_str());
+            EXPECT_TRUE(fonts_equal(loaded.font, built_in.f)) << "the font's own file changed";
+        }
+    }
+}
+
+// The recovery file's name: beside the font's file, the first free one.
+TEST(EditorRecoveryName, BesideTheFontsFile) {
+    const std::string dir = KVX_TEMP_DIR("editor_recovery_names");
+    write_file(dir + "/b-recovered.kvx", {1});
+    struct named_origin {
+        const char* name;
+        std::string origin, expected;
+    };
+    const named_origin cases[] = {
+        {"no file", "", "untitled-recovered.kvx"},
+        {"a file here", "a.kvx", "a-recovered.kvx"},
+        {"no extension", dir + "/plain", dir + "/plain-recovered.kvx"},
+        {"a dot in the folder", dir + "/x.y/font", dir + "/x.y/font-recovered.kvx"},
+        {"the first name taken", dir + "/b.kvx", dir + "/b-recovered-2.kvx"},
+    };
+    for (const named_origin& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(editor_recovery_name(c.origin.c_str()), c.expected);
+    }
+}
