@@ -102,6 +102,8 @@ std::vector<pid_t> started_programs;
 pid_t start_program(const std::string& program, const std::string& dir, const std::string& display) {
     pid_t pid = fork();
     if (pid == 0) {
+        // Nothing of the test run's open files (a lock, a pipe) goes along.
+        ::close_range(3, ~0U, 0);
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
