@@ -66,11 +66,14 @@ public:
         display_ = ":" + number;
         return true;
     }
-    ~xvfb() {
+    ~xvfb() { stop(); }
+    // The server goes away, as when an X session ends under its programs.
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
     const std::string& display() const { return display_; }
 
@@ -92,9 +95,15 @@ std::string x_run(const std::string& display, const std::string& command) {
 }
 
 // A program started in `dir` on the display, its output in dir/program.log.
+// Programs started and not yet seen to end: whatever a failed check leaves
+// running is killed when its test ends.
+std::vector<pid_t> started_programs;
+
 pid_t start_program(const std::string& program, const std::string& dir, const std::string& display) {
     pid_t pid = fork();
     if (pid == 0) {
+        // Nothing of the test run's open files (a lock, a pipe) goes along.
+        ::close_range(3, ~0U, 0);
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
@@ -108,6 +117,7 @@ pid_t start_program(const std::string& program, const std::string& dir, const st
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (pid > 0) started_programs.push_back(pid);
     return pid;
 }
 
@@ -228,6 +238,15 @@ protected:
         if (!fs::exists(KVX_SHARE_PATH("naples.kvx"))) GTEST_SKIP() << "naples.kvx is not in the share folder";
         if (!server_.start()) GTEST_SKIP() << "Xvfb did not start";
     }
+    void TearDown() override {
+        for (pid_t pid : started_programs) {
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        started_programs.clear();
+    }
 
     // The program's window, found by its title and given the keyboard.
     std::string window_of(const std::string& title) {
@@ -316,6 +335,20 @@ TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
     xdotool("key Return");
     EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
     EXPECT_EQ(read_file(dir + "/mine.kvx"), expected) << "the window's editor saved another font";
+}
+
+TEST_F(Xvfb, EditorWhoseDisplayGoesAwayKeepsItsUnsavedFontAndEnds) {
+    const std::string dir = folder_with_shipped_files("xvfb-editor-display-lost");
+    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
+    const std::string id = window_of("KVXMAKER");
+    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
+    xdotool("key Return");
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, 10s));
+    xdotool("key i");  // invert the glyph: an unsaved change
+    pause_for(500ms);
+    server_.stop();
+    EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
+    EXPECT_TRUE(fs::exists(dir + "/untitled-recovered.kvx")) << read_file(dir + "/program.log");
 }
 
 TEST_F(Xvfb, ClosingTheEditorsWindowEndsItWithStatusZero) {
