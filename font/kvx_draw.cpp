@@ -38,10 +38,9 @@ bool walkable(const KVX_Font& f, int c) {
            (f.h.bits_per_pixel == 1 || f.h.bits_per_pixel == 8);
 }
 
-// A step of a row: up to 56 pixels as a mask of their ink, the first pixel
-// in bit 63. The low 8 bits of a mask stay clear, so that a 1-bit step is one
-// 8-byte load whatever bit it starts at, and every run of ink ends inside
-// the word.
+// A step of a 1-bit row: up to 56 pixels as a mask of their ink, the first
+// pixel in bit 63, the low 8 bits clear, so that a step is one 8-byte load
+// whatever bit it starts at.
 constexpr int step = 56;
 
 uint64_t top_bits(int n) { return ~uint64_t{0} << (64 - n); }
