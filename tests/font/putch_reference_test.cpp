@@ -1,6 +1,6 @@
 // Putch against the plain reference drawer: every loop of the drawer is
 // held to the rule pixel by pixel over widths and heights on both sides of
-// each step it takes (8, 16, 32, 64 pixels), both depths, both settings, and
+// each step it takes (8, 16, 32, 56, 64 pixels), both depths, both settings, and
 // places wholly inside, across each edge, around the first and last byte of
 // the frame and wholly outside, with guard bytes on both sides of the frame.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int WIDTHS[] = {1, 3, 5, 7, 8, 9, 11, 12, 15, 16, 17, 24, 32, 33, 48, 64, 255};
+constexpr int WIDTHS[] = {1, 3, 5, 7, 8, 9, 11, 12, 15, 16, 17, 24, 32, 33, 48, 56, 57, 64, 255};
 constexpr int HEIGHTS[] = {1, 7, 8, 9, 16, 22, 32, 48};
 constexpr uint8_t CLEAR = 7;
 
