@@ -7,7 +7,7 @@
 #include "bench_paths.h"
 
 int main(int argc, char** argv) {
-    for (const bench_path& p : BENCH_PATHS()) {
+    for (const bench_path& p : bench_paths()) {
         benchmark::RegisterBenchmark(p.name.c_str(), [&p](benchmark::State& state) {
             p.setup();
             p.run();  // warm: tables, files in the page cache, first-use costs

@@ -28,7 +28,7 @@
 
 namespace {
 
-uint8_t* const SCREEN = PC_VGA_MEMORY;
+uint8_t* const bench_screen = PC_VGA_MEMORY;
 
 // A colour that changes from run to run, so no run repeats its predecessor's bytes.
 uint8_t next_colour() {
@@ -287,19 +287,19 @@ void store_runs(const run_list& r) {
     if (r.fill) {
         // Lone pixels one constant store each, longer runs one fill each.
         const uint8_t colour = r.colour;
-        for (uint32_t at : r.singles) SCREEN[at] = colour;
-        for (const run_list::run& run : r.runs) floor_run<false>(SCREEN + run.at, nullptr, run.len, value8);
+        for (uint32_t at : r.singles) bench_screen[at] = colour;
+        for (const run_list::run& run : r.runs) floor_run<false>(bench_screen + run.at, nullptr, run.len, value8);
     } else {
         for (const run_list::run& run : r.runs)
-            floor_run<true>(SCREEN + run.at, r.bytes.data() + run.from, run.len, value8);
+            floor_run<true>(bench_screen + run.at, r.bytes.data() + run.from, run.len, value8);
     }
 }
 
 // The frame a run makes from a cleared frame.
 std::vector<uint8_t> frame_after(const std::function<void()>& run) {
-    std::memset(SCREEN, 0, PC_FRAME_BYTES);
+    std::memset(bench_screen, 0, PC_FRAME_BYTES);
     run();
-    return std::vector<uint8_t>(SCREEN, SCREEN + PC_FRAME_BYTES);
+    return std::vector<uint8_t>(bench_screen, bench_screen + PC_FRAME_BYTES);
 }
 
 // Stops the benchmarks when a floor or a peer does not make its path's frame.
@@ -432,7 +432,7 @@ void add_frame_paths(std::vector<bench_path>& paths) {
                      }});
     paths.push_back({"frame/bar_whole", "frame", 1.0, [] {}, [] { BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, next_colour()); }});
     paths.push_back({"floor/memset_frame", "frame", 1.0, [] {},
-                     [] { std::memset(SCREEN, next_colour(), PC_FRAME_BYTES); }});
+                     [] { std::memset(bench_screen, next_colour(), PC_FRAME_BYTES); }});
     // Both copy the same double buffer, filled with a pattern.
     const auto fill_double_buffer = [] {
         if (DOUBLE_BUFFER == nullptr) INIT_DOUBLE_BUFFER();
@@ -441,7 +441,7 @@ void add_frame_paths(std::vector<bench_path>& paths) {
     };
     paths.push_back({"frame/show_double_buffer", "frame", 1.0, fill_double_buffer, [] { SHOW_DOUBLE_BUFFER(); }});
     paths.push_back({"floor/memcpy_frame", "frame", 1.0, fill_double_buffer,
-                     [] { std::memcpy(SCREEN, DOUBLE_BUFFER, PC_FRAME_BYTES); }});
+                     [] { std::memcpy(bench_screen, DOUBLE_BUFFER, PC_FRAME_BYTES); }});
 }
 
 // ---- pictures ----------------------------------------------------------------
@@ -591,8 +591,11 @@ void add_screen_paths(std::vector<bench_path>& paths) {
 
 }  // namespace
 
-const std::vector<bench_path>& BENCH_PATHS() {
+const std::vector<bench_path>& bench_paths() {
     static const std::vector<bench_path> paths = [] {
+        // Every font of the table at once, each with its cut fonts, is more
+        // than a DOS machine's heap: the benchmarks measure time, not room.
+        pc_memory_set_free(64u << 20);
         std::vector<bench_path> p;
         add_glyph_paths(p);
         add_string_paths(p);
@@ -604,12 +607,12 @@ const std::vector<bench_path>& BENCH_PATHS() {
     return paths;
 }
 
-const std::vector<bench_goal>& BENCH_GOALS() {
+const std::vector<bench_goal>& bench_goals() {
     static const std::vector<bench_goal> goals = [] {
         std::vector<bench_goal> g;
         // Every glyph workload within 1.5 times its floor (the aim is 1.2);
         // a clipped glyph within 1.5 times drawing its visible part alone.
-        for (const bench_path& p : BENCH_PATHS()) {
+        for (const bench_path& p : bench_paths()) {
             if (p.name.rfind("putch/", 0) != 0) continue;
             const std::string name = p.name.substr(6);
             g.push_back({p.name, "floor/" + name, 1.5});

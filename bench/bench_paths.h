@@ -27,5 +27,5 @@ struct bench_goal {
 // Every path, in the order of the table. Building it makes the fonts and
 // checks that the PCX pictures are there; a path whose input is missing is
 // left out, with a line on stderr.
-const std::vector<bench_path>& BENCH_PATHS();
-const std::vector<bench_goal>& BENCH_GOALS();
+const std::vector<bench_path>& bench_paths();
+const std::vector<bench_goal>& bench_goals();

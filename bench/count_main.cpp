@@ -24,12 +24,12 @@
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--list") == 0) {
-        for (const bench_path& p : BENCH_PATHS())
+        for (const bench_path& p : bench_paths())
             std::printf("%s %s %g\n", p.name.c_str(), p.unit.c_str(), p.units_per_run);
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--goals") == 0) {
-        for (const bench_goal& g : BENCH_GOALS())
+        for (const bench_goal& g : bench_goals())
             std::printf("%s %s %.17g\n", g.path.c_str(), g.against.empty() ? "-" : g.against.c_str(), g.limit);
         return 0;
     }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [runs] [name-substring] | --list | --goals\n", argv[0]);
         return 2;
     }
-    for (const bench_path& p : BENCH_PATHS()) {
+    for (const bench_path& p : bench_paths()) {
         if (p.name.find(only) == std::string::npos) continue;
         p.setup();
         p.run();

@@ -38,10 +38,9 @@ bool walkable(const KVX_Font& f, int c) {
            (f.h.bits_per_pixel == 1 || f.h.bits_per_pixel == 8);
 }
 
-// A step of a row: up to 56 pixels as a mask of their ink, the first pixel
-// in bit 63. The low 8 bits of a mask stay clear, so that a 1-bit step is one
-// 8-byte load whatever bit it starts at, and every run of ink ends inside
-// the word.
+// A step of a 1-bit row: up to 56 pixels as a mask of their ink, the first
+// pixel in bit 63, the low 8 bits clear, so that a step is one 8-byte load
+// whatever bit it starts at.
 constexpr int step = 56;
 
 uint64_t top_bits(int n) { return ~uint64_t{0} << (64 - n); }
@@ -120,12 +119,15 @@ struct row_band {
 // step's row in the band, its first column, its ink mask and its n pixels.
 template <typename Fn>
 inline void each_step(const row_band& b, Fn fn) {
-    const int last = (b.w - 1) / step * step;  // the column of a row's last step
-    const uint64_t whole = top_bits(step), rest = top_bits(b.w - last);
+    // Locals, not b's fields: a store into the target may alias anything.
+    const int rows = b.rows, w = b.w;
+    const uint8_t* const src = b.src;
+    const int last = (w - 1) / step * step;  // the column of a row's last step
+    const uint64_t whole = top_bits(step), rest = top_bits(w - last);
     uint64_t q = b.q;
-    for (int row = 0; row < b.rows; ++row, q += static_cast<uint64_t>(b.w)) {
-        for (int col = 0; col < last; col += step) fn(row, col, ink_of_step(b.src, q + col, whole), step);
-        fn(row, last, ink_of_step(b.src, q + last, rest), b.w - last);
+    for (int row = 0; row < rows; ++row, q += static_cast<uint64_t>(w)) {
+        for (int col = 0; col < last; col += step) fn(row, col, ink_of_step(src, q + col, whole), step);
+        fn(row, last, ink_of_step(src, q + last, rest), w - last);
     }
 }
 
@@ -161,8 +163,9 @@ inline void with_room(const row_band& b, const uint8_t* end, Walk walk) {
 // and bg where they are clear; a step's last n < 8 in stores of 4, 2 and 1.
 void spread_rows(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
-    each_step(b, [&](int row, int col, uint64_t bits, int n) {
-        uint8_t* to = b.dst + row * PC_SCREEN_W + col;
+    uint8_t* const dst = b.dst;
+    each_step(b, [dst, bg8, mix8](int row, int col, uint64_t bits, int n) {
+        uint8_t* to = dst + row * PC_SCREEN_W + col;
         int k = 0;
         for (; k + 8 <= n; k += 8, bits <<= 8) {
             const uint64_t pixels = bg8 ^ (spread.ink[bits >> 56] & mix8);
@@ -201,10 +204,10 @@ inline void put_ink_8(uint8_t* to, unsigned bits, uint8_t fg) {
 template <bool Opaque>
 void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
-    const int bytes = b.w / 8;
+    const int bytes = b.w / 8, rows = b.rows;
     const uint8_t* src = b.src + (b.q >> 3);
     uint8_t* dst = b.dst;
-    for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W) {
+    for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W) {
         for (int k = 0; k < bytes; ++k, ++src) {
             if (Opaque) {
                 const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
@@ -216,44 +219,53 @@ void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     }
 }
 
-// Bit k of eight 8-pixel rows loaded as one little-endian word (row r in
-// byte r, its first pixel under 80h): the pixel's place in the target.
-constexpr auto rows_of_8 = [] {
+// Narrow 1-bit rows lie next to each other in the block, so one step
+// holds several: 56 / w rows of w pixels. For each width up to 28, the place
+// in the target of bit i of such a step, pixel k = 63 - i from its first:
+// row k / w, column k % w (bits 0-7 hold no pixel).
+constexpr int narrow = 28;
+constexpr auto rows_in_step = [] {
     struct table {
-        uint16_t offset[64];
+        uint16_t at[narrow + 1][64];
     } t{};
-    for (unsigned k = 0; k < 64; ++k) t.offset[k] = static_cast<uint16_t>((k / 8) * PC_SCREEN_W + 7 - k % 8);
+    for (int w = 1; w <= narrow; ++w)
+        for (int i = 0; i < 64; ++i)
+            t.at[w][i] = static_cast<uint16_t>(((63 - i) / w) * PC_SCREEN_W + (63 - i) % w);
     return t;
 }();
 
-// Transparent 1-bit rows of 8 pixels: eight rows at a time as one word, a
-// store of fg for each set bit, so the loop leaves once per eight rows.
-void eight_rows(const row_band& b, uint8_t fg) {
-    const uint8_t* src = b.src + (b.q >> 3);
+// Transparent 1-bit rows up to 28 wide: several rows a step, a store of fg
+// for each set bit at its place from the table, so the loop leaves once per
+// step rather than once per row.
+void rows_per_step(const row_band& b, uint8_t fg) {
+    const int w = b.w, per_step = step / w;
+    const uint16_t* at = rows_in_step.at[w];
+    const uint8_t* const src = b.src;
     uint8_t* dst = b.dst;
-    for (int left = b.rows; left > 0; left -= 8, src += 8, dst += 8 * PC_SCREEN_W) {
-        uint64_t ink = 0;
-        if (left >= 8) {
-            ink = little_endian_64(src);
-        } else {
-            for (int r = 0; r < left; ++r) ink |= uint64_t{src[r]} << (8 * r);
-        }
-        for (; ink != 0; ink &= ink - 1) dst[rows_of_8.offset[__builtin_ctzll(ink)]] = fg;
+    uint64_t q = b.q;
+    for (int left = b.rows; left > 0; left -= per_step) {
+        const int rows = left < per_step ? left : per_step;
+        uint64_t ink = ink_of_step(src, q, top_bits(rows * w));
+        for (; ink != 0; ink &= ink - 1) dst[at[__builtin_ctzll(ink)]] = fg;
+        q += static_cast<uint64_t>(rows * w);
+        dst += rows * PC_SCREEN_W;
     }
 }
 
 // Opaque 8-bit rows: each row one copy.
 void copy_rows(const row_band& b) {
+    const int rows = b.rows, w = b.w;
     const uint8_t* src = b.src + b.q;
     uint8_t* dst = b.dst;
-    for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W, src += b.w) copy_run(dst, src, b.w);
+    for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W, src += w) copy_run(dst, src, w);
 }
 
 // Transparent 1-bit rows of any other width: a store of fg for each set bit
 // of a step.
 void ink_pixels_1bit(const row_band& b, uint8_t fg) {
-    each_step(b, [&](int row, int col, uint64_t ink, int) {
-        uint8_t* to = b.dst + row * PC_SCREEN_W + col;
+    uint8_t* const dst = b.dst;
+    each_step(b, [dst, fg](int row, int col, uint64_t ink, int) {
+        uint8_t* to = dst + row * PC_SCREEN_W + col;
         for (; ink != 0; ink &= ink - 1) to[63 - __builtin_ctzll(ink)] = fg;
     });
 }
@@ -263,13 +275,14 @@ void ink_pixels_1bit(const row_band& b, uint8_t fg) {
 void ink_groups_8bit(const row_band& b, uint8_t clear) {
     const uint64_t clear8 = clear * ones8;
     // The bytes of a row's last eight that belong to it (bit 7 of each).
-    const uint64_t last = b.w % 8 == 0 ? high7 : high7 >> (8 * (8 - b.w % 8));
+    const int rows = b.rows, w = b.w;
+    const uint64_t last = w % 8 == 0 ? high7 : high7 >> (8 * (8 - w % 8));
     const uint8_t* row_src = b.src + b.q;
     uint8_t* dst = b.dst;
-    for (int row = 0; row < b.rows; ++row, dst += PC_SCREEN_W, row_src += b.w) {
-        for (int col = 0; col < b.w; col += 8) {
+    for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W, row_src += w) {
+        for (int col = 0; col < w; col += 8) {
             const uint8_t* from = row_src + col;
-            uint64_t set = ink_bytes(from, clear8) & (col + 8 <= b.w ? high7 : last);
+            uint64_t set = ink_bytes(from, clear8) & (col + 8 <= w ? high7 : last);
             if (set == high7) {
                 std::memcpy(dst + col, from, 8);
             } else {
@@ -302,7 +315,7 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
 //   the row across index 0 or 63999        edge_row: pixel by pixel
 //   every other row, by depth, setting and width:
-//     1 bit, transparent, 8 wide           eight_rows: 8 rows a word, a store per ink pixel
+//     1 bit, transparent, up to 28 wide    rows_per_step: 56 / w rows a step, a store per ink pixel
 //     1 bit, w a multiple of 8             whole_bytes: a byte of the glyph at a time,
 //                                            opaque one store, transparent put_ink_8
 //     1 bit, opaque, any other w           spread_rows: 8 pixels a store
@@ -337,8 +350,8 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
     const row_band b = {target + base + first * PC_SCREEN_W, f.character,
                         (uint64_t(c) * h + uint64_t(first)) * uint64_t(w), static_cast<int>(end - first), w};
     const uint8_t* block_end = f.character + kvx_glyph_block_bytes(f.h);
-    if (f.h.bits_per_pixel == 1 && w == 8 && transparent != 0) {
-        eight_rows(b, fg);
+    if (f.h.bits_per_pixel == 1 && w <= narrow && transparent != 0) {
+        with_room<1>(b, block_end, [&](const row_band& r) { rows_per_step(r, fg); });
     } else if (f.h.bits_per_pixel == 1 && w % 8 == 0) {
         transparent == 0 ? whole_bytes<true>(b, fg, bg) : whole_bytes<false>(b, fg, bg);
     } else if (f.h.bits_per_pixel == 1) {

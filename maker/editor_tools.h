@@ -66,7 +66,7 @@ private:
 // paint square is a stroke until its release: every grid cell on the line
 // between successive positions is painted (left FORECOLOR, right BACKCOLOR)
 // and shown at once; leaving the square ends it and the rest of the press
-// does nothing. Returns -1 when the buttons are not a stroke's (the design's
+// does nothing. Returns -1 when the buttons are not a stroke's (GET_TASK's own
 // button steps act), else whether the pass is finished.
 int editor_stroke_pass(int16_t from_x, int16_t from_y);
 // Whether a stroke is under way (a press from the paint square not released).

@@ -99,5 +99,9 @@ void pc_session_catch_signal(int signal_number);
 // machine calls it in every poll and wait; a host that loops inside a wait
 // calls it in each round.
 void pc_session_service();
+// The host can no longer show the program or hand it input (its display
+// went away): ends it at once as SIGHUP would, the terminate hook first.
+// Never returns.
+[[noreturn]] void pc_session_host_lost();
 // Everything back to the start (for tests).
 void pc_session_reset();

@@ -59,12 +59,23 @@ void pc_session_catch_signal(int signal_number) {
     sigaction(signal_number, &action, nullptr);
 }
 
-void pc_session_service() {
-    if (terminate_signal == 0 || terminating) return;
+namespace {
+[[noreturn]] void end_as_terminated() {
     terminating = true;
     ending = true;
     if (terminate_hook != nullptr) terminate_hook();
     dos::exit(0);
+}
+}  // namespace
+
+void pc_session_service() {
+    if (terminate_signal == 0 || terminating) return;
+    end_as_terminated();
+}
+
+void pc_session_host_lost() {
+    if (terminating) dos::exit(0);  // lost while the hook runs: it had its turn
+    end_as_terminated();
 }
 
 void pc_session_reset() {

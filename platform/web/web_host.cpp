@@ -130,9 +130,61 @@ void remember_shown(double ms) {
     s.valid = true;
 }
 
+// The text cells that differ from what the canvas shows, as a box of
+// cells (cols == 0: none): changed cells, blinking cells when the blink
+// turned, the cursor's cells old and new when it moved or blinked.
+struct cell_box {
+    int col = 0, row = 0, cols = 0, rows = 0;
+};
+cell_box changed_cells(bool blink_on) {
+    const shown_state& v = state().shown;
+    const int cur_col = pc_video_cursor()->col, cur_row = pc_video_cursor()->row;
+    const bool blink_turned = v.blink_on != blink_on;
+    const bool cursor_moved = v.cursor_col != cur_col || v.cursor_row != cur_row;
+    int c0 = PC_TEXT_COLS, c1 = -1, r0 = PC_TEXT_ROWS, r1 = -1;
+    auto take = [&](int col, int row) {
+        if (col < 0 || col >= PC_TEXT_COLS || row < 0 || row >= PC_TEXT_ROWS) return;
+        c0 = std::min(c0, col);
+        c1 = std::max(c1, col);
+        r0 = std::min(r0, row);
+        r1 = std::max(r1, row);
+    };
+    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
+        for (int col = 0; col < PC_TEXT_COLS; ++col) {
+            const pc_text_cell now = PC_TEXT_SCREEN[row][col], was = v.text[row][col];
+            if (now.ch != was.ch || now.attr != was.attr || (blink_turned && (now.attr & 0x80)))
+                take(col, row);
+        }
+    }
+    if (blink_turned || cursor_moved) {
+        take(v.cursor_col, v.cursor_row);
+        take(cur_col, cur_row);
+    }
+    if (c1 < c0) return {};
+    return {c0, r0, c1 - c0 + 1, r1 - r0 + 1};
+}
+
 void present(double ms) {
     web_state& s = state();
-    window_screen_image(&s.image, blink_on_at(ms));
+    const bool blink = blink_on_at(ms);
+    // The part of the picture drawn anew: in text mode on a text screen
+    // shown before, only the cells that changed (a blink is a few cells).
+    int px = 0, py = 0, pw = 0, ph = 0;
+    if (text_mode() && s.valid && s.shown.mode == pc_video_mode() &&
+        s.image.width == PC_TEXT_COLS * 8 && s.image.height == PC_TEXT_ROWS * 16) {
+        const cell_box box = changed_cells(blink);
+        if (box.cols > 0) {
+            pc_render_text_cells(&s.image, 16, blink, box.col, box.row, box.cols, box.rows);
+            px = box.col * 8;
+            py = box.row * 16;
+            pw = box.cols * 8;
+            ph = box.rows * 16;
+        }
+    } else {
+        window_screen_image(&s.image, blink);
+        pw = s.image.width;
+        ph = s.image.height;
+    }
     const int width = s.image.width, height = s.image.height;
     const bool same_size = width == s.rgba_width && height == s.rgba_height;
     s.rgba.resize(size_t(width) * height * 4);
@@ -140,10 +192,10 @@ void present(double ms) {
     // moved pointer is a few cells, not the whole picture.
     int x0 = same_size ? width : 0, x1 = same_size ? -1 : width - 1;
     int y0 = same_size ? height : 0, y1 = same_size ? -1 : height - 1;
-    const uint8_t* from = s.image.rgb.data();
-    uint8_t* to = s.rgba.data();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x, from += 3, to += 4) {
+    for (int y = py; y < py + ph; ++y) {
+        const uint8_t* from = &s.image.rgb[(size_t(y) * width + px) * 3];
+        uint8_t* to = &s.rgba[(size_t(y) * width + px) * 4];
+        for (int x = px; x < px + pw; ++x, from += 3, to += 4) {
             if (to[0] == from[0] && to[1] == from[1] && to[2] == from[2] && to[3] == 255) continue;
             to[0] = from[0];
             to[1] = from[1];
@@ -381,6 +433,25 @@ void web_host_ended(int status) {
     if (screen_changed(now_ms())) present(now_ms());
     web_mouse_wanted(0);
     web_tell_ended(status);
+}
+
+// For the tests: the whole screen drawn at once as the canvas shows it now
+// (the blink phase shown last), width x height RGBA pixels, to compare with
+// the canvas its part-by-part presents built.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_whole_picture(int* width, int* height) {
+    static pc_rgb_image image;
+    static std::vector<uint8_t> rgba;
+    window_screen_image(&image, state().shown.blink_on);
+    rgba.resize(size_t(image.width) * image.height * 4);
+    for (size_t i = 0, n = size_t(image.width) * image.height; i < n; ++i) {
+        rgba[i * 4] = image.rgb[i * 3];
+        rgba[i * 4 + 1] = image.rgb[i * 3 + 1];
+        rgba[i * 4 + 2] = image.rgb[i * 3 + 2];
+        rgba[i * 4 + 3] = 255;
+    }
+    *width = image.width;
+    *height = image.height;
+    return rgba.data();
 }
 
 uint64_t web_host_presents() {

@@ -118,8 +118,10 @@ Module.kvx = (() => {
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const stage = document.getElementById('stage');
-    const width = stage.clientWidth * ratio;
-    const height = (window.innerHeight - stage.getBoundingClientRect().top - 12) * ratio;
+    const full = document.fullscreenElement === stage;
+    const width = (full ? window.innerWidth : stage.clientWidth) * ratio;
+    const height = (full ? window.innerHeight
+                         : window.innerHeight - stage.getBoundingClientRect().top - 12) * ratio;
     let kx = 1, ky = 1;
     for (let x = 2; ; ++x) {
       const y = Math.floor((x * 12 + 5) / 10);
@@ -132,6 +134,7 @@ Module.kvx = (() => {
     kvx.scale = [kx, ky];
   }
   window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
   fit();
 
   // The pointer is the program's while it wants the mouse and the user has
@@ -199,22 +202,26 @@ Module.kvx = (() => {
     const isCtrl = e.code === 'ControlLeft' || e.code === 'ControlRight';
     const isAlt = e.code === 'AltLeft' || e.code === 'AltRight';
     e.preventDefault();
-    if ((isCtrl && e.altKey) || (isAlt && e.ctrlKey)) {
+    if (((isCtrl && e.altKey) || (isAlt && e.ctrlKey)) && !e.getModifierState('AltGraph')) {
       letGo();
       return;
     }
     if (e.code === 'Enter' && e.altKey) {
       if (e.repeat) return;
+      // The picture's stage, not the canvas: the canvas keeps its whole
+      // scale and 4:3 rule, centred on black.
       if (document.fullscreenElement) {
         document.exitFullscreen();
       } else {
-        canvas.requestFullscreen().catch(() => {});
+        document.getElementById('stage').requestFullscreen().catch(() => {});
       }
       return;
     }
     const usage = KVX_USAGES[e.code];
     if (usage === undefined) return;
-    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+    // AltGr (which some systems report as Ctrl+Alt) types a character.
+    const altGr = e.getModifierState && e.getModifierState('AltGraph');
+    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey && !altGr ? 2 : 0) | (e.altKey && !altGr ? 4 : 0) |
                  (e.getModifierState && e.getModifierState('NumLock') ? 8 : 0);
     const letter = /^[a-zA-Z]$/.test(e.key) ? e.key.toLowerCase().charCodeAt(0) : 0;
     const chars = Array.from(e.key);

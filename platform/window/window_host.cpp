@@ -86,6 +86,7 @@ bool window_open(const window_options& options, std::string* error) {
     s.shown_title = options.title;
     s.open = true;
     pc_set_host(&window_host);
+    window_watch_display();
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) pc_session_catch_signal(signal_number);
     static bool registered = false;
     if (!registered) {
@@ -101,6 +102,7 @@ void window_close() {
     if (!s.open) return;
     s.open = false;
     if (pc_get_host() == &window_host) pc_set_host(nullptr);
+    if (s.display_lost) return;  // SDL would wait on the dead connection
     if (s.captured) SDL_SetRelativeMouseMode(SDL_FALSE);
     s.captured = false;
     window_release_canvas();
@@ -111,7 +113,7 @@ void window_close() {
 
 void window_linger(int status) {
     window_state& s = window_st();
-    if (!s.open || s.quitting || pc_session_ending() || !text_left_on_screen()) return;
+    if (!s.open || s.quitting || s.display_lost || pc_session_ending() || !text_left_on_screen()) return;
     s.ending_status = status;
     const std::string title = s.options.title + " - ended: press a key to close";
     SDL_SetWindowTitle(s.window, title.c_str());

@@ -34,6 +34,7 @@ struct window_shown {
 struct window_state {
     bool open = false;
     bool quitting = false;   // the program is ending from the window
+    bool display_lost = false;  // the X server went away: nothing more to ask of SDL
     int ending_status = -1;  // the program's status while its last screen stays
     window_options options;
     SDL_Window* window = nullptr;
@@ -67,6 +68,10 @@ struct window_state {
 };
 
 window_state& window_st();
+
+// Opening and closing: when the window is on X11, a lost connection to the
+// X server ends the program as a hangup does (window_x11.cpp).
+void window_watch_display();
 
 // Presenting and pacing.
 double window_now_ms();

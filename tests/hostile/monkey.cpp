@@ -12,7 +12,8 @@
 //   - the cursor lies in 0-320 x 0-200, the colours in 0-255;
 //   - the far heap holds the three fonts' blocks and nothing more;
 //   - every file that changed is a font that loads back equal to FONT;
-//   - undo and then redo give back the same font.
+//   - undo and then redo give back the same font;
+//   - a task that ends the editor with unsaved changes asked about them.
 // Each session ends with a tail of input that brings the editor back from
 // any dialog and quits; a session that runs out of input first is a fault.
 //
@@ -87,8 +88,8 @@ uint64_t tasks = 0;
 uint64_t saves_checked = 0;   // changed files loaded back and compared
 uint64_t limited_sessions = 0, ended_sessions = 0;
 
-// The program ended through dos::exit (no picture buffer, Part of the
-// design): the status, thrown from the host's shutdown.
+// The program ended through dos::exit (no picture buffer) or the host's
+// close: the status, thrown from the host's shutdown.
 struct program_ended {
     int status;
 };
@@ -304,7 +305,7 @@ struct session_script {
     }
 };
 
-// The design's command keys, then the tools': undo, redo, copy, paste,
+// The command keys of the first editor, then the tools': undo, redo, copy, paste,
 // invert, mirror both ways, the character map.
 const char COMMAND_KEYS[] = "-_+=[]{},.<>789123/?hHsSlLdDfFnNtTgGpPrR\x1a\x1a\x19\x03\x16iImMwWcC";
 const uint8_t EXTENDED[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86,
@@ -601,6 +602,28 @@ void RESET_EDITOR() {
 
 void shutdown_throws(int status) { throw program_ended{status}; }
 
+// Whether the question that unsaved changes bring stood on the text screen
+// since this was last cleared: seen while the editor polled or waited for
+// input, or still there after a task (answered from keys typed ahead, the
+// question's screen is the last one the task showed before it ended).
+bool asked_about_changes = false;
+void (*machine_pump)(int) = nullptr;
+
+bool question_on_text_screen() {
+    static const char question[] = "The font has changes that are not saved.";
+    for (const auto& row : PC_TEXT_SCREEN) {
+        std::string text;
+        for (const pc_text_cell& cell : row) text += static_cast<char>(cell.ch);
+        if (text.find(question) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void pump_watching_for_the_question(int wait) {
+    if (pc_video_mode() == 0x03 && question_on_text_screen()) asked_about_changes = true;
+    if (machine_pump != nullptr) machine_pump(wait);
+}
+
 // Runs the editor on one script, checking after every task: MAIN's steps,
 // with the checks between the iterations of its loop; some sessions run
 // MAIN itself and are checked when it returns.
@@ -613,6 +636,8 @@ void RUN_EDITOR(const headless_script& script, bool through_main) {
     static pc_host host;
     host = *pc_get_host();
     host.shutdown = shutdown_throws;
+    machine_pump = host.pump;
+    host.pump = pump_watching_for_the_question;
     pc_set_host(&host);
     saved_is_current = !through_main;
     try {
@@ -624,9 +649,12 @@ void RUN_EDITOR(const headless_script& script, bool through_main) {
             editor_open();
             CHECK_EDITOR("at the start");
             while (DONE == 0) {
+                asked_about_changes = false;
                 editor_step();
                 ++tasks;
                 CHECK_EDITOR("after a task");
+                if (DONE != 0 && editor_font_changed() && !asked_about_changes && !question_on_text_screen())
+                    fault("the editor ended with unsaved changes and did not ask about them");
             }
             editor_close();
         }

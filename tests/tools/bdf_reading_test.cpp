@@ -16,7 +16,7 @@ conv_font read_bdf(const std::string& text, std::string* error) {
     conv_options options;
     conv_font font;
     const std::vector<uint8_t> bytes(text.begin(), text.end());
-    if (!BDF_READ(bytes, &options, &font, error)) font.count = -1;
+    if (!conv_bdf_read(bytes, &options, &font, error)) font.count = -1;
     return font;
 }
 
@@ -94,7 +94,7 @@ TEST(BdfPlainSpelling, HoldsTheGlyphsAsDrawn) {
         }
     }
     std::vector<int> advances;
-    ASSERT_TRUE(CONV_ADVANCES(f, &advances, &error)) << error;
+    ASSERT_TRUE(conv_advances(f, &advances, &error)) << error;
     EXPECT_EQ(advances[65], 6);
     EXPECT_EQ(advances[66], 4);
 }

@@ -125,6 +125,24 @@ function samePixels(actual, expectedPng, what) {
   }
 }
 
+// Whether the canvas, built by presents of the parts that changed, equals
+// the whole screen drawn at once.
+async function wholeEqualsParts(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const shown = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const sizes = Module._malloc(8);
+    const p = Module._web_whole_picture(sizes, sizes + 4);
+    const w = HEAP32[sizes >> 2], h = HEAP32[(sizes >> 2) + 1];
+    Module._free(sizes);
+    if (w !== c.width || h !== c.height) return `${w}x${h} drawn, ${c.width}x${c.height} shown`;
+    for (let i = 0; i < w * h * 4; ++i) {
+      if (HEAPU8[p + i] !== shown[i]) return `differs at pixel (${(i >> 2) % w}, ${Math.floor((i >> 2) / w)})`;
+    }
+    return 'equal';
+  });
+}
+
 async function readFile(page, name) {
   const data = await page.evaluate((n) => {
     const d = FS.readFile('/kvx/' + n);
@@ -189,9 +207,12 @@ test('the editor paints under the pointer, saves the headless bytes, keeps them 
   await page.keyboard.press('s');
   await settle(page);
   await page.keyboard.type('out.kvx');
+  await settle(page);
+  // The prompt in text mode, typed into cell by cell and blinking.
+  await page.waitForTimeout(300);
+  assert.equal(await wholeEqualsParts(page), 'equal', 'the text screen');
   await page.keyboard.press('Enter');
   await settle(page);
-  await page.screenshot({path: '/tmp/web_saved.png'});
   await page.waitForFunction(() => !Module.kvx.syncPending);
 
   const dir = headless('kvxmaker',
@@ -243,5 +264,15 @@ test('a font brought in through the page loads in the editor', {skip: skip || fa
     return b ? Array.from(b) : null;
   });
   assert.ok(out && Buffer.from(out).equals(font), 'the font taken out');
+
+  // The grey keys step the colour's components (End red, Down green,
+  // PgDn blue) as the window's tables give their codes.
+  for (const key of ['End', 'ArrowDown', 'PageDown', 'PageDown']) {
+    await page.keyboard.press(key);
+    await settle(page);
+  }
+  const stepped = headless('kvxmaker', 'key Space\nkey l\nline mine.kvx\nkey End\nkey Down\n' +
+                           'key PgDn\nkey PgDn\nmark stepped\n', {'mine.kvx': font});
+  samePixels(await canvasOf(page), path.join(stepped, 'snapshots/stepped.png'), 'the stepped colour');
   await context.close();
 });

@@ -31,6 +31,10 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// How long a step may take before it counts as never: long enough for a
+// machine busy with a whole parallel test run, spent only when a step fails.
+constexpr std::chrono::seconds patience = 30s;
+
 namespace {
 
 bool have_tool(const std::string& tool) {
@@ -66,11 +70,14 @@ public:
         display_ = ":" + number;
         return true;
     }
-    ~xvfb() {
+    ~xvfb() { stop(); }
+    // The server goes away, as when an X session ends under its programs.
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
     const std::string& display() const { return display_; }
 
@@ -92,9 +99,15 @@ std::string x_run(const std::string& display, const std::string& command) {
 }
 
 // A program started in `dir` on the display, its output in dir/program.log.
+// Programs started and not yet seen to end: whatever a failed check leaves
+// running is killed when its test ends.
+std::vector<pid_t> started_programs;
+
 pid_t start_program(const std::string& program, const std::string& dir, const std::string& display) {
     pid_t pid = fork();
     if (pid == 0) {
+        // Nothing of the test run's open files (a lock, a pipe) goes along.
+        ::close_range(3, ~0U, 0);
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
@@ -108,6 +121,7 @@ pid_t start_program(const std::string& program, const std::string& dir, const st
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (pid > 0) started_programs.push_back(pid);
     return pid;
 }
 
@@ -228,6 +242,15 @@ protected:
         if (!fs::exists(KVX_SHARE_PATH("naples.kvx"))) GTEST_SKIP() << "naples.kvx is not in the share folder";
         if (!server_.start()) GTEST_SKIP() << "Xvfb did not start";
     }
+    void TearDown() override {
+        for (pid_t pid : started_programs) {
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        started_programs.clear();
+    }
 
     // The program's window, found by its title and given the keyboard.
     std::string window_of(const std::string& title) {
@@ -238,7 +261,7 @@ protected:
                 if (id.find('\n') != std::string::npos) id.erase(id.find('\n'));
                 return !id.empty();
             },
-            10s);
+            patience);
         if (!id.empty()) x_run(server_.display(), "xdotool windowfocus --sync " + id);
         return id;
     }
@@ -261,14 +284,14 @@ TEST_F(Xvfb, DemoShowsHelloWorldInTheShippedFontAndEndsOnAKey) {
     pc_rgb_image shown;
     EXPECT_TRUE(eventually([&] { return capture(server_.display(), id, dir + "/window.png", &shown) &&
                                         WINDOW_PICTURE_IS(shown, frame); },
-                           5s));
+                           patience));
     EXPECT_TRUE(WINDOW_PICTURE_IS(shown, frame));
     EXPECT_EQ(shown.width, 1280);  // the first size on a 1600x1200 screen
     EXPECT_EQ(shown.height, 1000);
 
     std::printf("idle CPU of kvxtest waiting for a key: %.2f%% of a core\n", idle_cpu_percent(pid));
     xdotool("key a");
-    EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
+    EXPECT_EQ(wait_for_exit(pid, patience), 0) << read_file(dir + "/program.log");
 }
 
 TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
@@ -290,7 +313,7 @@ TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
     const std::string id = window_of("KVXMAKER");
     ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
     xdotool("key Return");  // past the opening screen
-    ASSERT_TRUE(eventually([&] { return title_of(id).find("releases the mouse") != std::string::npos; }, 10s))
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("releases the mouse") != std::string::npos; }, patience))
         << "the editor's window never took the pointer: " << title_of(id);
 
     std::printf("idle CPU of kvxmaker in its editing loop: %.2f%% of a core\n", idle_cpu_percent(pid));
@@ -311,11 +334,25 @@ TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
     pause_for(500ms);
     xdotool("key q");
     // The closing text stays until a key.
-    EXPECT_TRUE(eventually([&] { return title_of(id).find("press a key") != std::string::npos; }, 10s))
+    EXPECT_TRUE(eventually([&] { return title_of(id).find("press a key") != std::string::npos; }, patience))
         << title_of(id);
     xdotool("key Return");
-    EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
+    EXPECT_EQ(wait_for_exit(pid, patience), 0) << read_file(dir + "/program.log");
     EXPECT_EQ(read_file(dir + "/mine.kvx"), expected) << "the window's editor saved another font";
+}
+
+TEST_F(Xvfb, EditorWhoseDisplayGoesAwayKeepsItsUnsavedFontAndEnds) {
+    const std::string dir = folder_with_shipped_files("xvfb-editor-display-lost");
+    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
+    const std::string id = window_of("KVXMAKER");
+    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
+    xdotool("key Return");
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, patience));
+    xdotool("key i");  // invert the glyph: an unsaved change
+    pause_for(500ms);
+    server_.stop();
+    EXPECT_EQ(wait_for_exit(pid, patience), 0) << read_file(dir + "/program.log");
+    EXPECT_TRUE(fs::exists(dir + "/untitled-recovered.kvx")) << read_file(dir + "/program.log");
 }
 
 TEST_F(Xvfb, ClosingTheEditorsWindowEndsItWithStatusZero) {
@@ -324,10 +361,10 @@ TEST_F(Xvfb, ClosingTheEditorsWindowEndsItWithStatusZero) {
     const std::string id = window_of("KVXMAKER");
     ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
     xdotool("key Return");
-    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, 10s));
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, patience));
     // What a window manager sends when the close button is pressed.
     ASSERT_EQ(std::system(("'" + std::string(X_CLOSE_PROGRAM) + "' " + server_.display() + " " + id).c_str()), 0);
-    EXPECT_EQ(wait_for_exit(pid, 10s), 0) << read_file(dir + "/program.log");
+    EXPECT_EQ(wait_for_exit(pid, patience), 0) << read_file(dir + "/program.log");
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ std::string quoted(std::string_view rest) {
 
 }  // namespace
 
-bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     bdf_lines in(bytes);
     bool started = false, ended = false, in_props = false, in_char = false, chosen = false;
     std::string registry, encoding, kvx_page;
@@ -265,20 +265,20 @@ bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
                                                   : "no glyphs with encodings 0-32766");
     }
     int baseline = 0;
-    if (!CONV_PLACE(glyphs, int(kvx_spacing), out, &baseline, &why)) return fail(error, 0, why);
+    if (!conv_place(glyphs, int(kvx_spacing), out, &baseline, &why)) return fail(error, 0, why);
     options->cell_descent = out->height - baseline;
     if (kvx_version >= 0) out->version = int(kvx_version);
     return true;
 }
 
-bool BDF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
+bool conv_bdf_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (font.bits_per_pixel != 1) return fail(error, 0, "BDF holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
     if (font.width < 1 || font.height < 1) return fail(error, 0, "BDF cannot hold glyphs with no pixels");
     if (font.count < 1) return fail(error, 0, "BDF cannot hold a font of no glyphs");
     conv_codepage page;
     if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
     std::vector<int> adv;
-    if (!CONV_ADVANCES(font, &adv, error)) return false;
+    if (!conv_advances(font, &adv, error)) return false;
     if (!conv_check_for_writer(font, "bdf", adv, page, options, error)) return false;
     std::vector<int> codes;
     for (int c = 0; c < font.count; ++c) {

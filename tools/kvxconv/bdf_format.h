@@ -38,5 +38,5 @@
 
 #include "conv_font.h"
 
-bool BDF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
-bool BDF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
+bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool conv_bdf_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);

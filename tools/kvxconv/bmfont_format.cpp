@@ -170,7 +170,7 @@ std::string folder_part(const std::string& path) {
 bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
     std::vector<int> advances;
-    if (!CONV_ADVANCES(font, &advances, error)) return false;
+    if (!conv_advances(font, &advances, error)) return false;
     conv_codepage code_page;
     if (!conv_codepage_for(*options, options->font_page, &code_page, error)) return false;
     if (!conv_check_for_writer(font, "bmfont", advances, code_page, options, error)) return false;
@@ -268,10 +268,10 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
 
     const std::string folder = folder_part(path);
     for (const auto& [name, png] : files) {
-        if (!CONV_WRITE_FILE(folder + name, png, error)) return false;
+        if (!conv_write_file(folder + name, png, error)) return false;
     }
     const std::string text = fnt.str();
-    return CONV_WRITE_FILE(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    return conv_write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 
 // ---- Reading ------------------------------------------------------------
@@ -391,7 +391,7 @@ bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path
     }
     std::vector<uint8_t> png;
     const std::string page_path = folder_part(path) + page_file;
-    if (!CONV_READ_FILE(page_path, &png, error)) return false;
+    if (!conv_read_file(page_path, &png, error)) return false;
     page_image page;
     if (!decode(png, &page, error)) return fail(error, page_path + ": " + *error);
 
@@ -422,7 +422,7 @@ bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path
         return fail(error, "the glyphs need a cell of " + std::to_string(cell_w) + "x" + std::to_string(cell_h) +
                                " pixels (a .kvx font holds 255 a side)");
     }
-    if (!CONV_PIXELS_FIT(cell_w, cell_h, by_code.rbegin()->first + 1, error)) return false;
+    if (!conv_pixels_fit(cell_w, cell_h, by_code.rbegin()->first + 1, error)) return false;
     conv_font f;
     const bool deep = page.channels == 1;
     int clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;

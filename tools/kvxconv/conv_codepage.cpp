@@ -392,7 +392,7 @@ bool conv_check_for_writer(const conv_font& font, const std::string& format, con
 int conv_writer_descent(const conv_font& font, const conv_options& options) {
     if (options.descent >= 0) return std::min(options.descent, font.height);
     if (options.cell_descent >= 0 && options.cell_descent <= font.height) return options.cell_descent;
-    return CONV_DESCENT(font, -1);
+    return conv_descent(font, -1);
 }
 
 namespace {
@@ -409,6 +409,6 @@ const conv_codepage& cp437() {
 
 }  // namespace
 
-int32_t CONV_CODE_TO_UNICODE(int code) { return cp437().char_of(code); }
+int32_t conv_code_to_unicode(int code) { return cp437().char_of(code); }
 
-int CONV_UNICODE_TO_CODE(int32_t unicode) { return unicode < 0 ? -1 : cp437().code_of(uint32_t(unicode)); }
+int conv_unicode_to_code(int32_t unicode) { return unicode < 0 ? -1 : cp437().code_of(uint32_t(unicode)); }

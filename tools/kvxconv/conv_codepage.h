@@ -107,6 +107,6 @@ int conv_writer_descent(const conv_font& font, const conv_options& options);
 // font's character map, the character map of a TrueType file written):
 // code c is character c of CP437. The code point of code 0-255, -1 for
 // other codes and codes the code page does not map.
-int32_t CONV_CODE_TO_UNICODE(int code);
+int32_t conv_code_to_unicode(int code);
 // The code of a code point; -1 when the code page has none for it.
-int CONV_UNICODE_TO_CODE(int32_t unicode);
+int conv_unicode_to_code(int32_t unicode);

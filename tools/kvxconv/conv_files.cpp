@@ -32,7 +32,7 @@ void make_room(std::vector<uint8_t>* v, size_t more) {
 
 }  // namespace
 
-bool CONV_GZIP_HEADER(const uint8_t* b, size_t n) {
+bool conv_gzip_header(const uint8_t* b, size_t n) {
     // ID1 ID2 CM FLG MTIME(4) XFL OS, then what FLG names: FEXTRA (a
     // length and that many bytes), FNAME and FCOMMENT (each ended by a
     // zero), FHCRC (two bytes); then the deflate data and the trailer.
@@ -55,7 +55,7 @@ bool CONV_GZIP_HEADER(const uint8_t* b, size_t n) {
     return at <= n && n - at >= 8 + 2;  // an empty deflate block and the trailer at the least
 }
 
-bool CONV_GUNZIP(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std::string* error) {
+bool conv_gunzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std::string* error) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 16) != Z_OK) {
         *error = "cannot start gzip decoding";
@@ -66,7 +66,7 @@ bool CONV_GUNZIP(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std:
     size_t at = 0;  // where the member being read starts
     std::string why;
     while (why.empty()) {
-        if (!CONV_GZIP_HEADER(in.data() + at, in.size() - at)) {
+        if (!conv_gzip_header(in.data() + at, in.size() - at)) {
             why = at == 0 ? "no gzip data (no gzip header)" : "bytes after the gzip data that are no gzip member";
             break;
         }
@@ -111,7 +111,7 @@ bool CONV_GUNZIP(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std:
     return true;
 }
 
-bool CONV_READ_FILE(const std::string& path, std::vector<uint8_t>* bytes, std::string* error, bool* unpacked) {
+bool conv_read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* error, bool* unpacked) {
     if (unpacked != nullptr) *unpacked = false;
     errno = 0;
     std::FILE* f = pc_open_read(path.c_str(), "rb");
@@ -143,10 +143,10 @@ bool CONV_READ_FILE(const std::string& path, std::vector<uint8_t>* bytes, std::s
     // Gzip is known by its whole header and by unpacking whole; bytes that
     // only look like one (a ROM dump whose first glyph row is 1Fh 8Bh)
     // are taken as they are, unless the name says .gz.
-    if (CONV_GZIP_HEADER(data.data(), data.size()) || ends_with_gz(path)) {
+    if (conv_gzip_header(data.data(), data.size()) || ends_with_gz(path)) {
         std::vector<uint8_t> plain;
         std::string why;
-        if (CONV_GUNZIP(data, &plain, &why)) {
+        if (conv_gunzip(data, &plain, &why)) {
             data = std::move(plain);
             if (unpacked != nullptr) *unpacked = true;
         } else if (ends_with_gz(path) || why.find("64 MiB") != std::string::npos) {
@@ -158,12 +158,12 @@ bool CONV_READ_FILE(const std::string& path, std::vector<uint8_t>* bytes, std::s
     return true;
 }
 
-bool CONV_WRITE_FILE(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+bool conv_write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     pc_replacement r;
     errno = 0;
     std::FILE* f = pc_replace_begin(&r, path.c_str());
     if (f == nullptr) {
-        *error = "cannot create " + path + CONV_WRITE_REASON(path, errno);
+        *error = "cannot create " + path + conv_write_reason(path, errno);
         return false;
     }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
@@ -180,7 +180,7 @@ bool CONV_WRITE_FILE(const std::string& path, const std::vector<uint8_t>& bytes,
     return true;
 }
 
-std::string CONV_WRITE_REASON(const std::string& path, int err) {
+std::string conv_write_reason(const std::string& path, int err) {
     if (err != 0) return reason(err);
     // A target that exists but is no regular file is refused before any
     // call that sets errno.

@@ -12,17 +12,17 @@
 // or is named .gz and holds no whole gzip stream. A file whose bytes start
 // with a whole gzip header and unpack is unpacked (`unpacked`, when not
 // null, says so); one that only looks like gzip is taken as it is.
-bool CONV_READ_FILE(const std::string& path, std::vector<uint8_t>* bytes, std::string* error,
+bool conv_read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* error,
                     bool* unpacked = nullptr);
 // Whether the bytes start with a whole gzip member header (magic, method,
 // flags and the fields they name) with room for data and trailer after it.
-bool CONV_GZIP_HEADER(const uint8_t* bytes, size_t size);
+bool conv_gzip_header(const uint8_t* bytes, size_t size);
 // Every member of a gzip stream, one after another (zeros after the last
 // are padding); false on damaged data or more than 64 MiB unpacked.
-bool CONV_GUNZIP(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std::string* error);
+bool conv_gunzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std::string* error);
 // ": reason" for a failed write of `path` whose errno was `err` (or why
 // the target could not be taken when no call set errno); "" when unknown.
-std::string CONV_WRITE_REASON(const std::string& path, int err);
+std::string conv_write_reason(const std::string& path, int err);
 // Writes `bytes` as the file `path`; an existing file stays as it was
 // unless the new one is complete.
-bool CONV_WRITE_FILE(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
+bool conv_write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);

@@ -20,7 +20,7 @@ bool conv_fit_spacing(conv_font* font, const std::vector<int>& advances, std::st
         std::string why;
         // Ink widths are measured by the font core: a font it cannot hold
         // yet (one to be cut with --glyphs) keeps its advances as a table.
-        if (!CONV_ADVANCES(*font, &would, &why)) continue;
+        if (!conv_advances(*font, &would, &why)) continue;
         bool all = true;
         for (size_t c = 0; c < advances.size() && all; ++c) all = advances[c] < 0 || would[c] == advances[c];
         if (all) return true;

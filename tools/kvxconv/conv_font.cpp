@@ -5,7 +5,6 @@
 #include <map>
 
 #include "kvx_record.h"
-#include "pc_memory.h"
 
 void conv_font::reset(int w, int h, int bpp, int n) {
     width = w;
@@ -26,7 +25,7 @@ bool fail(std::string* error, const std::string& what) {
 
 }  // namespace
 
-bool CONV_PIXELS_FIT(int64_t width, int64_t height, int64_t count, std::string* error) {
+bool conv_pixels_fit(int64_t width, int64_t height, int64_t count, std::string* error) {
     if (width < 0 || height < 0 || count < 0) return fail(error, "a negative glyph size or count");
     if (width > 65536 || height > 65536 || count > 65536 || width * height * count > CONV_PIXEL_LIMIT) {
         return fail(error, std::to_string(count) + " glyphs of " + std::to_string(width) + "x" + std::to_string(height) +
@@ -35,7 +34,7 @@ bool CONV_PIXELS_FIT(int64_t width, int64_t height, int64_t count, std::string* 
     return true;
 }
 
-const char* CONV_SPACING_NAME(int spacing) {
+const char* conv_spacing_name(int spacing) {
     switch (spacing) {
         case Monospaced: return "Monospaced";
         case Mono_Script: return "Mono_Script";
@@ -46,7 +45,7 @@ const char* CONV_SPACING_NAME(int spacing) {
     }
 }
 
-bool CONV_FROM_LETTRA(Lettra& source, conv_font* out, std::string* error) {
+bool conv_from_lettra(Lettra& source, conv_font* out, std::string* error) {
     if (source.font.character == nullptr) return fail(error, "no font held");
     KVX_Font f{};
     source.Retrieve(&f);
@@ -61,8 +60,10 @@ bool CONV_FROM_LETTRA(Lettra& source, conv_font* out, std::string* error) {
         ok = fail(error, "a font of " + std::to_string(bpp) + " bits per pixel (only 1 and 8 are drawn)");
     } else {
         c.reset(f.h.width, f.h.height, bpp, f.h.character_num);
-        for (size_t p = 0; p < c.pixels.size(); ++p) {
-            c.pixels[p] = bpp == 8 ? f.character[p] : uint8_t((f.character[p / 8] >> (7 - p % 8)) & 1);
+        for (int code = 0; code < c.count; ++code) {
+            for (int row = 0; row < c.height; ++row) {
+                for (int col = 0; col < c.width; ++col) c.pixels[c.index(code, col, row)] = kvx_pixel_get(f, code, col, row);
+            }
         }
         if (f.k.kern == Font_Defined_Space && f.k.kern_string != nullptr) {
             c.advances.assign(f.k.kern_string, f.k.kern_string + f.h.character_num);
@@ -70,14 +71,12 @@ bool CONV_FROM_LETTRA(Lettra& source, conv_font* out, std::string* error) {
         c.color_offset = f.palette.color_offset;
         if (f.palette.color != nullptr) c.palette.assign(f.palette.color, f.palette.color + f.palette.color_num);
     }
-    if (f.k.kern == Font_Defined_Space) farfree(f.k.kern_string);
-    farfree(f.character);
-    farfree(f.palette.color);
+    kvx_record_free(&f);
     if (ok) *out = std::move(c);
     return ok;
 }
 
-bool CONV_TO_LETTRA(const conv_font& font, Lettra* target, std::string* error) {
+bool conv_to_lettra(const conv_font& font, Lettra* target, std::string* error) {
     const std::string size = std::to_string(font.width) + "x" + std::to_string(font.height);
     if (font.bits_per_pixel != 1 && font.bits_per_pixel != 8) return fail(error, "only 1- and 8-bit fonts are kept");
     if (font.width < 0 || font.height < 0 || font.width > 255 || font.height > 255) {
@@ -108,11 +107,10 @@ bool CONV_TO_LETTRA(const conv_font& font, Lettra* target, std::string* error) {
         return fail(error, "pixel count does not match the glyph size");
     }
     std::vector<uint8_t> block(size_t(kvx_glyph_block_bytes(f.h)), 0);
-    for (size_t p = 0; p < font.pixels.size(); ++p) {
-        if (font.bits_per_pixel == 8) {
-            block[p] = font.pixels[p];
-        } else if (font.pixels[p] != 0) {
-            block[p / 8] |= uint8_t(0x80 >> (p % 8));
+    f.character = block.data();
+    for (int code = 0; code < font.count; ++code) {
+        for (int row = 0; row < font.height; ++row) {
+            for (int col = 0; col < font.width; ++col) kvx_pixel_set(&f, code, col, row, font.pixel(code, col, row));
         }
     }
     std::vector<uint8_t> table;
@@ -137,7 +135,7 @@ bool CONV_TO_LETTRA(const conv_font& font, Lettra* target, std::string* error) {
     return true;
 }
 
-bool CONV_ADVANCES(const conv_font& font, std::vector<int>* advances, std::string* error) {
+bool conv_advances(const conv_font& font, std::vector<int>* advances, std::string* error) {
     advances->assign(size_t(std::max(font.count, 0)), 0);
     switch (font.spacing) {
         case Monospaced: std::fill(advances->begin(), advances->end(), font.width + 1); return true;
@@ -149,7 +147,7 @@ bool CONV_ADVANCES(const conv_font& font, std::vector<int>* advances, std::strin
         case Script:
         case Normal_Space: {
             Lettra measure(nullptr);
-            if (!CONV_TO_LETTRA(font, &measure, error)) return false;
+            if (!conv_to_lettra(font, &measure, error)) return false;
             for (int c = 0; c < font.count; ++c) {
                 (*advances)[size_t(c)] = measure.get_width(int16_t(c)) + (font.spacing == Normal_Space ? 1 : 0);
             }
@@ -159,11 +157,11 @@ bool CONV_ADVANCES(const conv_font& font, std::vector<int>* advances, std::strin
     }
 }
 
-bool CONV_SET_SPACING(conv_font* font, int spacing, std::string* error) {
+bool conv_set_spacing(conv_font* font, int spacing, std::string* error) {
     if (spacing < 0 || spacing > 4) return fail(error, "spacing option outside 0-4");
     if (spacing == Font_Defined_Space && font->spacing != Font_Defined_Space) {
         std::vector<int> now;
-        if (!CONV_ADVANCES(*font, &now, error)) return false;
+        if (!conv_advances(*font, &now, error)) return false;
         font->advances.clear();
         for (int a : now) font->advances.push_back(uint8_t(std::clamp(a, 0, 255)));
     } else if (spacing != Font_Defined_Space) {
@@ -173,7 +171,7 @@ bool CONV_SET_SPACING(conv_font* font, int spacing, std::string* error) {
     return true;
 }
 
-bool CONV_PLACE(const std::vector<placed_glyph>& glyphs, int preferred, conv_font* out, int* baseline,
+bool conv_place(const std::vector<placed_glyph>& glyphs, int preferred, conv_font* out, int* baseline,
                 std::string* error) {
     if (glyphs.empty()) return fail(error, "no glyphs");
     int min_x = 0, max_x = INT_MIN, min_y = INT_MAX, max_y = INT_MIN, top_code = -1;
@@ -202,7 +200,7 @@ bool CONV_PLACE(const std::vector<placed_glyph>& glyphs, int preferred, conv_fon
         return fail(error, "the glyphs need a cell of " + std::to_string(w) + "x" + std::to_string(h) +
                                " pixels (a .kvx font holds 255 a side)");
     }
-    if (!CONV_PIXELS_FIT(w, h, top_code + 1, error)) return false;
+    if (!conv_pixels_fit(w, h, top_code + 1, error)) return false;
     conv_font f;
     f.reset(int(w), int(h), 1, top_code + 1);
     f.present.assign(size_t(f.count), 0);
@@ -221,7 +219,7 @@ bool CONV_PLACE(const std::vector<placed_glyph>& glyphs, int preferred, conv_fon
         if (option < 0 || option > 3 || preferred == Font_Defined_Space) continue;
         f.spacing = option;
         std::vector<int> would;
-        if (!CONV_ADVANCES(f, &would, error)) return false;
+        if (!conv_advances(f, &would, error)) return false;
         bool all = true;
         for (const placed_glyph& g : glyphs) all = all && would[size_t(g.code)] == g.advance;
         if (all) {
@@ -236,7 +234,7 @@ bool CONV_PLACE(const std::vector<placed_glyph>& glyphs, int preferred, conv_fon
     return true;
 }
 
-int CONV_DESCENT(const conv_font& font, int given) {
+int conv_descent(const conv_font& font, int given) {
     if (given >= 0) return std::min(given, font.height);
     std::map<int, int> votes;  // lowest ink row -> glyphs
     for (int c = 0; c < font.count; ++c) {

@@ -79,19 +79,19 @@ constexpr int64_t CONV_PIXEL_LIMIT = int64_t(64) * 32767 * 8;
 inline constexpr char CONV_PIXEL_LIMIT_TEXT[] = "glyphs of more than 16 million pixels in all (no .kvx font holds a 64th of that)";
 // Whether `count` glyphs of `width` x `height` stay within that limit;
 // false with `error` set when they do not (checked before they are made).
-bool CONV_PIXELS_FIT(int64_t width, int64_t height, int64_t count, std::string* error);
+bool conv_pixels_fit(int64_t width, int64_t height, int64_t count, std::string* error);
 
 // The font held by a Lettra object, copied out.
-bool CONV_FROM_LETTRA(Lettra& source, conv_font* out, std::string* error);
+bool conv_from_lettra(Lettra& source, conv_font* out, std::string* error);
 // Builds the font into `target` through Create. False (target left as it
 // was) when the font is outside the .kvx format: a size beyond 255, more
 // than 32767 glyphs, a glyph block over 32767 bytes, a palette of more than
 // 255 entries, a depth other than 1 and 8.
-bool CONV_TO_LETTRA(const conv_font& font, Lettra* target, std::string* error);
+bool conv_to_lettra(const conv_font& font, Lettra* target, std::string* error);
 
 // The advance Putstr gives each glyph code 0..count-1, from the font core's
 // own measure (get_width) for options 2 and 3.
-bool CONV_ADVANCES(const conv_font& font, std::vector<int>* advances, std::string* error);
+bool conv_advances(const conv_font& font, std::vector<int>* advances, std::string* error);
 
 // A glyph as most formats hold it: its own raster, placed against the pen
 // position and the baseline.
@@ -115,17 +115,17 @@ struct placed_glyph {
 // glyph advance 0). A `preferred` option 0-4 that the file names (one this
 // tool wrote) is taken first when it gives the same advances. `baseline`
 // receives the cell row just below the baseline, when not null.
-bool CONV_PLACE(const std::vector<placed_glyph>& glyphs, int preferred, conv_font* out, int* baseline,
+bool conv_place(const std::vector<placed_glyph>& glyphs, int preferred, conv_font* out, int* baseline,
                 std::string* error);
 
 // Sets the spacing option of a 1- or 8-bit font while keeping its advances
 // where option 4 is asked for (the table becomes the advances it had).
-bool CONV_SET_SPACING(conv_font* font, int spacing, std::string* error);
+bool conv_set_spacing(conv_font* font, int spacing, std::string* error);
 
 // The rows below the baseline for writers that need one: `given` when it
 // is 0 or more, else the lowest ink row most common among the digits and
 // capitals (codes 48-57, 65-90) gives the baseline; 0 when there are none.
-int CONV_DESCENT(const conv_font& font, int given);
+int conv_descent(const conv_font& font, int given);
 
 // Names of the spacing options as the editor lists them.
-const char* CONV_SPACING_NAME(int spacing);
+const char* conv_spacing_name(int spacing);

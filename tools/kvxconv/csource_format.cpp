@@ -63,7 +63,7 @@ bool conv_csource_write(const conv_font& font, const conv_options* options, cons
     guard = "KVX_FONT_" + guard + "_H";
     s << "/* A .kvx font as C source, written by kvxconv: " << font.count << " glyphs of " << font.width << "x"
       << font.height << ", " << font.bits_per_pixel << " bit" << (font.bits_per_pixel == 1 ? "" : "s")
-      << " per pixel, spacing option " << font.spacing << " (" << CONV_SPACING_NAME(font.spacing) << "). */\n";
+      << " per pixel, spacing option " << font.spacing << " (" << conv_spacing_name(font.spacing) << "). */\n";
     s << "#ifndef " << guard << "\n#define " << guard << "\n\n";
     if (!options->layout) {
         s << "/* The bytes of the .kvx file; Lettra::Load(" << name << ", " << name

@@ -7,12 +7,12 @@
 #include "conv_files.h"
 #include "kvx_record.h"
 
-bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error) {
+bool conv_kvx_read_file(const std::string& path, conv_font* out, std::string* error) {
     // Read as every input is, so a gzip'd .kvx font is unpacked first and
     // never taken for a font as its packed bytes are.
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!CONV_READ_FILE(path, &bytes, &why)) {
+    if (!conv_read_file(path, &bytes, &why)) {
         *error = "cannot read " + path + " as a .kvx font (" + why + ")";
         return false;
     }
@@ -22,15 +22,15 @@ bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error) 
         *error = "cannot read " + path + " as a .kvx font (missing, unreadable, short or outside the format)";
         return false;
     }
-    return CONV_FROM_LETTRA(font, out, error);
+    return conv_from_lettra(font, out, error);
 }
 
-bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string* error) {
+bool conv_kvx_write_file(const conv_font& font, const std::string& path, std::string* error) {
     Lettra target(nullptr);
-    if (!CONV_TO_LETTRA(font, &target, error)) return false;
+    if (!conv_to_lettra(font, &target, error)) return false;
     errno = 0;
     if (target.Save(path.c_str()) == 0) {
-        *error = "cannot write " + path + CONV_WRITE_REASON(path, errno);
+        *error = "cannot write " + path + conv_write_reason(path, errno);
         return false;
     }
     return true;
@@ -38,7 +38,7 @@ bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string*
 
 bool conv_kvx_bytes(const conv_font& font, std::vector<uint8_t>* out, std::string* error) {
     Lettra held(nullptr);
-    if (!CONV_TO_LETTRA(font, &held, error)) return false;
+    if (!conv_to_lettra(font, &held, error)) return false;
     const KVX_Font& f = held.font;
     const auto count = uint16_t(f.h.character_num);
     std::vector<uint8_t> bytes = {f.h.version,       f.h.height, f.h.width, f.h.bits_per_pixel, uint8_t(count & 0xFF),

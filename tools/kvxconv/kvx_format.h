@@ -12,9 +12,9 @@
 // Reads `path` (unpacked first when gzip'd) and loads its bytes through the
 // font core; false when it cannot be read or the core refuses it (short,
 // outside the format).
-bool KVX_READ_FILE(const std::string& path, conv_font* out, std::string* error);
+bool conv_kvx_read_file(const std::string& path, conv_font* out, std::string* error);
 // Saves the font as `path`; an existing file is replaced only by a complete one.
-bool KVX_WRITE_FILE(const conv_font& font, const std::string& path, std::string* error);
+bool conv_kvx_write_file(const conv_font& font, const std::string& path, std::string* error);
 // The bytes of the .kvx file Save would write for the font (for formats
 // that carry a whole .kvx file inside them).
 bool conv_kvx_bytes(const conv_font& font, std::vector<uint8_t>* out, std::string* error);

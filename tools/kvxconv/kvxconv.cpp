@@ -187,18 +187,18 @@ bool parse_color(const std::string& s, uint32_t* out) {
 
 bool read_font(const std::string& path, const std::string& format, conv_options* options, conv_font* font,
                std::string* error) {
-    if (format == "kvx") return KVX_READ_FILE(path, font, error);
+    if (format == "kvx") return conv_kvx_read_file(path, font, error);
     std::vector<uint8_t> bytes;
-    if (!CONV_READ_FILE(path, &bytes, error)) return false;
+    if (!conv_read_file(path, &bytes, error)) return false;
     bool ok = false;
-    if (format == "bdf") ok = BDF_READ(bytes, options, font, error);
-    if (format == "psf") ok = PSF_READ(bytes, options, font, error);
-    if (format == "yaff") ok = YAFF_READ(bytes, options, font, error);
-    if (format == "png") ok = PNG_READ(bytes, options, font, error);
-    if (format == "rom") ok = ROM_READ(bytes, options, font, error);
-    if (format == "pcf") ok = PCF_READ(bytes, options, font, error);
+    if (format == "bdf") ok = conv_bdf_read(bytes, options, font, error);
+    if (format == "psf") ok = conv_psf_read(bytes, options, font, error);
+    if (format == "yaff") ok = conv_yaff_read(bytes, options, font, error);
+    if (format == "png") ok = conv_png_read(bytes, options, font, error);
+    if (format == "rom") ok = conv_rom_read(bytes, options, font, error);
+    if (format == "pcf") ok = conv_pcf_read(bytes, options, font, error);
     if (format == "fnt") {
-        ok = conv_bmfont_text(bytes) ? conv_bmfont_read(bytes, path, options, font, error) : ROM_READ(bytes, options, font, error);
+        ok = conv_bmfont_text(bytes) ? conv_bmfont_read(bytes, path, options, font, error) : conv_rom_read(bytes, options, font, error);
     }
     if (format == "bmfont") ok = conv_bmfont_read(bytes, path, options, font, error);
     if (format == "ttf" || format == "scalable") ok = conv_freetype_read(bytes, options, font, error);
@@ -216,7 +216,7 @@ void print_info(const std::string& path, const std::string& format, const conv_f
     std::printf("character_num: %d\n", f.count);
     std::printf("clear_pixel: %d\n", f.clear_pixel);
     std::printf("glyph block: %lld bytes\n", bits / 8 + 1);
-    std::printf("spacing: %d (%s)\n", f.spacing, CONV_SPACING_NAME(f.spacing));
+    std::printf("spacing: %d (%s)\n", f.spacing, conv_spacing_name(f.spacing));
     if (f.spacing == Font_Defined_Space && !f.advances.empty()) {
         std::printf("advances:");
         for (size_t i = 0; i < f.advances.size(); ++i) std::printf("%s%d", i % 16 == 0 ? "\n  " : " ", f.advances[i]);
@@ -371,13 +371,13 @@ int main(int argc, char** argv) {
     // formats' fonts have a glyph for every code they did not mark.
     if (font.present.size() != size_t(font.count)) font.present.assign(size_t(font.count), from == "kvx" ? 2 : 1);
     if (!conv_cut_font(&font, &options, &error)) return failure(input + ": " + error);
-    if (spacing >= 0 && !CONV_SET_SPACING(&font, int(spacing), &error)) return failure(error);
+    if (spacing >= 0 && !conv_set_spacing(&font, int(spacing), &error)) return failure(error);
 
     // Through the font core: what it cannot hold goes no further.
     const std::vector<uint8_t> present = font.present;
     Lettra hub(nullptr);
-    if (!CONV_TO_LETTRA(font, &hub, &error)) return failure(input + ": " + error);
-    if (!CONV_FROM_LETTRA(hub, &font, &error)) return failure(input + ": " + error);
+    if (!conv_to_lettra(font, &hub, &error)) return failure(input + ": " + error);
+    if (!conv_from_lettra(hub, &font, &error)) return failure(input + ": " + error);
     font.present = present;
 
     if (info) {
@@ -396,19 +396,19 @@ int main(int argc, char** argv) {
 
     bool ok;
     if (to == "kvx") {
-        ok = KVX_WRITE_FILE(font, output, &error);
+        ok = conv_kvx_write_file(font, output, &error);
     } else if (to == "ttf") {
         ok = conv_ttf_write(font, &options, output, &error);
     } else if (to == "bmfont" || to == "fnt") {
         ok = conv_bmfont_write(font, &options, output, &error);
     } else {
         std::vector<uint8_t> bytes;
-        if (to == "bdf") ok = BDF_WRITE(font, &options, &bytes, &error);
-        else if (to == "psf") ok = PSF_WRITE(font, &options, &bytes, &error);
-        else if (to == "yaff") ok = YAFF_WRITE(font, &options, &bytes, &error);
+        if (to == "bdf") ok = conv_bdf_write(font, &options, &bytes, &error);
+        else if (to == "psf") ok = conv_psf_write(font, &options, &bytes, &error);
+        else if (to == "yaff") ok = conv_yaff_write(font, &options, &bytes, &error);
         else if (to == "c") ok = conv_csource_write(font, &options, output, &bytes, &error);
-        else ok = PNG_WRITE(font, &options, &bytes, &error);
-        if (ok) ok = CONV_WRITE_FILE(output, bytes, &error);
+        else ok = conv_png_write(font, &options, &bytes, &error);
+        if (ok) ok = conv_write_file(output, bytes, &error);
     }
     if (!ok) return failure(output + ": " + error);
     if (options.by_character && (to == "kvx" || to == "png")) {

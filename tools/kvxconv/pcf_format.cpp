@@ -42,12 +42,12 @@ long number_property(FT_Face face, const char* name, long lo, long hi) {
 
 }  // namespace
 
-bool PCF_MAGIC(const std::vector<uint8_t>& b) {
+bool conv_pcf_magic(const std::vector<uint8_t>& b) {
     return b.size() >= 4 && b[0] == 0x01 && b[1] == 'f' && b[2] == 'c' && b[3] == 'p';
 }
 
-bool PCF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
-    if (!PCF_MAGIC(bytes)) return fail(error, "not a PCF font (no PCF magic number)");
+bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+    if (!conv_pcf_magic(bytes)) return fail(error, "not a PCF font (no PCF magic number)");
     ft_face ft;
     if (FT_Init_FreeType(&ft.library) != 0) return fail(error, "FreeType cannot start");
     if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
@@ -127,7 +127,7 @@ bool PCF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
                                                : "no glyphs with encodings 0-32766");
     }
     int baseline = 0;
-    if (!CONV_PLACE(glyphs, int(kvx_spacing), out, &baseline, error)) return false;
+    if (!conv_place(glyphs, int(kvx_spacing), out, &baseline, error)) return false;
     options->cell_descent = out->height - baseline;
     if (kvx_version >= 0) out->version = int(kvx_version);
     return true;

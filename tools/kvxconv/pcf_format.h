@@ -13,5 +13,5 @@
 #include "conv_font.h"
 
 // Whether `bytes` begin as a PCF file: 01h 'f' 'c' 'p'.
-bool PCF_MAGIC(const std::vector<uint8_t>& bytes);
-bool PCF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool conv_pcf_magic(const std::vector<uint8_t>& bytes);
+bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);

@@ -57,14 +57,14 @@ int luminance(uint32_t rgb) {
 
 }  // namespace
 
-bool PNG_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
+bool conv_png_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "a glyph sheet cannot show glyphs with no pixels");
     if (font.count < 1) return fail(error, "a glyph sheet cannot show a font of no glyphs");
     {
         conv_codepage page;
         std::vector<int> adv;
         if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
-        if (!CONV_ADVANCES(font, &adv, error)) return false;
+        if (!conv_advances(font, &adv, error)) return false;
         if (!conv_check_for_writer(font, "png", adv, page, options, error)) return false;
     }
     const int gap = options->gap >= 0 ? options->gap : 1;
@@ -252,7 +252,7 @@ bool to_int(const std::string& s, long lo, long hi, long* out) {
 
 }  // namespace
 
-bool PNG_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     picture pic;
     if (!decode(bytes, options->depth == 8, &pic, error)) return false;
     long width = options->cell_width, height = options->cell_height, count = options->count;
@@ -305,7 +305,7 @@ bool PNG_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fon
         return fail(error, "a sheet of " + std::to_string(pic.height) + " pixels holds " + std::to_string(rows * 16) +
                                " glyphs, not " + std::to_string(count));
     }
-    if (!CONV_PIXELS_FIT(width, height, count, error)) return false;
+    if (!conv_pixels_fit(width, height, count, error)) return false;
     conv_font f;
     f.clear_pixel = int(clear);
     f.reset(int(width), int(height), int(depth), int(count));

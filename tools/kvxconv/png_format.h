@@ -35,5 +35,5 @@
 
 #include "conv_font.h"
 
-bool PNG_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
-bool PNG_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
+bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool conv_png_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);

@@ -80,7 +80,7 @@ void put_utf8(std::vector<uint8_t>* b, uint32_t ch) {
 
 }  // namespace
 
-bool PSF_READ(const std::vector<uint8_t>& b, conv_options* options, conv_font* out, std::string* error) {
+bool conv_psf_read(const std::vector<uint8_t>& b, conv_options* options, conv_font* out, std::string* error) {
     uint64_t count, charsize, height, width, start;
     bool table = false, psf1 = false;
     if (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) {
@@ -109,7 +109,7 @@ bool PSF_READ(const std::vector<uint8_t>& b, conv_options* options, conv_font* o
     }
     if (count > 32767) return fail(error, "PSF font of " + std::to_string(count) + " glyphs (a .kvx font holds at most 32767)");
     if (start + count * charsize > b.size()) return fail(error, "PSF file shorter than its glyphs");
-    if (!CONV_PIXELS_FIT(int64_t(width), int64_t(height), int64_t(count), error)) return false;
+    if (!conv_pixels_fit(int64_t(width), int64_t(height), int64_t(count), error)) return false;
     conv_codepage page;
     if (table && !conv_codepage_for(*options, "", &page, error)) return false;
     if (table && page.none) {
@@ -150,7 +150,7 @@ bool PSF_READ(const std::vector<uint8_t>& b, conv_options* options, conv_font* o
         if (!conv_assign_codes(&glyphs, page, options, error)) return false;
         if (glyphs.empty()) return fail(error, "no glyph of the PSF draws a character of " + page.name);
         conv_font f;
-        if (!CONV_PLACE(glyphs, Mono_Script, &f, nullptr, error)) return false;
+        if (!conv_place(glyphs, Mono_Script, &f, nullptr, error)) return false;
         *out = std::move(f);
         return true;
     }
@@ -170,18 +170,18 @@ bool PSF_READ(const std::vector<uint8_t>& b, conv_options* options, conv_font* o
     return true;
 }
 
-bool PSF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
+bool conv_psf_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (font.bits_per_pixel != 1) return fail(error, "PSF holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
     if (font.width < 1 || font.height < 1) return fail(error, "PSF cannot take glyphs " + std::to_string(font.width) + " wide and " + std::to_string(font.height) + " high");
     if (font.count < 1) return fail(error, "PSF cannot hold a font of no glyphs");
     conv_codepage page;
     if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
     std::vector<int> adv;
-    if (!CONV_ADVANCES(font, &adv, error)) return false;
+    if (!conv_advances(font, &adv, error)) return false;
     if (!conv_check_for_writer(font, "psf", adv, page, options, error)) return false;
     if (font.spacing != Mono_Script) {
         options->notes.push_back(std::string("PSF has a fixed cell: the advances of spacing option ") +
-                                 std::to_string(font.spacing) + " (" + CONV_SPACING_NAME(font.spacing) +
+                                 std::to_string(font.spacing) + " (" + conv_spacing_name(font.spacing) +
                                  ") are not kept, the console steps by the width");
     }
     // With a Unicode table the glyphs are found by character, so codes

@@ -30,5 +30,5 @@
 
 #include "conv_font.h"
 
-bool PSF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
-bool PSF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
+bool conv_psf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool conv_psf_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);

@@ -1,6 +1,6 @@
 #include "rom_format.h"
 
-bool ROM_READ(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out, std::string* error) {
+bool conv_rom_read(const std::vector<uint8_t>& bytes, conv_options*, conv_font* out, std::string* error) {
     if (bytes.empty() || bytes.size() % 256 != 0 || bytes.size() / 256 > 255) {
         *error = "a ROM dump is 256 x height bytes (height 1-255), not " + std::to_string(bytes.size());
         return false;

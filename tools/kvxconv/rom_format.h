@@ -13,4 +13,4 @@
 
 #include "conv_font.h"
 
-bool ROM_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool conv_rom_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);

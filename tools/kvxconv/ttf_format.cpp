@@ -93,7 +93,7 @@ std::string said(const std::string& output) {
 bool conv_ttf_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "a TrueType font needs glyphs of at least one pixel");
     std::vector<int> advances;
-    if (!CONV_ADVANCES(font, &advances, error)) return false;
+    if (!conv_advances(font, &advances, error)) return false;
     conv_codepage page;
     if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
     if (!conv_check_for_writer(font, "ttf", advances, page, options, error)) return false;
@@ -149,6 +149,6 @@ bool conv_ttf_write(const conv_font& font, conv_options* options, const std::str
     }
     if (status != 0) return fail(error, "FontForge could not write the font: " + said(output));
     std::vector<uint8_t> bytes;
-    if (!CONV_READ_FILE(made, &bytes, error)) return fail(error, "FontForge wrote no font: " + said(output));
-    return CONV_WRITE_FILE(path, bytes, error);
+    if (!conv_read_file(made, &bytes, error)) return fail(error, "FontForge wrote no font: " + said(output));
+    return conv_write_file(path, bytes, error);
 }

@@ -230,7 +230,7 @@ bool read_metrics(const std::vector<std::pair<std::string, std::string>>& props,
 
 }  // namespace
 
-bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+bool conv_yaff_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     conv_yaff_font yaff;
     if (!conv_yaff_parse(std::string(bytes.begin(), bytes.end()), &yaff, error)) return false;
     if (yaff.glyphs.empty()) return fail(error, "no glyphs");
@@ -279,7 +279,7 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fo
     if (!to_int(yaff.property("kvx-version", "1"), 0, 255, &version)) return fail(error, "kvx-version must be 0-255");
     conv_font f;
     int baseline = 0;
-    if (!CONV_PLACE(glyphs, -1, &f, &baseline, error)) return false;
+    if (!conv_place(glyphs, -1, &f, &baseline, error)) return false;
     if (f.width < 1 || f.height < 1) return fail(error, "no glyph has pixels (a .kvx font's glyphs are 1-255 a side)");
     options->cell_descent = f.height - baseline;
     f.version = int(version);
@@ -293,7 +293,7 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fo
         // else its ink width + 1.
         f.spacing = Normal_Space;
         std::vector<int> fallback;
-        if (!CONV_ADVANCES(f, &fallback, error)) return false;
+        if (!conv_advances(f, &fallback, error)) return false;
         f.spacing = int(spacing);
         f.advances.clear();
         if (spacing == Font_Defined_Space) {
@@ -314,14 +314,14 @@ bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_fo
     return true;
 }
 
-bool YAFF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
+bool conv_yaff_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (font.bits_per_pixel != 1) return fail(error, "yaff holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
     if (font.width < 1 || font.height < 1) return fail(error, "yaff cannot hold glyphs with no pixels");
     if (font.count < 1) return fail(error, "yaff cannot hold a font of no glyphs");
     conv_codepage page;
     if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
     std::vector<int> adv;
-    if (!CONV_ADVANCES(font, &adv, error)) return false;
+    if (!conv_advances(font, &adv, error)) return false;
     if (!conv_check_for_writer(font, "yaff", adv, page, options, error)) return false;
     const int descent = conv_writer_descent(font, *options);
     std::vector<int> codes;

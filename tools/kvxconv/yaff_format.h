@@ -79,5 +79,5 @@ bool conv_yaff_parse(const std::string& text, conv_yaff_font* out, std::string* 
 bool conv_yaff_read_file(const std::string& path, conv_yaff_font* out, std::string* error);
 
 
-bool YAFF_READ(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
-bool YAFF_WRITE(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
+bool conv_yaff_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool conv_yaff_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string reader = CONV_FUZZ_READER;
     std::string error;
     if (reader == "gzip") {
-        const bool header = CONV_GZIP_HEADER(data, size);
+        const bool header = conv_gzip_header(data, size);
         std::vector<uint8_t> plain;
-        const bool ok = CONV_GUNZIP(bytes, &plain, &error);
+        const bool ok = conv_gunzip(bytes, &plain, &error);
         if (ok && !header) fault("unpacked without a gzip header");
         if (ok && plain.size() > (size_t(64) << 20)) fault("unpacked past the limit");
         if (!ok && error.empty()) fault("refused without a reason");
@@ -67,12 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.cell_height = 8;
     conv_font font;
     bool ok = false;
-    if (reader == "bdf") ok = BDF_READ(bytes, &options, &font, &error);
-    else if (reader == "psf") ok = PSF_READ(bytes, &options, &font, &error);
-    else if (reader == "yaff") ok = YAFF_READ(bytes, &options, &font, &error);
-    else if (reader == "png") ok = PNG_READ(bytes, &options, &font, &error);
-    else if (reader == "rom") ok = ROM_READ(bytes, &options, &font, &error);
-    else if (reader == "pcf") ok = PCF_READ(bytes, &options, &font, &error);
+    if (reader == "bdf") ok = conv_bdf_read(bytes, &options, &font, &error);
+    else if (reader == "psf") ok = conv_psf_read(bytes, &options, &font, &error);
+    else if (reader == "yaff") ok = conv_yaff_read(bytes, &options, &font, &error);
+    else if (reader == "png") ok = conv_png_read(bytes, &options, &font, &error);
+    else if (reader == "rom") ok = conv_rom_read(bytes, &options, &font, &error);
+    else if (reader == "pcf") ok = conv_pcf_read(bytes, &options, &font, &error);
     else fault("no such reader");
     if (!ok) {
         if (error.empty()) fault("refused without a reason");
