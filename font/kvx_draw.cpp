@@ -219,33 +219,40 @@ void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     }
 }
 
-// Narrow 1-bit rows lie next to each other in the block, so one step
-// holds several: 56 / w rows of w pixels. For each width up to 28, the place
-// in the target of bit i of such a step, pixel k = 63 - i from its first:
-// row k / w, column k % w (bits 0-7 hold no pixel).
+// Narrow 1-bit rows lie next to each other in the block, so one step holds
+// several: 56 / w rows of w pixels, or 64 / w when w is a multiple of 8
+// (every row then starts on a byte, and the step's 8-byte load needs no
+// shift). For each width up to 28, the place in the target of bit i of such
+// a step, pixel k = 63 - i from its first: row k / w, column k % w.
 constexpr int narrow = 28;
 constexpr auto rows_in_step = [] {
     struct table {
         uint16_t at[narrow + 1][64];
+        uint8_t rows[2][narrow + 1];  // rows a step: [whole bytes][w]
     } t{};
-    for (int w = 1; w <= narrow; ++w)
+    for (int w = 1; w <= narrow; ++w) {
         for (int i = 0; i < 64; ++i)
             t.at[w][i] = static_cast<uint16_t>(((63 - i) / w) * PC_SCREEN_W + (63 - i) % w);
+        t.rows[0][w] = static_cast<uint8_t>(step / w);
+        t.rows[1][w] = static_cast<uint8_t>(64 / w);
+    }
     return t;
 }();
 
 // Transparent 1-bit rows up to 28 wide: several rows a step, a store of fg
 // for each set bit at its place from the table, so the loop leaves once per
 // step rather than once per row.
+template <bool WholeBytes>
 void rows_per_step(const row_band& b, uint8_t fg) {
-    const int w = b.w, per_step = step / w;
+    const int w = b.w, per_step = rows_in_step.rows[WholeBytes][w];
     const uint16_t* at = rows_in_step.at[w];
     const uint8_t* const src = b.src;
     uint8_t* dst = b.dst;
     uint64_t q = b.q;
     for (int left = b.rows; left > 0; left -= per_step) {
         const int rows = left < per_step ? left : per_step;
-        uint64_t ink = ink_of_step(src, q, top_bits(rows * w));
+        const uint64_t mask = top_bits(rows * w);
+        uint64_t ink = (WholeBytes ? big_endian_64(src + (q >> 3)) : ink_of_step(src, q, mask)) & mask;
         for (; ink != 0; ink &= ink - 1) dst[at[__builtin_ctzll(ink)]] = fg;
         q += static_cast<uint64_t>(rows * w);
         dst += rows * PC_SCREEN_W;
@@ -315,7 +322,8 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
 //   the row across index 0 or 63999        edge_row: pixel by pixel
 //   every other row, by depth, setting and width:
-//     1 bit, transparent, up to 28 wide    rows_per_step: 56 / w rows a step, a store per ink pixel
+//     1 bit, transparent, up to 28 wide    rows_per_step: 56 / w rows a step (64 / w for whole
+//                                            bytes), a store per ink pixel
 //     1 bit, w a multiple of 8             whole_bytes: a byte of the glyph at a time,
 //                                            opaque one store, transparent put_ink_8
 //     1 bit, opaque, any other w           spread_rows: 8 pixels a store
@@ -351,7 +359,11 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
                         (uint64_t(c) * h + uint64_t(first)) * uint64_t(w), static_cast<int>(end - first), w};
     const uint8_t* block_end = f.character + kvx_glyph_block_bytes(f.h);
     if (f.h.bits_per_pixel == 1 && w <= narrow && transparent != 0) {
-        with_room<1>(b, block_end, [&](const row_band& r) { rows_per_step(r, fg); });
+        if (w % 8 == 0) {
+            with_room<1>(b, block_end, [&](const row_band& r) { rows_per_step<true>(r, fg); });
+        } else {
+            with_room<1>(b, block_end, [&](const row_band& r) { rows_per_step<false>(r, fg); });
+        }
     } else if (f.h.bits_per_pixel == 1 && w % 8 == 0) {
         transparent == 0 ? whole_bytes<true>(b, fg, bg) : whole_bytes<false>(b, fg, bg);
     } else if (f.h.bits_per_pixel == 1) {

@@ -19,7 +19,9 @@ fi
 cmake --build "$native" -j"$jobs" --target kvx_fonts kvx_editor_files >/dev/null
 # Debian's emcc runs under the machine's node, which finds Debian's acorn here.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S platform/web -B build/web-obj -DCMAKE_BUILD_TYPE=Release \
+werror=OFF
+if [ "${CI:-}" = true ]; then werror=ON; fi
+emcmake cmake -S platform/web -B build/web-obj -DCMAKE_BUILD_TYPE=Release -DKVX_WERROR="$werror" \
   -DKVX_WEB_SHARE="$(cd "$native" && pwd)/share" -DKVX_WEB_OUT="$PWD/build/web" >/dev/null
 cmake --build build/web-obj -j"$jobs"
 [ "${1:-}" = build ] && exit 0

@@ -65,7 +65,6 @@ struct web_state {
     shown_state shown;
     double last_present_ms = -1e9;
     uint64_t presents = 0;
-    uint64_t idle_waits = 0;
     bool input_in_last_poll = false;
     int idle_polls = 0;  // polls in a row that found nothing new
     int mouse_wanted = -1;
@@ -355,7 +354,6 @@ bool drain() {
 // Waits for an event for up to `ms` (negative: as long as it takes) and
 // hands over what came. settled: nothing waits to be shown.
 bool wait_event(double ms, bool settled) {
-    ++state().idle_waits;
     if (web_wait_event(ms < 0 ? -1 : ms + 1, settled ? 1 : 0) == 0) return false;
     return drain();
 }
@@ -454,9 +452,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_whole_picture(int* width, int
     return rgba.data();
 }
 
-uint64_t web_host_presents() {
-    return state().presents;
-}
-uint64_t web_host_idle_waits() {
-    return state().idle_waits;
-}

@@ -8,12 +8,17 @@
 // canvas, which the page scales by whole numbers with the window's 4:3
 // rule. It is presented from the services that poll or wait, only when it
 // changed, at most once a display frame and always before a wait for a
-// key. A wait suspends the program through Asyncify until an event comes
-// or the next present or blink falls due, so a waiting program costs no
-// CPU. Effects' frame ticks show the step and wait for the next animation
-// frame.
+// key; a text screen presents only the cells that changed. A wait suspends
+// the program through Asyncify until an event comes or the next present
+// or blink falls due, so a program waiting for a key costs no CPU. A poll
+// that finds nothing new waits up to a display frame for an event, and,
+// once polls have found nothing for half a second, up to 250 ms, so an
+// idle program that polls costs next to none. Effects' frame ticks show
+// the step and wait for the next animation frame.
 //
-// Keys become PC codes through the window's tables (window_key_table.h).
+// Keys become PC codes through the window's tables (window_key_table.h):
+// printable characters from what the key types (the user's layout),
+// other keys and every key with Ctrl or Alt by its position.
 // Mouse: a click on the canvas, while the screen is in mode 13h and the
 // program uses the mouse driver, captures the pointer (pointer lock, where
 // the browser grants it); motion is counted at one per picture pixel of
@@ -26,8 +31,3 @@
 void web_host_install();
 // The program ended with `status`: shows its last screen and tells the page.
 void web_host_ended(int status);
-
-// How many times the screen was presented, and how many waits found
-// nothing to do (for the page's status and the tests).
-uint64_t web_host_presents();
-uint64_t web_host_idle_waits();

@@ -187,6 +187,7 @@ Module.kvx = (() => {
   kvx.ended = (status) => {
     ended = status;
     kvx.status = status;
+    document.getElementById('take-out').disabled = true;
     updateCapture();
     showStatus();
     persist();
