@@ -30,6 +30,7 @@
 #include "headless_host.h"
 #include "hostile_support.h"
 #include "pc_memory.h"
+#include "pc_mouse.h"
 #include "pc_video.h"
 #include "test_paths.h"
 
