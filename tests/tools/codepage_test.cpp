@@ -188,6 +188,23 @@ const page_case CASES[] = {
          EXPECT_TRUE(has(out, "CHARS 2\n")) << out;
          EXPECT_TRUE(has(r.err, "1 glyphs of characters outside CP437 dropped")) << r.err;
      }},
+    {"the_code_page_a_file_was_written_for_comes_back",
+     [](const std::string& d) {
+         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
+         EXPECT_EQ(KVXCONV({"--codepage", "CP866", d + "/in.bdf", d + "/mid.kvx"}).status, 0);
+         EXPECT_EQ(KVXCONV({"--codepage", "CP866", d + "/mid.kvx", d + "/mid.yaff"}).status, 0);
+         return std::vector<std::string>{"--codepage", "CP866", d + "/mid.kvx", d + "/mid.bdf"};
+     },
+     0,
+     [](const std::string& d, const run_result&) {
+         // Read back with no option, each in the code page it names.
+         for (const char* mid : {"/mid.yaff", "/mid.bdf"}) {
+             const run_result back = KVXCONV({d + mid, d + "/back.kvx"});
+             ASSERT_EQ(back.status, 0) << back.err;
+             EXPECT_EQ(READ_BYTES(d + "/mid.kvx"), READ_BYTES(d + "/back.kvx")) << mid;
+         }
+         EXPECT_EQ(glyph_count(d + "/mid.kvx"), 0xC5) << "CP866 has U+2500 at C4h and U+0430 at A0h";
+     }},
     {"yaff_u_labels",
      [](const std::string& d) {
          WRITE_BYTES(d + "/in.yaff", bytes_of("u+2502:\n    @...\n    @...\n\nu+0041:\n    .@..\n    .@..\n"));

@@ -24,13 +24,22 @@
 //   <h lines of hex, (w + 7) / 8 bytes each, most significant bit leftmost>
 //   ENDCHAR
 //   ENDFONT
-// Reading keeps encodings 0-255 (an alternative encoding in that range
-// stands for -1), places them in one cell (the bounding box of their
-// rasters and pen positions) and keeps their DWIDTH advances through the
-// spacing option that gives them (option 4 when no other does); a glyph
-// without DWIDTH takes the font's DWIDTH, else the cell width. Writing
-// gives every glyph the whole cell (BBX width height 0 -descent) and the
-// advance Putstr would use as its DWIDTH.
+// Reading: CHARSET_REGISTRY and CHARSET_ENCODING (else the FONT name's
+// last two fields) decide how glyphs find their codes (conv_codepage.h):
+// under ISO10646 each ENCODING is a character, taken when the code page
+// holds it; under a code page iconv knows, the codes are that page's; else
+// the encodings are the codes (0-32766). ENCODING -1 N stands for code N.
+// Glyphs the code page or --range turn away are skipped unread. The rest
+// are placed in one cell (the bounding box of their rasters and pen
+// positions), their DWIDTH advances kept through the spacing option that
+// gives them (option 4 when no other does); a glyph without DWIDTH takes
+// the font's DWIDTH, else the cell width. FONT_ASCENT and FONT_DESCENT go
+// on to the writers. Writing: every code that has a glyph, as the whole
+// cell (BBX width height 0 -descent) with the advance Putstr would use as
+// its DWIDTH; codes as their characters under ISO10646-1 (or as codes
+// under the registry --charset names), a code with no character there as
+// ENCODING -1 and the code. The properties KVX_SPACING, KVX_VERSION,
+// KVX_CODEPAGE and KVX_CHARACTER_NUM carry what else a .kvx font holds.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -56,7 +56,9 @@ const char* const HELP =
     "  --codepage NAME              the code page of the font's codes 0-255, any\n"
     "                               name iconv knows (CP437, CP850, CP866, KOI8-R,\n"
     "                               ISO-8859-5 ...), or none: codes taken as they\n"
-    "                               stand. Default: CP437, or the one a font names.\n"
+    "                               stand. Default: CP437 (or the one kvxconv\n"
+    "                               wrote a BDF or yaff file for; a font of\n"
+    "                               another code page is turned into it).\n"
     "                               A Unicode font (PSF table, BDF ISO10646, yaff\n"
     "                               u+ labels) fills each code with the glyph of its\n"
     "                               character; BDF, PSF and yaff out name them\n"
@@ -382,6 +384,7 @@ int main(int argc, char** argv) {
 
     if (info) {
         print_info(input, from, font);
+        for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
         return 0;
     }
     const std::string output = files[1];

@@ -163,12 +163,14 @@ constexpr png_alloc_size_t CHUNK_LIMIT = png_alloc_size_t(1) << 20;
 // claimed length as the memory to allocate for it before reading it.
 bool chunks_fit(const std::vector<uint8_t>& bytes, std::string* error) {
     size_t at = 8;
-    while (bytes.size() - at >= 12) {
+    // A chunk's length and type are read before its data: one that begins
+    // at all must fit, data and check sum, in what is left.
+    while (bytes.size() - at >= 8) {
         const uint32_t len = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
         const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
-        if (len > bytes.size() - at - 12) {
+        if (bytes.size() - at < 12 || len > bytes.size() - at - 12) {
             return fail(error, "PNG: the " + type + " chunk claims " + std::to_string(len) + " bytes, the file holds " +
-                                   std::to_string(bytes.size() - at - 12) + " after it");
+                                   std::to_string(bytes.size() - at - 8) + " after its length and type");
         }
         at += 12 + size_t(len);
         if (type == "IEND") break;

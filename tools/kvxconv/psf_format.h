@@ -21,8 +21,15 @@
 //   headersize  length * charsize   the glyphs, rows padded to whole bytes,
 //           most significant bit leftmost
 // Worked example: an 8x16 font of 256 glyphs is 32 + 256 * 16 = 4128 bytes.
-// The Unicode table (if any) is not read: glyph n becomes code n. Writing
-// gives flags 0 and no table, one glyph per code, as many as the font has.
+// The Unicode table, when there is one (PSF1 mode bit 1: 16-bit values,
+// FFFEh before a sequence, FFFFh after each glyph's entry; PSF2 flag bit 0:
+// UTF-8, FEh and FFh), gives each glyph its characters, and each code of
+// the code page takes the glyph of its character; a glyph at a control
+// character's place keeps that place when its characters have no code of
+// their own. Without a table (or with --codepage none) glyph n is code n.
+// Writing: one glyph per code that has one, with a table of their
+// characters; when some code has no character in the code page (codes
+// past 255), glyph n is code n for every code and no table is written.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -60,6 +60,10 @@ def main():
         body = b"k\x00v"
         write("png_%s_claims_2gb.png" % kind.decode().lower(),
               SIGNATURE + ihdr(33, 3) + chunk(kind, body, claimed=0x7FFFFFF0))
+    # The same with the file ending 3 bytes into the chunk's data: no room
+    # even for its check sum.
+    write("png_text_claims_2gb_cut_short.png",
+          SIGNATURE + ihdr(33, 3) + struct.pack(">I", 0x7FFFFF77) + b"tEXti\xc0J")
     # A whole sheet with a zTXt chunk that unpacks to 8 MiB of text.
     bomb = b"comment\x00\x00" + zlib.compress(b" " * (8 << 20), 9)
     write("png_ztxt_unpacks_to_8mb.png", png_sheet(chunk(b"zTXt", bomb)))
