@@ -128,6 +128,8 @@ const bad_case CASES[] = {
          }
      }},
     {"psf_gzip_then_junk.psf.gz", {}, 1, "no gzip member", nullptr},
+    {"bmfont_page_claims_2gb.fnt", {}, 1, "chunk claims", nullptr},
+    {"bmfont_page_claims_2gb_0.png", {}, 1, "chunk claims", nullptr},
     {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",
      [](Lettra& f) {
          ASSERT_EQ(f.font.h.character_num, 16);
