@@ -47,8 +47,8 @@ Module.kvx = (() => {
   let captured = false;
   let ended = null;         // the program's status once it ended
   let syncing = false, syncAgain = false, syncTimer = 0;
-  const kvx = {program, presents: 0, waits: 0, quiet: 0, still: false, syncs: 0, syncPending: false, status: null,
-               ready: false};
+  const kvx = {program, presents: 0, waits: 0, quiet: 0, still: false, syncs: 0,
+               syncPending: false, status: null, ready: false};
 
   function push(event) {
     // Motion behind motion adds up: the queue stays short however fast

@@ -26,11 +26,9 @@
 #include <string>
 
 #include "KVXMAKER.h"
+#include "editor_fixture.h"
 #include "headless_host.h"
 #include "hostile_support.h"
-#include "pc_console.h"
-#include "pc_host.h"
-#include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
 #include "pc_video.h"
@@ -58,19 +56,12 @@ size_t FILES_IN(const std::string& dir) {
     return n;
 }
 
-// The editor in its loop with `font` in F and FONT, on the graphics screen.
-void EDIT(int16_t bpp) {
-    headless_install(headless_script{});
-    pc_key_clear();
-    pc_mouse_reset();
-    dos::clear_input();
-    DELETE_TEMP_FONT(&F);
-    F = KVX_Font{};
-    FONT.Load(nullptr, bpp, 0x0F01);
-    FONT.Retrieve(&F);
-    C_CHAR = 0;
-    CURS_X = CURS_Y = 0;
-    SETMODE(0x13);
+// The editor in its loop, as MAIN starts it, with the built-in font at
+// `bpp` bits per pixel in F and FONT, on the graphics screen.
+void EDIT(int bits_per_pixel) {
+    editor_test_reset();
+    if (bits_per_pixel != 1) editor_start_with_font(owned_font::built_in(bits_per_pixel).f);
+    editor_open();
 }
 
 void RUN(const headless_script& script, void (*dialog)()) {
@@ -93,13 +84,7 @@ void RUN(const headless_script& script, void (*dialog)()) {
 class LostWork : public ::testing::Test {
 protected:
     void SetUp() override { std::signal(SIGXFSZ, SIG_DFL); }
-    void TearDown() override {
-        DELETE_TEMP_FONT(&F);
-        F = KVX_Font{};
-        FONT.Load(nullptr, 1, 0x000F);
-        FORECOLOR = 15;
-        pc_memory_set_free(PC_MEMORY_BUDGET);
-    }
+    void TearDown() override { editor_test_reset(); }
 };
 
 TEST_F(LostWork, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {

@@ -99,6 +99,7 @@ const bad_case CASES[] = {
     {"png_ztxt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
     {"png_itxt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
     {"png_splt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
+    {"png_text_claims_2gb_cut_short.png", {}, 1, "chunk claims", nullptr},
     {"png_ztxt_unpacks_to_8mb.png", {"--cell", "1x1"}, 0, "",
      [](Lettra& f) {
          ASSERT_EQ(f.font.h.character_num, 16);
@@ -127,6 +128,8 @@ const bad_case CASES[] = {
          }
      }},
     {"psf_gzip_then_junk.psf.gz", {}, 1, "no gzip member", nullptr},
+    {"bmfont_page_claims_2gb.fnt", {}, 1, "chunk claims", nullptr},
+    {"bmfont_page_claims_2gb_0.png", {}, 1, "chunk claims", nullptr},
     {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",
      [](Lettra& f) {
          ASSERT_EQ(f.font.h.character_num, 16);

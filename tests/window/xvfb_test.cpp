@@ -367,4 +367,34 @@ TEST_F(Xvfb, ClosingTheEditorsWindowEndsItWithStatusZero) {
     EXPECT_EQ(wait_for_exit(pid, patience), 0) << read_file(dir + "/program.log");
 }
 
+TEST_F(Xvfb, ClosingTheEditorsWindowWithUnsavedChangesAsksFirst) {
+    const std::string dir = folder_with_shipped_files("xvfb-editor-close-asks");
+    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
+    const std::string id = window_of("KVXMAKER");
+    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
+    // The editing screen's title speaks of the mouse; a text screen's
+    // title is the program's name alone.
+    const auto editing = [&] { return title_of(id).find("mouse") != std::string::npos; };
+    const auto on_text_screen = [&] { return title_of(id) == "KVXMAKER"; };
+    xdotool("key Return");
+    ASSERT_TRUE(eventually(editing, patience)) << title_of(id);
+    xdotool("key i");  // invert the glyph: an unsaved change
+    pause_for(500ms);
+
+    const std::string close = "'" + std::string(X_CLOSE_PROGRAM) + "' " + server_.display() + " " + id;
+    ASSERT_EQ(std::system(close.c_str()), 0);
+    ASSERT_TRUE(eventually(on_text_screen, patience)) << "no question on the text screen: " << title_of(id);
+    pause_for(500ms);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the editor ended without an answer";
+    xdotool("key Escape");
+    ASSERT_TRUE(eventually(editing, patience)) << "Esc did not go back to the editor: " << title_of(id);
+
+    ASSERT_EQ(std::system(close.c_str()), 0);
+    ASSERT_TRUE(eventually(on_text_screen, patience)) << "the second close asked nothing: " << title_of(id);
+    pause_for(500ms);
+    xdotool("key g");  // go on without saving
+    EXPECT_EQ(wait_for_exit(pid, patience), 0) << read_file(dir + "/program.log");
+    EXPECT_FALSE(fs::exists(dir + "/untitled-recovered.kvx")) << "the answer was to drop the changes";
+}
+
 }  // namespace

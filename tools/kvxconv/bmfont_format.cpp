@@ -11,6 +11,7 @@
 
 #include "conv_codepage.h"
 #include "conv_files.h"
+#include "png_format.h"
 #include "conv_fit.h"
 #include "pc_dac.h"
 
@@ -99,6 +100,7 @@ void png_take(png_structp png, png_bytep data, png_size_t n) {
 // A palette PNG to indexes (and its palette and tRNS), any other to RGBA.
 bool decode(const std::vector<uint8_t>& bytes, page_image* page, std::string* error) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
+    if (!conv_png_chunks_fit(bytes, error)) return false;
     png_message m;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, png_record_error, png_quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -114,6 +116,8 @@ bool decode(const std::vector<uint8_t>& bytes, page_image* page, std::string* er
     }
     png_set_read_fn(png, &src, png_take);
     png_set_user_limits(png, PAGE_MAX * 2, PAGE_MAX * 2);
+    png_set_chunk_malloc_max(png, conv_png_chunk_limit);
+    png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
     page->width = png_get_image_width(png, info);
     page->height = png_get_image_height(png, info);

@@ -384,6 +384,7 @@ int main(int argc, char** argv) {
 
     if (info) {
         print_info(input, from, font);
+        for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
         return 0;
     }
     const std::string output = files[1];

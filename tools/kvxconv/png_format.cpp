@@ -155,30 +155,9 @@ struct picture {
 // its header claims; a sheet written for any .kvx font with gaps of one
 // pixel has fewer than a million.
 constexpr uint64_t SHEET_PIXEL_LIMIT = uint64_t(16) << 20;
-// The most any one chunk may unpack to (a kvx-font text of 32767 advances
-// is 128 KiB): a zTXt or iTXt bomb is stopped at this.
-constexpr png_alloc_size_t CHUNK_LIMIT = png_alloc_size_t(1) << 20;
-
-// Every chunk's length lies within the file: libpng takes a chunk's
-// claimed length as the memory to allocate for it before reading it.
-bool chunks_fit(const std::vector<uint8_t>& bytes, std::string* error) {
-    size_t at = 8;
-    while (bytes.size() - at >= 12) {
-        const uint32_t len = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
-        if (len > bytes.size() - at - 12) {
-            return fail(error, "PNG: the " + type + " chunk claims " + std::to_string(len) + " bytes, the file holds " +
-                                   std::to_string(bytes.size() - at - 12) + " after it");
-        }
-        at += 12 + size_t(len);
-        if (type == "IEND") break;
-    }
-    return true;
-}
-
 bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, std::string* error) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
-    if (!chunks_fit(bytes, error)) return false;
+    if (!conv_png_chunks_fit(bytes, error)) return false;
     message m;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, record_error, quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -194,7 +173,7 @@ bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, 
     }
     png_set_read_fn(png, &src, read_bytes);
     png_set_user_limits(png, 8192, 65536);
-    png_set_chunk_malloc_max(png, CHUNK_LIMIT);
+    png_set_chunk_malloc_max(png, conv_png_chunk_limit);
     png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
     if (uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) > SHEET_PIXEL_LIMIT) {
@@ -376,5 +355,25 @@ bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, con
         f.color_offset = int(color_offset);
     }
     *out = std::move(f);
+    return true;
+}
+
+// Every chunk's length lies within the file: libpng takes a chunk's
+// claimed length as the memory to allocate for it before reading it.
+bool conv_png_chunks_fit(const std::vector<uint8_t>& bytes, std::string* error) {
+    size_t at = 8;
+    // A chunk's length and type are read before its data: one that begins
+    // at all must fit, data and check sum, in what is left.
+    while (bytes.size() - at >= 8) {
+        const uint32_t len = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (bytes.size() - at < 12 || len > bytes.size() - at - 12) {
+            *error = "PNG: the " + type + " chunk claims " + std::to_string(len) + " bytes, the file holds " +
+                     std::to_string(bytes.size() - at - 8) + " after its length and type";
+            return false;
+        }
+        at += 12 + size_t(len);
+        if (type == "IEND") break;
+    }
     return true;
 }

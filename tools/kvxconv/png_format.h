@@ -37,3 +37,11 @@
 
 bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
 bool conv_png_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
+
+// For every reader of PNG files (sheets, BMFont pages). The most any one
+// chunk may unpack to (a kvx-font text of 32767 advances is 128 KiB): a
+// zTXt or iTXt bomb is stopped at this (png_set_chunk_malloc_max).
+inline constexpr unsigned long conv_png_chunk_limit = 1ul << 20;
+// Whether every chunk's length lies within the file (libpng allocates what
+// a chunk claims before reading it); if not, false and the reason.
+bool conv_png_chunks_fit(const std::vector<uint8_t>& bytes, std::string* error);

@@ -116,36 +116,53 @@ bool conv_psf_read(const std::vector<uint8_t>& b, conv_options* options, conv_fo
         options->notes.push_back("the PSF's Unicode table is not used (--codepage none): glyph n is code n");
         table = false;
     }
+    std::vector<std::vector<uint32_t>> chars;
+    if (table) {
+        if (!read_table(b, size_t(start + count * charsize), psf1, count, &chars, error)) return false;
+        // A table that names no character is no table.
+        bool any = false;
+        for (const auto& list : chars) any = any || !list.empty();
+        table = any;
+    }
     if (table) {
         // A Unicode font: each code of the code page takes the glyph of its character.
-        std::vector<std::vector<uint32_t>> chars;
-        if (!read_table(b, size_t(start + count * charsize), psf1, count, &chars, error)) return false;
         std::vector<placed_glyph> glyphs;
         const uint64_t row_bytes = (width + 7) / 8;
+        size_t unnamed = 0;
         for (uint64_t c = 0; c < count; ++c) {
-            if (chars[size_t(c)].empty()) continue;
             placed_glyph g;
             g.code = -1;
             g.width = int(width);
             g.height = int(height);
             g.advance = int(width);
             g.chars = std::move(chars[size_t(c)]);
+            g.bits.assign(size_t(width * height), 0);
+            bool ink = false;
+            for (uint64_t row = 0; row < height; ++row) {
+                const size_t at = size_t(start + c * charsize + row * row_bytes);
+                for (uint64_t col = 0; col < width; ++col) {
+                    g.bits[size_t(row * width + col)] = (b[at + col / 8] >> (7 - col % 8)) & 1;
+                    ink = ink || g.bits[size_t(row * width + col)] != 0;
+                }
+            }
             // A VGA font draws pictures at the codes a code page gives to
             // control characters (smileys, arrows at 1-31 in CP437): a glyph
-            // at such a place whose characters the code page has no code
-            // for stays at its place.
+            // with ink at such a place whose characters (if the table names
+            // any) the code page has no code for stays at its place.
             const int32_t own = page.char_of(int(c));
-            if (c < 256 && own >= 0 && (own < 0x20 || own == 0x7F)) {
+            if (c < 256 && own >= 0 && (own < 0x20 || own == 0x7F) && ink) {
                 bool elsewhere = false;
                 for (uint32_t ch : g.chars) elsewhere = elsewhere || page.code_of(ch) >= 0;
                 if (!elsewhere) g.code = int(c);
             }
-            g.bits.assign(size_t(width * height), 0);
-            for (uint64_t row = 0; row < height; ++row) {
-                const size_t at = size_t(start + c * charsize + row * row_bytes);
-                for (uint64_t col = 0; col < width; ++col) g.bits[size_t(row * width + col)] = (b[at + col / 8] >> (7 - col % 8)) & 1;
+            if (g.code < 0 && g.chars.empty()) {
+                unnamed += ink ? 1 : 0;  // blank glyphs without a character are padding
+                continue;
             }
             glyphs.push_back(std::move(g));
+        }
+        if (unnamed > 0) {
+            options->notes.push_back(std::to_string(unnamed) + " glyphs with ink but without a character in the PSF's Unicode table dropped");
         }
         if (!conv_assign_codes(&glyphs, page, options, error)) return false;
         if (glyphs.empty()) return fail(error, "no glyph of the PSF draws a character of " + page.name);

@@ -60,6 +60,10 @@ def main():
         body = b"k\x00v"
         write("png_%s_claims_2gb.png" % kind.decode().lower(),
               SIGNATURE + ihdr(33, 3) + chunk(kind, body, claimed=0x7FFFFFF0))
+    # The same with the file ending 3 bytes into the chunk's data: no room
+    # even for its check sum.
+    write("png_text_claims_2gb_cut_short.png",
+          SIGNATURE + ihdr(33, 3) + struct.pack(">I", 0x7FFFFF77) + b"tEXti\xc0J")
     # A whole sheet with a zTXt chunk that unpacks to 8 MiB of text.
     bomb = b"comment\x00\x00" + zlib.compress(b" " * (8 << 20), 9)
     write("png_ztxt_unpacks_to_8mb.png", png_sheet(chunk(b"zTXt", bomb)))
@@ -103,6 +107,19 @@ def main():
     # the plain ending.
     kvx = struct.pack("<BBBBhBB", 1, 8, 8, 1, 16, 0, 1) + bytes(range(128)) + b"\x00" + b"\x00\x00"
     write("kvx_gzip_under_kvx_name.kvx", gz(kvx))
+
+    # A BMFont descriptor whose page is a PNG with a tEXt chunk claiming
+    # 2 GB: the page goes through the same chunk check as a sheet.
+    write("bmfont_page_claims_2gb.fnt",
+          b'info face="bad" size=8 bold=0 italic=0 charset="" unicode=1 stretchH=100 smooth=0 aa=1 '
+          b'padding=0,0,0,0 spacing=1,1\n'
+          b"common lineHeight=8 base=7 scaleW=33 scaleH=3 pages=1 packed=0\n"
+          b'page id=0 file="bmfont_page_claims_2gb_0.png"\n'
+          b"chars count=1\n"
+          b"char id=65 x=1 y=1 width=1 height=1 xoffset=0 yoffset=0 xadvance=2 page=0 chnl=15\n"
+          b"kernings count=0\n")
+    write("bmfont_page_claims_2gb_0.png",
+          SIGNATURE + ihdr(33, 3) + chunk(b"tEXt", b"k\x00v", claimed=0x7FFFFFF0))
 
 
 if __name__ == "__main__":
