@@ -131,12 +131,16 @@ inline void each_step(const row_band& b, Fn fn) {
     }
 }
 
-// Runs `walk` on the band; the last rows, whose steps would read past the
-// block's end, are walked over a copy of their bytes with room after it.
-// Those rows start at most 256 bytes before the end (a row reads at most
-// that far past its first byte) and read at most 8 bytes past it.
+// Runs `walk` on the band of glyph c, whose src is the font's block; the
+// last rows, whose steps would read past the block's end, are walked over a
+// copy of their bytes with room after it. A row reads at most 8 bytes past
+// the glyph's last byte, so a glyph with 64 bits of the block after it needs
+// no copy; else those rows start at most 256 bytes before the end (a row
+// reads at most that far past its first byte) and read at most 8 bytes past it.
 template <int Bits, typename Walk>
-inline void with_room(const row_band& b, const uint8_t* end, Walk walk) {
+inline void with_room(const row_band& b, const KVX_Font_Header& h, int c, Walk walk) {
+    if ((int64_t{h.character_num} - c - 1) * h.height * h.width * Bits >= 64) return walk(b);
+    const uint8_t* const end = b.src + kvx_glyph_block_bytes(h);
     const int last = (b.w - 1) / step * step;
     const auto reach = [&](uint64_t q) {  // one past the last byte a row from pixel q reads
         return Bits == 1 ? b.src + ((q + last) >> 3) + 8 : b.src + q + last + ((b.w - last + 7) & ~7);
@@ -368,25 +372,24 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
     // c * h * w < 2^31 for every code below character_num (the size rule).
     const row_band b = {target + base + first * PC_SCREEN_W, f.character,
                         (uint64_t(c) * h + uint64_t(first)) * uint64_t(w), static_cast<int>(end - first), w};
-    const uint8_t* block_end = f.character + kvx_glyph_block_bytes(f.h);
     if (f.h.bits_per_pixel == 1 && w <= narrow && transparent != 0) {
         if (w % 8 == 0) {
-            with_room<1>(b, block_end, [&](const row_band& r) { rows_per_step<true>(r, fg); });
+            with_room<1>(b, f.h, c, [&](const row_band& r) { rows_per_step<true>(r, fg); });
         } else {
-            with_room<1>(b, block_end, [&](const row_band& r) { rows_per_step<false>(r, fg); });
+            with_room<1>(b, f.h, c, [&](const row_band& r) { rows_per_step<false>(r, fg); });
         }
     } else if (f.h.bits_per_pixel == 1 && w % 8 == 0 && transparent == 0) {
         whole_bytes(b, fg, bg);
     } else if (f.h.bits_per_pixel == 1) {
         if (transparent == 0) {
-            with_room<1>(b, block_end, [&](const row_band& r) { spread_rows(r, fg, bg); });
+            with_room<1>(b, f.h, c, [&](const row_band& r) { spread_rows(r, fg, bg); });
         } else {
-            with_room<1>(b, block_end, [&](const row_band& r) { ink_runs_1bit(r, fg); });
+            with_room<1>(b, f.h, c, [&](const row_band& r) { ink_runs_1bit(r, fg); });
         }
     } else if (transparent == 0) {
         copy_rows(b);
     } else {
-        with_room<8>(b, block_end, [&](const row_band& r) { ink_runs_8bit(r, f.h.clear_pixel); });
+        with_room<8>(b, f.h, c, [&](const row_band& r) { ink_runs_8bit(r, f.h.clear_pixel); });
     }
 }
 
@@ -404,12 +407,11 @@ int16_t Lettra::get_width(int16_t c) {
         // lowest set bit is its rightmost ink, in eight 8-bit pixels the
         // highest set bit.
         const row_band b = {nullptr, font.character, uint64_t(c) * h * w, h, w};
-        const uint8_t* block_end = font.character + kvx_glyph_block_bytes(font.h);
         const auto widen = [&](int col) {
             if (col > widest) widest = col;
         };
         if (font.h.bits_per_pixel == 1) {
-            with_room<1>(b, block_end, [&](const row_band& r) {
+            with_room<1>(b, font.h, c, [&](const row_band& r) {
                 each_step(r, [&](int, int col, uint64_t ink, int) {
                     if (ink != 0) widen(col + 63 - __builtin_ctzll(ink));
                 });
@@ -417,7 +419,7 @@ int16_t Lettra::get_width(int16_t c) {
         } else {
             const uint64_t clear8 = font.h.clear_pixel * ones8;
             const uint64_t last = w % 8 == 0 ? high7 : high7 >> (8 * (8 - w % 8));
-            with_room<8>(b, block_end, [&](const row_band& r) {
+            with_room<8>(b, font.h, c, [&](const row_band& r) {
                 const uint8_t* row_src = r.src + r.q;
                 for (int row = 0; row < r.rows; ++row, row_src += w) {
                     for (int col = 0; col < w; col += 8) {
