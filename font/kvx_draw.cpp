@@ -15,7 +15,7 @@
 // any width as masks of up to 56 pixels, the first pixel in the top bit;
 // rows of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
 // rows go eight pixels to a store; transparent ones store only their ink,
-// eight at once where eight are ink. These loops keep their own packing
+// several pixels at once where the ink runs on. These loops keep their own packing
 // arithmetic (the rule is kvx_pixel_get's) for speed; the tests hold them
 // against a plain reference drawer.
 #include <bit>
@@ -229,11 +229,14 @@ constexpr int narrow = 28;
 constexpr auto rows_in_step = [] {
     struct table {
         uint16_t at[narrow + 1][64];
+        uint64_t ends[narrow + 1];    // the bits of the rows' last pixels
         uint8_t rows[2][narrow + 1];  // rows a step: [whole bytes][w]
     } t{};
     for (int w = 1; w <= narrow; ++w) {
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < 64; ++i) {
             t.at[w][i] = static_cast<uint16_t>(((63 - i) / w) * PC_SCREEN_W + (63 - i) % w);
+            if ((63 - i) % w == w - 1) t.ends[w] |= uint64_t{1} << i;
+        }
         t.rows[0][w] = static_cast<uint8_t>(step / w);
         t.rows[1][w] = static_cast<uint8_t>(64 / w);
     }
@@ -247,6 +250,8 @@ template <bool WholeBytes>
 void rows_per_step(const row_band& b, uint8_t fg) {
     const int w = b.w, per_step = rows_in_step.rows[WholeBytes][w];
     const uint16_t* at = rows_in_step.at[w];
+    const uint64_t ends = rows_in_step.ends[w];
+    const uint16_t fg2 = static_cast<uint16_t>(fg * 0x0101u);
     const uint8_t* const src = b.src;
     uint8_t* dst = b.dst;
     uint64_t q = b.q;
@@ -254,6 +259,16 @@ void rows_per_step(const row_band& b, uint8_t fg) {
         const int rows = left < per_step ? left : per_step;
         const uint64_t mask = top_bits(rows * w);
         uint64_t ink = (WholeBytes ? big_endian_64(src + (q >> 3)) : ink_of_step(src, q, mask)) & mask;
+        if constexpr (WholeBytes) {
+            // Bit i of pairs: pixel i and the next in its row are ink. The
+            // first and the last pair of each run are a 2-byte store each,
+            // which draws a run of up to four pixels; the rest is a store
+            // per pixel.
+            const uint64_t pairs = ink & (ink << 1) & ~ends;
+            const uint64_t two = (pairs & ~(pairs >> 1)) | (pairs & ~(pairs << 1));
+            for (uint64_t p = two; p != 0; p &= p - 1) std::memcpy(dst + at[__builtin_ctzll(p)], &fg2, 2);
+            ink &= ~(two | (two >> 1));
+        }
         for (; ink != 0; ink &= ink - 1) dst[at[__builtin_ctzll(ink)]] = fg;
         q += static_cast<uint64_t>(rows * w);
         dst += rows * PC_SCREEN_W;
@@ -338,8 +353,9 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
 //   the row across index 0 or 63999        edge_row: pixel by pixel
 //   every other row, by depth, setting and width:
-//     1 bit, transparent, up to 28 wide    rows_per_step: 56 / w rows a step (64 / w for whole
-//                                            bytes), a store per ink pixel
+//     1 bit, transparent, up to 28 wide    rows_per_step: 56 / w rows a step, a store per ink
+//                                            pixel; whole bytes: 64 / w rows a step, a 2-byte
+//                                            store for each run's first and last pair
 //     1 bit, opaque, w a multiple of 8     whole_bytes: a byte of the glyph one store
 //     1 bit, opaque, any other w           spread_rows: 8 pixels a store
 //     1 bit, transparent, wider            ink_runs_1bit: a fill per run of 8 or more,
