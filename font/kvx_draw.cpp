@@ -15,9 +15,9 @@
 // any width as masks of up to 56 pixels, the first pixel in the top bit;
 // rows of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
 // rows go eight pixels to a store; transparent ones store only their ink,
-// several pixels at once where the ink runs on. These loops keep their own packing
-// arithmetic (the rule is kvx_pixel_get's) for speed; the tests hold them
-// against a plain reference drawer.
+// several pixels at once where the ink runs on. These loops keep their own
+// packing arithmetic (the rule is kvx_pixel_get's) for speed; the tests
+// hold them against a plain reference drawer.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -191,9 +191,21 @@ void spread_rows(const row_band& b, uint8_t fg, uint8_t bg) {
     });
 }
 
-// Opaque rows of whole bytes (1 bit, w a multiple of 8, so that every row
-// starts on a byte): each byte of the glyph one store of eight pixels, with
-// no mask to build.
+// Eight pixels of a 1-bit glyph (`bits`, the first under 80h), transparent:
+// all ink one 8-byte store of fg, else a store for each set bit.
+inline void put_ink_8(uint8_t* to, unsigned bits, uint8_t fg) {
+    if (bits == 0xFF) {
+        const uint64_t fg8 = fg * ones8;
+        std::memcpy(to, &fg8, 8);
+        return;
+    }
+    for (; bits != 0; bits &= bits - 1) to[7 - __builtin_ctz(bits)] = fg;
+}
+
+// Rows of whole bytes (1 bit, w a multiple of 8, so that every row starts
+// on a byte): byte by byte, with no mask to build. Opaque: each byte one
+// store of eight pixels. Transparent: put_ink_8.
+template <bool Opaque>
 void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
     const int bytes = b.w / 8, rows = b.rows;
@@ -201,22 +213,13 @@ void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     uint8_t* dst = b.dst;
     for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W) {
         for (int k = 0; k < bytes; ++k, ++src) {
-            const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
-            std::memcpy(dst + 8 * k, &pixels, 8);
+            if (Opaque) {
+                const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
+                std::memcpy(dst + 8 * k, &pixels, 8);
+            } else {
+                put_ink_8(dst + 8 * k, *src, fg);
+            }
         }
-    }
-}
-
-// Every run of set bits of a step's mask (pixel k of the step in bit
-// 63 - k, the low 8 bits clear): fn(k, len) with the run's first pixel and
-// its length, in order.
-template <typename Fn>
-inline void each_run(uint64_t ink, Fn fn) {
-    while (ink != 0) {
-        const int from = __builtin_clzll(ink);
-        const int len = __builtin_clzll(~(ink << from));  // a clear bit follows every run
-        fn(from, len);
-        ink &= ~(top_bits(len) >> from);
     }
 }
 
@@ -283,52 +286,37 @@ void copy_rows(const row_band& b) {
     for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W, src += w) copy_run(dst, src, w);
 }
 
-// Transparent 1-bit rows wider than 28, a step at a time: each run of
-// eight ink pixels or more one fill of fg, 8 bytes a store (the last store
-// ending at the run's end), every other ink pixel one store.
-void ink_runs_1bit(const row_band& b, uint8_t fg) {
+// Transparent 1-bit rows of any other width: a store of fg for each set bit
+// of a step.
+void ink_pixels_1bit(const row_band& b, uint8_t fg) {
     uint8_t* const dst = b.dst;
-    const uint64_t fg8 = fg * ones8;
-    each_step(b, [dst, fg, fg8](int row, int col, uint64_t ink, int) {
+    each_step(b, [dst, fg](int row, int col, uint64_t ink, int) {
         uint8_t* to = dst + row * PC_SCREEN_W + col;
-        // Bit i of `runs`: pixels i to i - 7 (bits) are ink, then every
-        // pixel of such runs.
-        uint64_t runs = ink & (ink << 1);
-        runs &= runs << 2;
-        runs &= runs << 4;
-        runs |= runs >> 1;
-        runs |= runs >> 2;
-        runs |= runs >> 4;
-        for (uint64_t rest = ink & ~runs; rest != 0; rest &= rest - 1) to[63 - __builtin_ctzll(rest)] = fg;
-        each_run(runs, [to, fg8](int k, int len) {
-            for (int at = 0; at + 8 < len; at += 8) std::memcpy(to + k + at, &fg8, 8);
-            std::memcpy(to + k + len - 8, &fg8, 8);
-        });
+        for (; ink != 0; ink &= ink - 1) to[63 - __builtin_ctzll(ink)] = fg;
     });
 }
 
-// Transparent 8-bit rows, a step of up to 56 pixels at a time: the step's
-// ink found eight bytes at a time and gathered into a mask, then each run
-// of ink one copy_run.
-void ink_runs_8bit(const row_band& b, uint8_t clear) {
+// Transparent 8-bit rows, eight pixels at a time: eight of ink one 8-byte
+// copy, else a store for each ink pixel.
+void ink_groups_8bit(const row_band& b, uint8_t clear) {
     const uint64_t clear8 = clear * ones8;
+    // The bytes of a row's last eight that belong to it (bit 7 of each).
     const int rows = b.rows, w = b.w;
+    const uint64_t last = w % 8 == 0 ? high7 : high7 >> (8 * (8 - w % 8));
     const uint8_t* row_src = b.src + b.q;
     uint8_t* dst = b.dst;
     for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W, row_src += w) {
-        for (int col = 0; col < w; col += step) {
-            const int n = w - col < step ? w - col : step;
-            uint64_t ink = 0;
-            for (int k = 0; k < n; k += 8) {
-                // Bit 7 of byte j to bit 7 - j of the top byte, then to the
-                // step's pixel k + j.
-                const uint64_t set = ink_bytes(row_src + col + k, clear8);
-                ink |= (((set >> 7) * 0x8040201008040201ull) >> 56) << (56 - k);
-            }
-            ink &= top_bits(n);  // not the bytes after the row's last
-            uint8_t* to = dst + col;
+        for (int col = 0; col < w; col += 8) {
             const uint8_t* from = row_src + col;
-            each_run(ink, [to, from](int k, int len) { copy_run(to + k, from + k, len); });
+            uint64_t set = ink_bytes(from, clear8) & (col + 8 <= w ? high7 : last);
+            if (set == high7) {
+                std::memcpy(dst + col, from, 8);
+            } else {
+                for (; set != 0; set &= set - 1) {
+                    const int k = __builtin_ctzll(set) >> 3;
+                    dst[col + k] = from[k];
+                }
+            }
         }
     }
 }
@@ -356,12 +344,13 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 //     1 bit, transparent, up to 28 wide    rows_per_step: 56 / w rows a step, a store per ink
 //                                            pixel; whole bytes: 64 / w rows a step, a 2-byte
 //                                            store for each run's first and last pair
-//     1 bit, opaque, w a multiple of 8     whole_bytes: a byte of the glyph one store
+//     1 bit, w a multiple of 8             whole_bytes: a byte of the glyph at a time,
+//                                            opaque one store, transparent put_ink_8
 //     1 bit, opaque, any other w           spread_rows: 8 pixels a store
-//     1 bit, transparent, wider            ink_runs_1bit: a fill per run of 8 or more,
-//                                            else a store per ink pixel
+//     1 bit, transparent, any other w      ink_pixels_1bit: a store per ink pixel
 //     8 bits, opaque                       copy_rows: a copy per row
-//     8 bits, transparent                  ink_runs_8bit: a copy per run of ink
+//     8 bits, transparent                  ink_groups_8bit: eight of ink one copy,
+//                                            else a store per ink pixel
 void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t x, int64_t y, int c,
                 uint16_t color) {
     if (target == nullptr || !walkable(f, c)) return;
@@ -394,18 +383,18 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
         } else {
             with_room<1>(b, f.h, c, [&](const row_band& r) { rows_per_step<false>(r, fg); });
         }
-    } else if (f.h.bits_per_pixel == 1 && w % 8 == 0 && transparent == 0) {
-        whole_bytes(b, fg, bg);
+    } else if (f.h.bits_per_pixel == 1 && w % 8 == 0) {
+        transparent == 0 ? whole_bytes<true>(b, fg, bg) : whole_bytes<false>(b, fg, bg);
     } else if (f.h.bits_per_pixel == 1) {
         if (transparent == 0) {
             with_room<1>(b, f.h, c, [&](const row_band& r) { spread_rows(r, fg, bg); });
         } else {
-            with_room<1>(b, f.h, c, [&](const row_band& r) { ink_runs_1bit(r, fg); });
+            with_room<1>(b, f.h, c, [&](const row_band& r) { ink_pixels_1bit(r, fg); });
         }
     } else if (transparent == 0) {
         copy_rows(b);
     } else {
-        with_room<8>(b, f.h, c, [&](const row_band& r) { ink_runs_8bit(r, f.h.clear_pixel); });
+        with_room<8>(b, f.h, c, [&](const row_band& r) { ink_groups_8bit(r, f.h.clear_pixel); });
     }
 }
 
