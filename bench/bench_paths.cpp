@@ -28,7 +28,7 @@
 
 namespace {
 
-uint8_t* const bench_screen = PC_VGA_MEMORY;
+uint8_t* const bench_screen = pc_vga_memory;
 
 // A colour that changes from run to run, so no run repeats its predecessor's bytes.
 uint8_t next_colour() {
@@ -167,8 +167,8 @@ std::vector<glyph_place> whole_layout(const Lettra& font, int first_code, int co
     const int h = font.font.h.height, w = font.font.h.width;
     std::vector<glyph_place> places;
     int i = 0;
-    for (int y = 2; y + h <= PC_SCREEN_H; y += h + h / 4 + 1)
-        for (int x = 2; x + w <= PC_SCREEN_W; x += w + w / 4 + 1)
+    for (int y = 2; y + h <= pc_screen_h; y += h + h / 4 + 1)
+        for (int x = 2; x + w <= pc_screen_w; x += w + w / 4 + 1)
             places.push_back({int16_t(x), int16_t(y), int16_t(first_code + i++ % codes), nullptr});
     return places;
 }
@@ -186,13 +186,13 @@ std::vector<glyph_place> clipped_layout(const Lettra& font, int first_code, int 
     std::vector<glyph_place> places;
     int i = 0;
     const auto code = [&] { return int16_t(first_code + i++ % codes); };
-    for (int x = 2; x + w <= PC_SCREEN_W; x += w + w / 4 + 1) {
+    for (int x = 2; x + w <= pc_screen_w; x += w + w / 4 + 1) {
         places.push_back({int16_t(x), int16_t(lower ? 0 : -(h / 2)), code(), lower});
-        places.push_back({int16_t(x), int16_t(PC_SCREEN_H - kept), code(), upper});
+        places.push_back({int16_t(x), int16_t(pc_screen_h - kept), code(), upper});
     }
-    for (int y = kept + 2; y + h <= PC_SCREEN_H / 2; y += h + 2) places.push_back({int16_t(-(w / 2)), int16_t(y), code(), nullptr});
-    for (int y = PC_SCREEN_H / 2; y + h <= PC_SCREEN_H - kept - 2; y += h + 2)
-        places.push_back({int16_t(PC_SCREEN_W - w / 2), int16_t(y), code(), nullptr});
+    for (int y = kept + 2; y + h <= pc_screen_h / 2; y += h + 2) places.push_back({int16_t(-(w / 2)), int16_t(y), code(), nullptr});
+    for (int y = pc_screen_h / 2; y + h <= pc_screen_h - kept - 2; y += h + 2)
+        places.push_back({int16_t(pc_screen_w - w / 2), int16_t(y), code(), nullptr});
     return places;
 }
 
@@ -224,8 +224,8 @@ template <typename Fn>
 void each_store(const KVX_Font& f, bool transparent, int64_t x, int64_t y, int c, uint16_t colour, Fn store) {
     for (int row = 0; row < f.h.height; ++row) {
         for (int col = 0; col < f.h.width; ++col) {
-            const int64_t at = (y + row) * PC_SCREEN_W + x + col;
-            if (at < 0 || at >= PC_FRAME_BYTES) continue;
+            const int64_t at = (y + row) * pc_screen_w + x + col;
+            if (at < 0 || at >= pc_frame_bytes) continue;
             const uint8_t v = kvx_pixel_get(f, c, col, row);
             const bool ink = f.h.bits_per_pixel == 1 ? v != 0 : v != f.h.clear_pixel;
             if (ink || !transparent)
@@ -297,9 +297,9 @@ void store_runs(const run_list& r) {
 
 // The frame a run makes from a cleared frame.
 std::vector<uint8_t> frame_after(const std::function<void()>& run) {
-    std::memset(bench_screen, 0, PC_FRAME_BYTES);
+    std::memset(bench_screen, 0, pc_frame_bytes);
     run();
-    return std::vector<uint8_t>(bench_screen, bench_screen + PC_FRAME_BYTES);
+    return std::vector<uint8_t>(bench_screen, bench_screen + pc_frame_bytes);
 }
 
 // Stops the benchmarks when a floor or a peer does not make its path's frame.
@@ -428,20 +428,20 @@ void add_string_paths(std::vector<bench_path>& paths) {
 void add_frame_paths(std::vector<bench_path>& paths) {
     paths.push_back({"frame/hline_rows", "frame", 1.0, [] {}, [] {
                          const int16_t c = next_colour();
-                         for (int16_t y = 0; y < PC_SCREEN_H; ++y) HLINE(0, y, PC_SCREEN_W - 1, c);
+                         for (int16_t y = 0; y < pc_screen_h; ++y) HLINE(0, y, pc_screen_w - 1, c);
                      }});
-    paths.push_back({"frame/bar_whole", "frame", 1.0, [] {}, [] { BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, next_colour()); }});
+    paths.push_back({"frame/bar_whole", "frame", 1.0, [] {}, [] { BAR(0, 0, pc_screen_w - 1, pc_screen_h - 1, next_colour()); }});
     paths.push_back({"floor/memset_frame", "frame", 1.0, [] {},
-                     [] { std::memset(bench_screen, next_colour(), PC_FRAME_BYTES); }});
+                     [] { std::memset(bench_screen, next_colour(), pc_frame_bytes); }});
     // Both copy the same double buffer, filled with a pattern.
     const auto fill_double_buffer = [] {
         if (DOUBLE_BUFFER == nullptr) INIT_DOUBLE_BUFFER();
         if (DOUBLE_BUFFER == nullptr) std::abort();
-        for (int i = 0; i < PC_FRAME_BYTES; ++i) DOUBLE_BUFFER[i] = static_cast<uint8_t>(i * 7);
+        for (int i = 0; i < pc_frame_bytes; ++i) DOUBLE_BUFFER[i] = static_cast<uint8_t>(i * 7);
     };
     paths.push_back({"frame/show_double_buffer", "frame", 1.0, fill_double_buffer, [] { SHOW_DOUBLE_BUFFER(); }});
     paths.push_back({"floor/memcpy_frame", "frame", 1.0, fill_double_buffer,
-                     [] { std::memcpy(bench_screen, DOUBLE_BUFFER, PC_FRAME_BYTES); }});
+                     [] { std::memcpy(bench_screen, DOUBLE_BUFFER, pc_frame_bytes); }});
 }
 
 // ---- pictures ----------------------------------------------------------------
@@ -464,15 +464,15 @@ bool floor_pcx_load(const char* path, uint8_t* pixels, RGB_color_typ* palette) {
     const size_t n = got > 0 ? size_t(got) : 0;
     size_t in = 128;
     uint32_t out = 0;
-    while (out < PC_FRAME_BYTES && in + 1 < n) {
+    while (out < pc_frame_bytes && in + 1 < n) {
         const uint8_t b = file_bytes[in++];
         if (b < 192) {
             pixels[out++] = b;
             continue;
         }
         const uint8_t v = file_bytes[in++];
-        const uint32_t run = std::min<uint32_t>(b - 192u, PC_FRAME_BYTES - out);
-        if (run <= 16 && out + 16 <= PC_FRAME_BYTES) {
+        const uint32_t run = std::min<uint32_t>(b - 192u, pc_frame_bytes - out);
+        if (run <= 16 && out + 16 <= pc_frame_bytes) {
             const uint64_t v8 = v * 0x0101010101010101ull;
             std::memcpy(pixels + out, &v8, 8);
             std::memcpy(pixels + out + 8, &v8, 8);
@@ -511,10 +511,10 @@ void add_picture_paths(std::vector<bench_path>& paths) {
         std::fclose(probe);
         {
             // The floor must make the picture PCX_LOAD makes.
-            static uint8_t pixels[PC_FRAME_BYTES];
+            static uint8_t pixels[pc_frame_bytes];
             static RGB_color_typ palette[256];
             if (PCX_LOAD(path.c_str(), &picture(), 0) != 1 || !floor_pcx_load(path.c_str(), pixels, palette) ||
-                std::memcmp(pixels, picture().buffer, PC_FRAME_BYTES) != 0 ||
+                std::memcmp(pixels, picture().buffer, pc_frame_bytes) != 0 ||
                 std::memcmp(palette, picture().palette, sizeof palette) != 0) {
                 std::fprintf(stderr, "bench: the PCX floor and PCX_LOAD differ on %s\n", path.c_str());
                 std::abort();
@@ -526,7 +526,7 @@ void add_picture_paths(std::vector<bench_path>& paths) {
                          }});
         paths.push_back({std::string("floor/pcx_") + name, "picture", 1.0, [] {},
                          [path] {
-                             static uint8_t pixels[PC_FRAME_BYTES];
+                             static uint8_t pixels[pc_frame_bytes];
                              static RGB_color_typ palette[256];
                              if (!floor_pcx_load(path.c_str(), pixels, palette)) std::abort();
                          }});

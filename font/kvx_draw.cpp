@@ -156,7 +156,7 @@ inline void with_room(const row_band& b, const KVX_Font_Header& h, int c, Walk w
     alignas(8) uint8_t copy[256 + 2 * 8] = {};
     const size_t left = static_cast<size_t>(end - (b.src + first));
     std::memcpy(copy, b.src + first, left < 256 + 8 ? left : 256 + 8);
-    if (b.dst != nullptr) tail.dst = b.dst + int64_t{inside} * PC_SCREEN_W;
+    if (b.dst != nullptr) tail.dst = b.dst + int64_t{inside} * pc_screen_w;
     tail.src = copy;
     tail.q = row_q(inside) - first * (Bits == 1 ? 8 : 1);
     tail.rows = b.rows - inside;
@@ -169,7 +169,7 @@ void spread_rows(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
     uint8_t* const dst = b.dst;
     each_step(b, [dst, bg8, mix8](int row, int col, uint64_t bits, int n) {
-        uint8_t* to = dst + row * PC_SCREEN_W + col;
+        uint8_t* to = dst + row * pc_screen_w + col;
         int k = 0;
         for (; k + 8 <= n; k += 8, bits <<= 8) {
             const uint64_t pixels = bg8 ^ (spread.ink[bits >> 56] & mix8);
@@ -211,7 +211,7 @@ void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     const int bytes = b.w / 8, rows = b.rows;
     const uint8_t* src = b.src + (b.q >> 3);
     uint8_t* dst = b.dst;
-    for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W) {
+    for (int row = 0; row < rows; ++row, dst += pc_screen_w) {
         for (int k = 0; k < bytes; ++k, ++src) {
             if (Opaque) {
                 const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
@@ -237,7 +237,7 @@ constexpr auto rows_in_step = [] {
     } t{};
     for (int w = 1; w <= narrow; ++w) {
         for (int i = 0; i < 64; ++i) {
-            t.at[w][i] = static_cast<uint16_t>(((63 - i) / w) * PC_SCREEN_W + (63 - i) % w);
+            t.at[w][i] = static_cast<uint16_t>(((63 - i) / w) * pc_screen_w + (63 - i) % w);
             if ((63 - i) % w == w - 1) t.ends[w] |= uint64_t{1} << i;
         }
         t.rows[0][w] = static_cast<uint8_t>(step / w);
@@ -274,7 +274,7 @@ void rows_per_step(const row_band& b, uint8_t fg) {
         }
         for (; ink != 0; ink &= ink - 1) dst[at[__builtin_ctzll(ink)]] = fg;
         q += static_cast<uint64_t>(rows * w);
-        dst += rows * PC_SCREEN_W;
+        dst += rows * pc_screen_w;
     }
 }
 
@@ -283,7 +283,7 @@ void copy_rows(const row_band& b) {
     const int rows = b.rows, w = b.w;
     const uint8_t* src = b.src + b.q;
     uint8_t* dst = b.dst;
-    for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W, src += w) copy_run(dst, src, w);
+    for (int row = 0; row < rows; ++row, dst += pc_screen_w, src += w) copy_run(dst, src, w);
 }
 
 // Transparent 1-bit rows of any other width: a store of fg for each set bit
@@ -291,7 +291,7 @@ void copy_rows(const row_band& b) {
 void ink_pixels_1bit(const row_band& b, uint8_t fg) {
     uint8_t* const dst = b.dst;
     each_step(b, [dst, fg](int row, int col, uint64_t ink, int) {
-        uint8_t* to = dst + row * PC_SCREEN_W + col;
+        uint8_t* to = dst + row * pc_screen_w + col;
         for (; ink != 0; ink &= ink - 1) to[63 - __builtin_ctzll(ink)] = fg;
     });
 }
@@ -305,7 +305,7 @@ void ink_groups_8bit(const row_band& b, uint8_t clear) {
     const uint64_t last = w % 8 == 0 ? high7 : high7 >> (8 * (8 - w % 8));
     const uint8_t* row_src = b.src + b.q;
     uint8_t* dst = b.dst;
-    for (int row = 0; row < rows; ++row, dst += PC_SCREEN_W, row_src += w) {
+    for (int row = 0; row < rows; ++row, dst += pc_screen_w, row_src += w) {
         for (int col = 0; col < w; col += 8) {
             const uint8_t* from = row_src + col;
             uint64_t set = ink_bytes(from, clear8) & (col + 8 <= w ? high7 : last);
@@ -326,7 +326,7 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
               uint8_t bg) {
     for (int col = 0; col < f.h.width; ++col) {
         const int64_t at = start + col;
-        if (at < 0 || at >= PC_FRAME_BYTES) continue;
+        if (at < 0 || at >= pc_frame_bytes) continue;
         const uint8_t v = kvx_pixel_get(f, c, col, row);
         const bool ink = f.h.bits_per_pixel == 1 ? v != 0 : v != f.h.clear_pixel;
         if (ink || !transparent) target[at] = f.h.bits_per_pixel == 8 ? v : ink ? fg : bg;
@@ -356,13 +356,13 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
     if (target == nullptr || !walkable(f, c)) return;
     const int h = f.h.height, w = f.h.width;
     if (h == 0 || w == 0) return;
-    const int64_t base = y * PC_SCREEN_W + x;
+    const int64_t base = y * pc_screen_w + x;
     // Rows first..end-1 lie wholly inside: start >= 0, start + w <= 64000.
     int64_t first = 0, end = h;
-    if (base < 0 || base + int64_t{h - 1} * PC_SCREEN_W + w > PC_FRAME_BYTES) {
-        if (base + int64_t{h - 1} * PC_SCREEN_W + w <= 0 || base >= PC_FRAME_BYTES) return;  // nothing lands
-        first = base >= 0 ? 0 : -floor_div(base, PC_SCREEN_W);
-        end = floor_div(PC_FRAME_BYTES - w - base, PC_SCREEN_W) + 1;
+    if (base < 0 || base + int64_t{h - 1} * pc_screen_w + w > pc_frame_bytes) {
+        if (base + int64_t{h - 1} * pc_screen_w + w <= 0 || base >= pc_frame_bytes) return;  // nothing lands
+        first = base >= 0 ? 0 : -floor_div(base, pc_screen_w);
+        end = floor_div(pc_frame_bytes - w - base, pc_screen_w) + 1;
         first = first < h ? first : h;
         end = end < first ? first : end < h ? end : h;
     }
@@ -370,12 +370,12 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
     if (first != 0 || end != h) {
         for (int64_t row : {first - 1, end}) {
             if (row >= 0 && row < h)
-                edge_row(f, target, transparent != 0, base + row * PC_SCREEN_W, c, static_cast<int>(row), fg, bg);
+                edge_row(f, target, transparent != 0, base + row * pc_screen_w, c, static_cast<int>(row), fg, bg);
         }
     }
     if (first == end) return;
     // c * h * w < 2^31 for every code below character_num (the size rule).
-    const row_band b = {target + base + first * PC_SCREEN_W, f.character,
+    const row_band b = {target + base + first * pc_screen_w, f.character,
                         (uint64_t(c) * h + uint64_t(first)) * uint64_t(w), static_cast<int>(end - first), w};
     if (f.h.bits_per_pixel == 1 && w <= narrow && transparent != 0) {
         if (w % 8 == 0) {

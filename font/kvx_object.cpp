@@ -154,14 +154,14 @@ bool build_rom_font(KVX_Font* out, int16_t bpp, uint16_t color) {
     if (built.h.bits_per_pixel == 8) {
         const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
         const uint8_t bg = static_cast<uint8_t>(color >> 8);
-        for (int g = 0; g < PC_ROM_FONT_GLYPHS; ++g) {
+        for (int g = 0; g < pc_rom_font_glyphs; ++g) {
             for (int r = 0; r < 8; ++r) {
                 const uint8_t bits = rom[g * 8 + r];
                 for (int x = 0; x < 8; ++x) block[g * 64 + r * 8 + x] = (bits & (0x80 >> x)) ? fg : bg;
             }
         }
     } else {
-        std::memcpy(block, rom, PC_ROM_FONT_BYTES);
+        std::memcpy(block, rom, pc_rom_font_bytes);
     }
     built.character = block;
     *out = built;
@@ -170,7 +170,7 @@ bool build_rom_font(KVX_Font* out, int16_t bpp, uint16_t color) {
 
 }  // namespace
 
-Lettra::Lettra(const char* fname) : font{}, transparent(1), video_buffer(PC_VGA_MEMORY) {
+Lettra::Lettra(const char* fname) : font{}, transparent(1), video_buffer(pc_vga_memory) {
     Load(fname, 1, 15);
 }
 

@@ -12,30 +12,30 @@
 
 namespace {
 
-constexpr int ARROW_W = 9;
-constexpr int ARROW_H = 11;
+constexpr int arrow_w = 9;
+constexpr int arrow_h = 11;
 
-bool in_frame(int x, int y) { return x >= 0 && x < PC_SCREEN_W && y >= 0 && y < PC_SCREEN_H; }
+bool in_frame(int x, int y) { return x >= 0 && x < pc_screen_w && y >= 0 && y < pc_screen_h; }
 
 // The arrow block at (mx, my): save what lies under it, then draw `shape`.
 void save_and_draw_arrow(int mx, int my, const uint8_t* shape) {
-    for (int i = 0; i < ARROW_H; ++i) {
-        for (int j = 0; j < ARROW_W; ++j) {
+    for (int i = 0; i < arrow_h; ++i) {
+        for (int j = 0; j < arrow_w; ++j) {
             int x = mx + j, y = my + i;
             if (!in_frame(x, y)) continue;
-            uint8_t& screen = VIDEO_BUFFER[y * PC_SCREEN_W + x];
-            BACK_BUF[i * ARROW_W + j] = screen;
-            if (shape[i * ARROW_W + j] != 0) screen = shape[i * ARROW_W + j];
+            uint8_t& screen = VIDEO_BUFFER[y * pc_screen_w + x];
+            BACK_BUF[i * arrow_w + j] = screen;
+            if (shape[i * arrow_w + j] != 0) screen = shape[i * arrow_w + j];
         }
     }
 }
 
 void put_back_arrow() {
     if (OMX == -1 || OMY == -1) return;
-    for (int i = 0; i < ARROW_H; ++i) {
-        for (int j = 0; j < ARROW_W; ++j) {
+    for (int i = 0; i < arrow_h; ++i) {
+        for (int j = 0; j < arrow_w; ++j) {
             int x = OMX + j, y = OMY + i;
-            if (in_frame(x, y)) VIDEO_BUFFER[y * PC_SCREEN_W + x] = BACK_BUF[i * ARROW_W + j];
+            if (in_frame(x, y)) VIDEO_BUFFER[y * pc_screen_w + x] = BACK_BUF[i * arrow_w + j];
         }
     }
 }
@@ -51,15 +51,15 @@ template <typename Visit>
 void each_outline_pixel(int x, int y, Visit visit) {
     const int w = rect_w, h = rect_h;
     for (int c = x - 1; c <= x + w; ++c) {
-        if (c < 0 || c >= PC_SCREEN_W) continue;
-        if (y - 1 >= 0 && y - 1 < PC_SCREEN_H) visit(c, y - 1, R_BACK_BUF[c - x + 1]);
-        if (y + h >= 0 && y + h < PC_SCREEN_H) visit(c, y + h, R_BACK_BUF[c - x + w + 3]);
+        if (c < 0 || c >= pc_screen_w) continue;
+        if (y - 1 >= 0 && y - 1 < pc_screen_h) visit(c, y - 1, R_BACK_BUF[c - x + 1]);
+        if (y + h >= 0 && y + h < pc_screen_h) visit(c, y + h, R_BACK_BUF[c - x + w + 3]);
     }
     for (int r = y; r <= y + h - 1; ++r) {
-        if (r < 0 || r >= PC_SCREEN_H) continue;
+        if (r < 0 || r >= pc_screen_h) continue;
         const int k = r - y;
-        if (x - 1 >= 0 && x - 1 < PC_SCREEN_W) visit(x - 1, r, R_BACK_BUF[2 * w + 4 + 2 * k]);
-        if (x + w >= 0 && x + w < PC_SCREEN_W) visit(x + w, r, R_BACK_BUF[2 * w + 5 + 2 * k]);
+        if (x - 1 >= 0 && x - 1 < pc_screen_w) visit(x - 1, r, R_BACK_BUF[2 * w + 4 + 2 * k]);
+        if (x + w >= 0 && x + w < pc_screen_w) visit(x + w, r, R_BACK_BUF[2 * w + 5 + 2 * k]);
     }
 }
 
@@ -141,13 +141,13 @@ void RECTANGLE_ABUFFED(int16_t mx, int16_t my) {
     // Put back before saving, so that where the old and new outlines cross
     // the save reads the picture and not the old outline.
     if (OMX != -1 && OMY != -1)
-        each_outline_pixel(OMX, OMY, [](int x, int y, uint8_t& saved) { VIDEO_BUFFER[y * PC_SCREEN_W + x] = saved; });
+        each_outline_pixel(OMX, OMY, [](int x, int y, uint8_t& saved) { VIDEO_BUFFER[y * pc_screen_w + x] = saved; });
     OMX = mx;
     OMY = my;
-    each_outline_pixel(mx, my, [](int x, int y, uint8_t& saved) { saved = VIDEO_BUFFER[y * PC_SCREEN_W + x]; });
+    each_outline_pixel(mx, my, [](int x, int y, uint8_t& saved) { saved = VIDEO_BUFFER[y * pc_screen_w + x]; });
     // The outline in colour 15: the pixels RECTANGLE(mx - 1, my - 1, mx + W,
     // my + H, 15) paints, which are exactly those just saved.
-    each_outline_pixel(mx, my, [](int x, int y, uint8_t&) { VIDEO_BUFFER[y * PC_SCREEN_W + x] = 15; });
+    each_outline_pixel(mx, my, [](int x, int y, uint8_t&) { VIDEO_BUFFER[y * pc_screen_w + x] = 15; });
 }
 
 void DESTROY_RECTANGLE_CURSOR() {

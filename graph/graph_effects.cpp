@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr int FADE_PASSES = 64;
-constexpr int LEADS = 8;
-constexpr int FLAME_FRAMES = 20;
-constexpr int FLAME_COLORS = 48;
+constexpr int fade_passes = 64;
+constexpr int leads = 8;
+constexpr int flame_frames = 20;
+constexpr int flame_colors = 48;
 
 // The C library's classic generator: 31 bits of state, 15 bits out.
 uint32_t random_state = 1;
 
 // r(n): 0 .. n - 1 from the next value g of the generator, as g * n / 32768.
-int16_t random_below(int n) { return static_cast<int16_t>((int32_t{GRAPH_RANDOM()} * n) / 32768); }
+int16_t random_below(int n) { return static_cast<int16_t>((int32_t{graph_random()} * n) / 32768); }
 
 // The accelerations of a ramp of length d_max falling away from a lead of
 // acceleration a: the column at distance m gets trunc(a^((d_max - m) / d_max) + 1),
@@ -47,15 +47,15 @@ const RGB_color_typ FLAME_PALETTE[48] = {
     {39, 39, 23}, {34, 34, 20}, {28, 28, 16}, {22, 22, 13}, {16, 16, 9},  {10, 10, 6},  {5, 5, 2},    {0, 0, 0},
 };
 
-int16_t GRAPH_RANDOM() {
+int16_t graph_random() {
     random_state = random_state * 1103515245u + 12345u;
     return static_cast<int16_t>((random_state >> 16) & 0x7FFF);
 }
 
-void GRAPH_SEED_RANDOM(uint32_t seed) { random_state = seed; }
+void graph_seed_random(uint32_t seed) { random_state = seed; }
 
 void FADE_OUT() {
-    for (int pass = 0; pass < FADE_PASSES; ++pass) {
+    for (int pass = 0; pass < fade_passes; ++pass) {
         for (int i = 0; i < 256; ++i) {
             RGB_color_typ c;
             GET_PALETTE_REGISTER(static_cast<int16_t>(i), &c);
@@ -70,7 +70,7 @@ void FADE_OUT() {
 
 void FADE_IN(pcx_picture_typ* image) {
     if (image == nullptr) return;
-    for (int pass = 0; pass < FADE_PASSES; ++pass) {
+    for (int pass = 0; pass < fade_passes; ++pass) {
         for (int i = 0; i < 256; ++i) {
             const RGB_color_typ& target = image->palette[i];
             RGB_color_typ c;
@@ -84,54 +84,54 @@ void FADE_IN(pcx_picture_typ* image) {
     }
 }
 
-void SET_FLAME_PALETTE(const RGB_color_typ* colors) {
-    SET_PALETTE_SECTION(0, FLAME_COLORS, FLAME_PALETTE);
-    if (colors != nullptr) SET_PALETTE_SECTION(FLAME_COLORS, 256 - FLAME_COLORS, colors);
+void set_flame_palette(const RGB_color_typ* colors) {
+    SET_PALETTE_SECTION(0, flame_colors, FLAME_PALETTE);
+    if (colors != nullptr) SET_PALETTE_SECTION(flame_colors, 256 - flame_colors, colors);
 }
 
 void FLAME_OUT() {
-    uint8_t color[PC_SCREEN_W];
-    int16_t op[PC_SCREEN_W], np[PC_SCREEN_W], accel[PC_SCREEN_W];
-    int16_t lead_p[LEADS], lead_accel[LEADS];
+    uint8_t color[pc_screen_w];
+    int16_t op[pc_screen_w], np[pc_screen_w], accel[pc_screen_w];
+    int16_t lead_p[leads], lead_accel[leads];
 
     // Eight lead columns, one in each 40-column strip, climbing 10-19 rows a frame.
-    for (int i = 0; i < LEADS; ++i) {
+    for (int i = 0; i < leads; ++i) {
         lead_accel[i] = static_cast<int16_t>(random_below(10) + 10);
         lead_p[i] = static_cast<int16_t>(random_below(40) + 40 * i);
     }
     for (int16_t& a : accel) a = 1;
-    for (int i = 0; i < LEADS; ++i) accel[lead_p[i]] = lead_accel[i];
+    for (int i = 0; i < leads; ++i) accel[lead_p[i]] = lead_accel[i];
 
     // Ramps fall from each lead towards the valleys between them (and the
     // screen's edges); columns no ramp reaches stay at 1.
     if (lead_p[0] != 0)
         ramp(lead_p[0], lead_accel[0], [&](int m) -> int16_t& { return accel[lead_p[0] - m]; });
-    for (int c = 0; c < LEADS - 1; ++c) {
+    for (int c = 0; c < leads - 1; ++c) {
         const int16_t d_max = static_cast<int16_t>((lead_p[c + 1] - lead_p[c]) / 2);
         ramp(d_max, lead_accel[c], [&](int m) -> int16_t& { return accel[lead_p[c] + m]; });
         ramp(d_max, lead_accel[c + 1], [&](int m) -> int16_t& { return accel[lead_p[c + 1] - m]; });
     }
-    if (lead_p[LEADS - 1] != PC_SCREEN_W - 1)
-        ramp(static_cast<int16_t>(PC_SCREEN_W - lead_p[LEADS - 1]), lead_accel[LEADS - 1],
-             [&](int m) -> int16_t& { return accel[lead_p[LEADS - 1] + m]; });
+    if (lead_p[leads - 1] != pc_screen_w - 1)
+        ramp(static_cast<int16_t>(pc_screen_w - lead_p[leads - 1]), lead_accel[leads - 1],
+             [&](int m) -> int16_t& { return accel[lead_p[leads - 1] + m]; });
 
-    for (int i = 0; i < PC_SCREEN_W; ++i) {
-        np[i] = PC_SCREEN_H;
-        op[i] = PC_SCREEN_H;
+    for (int i = 0; i < pc_screen_w; ++i) {
+        np[i] = pc_screen_h;
+        op[i] = pc_screen_h;
         color[i] = static_cast<uint8_t>(random_below(15));
     }
 
-    SET_FLAME_PALETTE(nullptr);
+    set_flame_palette(nullptr);
 
     // Each frame paints, in every live column, a band of accel rows straight
     // above the last one, one palette index further on.
-    for (int frame = 0; frame < FLAME_FRAMES; ++frame) {
-        for (int i = 0; i < PC_SCREEN_W; ++i) {
+    for (int frame = 0; frame < flame_frames; ++frame) {
+        for (int i = 0; i < pc_screen_w; ++i) {
             if (np[i] <= 0) continue;
             op[i] = np[i];
             np[i] = static_cast<int16_t>(np[i] - accel[i]);
-            for (int row = op[i] - 1; row >= np[i] && row >= 0; --row) VIDEO_BUFFER[row * PC_SCREEN_W + i] = color[i];
-            if (++color[i] > FLAME_COLORS - 1) color[i] = 0;
+            for (int row = op[i] - 1; row >= np[i] && row >= 0; --row) VIDEO_BUFFER[row * pc_screen_w + i] = color[i];
+            if (++color[i] > flame_colors - 1) color[i] = 0;
         }
         pc_host_frame_tick();
     }

@@ -11,10 +11,10 @@ extern const RGB_color_typ FLAME_PALETTE[48];
 
 void FADE_OUT();
 void FADE_IN(pcx_picture_typ* image);
-void SET_FLAME_PALETTE(const RGB_color_typ* colors);
+void set_flame_palette(const RGB_color_typ* colors);
 void FLAME_OUT();
 
 // The random source of FLAME_OUT: values 0-32767 (a seedable generator of
 // the library's own, so tests can repeat a flame).
-int16_t GRAPH_RANDOM();
-void GRAPH_SEED_RANDOM(uint32_t seed);
+int16_t graph_random();
+void graph_seed_random(uint32_t seed);

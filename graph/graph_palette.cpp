@@ -7,23 +7,23 @@
 #include "pc_dac.h"
 
 namespace {
-constexpr int REGISTERS = 256;
+constexpr int registers = 256;
 }
 
 void SET_PALETTE_REGISTER(int16_t index, const RGB_color_typ* color) {
-    outportb(PC_DAC_PIXEL_MASK, 0xFF);
-    outportb(PC_DAC_WRITE_INDEX, static_cast<uint8_t>(index));  // 256 is register 0 again
-    outportb(PC_DAC_DATA, color->red);
-    outportb(PC_DAC_DATA, color->green);
-    outportb(PC_DAC_DATA, color->blue);
+    outportb(pc_dac_port_mask, 0xFF);
+    outportb(pc_dac_port_write_index, static_cast<uint8_t>(index));  // 256 is register 0 again
+    outportb(pc_dac_port_data, color->red);
+    outportb(pc_dac_port_data, color->green);
+    outportb(pc_dac_port_data, color->blue);
 }
 
 void GET_PALETTE_REGISTER(int16_t index, RGB_color_typ* color) {
-    outportb(PC_DAC_PIXEL_MASK, 0xFF);
-    outportb(PC_DAC_READ_INDEX, static_cast<uint8_t>(index));
-    color->red = inportb(PC_DAC_DATA);
-    color->green = inportb(PC_DAC_DATA);
-    color->blue = inportb(PC_DAC_DATA);
+    outportb(pc_dac_port_mask, 0xFF);
+    outportb(pc_dac_port_read_index, static_cast<uint8_t>(index));
+    color->red = inportb(pc_dac_port_data);
+    color->green = inportb(pc_dac_port_data);
+    color->blue = inportb(pc_dac_port_data);
 }
 
 void SET_PALETTE_SECTION(int16_t start_index, int16_t index_num, const RGB_color_typ* colors) {
@@ -33,13 +33,13 @@ void SET_PALETTE_SECTION(int16_t start_index, int16_t index_num, const RGB_color
 
 void CLEAR_PALETTE() {
     const RGB_color_typ black = {0, 0, 0};
-    for (int i = 0; i < REGISTERS; ++i) SET_PALETTE_REGISTER(static_cast<int16_t>(i), &black);
+    for (int i = 0; i < registers; ++i) SET_PALETTE_REGISTER(static_cast<int16_t>(i), &black);
 }
 
 void SAVE_PALETTE(RGB_color_typ* pal) {
-    for (int i = 0; i < REGISTERS; ++i) GET_PALETTE_REGISTER(static_cast<int16_t>(i), &pal[i]);
+    for (int i = 0; i < registers; ++i) GET_PALETTE_REGISTER(static_cast<int16_t>(i), &pal[i]);
 }
 
 void RESTORE_PALETTE(const RGB_color_typ* pal) {
-    for (int i = 0; i < REGISTERS; ++i) SET_PALETTE_REGISTER(static_cast<int16_t>(i), &pal[i]);
+    for (int i = 0; i < registers; ++i) SET_PALETTE_REGISTER(static_cast<int16_t>(i), &pal[i]);
 }

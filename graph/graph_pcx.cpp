@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t buffer_bytes = PC_FRAME_BYTES + 1;  // the picture and a spare byte
+constexpr uint32_t buffer_bytes = pc_frame_bytes + 1;  // the picture and a spare byte
 constexpr int header_bytes = 128;
 constexpr int palette_bytes = 768;
 constexpr uint8_t end_of_file = 255;
@@ -200,12 +200,12 @@ int16_t PCX_LOAD(const char* filename, pcx_picture_typ* image, int16_t enable_pa
 }
 
 void PCX_SHOW_BUFFER(pcx_picture_typ* image) {
-    if (image->buffer != nullptr) std::memcpy(VIDEO_BUFFER, image->buffer, PC_FRAME_BYTES);
+    if (image->buffer != nullptr) std::memcpy(VIDEO_BUFFER, image->buffer, pc_frame_bytes);
 }
 
 void PCX_SHOW_BUFFER_D(pcx_picture_typ* image) {
     if (image->buffer != nullptr && DOUBLE_BUFFER != nullptr)
-        std::memcpy(DOUBLE_BUFFER, image->buffer, PC_FRAME_BYTES);
+        std::memcpy(DOUBLE_BUFFER, image->buffer, pc_frame_bytes);
 }
 
 uint8_t* GRAB_SPRITE(pcx_picture_typ* image, int16_t sprite_num, int16_t w, int16_t h) {
@@ -220,8 +220,8 @@ uint8_t* GRAB_SPRITE(pcx_picture_typ* image, int16_t sprite_num, int16_t w, int1
     for (long y = 0; y < h; ++y) {
         for (long x = 0; x < w; ++x) {
             const long px = x0 + x, py = y0 + y;
-            const bool inside = image->buffer != nullptr && px >= 0 && px < PC_SCREEN_W && py >= 0 && py < PC_SCREEN_H;
-            sprite[y * w + x] = inside ? image->buffer[py * PC_SCREEN_W + px] : 0;
+            const bool inside = image->buffer != nullptr && px >= 0 && px < pc_screen_w && py >= 0 && py < pc_screen_h;
+            sprite[y * w + x] = inside ? image->buffer[py * pc_screen_w + px] : 0;
         }
     }
     return sprite;

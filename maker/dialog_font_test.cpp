@@ -30,7 +30,7 @@ struct status_layout {
 };
 status_layout layout_for(int height) {
     constexpr int glyph_y = 71, status_y = 80, status_rows = 4 * status_pitch;
-    constexpr int lowest = PC_SCREEN_H - status_rows;  // 164
+    constexpr int lowest = pc_screen_h - status_rows;  // 164
     if (glyph_y + height <= status_y) return {glyph_y, status_y};
     if (glyph_y + height + 1 <= lowest) {
         return {glyph_y, static_cast<int16_t>(glyph_y + height + 1)};
@@ -45,7 +45,7 @@ void TEST_STRING() {
     editor_text_begin();
     // How many characters of the font's full width fit across the screen; a
     // font of width 0 takes no room per character and is counted as width 1.
-    const int fit = PC_SCREEN_W / (F.h.width > 0 ? F.h.width : 1);
+    const int fit = pc_screen_w / (F.h.width > 0 ? F.h.width : 1);
     dos::printf("Enter string to test font with (%d characters max.):\n", fit);
     const bool typed = editor_read_line(test_line, sizeof test_line);
     editor_text_end();
@@ -56,7 +56,7 @@ void TEST_STRING() {
         FONT.Putstr(0, 0, test_line, color);
         BIOS.Putstr(0, 80, "Press a key...", color);
         getch();
-        BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, 0);
+        BAR(0, 0, pc_screen_w - 1, pc_screen_h - 1, 0);
         return;
     }
 
@@ -98,7 +98,7 @@ void TEST_STRING() {
             default:
                 break;
         }
-        BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, static_cast<int16_t>(BACKCOLOR));
+        BAR(0, 0, pc_screen_w - 1, pc_screen_h - 1, static_cast<int16_t>(BACKCOLOR));
         if (key == 13) break;
     }
 }

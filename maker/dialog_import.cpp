@@ -50,8 +50,8 @@ void GET_CHARACTER_FROM() {
             drawn_x = CURS_X;
             drawn_y = CURS_Y;
         }
-        CURS_X = clamp_to(CURS_X + REL_X, 0, PC_SCREEN_W);
-        CURS_Y = clamp_to(CURS_Y + REL_Y, 0, PC_SCREEN_H);
+        CURS_X = clamp_to(CURS_X + REL_X, 0, pc_screen_w);
+        CURS_Y = clamp_to(CURS_Y + REL_Y, 0, pc_screen_h);
         if (B1 == 1) {
             // Taken where the button was first seen down; motion while it is
             // held is dropped.
@@ -109,8 +109,8 @@ void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uin
         // picture's last row read as 0. At 1 bit per pixel, index 0 clears.
         for (uint32_t r = 0; r < height; ++r) {
             for (uint32_t c = 0; c < width; ++c) {
-                const uint64_t at = (uint64_t{y} + r) * PC_SCREEN_W + x + c;
-                const uint8_t pixel = at < uint64_t(PC_FRAME_BYTES) ? picture[at] : 0;
+                const uint64_t at = (uint64_t{y} + r) * pc_screen_w + x + c;
+                const uint8_t pixel = at < uint64_t(pc_frame_bytes) ? picture[at] : 0;
                 kvx_pixel_set(&glyphs, c_char, static_cast<int>(c), static_cast<int>(r), pixel);
             }
         }

@@ -115,7 +115,7 @@ void draw_picker() {
 
 void draw_preview() {
     const int32_t w = F.h.width;
-    const int16_t y = static_cast<int16_t>(PC_SCREEN_H - 1 - int32_t{F.h.height});
+    const int16_t y = static_cast<int16_t>(pc_screen_h - 1 - int32_t{F.h.height});
     const int16_t previous = editor_previous_character(C_CHAR);
     const int16_t next = editor_next_character(C_CHAR);
     const uint16_t both = static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR);

@@ -19,7 +19,7 @@ int32_t clamp(int32_t v, int32_t low, int32_t high) {
 
 // The character under screen position (x, y) on the page, or -1.
 int32_t code_at(const editor_map_layout& l, int32_t page, int32_t x, int32_t y) {
-    if (x < 0 || y < 0 || x >= PC_SCREEN_W || y >= editor_map_status_y) return -1;
+    if (x < 0 || y < 0 || x >= pc_screen_w || y >= editor_map_status_y) return -1;
     const int32_t col = x / l.pitch_x, row = y / l.pitch_y;
     if (col >= l.columns || row >= l.rows) return -1;
     const int32_t code = page * l.per_page + row * l.columns + col;
@@ -28,7 +28,7 @@ int32_t code_at(const editor_map_layout& l, int32_t page, int32_t x, int32_t y) 
 
 void draw_page(const editor_map_layout& l, int32_t selected) {
     const int32_t n = F.h.character_num, w = F.h.width, h = F.h.height;
-    BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, 0);
+    BAR(0, 0, pc_screen_w - 1, pc_screen_h - 1, 0);
     const int32_t page = n > 0 ? selected / l.per_page : 0;
     const int32_t pages = n > 0 ? (n + l.per_page - 1) / l.per_page : 0;
     const uint16_t colour = static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR);
@@ -43,7 +43,7 @@ void draw_page(const editor_map_layout& l, int32_t selected) {
                       static_cast<int16_t>(x + w + 1), static_cast<int16_t>(y + h + 1), 15);
         }
     }
-    BAR(0, editor_map_status_y, PC_SCREEN_W - 1, PC_SCREEN_H - 1, 0);
+    BAR(0, editor_map_status_y, pc_screen_w - 1, pc_screen_h - 1, 0);
     char text[64];
     if (n > 0) {
         std::snprintf(text, sizeof text, "#%d  page %d/%d  Return: go  Esc: back", int(selected),
@@ -60,7 +60,7 @@ editor_map_layout editor_map_layout_for(int32_t width, int32_t height) {
     editor_map_layout l{};
     l.pitch_x = width + 2;
     l.pitch_y = height + 2;
-    l.columns = PC_SCREEN_W / l.pitch_x > 0 ? PC_SCREEN_W / l.pitch_x : 1;
+    l.columns = pc_screen_w / l.pitch_x > 0 ? pc_screen_w / l.pitch_x : 1;
     l.rows = editor_map_status_y / l.pitch_y > 0 ? editor_map_status_y / l.pitch_y : 1;
     l.per_page = l.columns * l.rows;
     return l;
@@ -82,8 +82,8 @@ void editor_character_map() {
         for (bool event = false; !event;) {
             MOUSE_POS();
             if (REL_X != 0 || REL_Y != 0) {
-                CURS_X = static_cast<int16_t>(clamp(int32_t{CURS_X} + REL_X, 0, PC_SCREEN_W));
-                CURS_Y = static_cast<int16_t>(clamp(int32_t{CURS_Y} + REL_Y, 0, PC_SCREEN_H));
+                CURS_X = static_cast<int16_t>(clamp(int32_t{CURS_X} + REL_X, 0, pc_screen_w));
+                CURS_Y = static_cast<int16_t>(clamp(int32_t{CURS_Y} + REL_Y, 0, pc_screen_h));
                 const int32_t hovered = code_at(l, selected / l.per_page, CURS_X, CURS_Y);
                 if (hovered >= 0) selected = hovered;
                 event = true;
@@ -146,6 +146,6 @@ void editor_character_map() {
         dirty = selected != before;
     }
     // Back to the editing screen, which is drawn whole, readout included.
-    BAR(0, 0, PC_SCREEN_W - 1, PC_SCREEN_H - 1, 0);
+    BAR(0, 0, pc_screen_w - 1, pc_screen_h - 1, 0);
     editor_screen_cleared();
 }

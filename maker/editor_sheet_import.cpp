@@ -16,9 +16,9 @@ int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, const editor
     const int32_t last = sheet.count > 0 && sheet.count < n - C_CHAR ? C_CHAR + sheet.count : n;
     int taken = 0;
     int32_t code = C_CHAR;
-    for (int32_t top = y; top + h <= PC_SCREEN_H && code < last; top += pitch_y) {
+    for (int32_t top = y; top + h <= pc_screen_h && code < last; top += pitch_y) {
         int32_t across = 0;
-        for (int32_t left = x; left + w <= PC_SCREEN_W && code < last; left += pitch_x) {
+        for (int32_t left = x; left + w <= pc_screen_w && code < last; left += pitch_x) {
             if (sheet.across > 0 && across == sheet.across) break;
             PCX_2_FONT(F.character, static_cast<uint16_t>(code), picture, uint32_t(left),
                        uint32_t(top), F.h.bits_per_pixel, uint32_t(w), uint32_t(h));
@@ -51,8 +51,8 @@ int editor_sheet_import(const uint8_t* picture, int32_t x, int32_t y) {
     editor_text_begin();
     dos::printf("Take the sheet from this cell on.\n");
     editor_sheet sheet;
-    sheet.gap = ask("Gap between cells in pixels [0]:  ", 0, PC_SCREEN_W);
-    sheet.across = ask("Cells across [as many as the picture holds]:  ", 0, PC_SCREEN_W);
+    sheet.gap = ask("Gap between cells in pixels [0]:  ", 0, pc_screen_w);
+    sheet.across = ask("Cells across [as many as the picture holds]:  ", 0, pc_screen_w);
     sheet.count = ask("Characters to take [to the font's end]:  ", 0, 65535);
     editor_text_end();
     return editor_sheet_take(picture, x, y, sheet);

@@ -157,8 +157,8 @@ bool one_pass() {
         REDRAW = -1;
         finished = true;
     }
-    CURS_X = static_cast<int16_t>(x < 0 ? 0 : x > PC_SCREEN_W ? PC_SCREEN_W : x);
-    CURS_Y = static_cast<int16_t>(y < 0 ? 0 : y > PC_SCREEN_H ? PC_SCREEN_H : y);
+    CURS_X = static_cast<int16_t>(x < 0 ? 0 : x > pc_screen_w ? pc_screen_w : x);
+    CURS_Y = static_cast<int16_t>(y < 0 ? 0 : y > pc_screen_h ? pc_screen_h : y);
     x = CURS_X;
     y = CURS_Y;
 

@@ -26,31 +26,31 @@ uint8_t& attr() {
 }
 
 // Standard input: the unread rest of the last line typed, its '\n' included.
-char line_buffer[PC_LINE_MAX + 2];
+char line_buffer[pc_line_max + 2];
 size_t line_start = 0;
 size_t line_end = 0;
 // The last line from the keyboard was left by Esc with nothing typed.
 bool line_escaped = false;
 
 void scroll_up(uint8_t fill_attr) {
-    std::memmove(&PC_TEXT_SCREEN[0][0], &PC_TEXT_SCREEN[1][0],
-                 sizeof(pc_text_cell) * PC_TEXT_COLS * (PC_TEXT_ROWS - 1));
-    for (auto& cell : PC_TEXT_SCREEN[PC_TEXT_ROWS - 1]) cell = {' ', fill_attr};
+    std::memmove(&pc_text_screen[0][0], &pc_text_screen[1][0],
+                 sizeof(pc_text_cell) * pc_text_cols * (pc_text_rows - 1));
+    for (auto& cell : pc_text_screen[pc_text_rows - 1]) cell = {' ', fill_attr};
 }
 
 void line_feed(uint8_t fill_attr) {
-    if (++cursor().row == PC_TEXT_ROWS) {
-        cursor().row = PC_TEXT_ROWS - 1;
+    if (++cursor().row == pc_text_rows) {
+        cursor().row = pc_text_rows - 1;
         scroll_up(fill_attr);
     }
 }
 
 // Puts one glyph at the cursor and moves on, wrapping at column 80.
 void put_glyph(uint8_t ch, const uint8_t* with_attr) {
-    pc_text_cell& cell = PC_TEXT_SCREEN[cursor().row][cursor().col];
+    pc_text_cell& cell = pc_text_screen[cursor().row][cursor().col];
     cell.ch = ch;
     if (with_attr != nullptr) cell.attr = *with_attr;
-    if (++cursor().col == PC_TEXT_COLS) {
+    if (++cursor().col == pc_text_cols) {
         cursor().col = 0;
         line_feed(with_attr != nullptr ? *with_attr : cell.attr);
     }
@@ -74,7 +74,7 @@ void conio_put(uint8_t ch) {
 // DOS output: the cell keeps its attribute; a new row scrolled in takes the
 // attribute of the cell the cursor stood on.
 void dos_put(uint8_t ch) {
-    uint8_t here = PC_TEXT_SCREEN[cursor().row][cursor().col].attr;
+    uint8_t here = pc_text_screen[cursor().row][cursor().col].attr;
     switch (ch) {
         case '\n':
             cursor().col = 0;
@@ -108,14 +108,14 @@ void cursor_back() {
         --cursor().col;
     } else if (cursor().row > 0) {
         --cursor().row;
-        cursor().col = PC_TEXT_COLS - 1;
+        cursor().col = pc_text_cols - 1;
     }
 }
 
 void erase_echoed(size_t n) {
     for (size_t i = 0; i < n; ++i) {
         cursor_back();
-        PC_TEXT_SCREEN[cursor().row][cursor().col].ch = ' ';
+        pc_text_screen[cursor().row][cursor().col].ch = ' ';
     }
 }
 
@@ -147,7 +147,7 @@ void read_keyboard_line() {
             continue;
         }
         if (code < 32) continue;
-        if (n == static_cast<size_t>(PC_LINE_MAX)) continue;  // full: refused
+        if (n == static_cast<size_t>(pc_line_max)) continue;  // full: refused
         line_buffer[n++] = static_cast<char>(code);
         dos_put(static_cast<uint8_t>(code));
     }
@@ -192,7 +192,7 @@ int format_and_write(const char* format, va_list args, Writer write) {
 }  // namespace
 
 void clrscr() {
-    for (auto& row : PC_TEXT_SCREEN) {
+    for (auto& row : pc_text_screen) {
         for (auto& cell : row) cell = {' ', attr()};
     }
     cursor() = {};
@@ -205,7 +205,7 @@ void textbackground(int color) {
 }
 
 void gotoxy(int x, int y) {
-    if (x < 1 || x > PC_TEXT_COLS || y < 1 || y > PC_TEXT_ROWS) return;  // as conio: ignored
+    if (x < 1 || x > pc_text_cols || y < 1 || y > pc_text_rows) return;  // as conio: ignored
     cursor().col = x - 1;
     cursor().row = y - 1;
 }

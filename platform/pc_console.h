@@ -11,13 +11,13 @@
 // Standard input: typed keys are echoed, Backspace edits, Esc erases what
 // the line holds and, on an empty line, leaves it (an empty line, which a
 // number read takes as no number); Return ends it; extended keys are
-// ignored; at most PC_LINE_MAX characters a line, further keys are refused.
+// ignored; at most pc_line_max characters a line, further keys are refused.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 // Longest line the console takes: the host's path length.
-inline constexpr int PC_LINE_MAX = 4095;
+inline constexpr int pc_line_max = 4095;
 
 // Console library (1-based column and row for gotoxy).
 void clrscr();

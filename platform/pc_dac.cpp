@@ -36,18 +36,18 @@ uint8_t& component(pc_dac_entry& e, int step) {
 
 void outportb(uint16_t port, uint8_t value) {
     switch (port) {
-        case PC_DAC_PIXEL_MASK:
+        case pc_dac_port_mask:
             dac.mask = value;
             break;
-        case PC_DAC_READ_INDEX:
+        case pc_dac_port_read_index:
             dac.read_index = value;
             dac.read_step = 0;
             break;
-        case PC_DAC_WRITE_INDEX:
+        case pc_dac_port_write_index:
             dac.write_index = value;
             dac.write_step = 0;
             break;
-        case PC_DAC_DATA:
+        case pc_dac_port_data:
             component(dac.reg[dac.write_index], dac.write_step) = value & 0x3F;
             if (++dac.write_step == 3) {
                 dac.write_step = 0;
@@ -61,11 +61,11 @@ void outportb(uint16_t port, uint8_t value) {
 
 uint8_t inportb(uint16_t port) {
     switch (port) {
-        case PC_DAC_PIXEL_MASK:
+        case pc_dac_port_mask:
             return dac.mask;
-        case PC_DAC_WRITE_INDEX:
+        case pc_dac_port_write_index:
             return dac.write_index;
-        case PC_DAC_DATA: {
+        case pc_dac_port_data: {
             uint8_t v = component(dac.reg[dac.read_index], dac.read_step);
             if (++dac.read_step == 3) {
                 dac.read_step = 0;

@@ -10,10 +10,10 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint16_t PC_DAC_PIXEL_MASK = 0x3C6;
-inline constexpr uint16_t PC_DAC_READ_INDEX = 0x3C7;
-inline constexpr uint16_t PC_DAC_WRITE_INDEX = 0x3C8;
-inline constexpr uint16_t PC_DAC_DATA = 0x3C9;
+inline constexpr uint16_t pc_dac_port_mask = 0x3C6;
+inline constexpr uint16_t pc_dac_port_read_index = 0x3C7;
+inline constexpr uint16_t pc_dac_port_write_index = 0x3C8;
+inline constexpr uint16_t pc_dac_port_data = 0x3C9;
 
 // Port output and input (Borland's names). Ports other than the DAC's are
 // accepted and ignored; reading them gives FFh, as an empty bus does.

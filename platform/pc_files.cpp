@@ -352,12 +352,12 @@ std::FILE* pc_replace_begin(pc_replacement* r, const char* name) {
     if (!in_place) {
         fd = open_unnamed(folder);
         if (fd >= 0) {
-            r->how = pc_replacement::UNNAMED;
+            r->how = pc_replacement::unnamed;
         } else {
             make_temp_name(r);
             std::memcpy(r->temp_name + std::strlen(r->temp_name) - 6, "XXXXXX", 6);
             fd = ::mkostemp(r->temp_name, O_CLOEXEC);
-            if (fd >= 0) r->how = pc_replacement::NAMED;
+            if (fd >= 0) r->how = pc_replacement::named;
         }
     }
     // No room or no inode left: the old file stays as it is.
@@ -369,14 +369,14 @@ std::FILE* pc_replace_begin(pc_replacement* r, const char* name) {
         int check = open_in_place(*r);
         if (check < 0) return nullptr;
         ::close(check);
-        r->how = pc_replacement::IN_PLACE;
+        r->how = pc_replacement::in_place;
         r->file = std::tmpfile();
         return r->file;
     }
     r->file = ::fdopen(fd, "wb");
     if (r->file == nullptr) {
         ::close(fd);
-        if (r->how == pc_replacement::NAMED) ::unlink(r->temp_name);
+        if (r->how == pc_replacement::named) ::unlink(r->temp_name);
     }
     return r->file;
 }
@@ -385,7 +385,7 @@ bool pc_replace_commit(pc_replacement* r) {
     if (r->file == nullptr) return false;
     std::FILE* f = r->file;
     r->file = nullptr;
-    if (r->how == pc_replacement::IN_PLACE) {
+    if (r->how == pc_replacement::in_place) {
         const bool ok = write_in_place(*r, f);
         std::fclose(f);
         return ok;
@@ -399,7 +399,7 @@ bool pc_replace_commit(pc_replacement* r) {
         if (::fchown(fd, r->uid, r->gid) != 0) (void)::fchown(fd, uid_t(-1), r->gid);
     }
     ok = ok && ::fchmod(fd, static_cast<mode_t>(r->mode)) == 0;
-    if (ok && r->how == pc_replacement::UNNAMED) {
+    if (ok && r->how == pc_replacement::unnamed) {
         // A new name can take the file at once; an existing one by rename.
         if (!r->exists && ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD,
                                    r->target, AT_SYMLINK_FOLLOW) == 0) {
@@ -427,15 +427,15 @@ void pc_replace_abandon(pc_replacement* r) {
     if (r->file != nullptr) {
         std::fclose(r->file);
         r->file = nullptr;
-        if (r->how == pc_replacement::NAMED) ::unlink(r->temp_name);
+        if (r->how == pc_replacement::named) ::unlink(r->temp_name);
     }
 }
 
 const char* pc_replace_way(const pc_replacement* r) {
     switch (r->how) {
-        case pc_replacement::UNNAMED: return "unnamed";
-        case pc_replacement::NAMED: return "named";
-        case pc_replacement::IN_PLACE: return "in place";
+        case pc_replacement::unnamed: return "unnamed";
+        case pc_replacement::named: return "named";
+        case pc_replacement::in_place: return "in place";
         default: return "none";
     }
 }

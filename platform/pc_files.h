@@ -48,9 +48,9 @@ int pc_open_read_fd(const char* name);
 // fails like a full disk (SIGXFSZ is ignored from the first
 // pc_replace_begin on, unless the program handles it itself).
 struct pc_replacement {
-    enum way_t { NONE, UNNAMED, NAMED, IN_PLACE };
+    enum way_t { none, unnamed, named, in_place };
     std::FILE* file = nullptr;
-    way_t how = NONE;
+    way_t how = none;
     char temp_name[4096 + 32] = {};
     char target[4096 + 1] = {};
     bool exists = false;

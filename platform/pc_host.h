@@ -70,7 +70,7 @@ void pc_mouse_reset();
 
 // ---- What the machine shows ---------------------------------------------------
 
-// The screens are PC_VGA_MEMORY and PC_TEXT_SCREEN, the mode pc_video_mode
+// The screens are pc_vga_memory and pc_text_screen, the mode pc_video_mode
 // and the text cursor pc_video_cursor (pc_video.h).
 // The DAC, read without going through the ports (so without moving the
 // read index).

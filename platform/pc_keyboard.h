@@ -12,9 +12,9 @@ int kbhit();
 
 // Scan codes of the extended keys (the code after the 0).
 namespace pc_scan {
-inline constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x40,
-                         F7 = 0x41, F8 = 0x42, F9 = 0x43, F10 = 0x44, F11 = 0x85, F12 = 0x86;
-inline constexpr uint8_t HOME = 0x47, UP = 0x48, PGUP = 0x49, LEFT = 0x4B, CENTER = 0x4C,
-                         RIGHT = 0x4D, END = 0x4F, DOWN = 0x50, PGDN = 0x51, INS = 0x52,
-                         DEL = 0x53;
+inline constexpr uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F, f6 = 0x40,
+                         f7 = 0x41, f8 = 0x42, f9 = 0x43, f10 = 0x44, f11 = 0x85, f12 = 0x86;
+inline constexpr uint8_t home = 0x47, up = 0x48, pgup = 0x49, left = 0x4B, center = 0x4C,
+                         right = 0x4D, end = 0x4F, down = 0x50, pgdn = 0x51, ins = 0x52,
+                         del = 0x53;
 }  // namespace pc_scan

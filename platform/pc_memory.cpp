@@ -7,9 +7,9 @@ namespace {
 
 // Each block carries its size in front, so farfree can give it back to the
 // budget. 16 bytes keep the block's own alignment.
-constexpr size_t HEADER = 16;
+constexpr size_t header = 16;
 
-uint32_t budget = PC_MEMORY_BUDGET;  // free bytes = budget - in_use
+uint32_t budget = pc_memory_budget;  // free bytes = budget - in_use
 uint32_t in_use = 0;
 uint32_t blocks = 0;
 
@@ -17,17 +17,17 @@ uint32_t blocks = 0;
 
 void* farmalloc(uint32_t nbytes) {
     if (nbytes == 0 || nbytes > budget - in_use) return nullptr;
-    auto* raw = static_cast<unsigned char*>(std::malloc(HEADER + nbytes));
+    auto* raw = static_cast<unsigned char*>(std::malloc(header + nbytes));
     if (raw == nullptr) return nullptr;
     *reinterpret_cast<uint32_t*>(raw) = nbytes;
     in_use += nbytes;
     ++blocks;
-    return raw + HEADER;
+    return raw + header;
 }
 
 void farfree(void* block) {
     if (block == nullptr) return;
-    auto* raw = static_cast<unsigned char*>(block) - HEADER;
+    auto* raw = static_cast<unsigned char*>(block) - header;
     in_use -= *reinterpret_cast<uint32_t*>(raw);
     --blocks;
     std::free(raw);

@@ -6,7 +6,7 @@
 
 // Free memory at program start: 448 KiB, about what a 640 KiB DOS machine
 // leaves a program of this size.
-inline constexpr uint32_t PC_MEMORY_BUDGET = 448u * 1024u;
+inline constexpr uint32_t pc_memory_budget = 448u * 1024u;
 
 // A block of nbytes (0 gives null, as on DOS), or null when the budget is short.
 void* farmalloc(uint32_t nbytes);

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr uint16_t PC_MOUSE_LEFT = 1, PC_MOUSE_RIGHT = 2, PC_MOUSE_MIDDLE = 4;
+inline constexpr uint16_t pc_mouse_left = 1, pc_mouse_right = 2, pc_mouse_middle = 4;
 
 // Function 03h: bit 0 left, bit 1 right, bit 2 middle.
 uint16_t mouse_get_button_status();

@@ -8,7 +8,7 @@ struct pc_glyph_rows {
     const char* row[8];
 };
 
-constexpr pc_glyph_rows PC_ROM_GLYPHS[PC_ROM_FONT_GLYPHS] = {
+constexpr pc_glyph_rows pc_rom_glyphs[pc_rom_font_glyphs] = {
 #include "pc_rom_font_glyphs.inc"
 };
 
@@ -24,12 +24,12 @@ constexpr uint8_t pack_row(const char* row) {
 
 constexpr pc_rom_font_table pack_glyphs() {
     pc_rom_font_table table{};
-    for (int g = 0; g < PC_ROM_FONT_GLYPHS; ++g) {
-        for (int r = 0; r < 8; ++r) table.bytes[g * 8 + r] = pack_row(PC_ROM_GLYPHS[g].row[r]);
+    for (int g = 0; g < pc_rom_font_glyphs; ++g) {
+        for (int r = 0; r < 8; ++r) table.bytes[g * 8 + r] = pack_row(pc_rom_glyphs[g].row[r]);
     }
     return table;
 }
 
 }  // namespace
 
-constinit const pc_rom_font_table PC_ROM_FONT_TABLE = pack_glyphs();
+constinit const pc_rom_font_table pc_rom_font_packed = pack_glyphs();

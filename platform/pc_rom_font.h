@@ -4,13 +4,13 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr int PC_ROM_FONT_GLYPHS = 128;
-inline constexpr int PC_ROM_FONT_BYTES = PC_ROM_FONT_GLYPHS * 8;  // 1024
+inline constexpr int pc_rom_font_glyphs = 128;
+inline constexpr int pc_rom_font_bytes = pc_rom_font_glyphs * 8;  // 1024
 
 // Constant-initialised, and so is every pointer to it: readable by
 // constructors that run before main, whatever the order of their files.
 struct pc_rom_font_table {
-    uint8_t bytes[PC_ROM_FONT_BYTES];
+    uint8_t bytes[pc_rom_font_bytes];
 };
-extern const pc_rom_font_table PC_ROM_FONT_TABLE;
-inline constexpr const uint8_t* PC_ROM_FONT = PC_ROM_FONT_TABLE.bytes;
+extern const pc_rom_font_table pc_rom_font_packed;
+inline constexpr const uint8_t* pc_rom_font = pc_rom_font_packed.bytes;

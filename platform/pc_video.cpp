@@ -4,8 +4,8 @@
 
 #include "pc_host.h"
 
-uint8_t PC_VGA_MEMORY[PC_FRAME_BYTES];
-pc_text_cell PC_TEXT_SCREEN[PC_TEXT_ROWS][PC_TEXT_COLS] = {};
+uint8_t pc_vga_memory[pc_frame_bytes];
+pc_text_cell pc_text_screen[pc_text_rows][pc_text_cols] = {};
 
 namespace {
 uint8_t current_mode = 0x03;
@@ -16,10 +16,10 @@ uint32_t text_mode_sets = 0;
 void bios_set_video_mode(uint8_t mode) {
     if (mode == 0x13) {
         current_mode = 0x13;
-        std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);
+        std::memset(pc_vga_memory, 0, sizeof pc_vga_memory);
     } else {
         current_mode = 0x03;
-        for (auto& row : PC_TEXT_SCREEN) {
+        for (auto& row : pc_text_screen) {
             for (auto& cell : row) cell = {' ', 0x07};
         }
         cursor = {};

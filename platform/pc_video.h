@@ -4,15 +4,15 @@
 #pragma once
 #include <cstdint>
 
-inline constexpr int PC_SCREEN_W = 320;
-inline constexpr int PC_SCREEN_H = 200;
-inline constexpr int PC_FRAME_BYTES = PC_SCREEN_W * PC_SCREEN_H;  // 64000
-inline constexpr int PC_TEXT_COLS = 80;
-inline constexpr int PC_TEXT_ROWS = 25;
+inline constexpr int pc_screen_w = 320;
+inline constexpr int pc_screen_h = 200;
+inline constexpr int pc_frame_bytes = pc_screen_w * pc_screen_h;  // 64000
+inline constexpr int pc_text_cols = 80;
+inline constexpr int pc_text_rows = 25;
 
 // Mode 13h frame: pixel (x, y) is byte y*320 + x, a palette index.
 // Zero-initialised at load time, so usable before any constructor runs.
-extern uint8_t PC_VGA_MEMORY[PC_FRAME_BYTES];
+extern uint8_t pc_vga_memory[pc_frame_bytes];
 
 // One cell of the text screen: the character and its attribute
 // (bits 0-3 foreground, 4-6 background, 7 blink).
@@ -21,7 +21,7 @@ struct pc_text_cell {
     uint8_t attr;
 };
 // Mode 03h screen, row-major: cell (col, row), both 0-based, is [row][col].
-extern pc_text_cell PC_TEXT_SCREEN[PC_TEXT_ROWS][PC_TEXT_COLS];
+extern pc_text_cell pc_text_screen[pc_text_rows][pc_text_cols];
 
 // The text cursor of mode 03h (the CRT controller's cursor location),
 // 0-based; the console moves it, hosts draw it.

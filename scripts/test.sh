@@ -16,6 +16,9 @@ cmake --preset "$test_preset" >/dev/null
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test -j"$jobs" --output-on-failure
 
+echo "== names by the rule =="
+scripts/check-names.sh build/test
+
 echo "== the web page in headless chromium =="
 tests/web/run.sh build/test
 

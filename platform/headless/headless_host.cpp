@@ -17,7 +17,7 @@ headless_script& headless_script::key(uint8_t code) { return keys({code}); }
 
 headless_script& headless_script::keys(const std::vector<uint8_t>& codes) {
     headless_event e;
-    e.kind = headless_event::KEYS;
+    e.kind = headless_event::keys;
     e.codes = codes;
     events_.push_back(std::move(e));
     return *this;
@@ -37,7 +37,7 @@ headless_script& headless_script::line(const std::string& s) {
 
 headless_script& headless_script::move(int dx, int dy) {
     headless_event e;
-    e.kind = headless_event::MOTION;
+    e.kind = headless_event::motion;
     e.dx = dx;
     e.dy = dy;
     events_.push_back(std::move(e));
@@ -46,7 +46,7 @@ headless_script& headless_script::move(int dx, int dy) {
 
 headless_script& headless_script::press(uint16_t button) {
     headless_event e;
-    e.kind = headless_event::BUTTON_DOWN;
+    e.kind = headless_event::button_down;
     e.button = button;
     events_.push_back(std::move(e));
     return *this;
@@ -54,7 +54,7 @@ headless_script& headless_script::press(uint16_t button) {
 
 headless_script& headless_script::release(uint16_t button) {
     headless_event e;
-    e.kind = headless_event::BUTTON_UP;
+    e.kind = headless_event::button_up;
     e.button = button;
     events_.push_back(std::move(e));
     return *this;
@@ -64,7 +64,7 @@ headless_script& headless_script::click(uint16_t button) { return press(button).
 
 headless_script& headless_script::idle(int polls) {
     headless_event e;
-    e.kind = headless_event::IDLE;
+    e.kind = headless_event::idle;
     e.count = polls;
     events_.push_back(std::move(e));
     return *this;
@@ -72,7 +72,7 @@ headless_script& headless_script::idle(int polls) {
 
 headless_script& headless_script::mark(const std::string& name) {
     headless_event e;
-    e.kind = headless_event::MARK;
+    e.kind = headless_event::mark;
     e.name = name;
     events_.push_back(std::move(e));
     return *this;
@@ -80,7 +80,7 @@ headless_script& headless_script::mark(const std::string& name) {
 
 headless_script& headless_script::close() {
     headless_event e;
-    e.kind = headless_event::CLOSE;
+    e.kind = headless_event::close;
     events_.push_back(std::move(e));
     return *this;
 }
@@ -101,18 +101,18 @@ const std::map<std::string, uint8_t>& plain_key_names() {
 const std::map<std::string, uint8_t>& extended_key_names() {
     using namespace pc_scan;
     static const std::map<std::string, uint8_t> names = {
-        {"F1", F1},     {"F2", F2},       {"F3", F3},     {"F4", F4},       {"F5", F5},
-        {"F6", F6},     {"F7", F7},       {"F8", F8},     {"F9", F9},       {"F10", F10},
-        {"F11", F11},   {"F12", F12},     {"Home", HOME}, {"Up", UP},       {"PgUp", PGUP},
-        {"Left", LEFT}, {"Center", CENTER}, {"Right", RIGHT}, {"End", END}, {"Down", DOWN},
-        {"PgDn", PGDN}, {"Ins", INS},     {"Del", DEL}};
+        {"F1", f1},     {"F2", f2},       {"F3", f3},     {"F4", f4},       {"F5", f5},
+        {"F6", f6},     {"F7", f7},       {"F8", f8},     {"F9", f9},       {"F10", f10},
+        {"F11", f11},   {"F12", f12},     {"Home", home}, {"Up", up},       {"PgUp", pgup},
+        {"Left", left}, {"Center", center}, {"Right", right}, {"End", end}, {"Down", down},
+        {"PgDn", pgdn}, {"Ins", ins},     {"Del", del}};
     return names;
 }
 
 bool parse_button(const std::string& word, uint16_t* button) {
-    if (word == "left") *button = PC_MOUSE_LEFT;
-    else if (word == "right") *button = PC_MOUSE_RIGHT;
-    else if (word == "middle") *button = PC_MOUSE_MIDDLE;
+    if (word == "left") *button = pc_mouse_left;
+    else if (word == "right") *button = pc_mouse_right;
+    else if (word == "middle") *button = pc_mouse_middle;
     else return false;
     return true;
 }
@@ -221,22 +221,22 @@ bool all_seen() {
 void apply(const headless_event& e) {
     headless_state& s = state();
     switch (e.kind) {
-        case headless_event::KEYS:
+        case headless_event::keys:
             for (uint8_t c : e.codes) pc_key_push(c);
             break;
-        case headless_event::MOTION:
+        case headless_event::motion:
             pc_mouse_add_motion(e.dx, e.dy);
             break;
-        case headless_event::BUTTON_DOWN:
+        case headless_event::button_down:
             pc_mouse_set_buttons(pc_mouse_buttons() | e.button);
             break;
-        case headless_event::BUTTON_UP:
+        case headless_event::button_up:
             pc_mouse_set_buttons(pc_mouse_buttons() & ~e.button);
             break;
-        case headless_event::IDLE:
+        case headless_event::idle:
             s.idle_left = e.count;
             break;
-        case headless_event::MARK:
+        case headless_event::mark:
             if (!s.options.snapshot_dir.empty()) {
                 std::string path = s.options.snapshot_dir + "/" + e.name + ".png";
                 if (!headless_write_png(path)) {
@@ -245,7 +245,7 @@ void apply(const headless_event& e) {
             }
             if (s.options.on_mark) s.options.on_mark(e.name);
             break;
-        case headless_event::CLOSE:
+        case headless_event::close:
             pc_session_request_close();
             break;
     }
@@ -257,7 +257,7 @@ bool apply_next() {
     while (s.next < s.events.size()) {
         const headless_event& e = s.events[s.next++];
         apply(e);
-        if (e.kind != headless_event::MARK) return true;
+        if (e.kind != headless_event::mark) return true;
     }
     return false;
 }

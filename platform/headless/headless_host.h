@@ -40,10 +40,10 @@
 #include <vector>
 
 struct headless_event {
-    enum kind_t { KEYS, MOTION, BUTTON_DOWN, BUTTON_UP, IDLE, MARK, CLOSE } kind = KEYS;
+    enum kind_t { keys, motion, button_down, button_up, idle, mark, close } kind = keys;
     std::vector<uint8_t> codes;  // KEYS
     int dx = 0, dy = 0;          // MOTION
-    uint16_t button = 0;         // BUTTON_DOWN, BUTTON_UP
+    uint16_t button = 0;         // button_down, button_up
     int count = 0;               // IDLE
     std::string name;            // MARK
 };

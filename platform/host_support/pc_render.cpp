@@ -6,9 +6,9 @@
 #include "pc_rom_font.h"
 
 void pc_render_graphics(pc_rgb_image* out) {
-    out->width = PC_SCREEN_W;
-    out->height = PC_SCREEN_H;
-    out->rgb.resize(size_t{PC_FRAME_BYTES} * 3);
+    out->width = pc_screen_w;
+    out->height = pc_screen_h;
+    out->rgb.resize(size_t{pc_frame_bytes} * 3);
     uint8_t lut[256][3];
     for (int i = 0; i < 256; ++i) {
         pc_dac_entry e = pc_dac_register(i);
@@ -18,8 +18,8 @@ void pc_render_graphics(pc_rgb_image* out) {
     }
     const uint8_t mask = pc_dac_pixel_mask();
     uint8_t* p = out->rgb.data();
-    for (int i = 0; i < PC_FRAME_BYTES; ++i, p += 3) {
-        const uint8_t* c = lut[PC_VGA_MEMORY[i] & mask];
+    for (int i = 0; i < pc_frame_bytes; ++i, p += 3) {
+        const uint8_t* c = lut[pc_vga_memory[i] & mask];
         p[0] = c[0];
         p[1] = c[1];
         p[2] = c[2];
@@ -30,14 +30,14 @@ void pc_render_text_cells(pc_rgb_image* out, int cell_height, bool blink_on, int
                           int rows) {
     const int scale = cell_height >= 16 ? 2 : 1;
     const int ch_h = 8 * scale;
-    const int width = PC_TEXT_COLS * 8, height = PC_TEXT_ROWS * ch_h;
+    const int width = pc_text_cols * 8, height = pc_text_rows * ch_h;
     if (out->width != width || out->height != height) {
         out->width = width;
         out->height = height;
         out->rgb.assign(size_t(width) * height * 3, 0);
     }
-    const int col1 = col0 + cols > PC_TEXT_COLS ? PC_TEXT_COLS : col0 + cols;
-    const int row1 = row0 + rows > PC_TEXT_ROWS ? PC_TEXT_ROWS : row0 + rows;
+    const int col1 = col0 + cols > pc_text_cols ? pc_text_cols : col0 + cols;
+    const int row1 = row0 + rows > pc_text_rows ? pc_text_rows : row0 + rows;
     if (col0 < 0) col0 = 0;
     if (row0 < 0) row0 = 0;
     // The sixteen text colours are DAC entries 0-15 of the default table.
@@ -51,10 +51,10 @@ void pc_render_text_cells(pc_rgb_image* out, int cell_height, bool blink_on, int
     const int cur_col = pc_video_cursor()->col, cur_row = pc_video_cursor()->row;
     for (int row = row0; row < row1; ++row) {
         for (int col = col0; col < col1; ++col) {
-            const pc_text_cell cell = PC_TEXT_SCREEN[row][col];
+            const pc_text_cell cell = pc_text_screen[row][col];
             int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
             if ((cell.attr & 0x80) && !blink_on) fg = bg;
-            const uint8_t* glyph = cell.ch < PC_ROM_FONT_GLYPHS ? PC_ROM_FONT + cell.ch * 8 : nullptr;
+            const uint8_t* glyph = cell.ch < pc_rom_font_glyphs ? pc_rom_font + cell.ch * 8 : nullptr;
             for (int y = 0; y < ch_h; ++y) {
                 uint8_t bits = glyph != nullptr ? glyph[y / scale] : 0;
                 bool underline = blink_on && row == cur_row && col == cur_col &&
@@ -73,7 +73,7 @@ void pc_render_text_cells(pc_rgb_image* out, int cell_height, bool blink_on, int
 
 void pc_render_text(pc_rgb_image* out, int cell_height, bool blink_on) {
     out->width = 0;  // every pixel is drawn afresh
-    pc_render_text_cells(out, cell_height, blink_on, 0, 0, PC_TEXT_COLS, PC_TEXT_ROWS);
+    pc_render_text_cells(out, cell_height, blink_on, 0, 0, pc_text_cols, pc_text_rows);
 }
 
 void pc_render_screen(pc_rgb_image* out) {

@@ -52,10 +52,10 @@ struct web_event {
 // What the canvas showed last, to tell whether the screen changed.
 struct shown_state {
     uint8_t mode = 0;
-    uint8_t frame[PC_FRAME_BYTES];
+    uint8_t frame[pc_frame_bytes];
     pc_dac_entry dac[256];
     uint8_t mask = 0;
-    pc_text_cell text[PC_TEXT_ROWS][PC_TEXT_COLS];
+    pc_text_cell text[pc_text_rows][pc_text_cols];
     int cursor_col = 0, cursor_row = 0;
     bool blink_on = true;
 };
@@ -108,21 +108,21 @@ bool screen_changed(double ms) {
             if (e.red != v.dac[i].red || e.green != v.dac[i].green || e.blue != v.dac[i].blue)
                 return true;
         }
-        return std::memcmp(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES) != 0;
+        return std::memcmp(v.frame, pc_vga_memory, pc_frame_bytes) != 0;
     }
     return v.blink_on != blink_on_at(ms) || v.cursor_col != pc_video_cursor()->col ||
            v.cursor_row != pc_video_cursor()->row ||
-           std::memcmp(v.text, PC_TEXT_SCREEN, sizeof v.text) != 0;
+           std::memcmp(v.text, pc_text_screen, sizeof v.text) != 0;
 }
 
 void remember_shown(double ms) {
     web_state& s = state();
     shown_state& v = s.shown;
     v.mode = pc_video_mode();
-    std::memcpy(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES);
+    std::memcpy(v.frame, pc_vga_memory, pc_frame_bytes);
     for (int i = 0; i < 256; ++i) v.dac[i] = pc_dac_register(i);
     v.mask = pc_dac_pixel_mask();
-    std::memcpy(v.text, PC_TEXT_SCREEN, sizeof v.text);
+    std::memcpy(v.text, pc_text_screen, sizeof v.text);
     v.cursor_col = pc_video_cursor()->col;
     v.cursor_row = pc_video_cursor()->row;
     v.blink_on = blink_on_at(ms);
@@ -140,17 +140,17 @@ cell_box changed_cells(bool blink_on) {
     const int cur_col = pc_video_cursor()->col, cur_row = pc_video_cursor()->row;
     const bool blink_turned = v.blink_on != blink_on;
     const bool cursor_moved = v.cursor_col != cur_col || v.cursor_row != cur_row;
-    int c0 = PC_TEXT_COLS, c1 = -1, r0 = PC_TEXT_ROWS, r1 = -1;
+    int c0 = pc_text_cols, c1 = -1, r0 = pc_text_rows, r1 = -1;
     auto take = [&](int col, int row) {
-        if (col < 0 || col >= PC_TEXT_COLS || row < 0 || row >= PC_TEXT_ROWS) return;
+        if (col < 0 || col >= pc_text_cols || row < 0 || row >= pc_text_rows) return;
         c0 = std::min(c0, col);
         c1 = std::max(c1, col);
         r0 = std::min(r0, row);
         r1 = std::max(r1, row);
     };
-    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
-        for (int col = 0; col < PC_TEXT_COLS; ++col) {
-            const pc_text_cell now = PC_TEXT_SCREEN[row][col], was = v.text[row][col];
+    for (int row = 0; row < pc_text_rows; ++row) {
+        for (int col = 0; col < pc_text_cols; ++col) {
+            const pc_text_cell now = pc_text_screen[row][col], was = v.text[row][col];
             if (now.ch != was.ch || now.attr != was.attr || (blink_turned && (now.attr & 0x80)))
                 take(col, row);
         }
@@ -170,7 +170,7 @@ void present(double ms) {
     // shown before, only the cells that changed (a blink is a few cells).
     int px = 0, py = 0, pw = 0, ph = 0;
     if (text_mode() && s.valid && s.shown.mode == pc_video_mode() &&
-        s.image.width == PC_TEXT_COLS * 8 && s.image.height == PC_TEXT_ROWS * 16) {
+        s.image.width == pc_text_cols * 8 && s.image.height == pc_text_rows * 16) {
         const cell_box box = changed_cells(blink);
         if (box.cols > 0) {
             pc_render_text_cells(&s.image, 16, blink, box.col, box.row, box.cols, box.rows);

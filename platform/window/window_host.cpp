@@ -16,7 +16,7 @@ namespace {
 // Whether the text screen holds anything but blanks in light grey.
 bool text_left_on_screen() {
     if (!window_text_mode()) return false;
-    for (const auto& row : PC_TEXT_SCREEN) {
+    for (const auto& row : pc_text_screen) {
         for (const pc_text_cell& cell : row) {
             if ((cell.ch != ' ' && cell.ch != 0) || (cell.attr & 0x70) != 0) return true;
         }
@@ -75,7 +75,7 @@ bool window_open(const window_options& options, std::string* error) {
         SDL_Quit();
         return false;
     }
-    SDL_SetWindowMinimumSize(s.window, PC_SCREEN_W, PC_SCREEN_H);
+    SDL_SetWindowMinimumSize(s.window, pc_screen_w, pc_screen_h);
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(s.window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {

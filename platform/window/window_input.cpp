@@ -40,17 +40,17 @@ bool close_requested() {
 
 uint16_t button_bit(uint8_t sdl_button) {
     switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return PC_MOUSE_LEFT;
-        case SDL_BUTTON_RIGHT: return PC_MOUSE_RIGHT;
-        case SDL_BUTTON_MIDDLE: return PC_MOUSE_MIDDLE;
+        case SDL_BUTTON_LEFT: return pc_mouse_left;
+        case SDL_BUTTON_RIGHT: return pc_mouse_right;
+        case SDL_BUTTON_MIDDLE: return pc_mouse_middle;
         default: return 0;
     }
 }
 
 void host_key(window_host_key host) {
     window_state& s = window_st();
-    if (host == window_host_key::FULLSCREEN) toggle_fullscreen();
-    if (host == window_host_key::SCREENSHOT) {
+    if (host == window_host_key::fullscreen) toggle_fullscreen();
+    if (host == window_host_key::screenshot) {
         const std::string name = window_screenshot();
         if (name.empty()) {
             std::fprintf(stderr, "%s: cannot write a screenshot here\n", s.options.shot_prefix.c_str());
@@ -58,7 +58,7 @@ void host_key(window_host_key host) {
             std::fprintf(stderr, "%s: screenshot %s\n", s.options.shot_prefix.c_str(), name.c_str());
         }
     }
-    if (host == window_host_key::RELEASE_MOUSE) s.released = true;
+    if (host == window_host_key::release_mouse) s.released = true;
 }
 
 bool motion(const SDL_MouseMotionEvent& m) {
@@ -129,7 +129,7 @@ bool handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const window_host_key host = window_host_key_for(e.key);
-            if (host != window_host_key::NONE) {
+            if (host != window_host_key::none) {
                 s.keyboard.mod = e.key.keysym.mod;
                 if (!e.key.repeat) host_key(host);
                 return false;

@@ -4,8 +4,8 @@ namespace {
 
 // A code as the tables give it: a character (0-255), an extended key
 // (EXT | scan: 0, then scan) or nothing.
-constexpr int NONE = -1;
-constexpr int EXT = 0x100;
+constexpr int none = -1;
+constexpr int ext = 0x100;
 
 struct main_key {
     window_key scancode;
@@ -18,58 +18,58 @@ struct main_key {
 // The main block, by key position (the PC's scan codes are positions).
 // Ctrl+letter is taken from the layout's letter instead, below.
 constexpr main_key main_keys[] = {
-    {WINDOW_KEY_ESCAPE, 27, 27, 27, EXT | 0x01},
-    {WINDOW_KEY_1, NONE, NONE, NONE, EXT | 0x78},
-    {WINDOW_KEY_2, NONE, NONE, EXT | 0x03, EXT | 0x79},
-    {WINDOW_KEY_3, NONE, NONE, NONE, EXT | 0x7A},
-    {WINDOW_KEY_4, NONE, NONE, NONE, EXT | 0x7B},
-    {WINDOW_KEY_5, NONE, NONE, NONE, EXT | 0x7C},
-    {WINDOW_KEY_6, NONE, NONE, 30, EXT | 0x7D},
-    {WINDOW_KEY_7, NONE, NONE, NONE, EXT | 0x7E},
-    {WINDOW_KEY_8, NONE, NONE, NONE, EXT | 0x7F},
-    {WINDOW_KEY_9, NONE, NONE, NONE, EXT | 0x80},
-    {WINDOW_KEY_0, NONE, NONE, NONE, EXT | 0x81},
-    {WINDOW_KEY_MINUS, NONE, NONE, 31, EXT | 0x82},
-    {WINDOW_KEY_EQUALS, NONE, NONE, NONE, EXT | 0x83},
-    {WINDOW_KEY_BACKSPACE, 8, 8, 127, EXT | 0x0E},
-    {WINDOW_KEY_TAB, 9, EXT | 0x0F, EXT | 0x94, NONE},
-    {WINDOW_KEY_Q, NONE, NONE, 17, EXT | 0x10},
-    {WINDOW_KEY_W, NONE, NONE, 23, EXT | 0x11},
-    {WINDOW_KEY_E, NONE, NONE, 5, EXT | 0x12},
-    {WINDOW_KEY_R, NONE, NONE, 18, EXT | 0x13},
-    {WINDOW_KEY_T, NONE, NONE, 20, EXT | 0x14},
-    {WINDOW_KEY_Y, NONE, NONE, 25, EXT | 0x15},
-    {WINDOW_KEY_U, NONE, NONE, 21, EXT | 0x16},
-    {WINDOW_KEY_I, NONE, NONE, 9, EXT | 0x17},
-    {WINDOW_KEY_O, NONE, NONE, 15, EXT | 0x18},
-    {WINDOW_KEY_P, NONE, NONE, 16, EXT | 0x19},
-    {WINDOW_KEY_LEFTBRACKET, NONE, NONE, 27, EXT | 0x1A},
-    {WINDOW_KEY_RIGHTBRACKET, NONE, NONE, 29, EXT | 0x1B},
-    {WINDOW_KEY_RETURN, 13, 13, 10, NONE},
-    {WINDOW_KEY_A, NONE, NONE, 1, EXT | 0x1E},
-    {WINDOW_KEY_S, NONE, NONE, 19, EXT | 0x1F},
-    {WINDOW_KEY_D, NONE, NONE, 4, EXT | 0x20},
-    {WINDOW_KEY_F, NONE, NONE, 6, EXT | 0x21},
-    {WINDOW_KEY_G, NONE, NONE, 7, EXT | 0x22},
-    {WINDOW_KEY_H, NONE, NONE, 8, EXT | 0x23},
-    {WINDOW_KEY_J, NONE, NONE, 10, EXT | 0x24},
-    {WINDOW_KEY_K, NONE, NONE, 11, EXT | 0x25},
-    {WINDOW_KEY_L, NONE, NONE, 12, EXT | 0x26},
-    {WINDOW_KEY_SEMICOLON, NONE, NONE, NONE, EXT | 0x27},
-    {WINDOW_KEY_APOSTROPHE, NONE, NONE, NONE, EXT | 0x28},
-    {WINDOW_KEY_GRAVE, NONE, NONE, NONE, EXT | 0x29},
-    {WINDOW_KEY_BACKSLASH, NONE, NONE, 28, EXT | 0x2B},
-    {WINDOW_KEY_Z, NONE, NONE, 26, EXT | 0x2C},
-    {WINDOW_KEY_X, NONE, NONE, 24, EXT | 0x2D},
-    {WINDOW_KEY_C, NONE, NONE, 3, EXT | 0x2E},
-    {WINDOW_KEY_V, NONE, NONE, 22, EXT | 0x2F},
-    {WINDOW_KEY_B, NONE, NONE, 2, EXT | 0x30},
-    {WINDOW_KEY_N, NONE, NONE, 14, EXT | 0x31},
-    {WINDOW_KEY_M, NONE, NONE, 13, EXT | 0x32},
-    {WINDOW_KEY_COMMA, NONE, NONE, NONE, EXT | 0x33},
-    {WINDOW_KEY_PERIOD, NONE, NONE, NONE, EXT | 0x34},
-    {WINDOW_KEY_SLASH, NONE, NONE, NONE, EXT | 0x35},
-    {WINDOW_KEY_SPACE, NONE, NONE, 32, 32},
+    {window_key_escape, 27, 27, 27, ext | 0x01},
+    {window_key_1, none, none, none, ext | 0x78},
+    {window_key_2, none, none, ext | 0x03, ext | 0x79},
+    {window_key_3, none, none, none, ext | 0x7A},
+    {window_key_4, none, none, none, ext | 0x7B},
+    {window_key_5, none, none, none, ext | 0x7C},
+    {window_key_6, none, none, 30, ext | 0x7D},
+    {window_key_7, none, none, none, ext | 0x7E},
+    {window_key_8, none, none, none, ext | 0x7F},
+    {window_key_9, none, none, none, ext | 0x80},
+    {window_key_0, none, none, none, ext | 0x81},
+    {window_key_minus, none, none, 31, ext | 0x82},
+    {window_key_equals, none, none, none, ext | 0x83},
+    {window_key_backspace, 8, 8, 127, ext | 0x0E},
+    {window_key_tab, 9, ext | 0x0F, ext | 0x94, none},
+    {window_key_q, none, none, 17, ext | 0x10},
+    {window_key_w, none, none, 23, ext | 0x11},
+    {window_key_e, none, none, 5, ext | 0x12},
+    {window_key_r, none, none, 18, ext | 0x13},
+    {window_key_t, none, none, 20, ext | 0x14},
+    {window_key_y, none, none, 25, ext | 0x15},
+    {window_key_u, none, none, 21, ext | 0x16},
+    {window_key_i, none, none, 9, ext | 0x17},
+    {window_key_o, none, none, 15, ext | 0x18},
+    {window_key_p, none, none, 16, ext | 0x19},
+    {window_key_leftbracket, none, none, 27, ext | 0x1A},
+    {window_key_rightbracket, none, none, 29, ext | 0x1B},
+    {window_key_return, 13, 13, 10, none},
+    {window_key_a, none, none, 1, ext | 0x1E},
+    {window_key_s, none, none, 19, ext | 0x1F},
+    {window_key_d, none, none, 4, ext | 0x20},
+    {window_key_f, none, none, 6, ext | 0x21},
+    {window_key_g, none, none, 7, ext | 0x22},
+    {window_key_h, none, none, 8, ext | 0x23},
+    {window_key_j, none, none, 10, ext | 0x24},
+    {window_key_k, none, none, 11, ext | 0x25},
+    {window_key_l, none, none, 12, ext | 0x26},
+    {window_key_semicolon, none, none, none, ext | 0x27},
+    {window_key_apostrophe, none, none, none, ext | 0x28},
+    {window_key_grave, none, none, none, ext | 0x29},
+    {window_key_backslash, none, none, 28, ext | 0x2B},
+    {window_key_z, none, none, 26, ext | 0x2C},
+    {window_key_x, none, none, 24, ext | 0x2D},
+    {window_key_c, none, none, 3, ext | 0x2E},
+    {window_key_v, none, none, 22, ext | 0x2F},
+    {window_key_b, none, none, 2, ext | 0x30},
+    {window_key_n, none, none, 14, ext | 0x31},
+    {window_key_m, none, none, 13, ext | 0x32},
+    {window_key_comma, none, none, none, ext | 0x33},
+    {window_key_period, none, none, none, ext | 0x34},
+    {window_key_slash, none, none, none, ext | 0x35},
+    {window_key_space, none, none, 32, 32},
 };
 
 // F1-F12: normal, Shift, Ctrl, Alt (all extended).
@@ -78,35 +78,35 @@ struct function_key {
     uint8_t normal, shift, ctrl, alt;
 };
 constexpr function_key function_keys[] = {
-    {WINDOW_KEY_F1, 0x3B, 0x54, 0x5E, 0x68},  {WINDOW_KEY_F2, 0x3C, 0x55, 0x5F, 0x69},
-    {WINDOW_KEY_F3, 0x3D, 0x56, 0x60, 0x6A},  {WINDOW_KEY_F4, 0x3E, 0x57, 0x61, 0x6B},
-    {WINDOW_KEY_F5, 0x3F, 0x58, 0x62, 0x6C},  {WINDOW_KEY_F6, 0x40, 0x59, 0x63, 0x6D},
-    {WINDOW_KEY_F7, 0x41, 0x5A, 0x64, 0x6E},  {WINDOW_KEY_F8, 0x42, 0x5B, 0x65, 0x6F},
-    {WINDOW_KEY_F9, 0x43, 0x5C, 0x66, 0x70},  {WINDOW_KEY_F10, 0x44, 0x5D, 0x67, 0x71},
-    {WINDOW_KEY_F11, 0x85, 0x87, 0x89, 0x8B}, {WINDOW_KEY_F12, 0x86, 0x88, 0x8A, 0x8C},
+    {window_key_f1, 0x3B, 0x54, 0x5E, 0x68},  {window_key_f2, 0x3C, 0x55, 0x5F, 0x69},
+    {window_key_f3, 0x3D, 0x56, 0x60, 0x6A},  {window_key_f4, 0x3E, 0x57, 0x61, 0x6B},
+    {window_key_f5, 0x3F, 0x58, 0x62, 0x6C},  {window_key_f6, 0x40, 0x59, 0x63, 0x6D},
+    {window_key_f7, 0x41, 0x5A, 0x64, 0x6E},  {window_key_f8, 0x42, 0x5B, 0x65, 0x6F},
+    {window_key_f9, 0x43, 0x5C, 0x66, 0x70},  {window_key_f10, 0x44, 0x5D, 0x67, 0x71},
+    {window_key_f11, 0x85, 0x87, 0x89, 0x8B}, {window_key_f12, 0x86, 0x88, 0x8A, 0x8C},
 };
 
 // The grey cursor block and its keypad twins. Shift+grey gives the plain
 // code; Alt+grey is scan + 50h; the keypad twin with Alt gives nothing.
 struct cursor_key {
-    window_key grey;  // WINDOW_KEY_UNKNOWN for keypad 5
+    window_key grey;  // window_key_unknown for keypad 5
     window_key keypad;
     uint8_t scan;
     uint8_t ctrl;
     char digit;  // keypad with NumLock on (or Shift with NumLock off)
 };
 constexpr cursor_key cursor_keys[] = {
-    {WINDOW_KEY_HOME, WINDOW_KEY_KP_7, 0x47, 0x77, '7'},
-    {WINDOW_KEY_UP, WINDOW_KEY_KP_8, 0x48, 0x8D, '8'},
-    {WINDOW_KEY_PAGEUP, WINDOW_KEY_KP_9, 0x49, 0x84, '9'},
-    {WINDOW_KEY_LEFT, WINDOW_KEY_KP_4, 0x4B, 0x73, '4'},
-    {WINDOW_KEY_UNKNOWN, WINDOW_KEY_KP_5, 0x4C, 0x8F, '5'},
-    {WINDOW_KEY_RIGHT, WINDOW_KEY_KP_6, 0x4D, 0x74, '6'},
-    {WINDOW_KEY_END, WINDOW_KEY_KP_1, 0x4F, 0x75, '1'},
-    {WINDOW_KEY_DOWN, WINDOW_KEY_KP_2, 0x50, 0x91, '2'},
-    {WINDOW_KEY_PAGEDOWN, WINDOW_KEY_KP_3, 0x51, 0x76, '3'},
-    {WINDOW_KEY_INSERT, WINDOW_KEY_KP_0, 0x52, 0x92, '0'},
-    {WINDOW_KEY_DELETE, WINDOW_KEY_KP_PERIOD, 0x53, 0x93, '.'},
+    {window_key_home, window_key_kp_7, 0x47, 0x77, '7'},
+    {window_key_up, window_key_kp_8, 0x48, 0x8D, '8'},
+    {window_key_pageup, window_key_kp_9, 0x49, 0x84, '9'},
+    {window_key_left, window_key_kp_4, 0x4B, 0x73, '4'},
+    {window_key_unknown, window_key_kp_5, 0x4C, 0x8F, '5'},
+    {window_key_right, window_key_kp_6, 0x4D, 0x74, '6'},
+    {window_key_end, window_key_kp_1, 0x4F, 0x75, '1'},
+    {window_key_down, window_key_kp_2, 0x50, 0x91, '2'},
+    {window_key_pagedown, window_key_kp_3, 0x51, 0x76, '3'},
+    {window_key_insert, window_key_kp_0, 0x52, 0x92, '0'},
+    {window_key_delete, window_key_kp_period, 0x53, 0x93, '.'},
 };
 
 // The keypad's operators and Enter: normal (Shift too), Ctrl, Alt.
@@ -115,16 +115,16 @@ struct keypad_operator {
     int normal, ctrl, alt;
 };
 constexpr keypad_operator keypad_operators[] = {
-    {WINDOW_KEY_KP_MULTIPLY, 42, EXT | 0x96, EXT | 0x37},
-    {WINDOW_KEY_KP_MINUS, 45, EXT | 0x8E, EXT | 0x4A},
-    {WINDOW_KEY_KP_PLUS, 43, EXT | 0x90, EXT | 0x4E},
-    {WINDOW_KEY_KP_DIVIDE, 47, EXT | 0x95, EXT | 0xA4},
-    {WINDOW_KEY_KP_ENTER, 13, 10, EXT | 0xA6},
+    {window_key_kp_multiply, 42, ext | 0x96, ext | 0x37},
+    {window_key_kp_minus, 45, ext | 0x8E, ext | 0x4A},
+    {window_key_kp_plus, 43, ext | 0x90, ext | 0x4E},
+    {window_key_kp_divide, 47, ext | 0x95, ext | 0xA4},
+    {window_key_kp_enter, 13, 10, ext | 0xA6},
 };
 
 int put(int code, uint8_t* out) {
-    if (code == NONE) return 0;
-    if (code & EXT) {
+    if (code == none) return 0;
+    if (code & ext) {
         out[0] = 0;
         out[1] = static_cast<uint8_t>(code & 0xFF);
         return 2;
@@ -138,17 +138,17 @@ int code_of(const window_key_press& k) {
     const bool alt = k.alt, ctrl = k.ctrl, shift = k.shift;
     for (const function_key& f : function_keys) {
         if (f.scancode != k.key) continue;
-        return EXT | (alt ? f.alt : ctrl ? f.ctrl : shift ? f.shift : f.normal);
+        return ext | (alt ? f.alt : ctrl ? f.ctrl : shift ? f.shift : f.normal);
     }
     for (const cursor_key& c : cursor_keys) {
-        if (c.grey != WINDOW_KEY_UNKNOWN && c.grey == k.key) {
-            return EXT | (alt ? c.scan + 0x50 : ctrl ? c.ctrl : c.scan);
+        if (c.grey != window_key_unknown && c.grey == k.key) {
+            return ext | (alt ? c.scan + 0x50 : ctrl ? c.ctrl : c.scan);
         }
         if (c.keypad == k.key) {
-            if (alt) return NONE;
-            if (ctrl) return EXT | c.ctrl;
+            if (alt) return none;
+            if (ctrl) return ext | c.ctrl;
             const bool numlock = k.numlock;
-            return numlock != shift ? c.digit : EXT | c.scan;
+            return numlock != shift ? c.digit : ext | c.scan;
         }
     }
     for (const keypad_operator& o : keypad_operators) {
@@ -164,7 +164,7 @@ int code_of(const window_key_press& k) {
         }
         return shift ? m.shift : m.normal;
     }
-    return NONE;
+    return none;
 }
 
 // Unicode characters that code page 437 has above 127.
@@ -188,7 +188,7 @@ int cp437_of(uint32_t unicode) {
     for (const cp437_char& c : cp437_high) {
         if (c.unicode == unicode) return c.code;
     }
-    return NONE;
+    return none;
 }
 
 // Decodes one UTF-8 sequence at s; returns its length (at least 1) and
@@ -218,7 +218,7 @@ int decode_utf8(const unsigned char* s, uint32_t* unicode) {
 }  // namespace
 
 bool window_key_is_keypad(window_key key) {
-    return key >= WINDOW_KEY_KP_DIVIDE && key <= WINDOW_KEY_KP_PERIOD;
+    return key >= window_key_kp_divide && key <= window_key_kp_period;
 }
 
 int window_key_pc_codes(const window_key_press& press, uint8_t out[window_max_codes]) {
@@ -232,7 +232,7 @@ int window_text_pc_codes(const char* utf8, size_t size, uint8_t out[window_max_c
         uint32_t unicode = 0;
         i += decode_utf8(s + i, &unicode);
         int code = cp437_of(unicode);
-        if (code != NONE) out[n++] = static_cast<uint8_t>(code);
+        if (code != none) out[n++] = static_cast<uint8_t>(code);
     }
     return n;
 }

@@ -2,31 +2,31 @@
 
 // The window's key identities are SDL's scancodes: the shared tables use
 // the same numbers.
-static_assert(int{SDL_SCANCODE_A} == int{WINDOW_KEY_A} && int{SDL_SCANCODE_Z} == int{WINDOW_KEY_Z});
-static_assert(int{SDL_SCANCODE_1} == int{WINDOW_KEY_1} && int{SDL_SCANCODE_0} == int{WINDOW_KEY_0});
-static_assert(int{SDL_SCANCODE_RETURN} == int{WINDOW_KEY_RETURN} &&
-              int{SDL_SCANCODE_SLASH} == int{WINDOW_KEY_SLASH});
-static_assert(int{SDL_SCANCODE_F1} == int{WINDOW_KEY_F1} &&
-              int{SDL_SCANCODE_F12} == int{WINDOW_KEY_F12});
-static_assert(int{SDL_SCANCODE_PRINTSCREEN} == int{WINDOW_KEY_PRINTSCREEN} &&
-              int{SDL_SCANCODE_KP_PERIOD} == int{WINDOW_KEY_KP_PERIOD});
-static_assert(int{SDL_SCANCODE_LCTRL} == int{WINDOW_KEY_LCTRL} &&
-              int{SDL_SCANCODE_RALT} == int{WINDOW_KEY_RALT});
+static_assert(int{SDL_SCANCODE_A} == int{window_key_a} && int{SDL_SCANCODE_Z} == int{window_key_z});
+static_assert(int{SDL_SCANCODE_1} == int{window_key_1} && int{SDL_SCANCODE_0} == int{window_key_0});
+static_assert(int{SDL_SCANCODE_RETURN} == int{window_key_return} &&
+              int{SDL_SCANCODE_SLASH} == int{window_key_slash});
+static_assert(int{SDL_SCANCODE_F1} == int{window_key_f1} &&
+              int{SDL_SCANCODE_F12} == int{window_key_f12});
+static_assert(int{SDL_SCANCODE_PRINTSCREEN} == int{window_key_printscreen} &&
+              int{SDL_SCANCODE_KP_PERIOD} == int{window_key_kp_period});
+static_assert(int{SDL_SCANCODE_LCTRL} == int{window_key_lctrl} &&
+              int{SDL_SCANCODE_RALT} == int{window_key_ralt});
 
 window_host_key window_host_key_for(const SDL_KeyboardEvent& key) {
-    if (key.type != SDL_KEYDOWN) return window_host_key::NONE;
+    if (key.type != SDL_KEYDOWN) return window_host_key::none;
     const SDL_Keysym& k = key.keysym;
     const bool alt = k.mod & KMOD_ALT, ctrl = k.mod & KMOD_CTRL, shift = k.mod & KMOD_SHIFT;
     if (k.scancode == SDL_SCANCODE_RETURN && alt) {
-        return window_host_key::FULLSCREEN;
+        return window_host_key::fullscreen;
     }
-    if (k.scancode == SDL_SCANCODE_PRINTSCREEN) return window_host_key::SCREENSHOT;
+    if (k.scancode == SDL_SCANCODE_PRINTSCREEN) return window_host_key::screenshot;
     if (k.scancode == SDL_SCANCODE_F12 && !alt && !ctrl && !shift)
-        return window_host_key::SCREENSHOT;
+        return window_host_key::screenshot;
     const bool is_ctrl = k.scancode == SDL_SCANCODE_LCTRL || k.scancode == SDL_SCANCODE_RCTRL;
     const bool is_alt = k.scancode == SDL_SCANCODE_LALT || k.scancode == SDL_SCANCODE_RALT;
-    if ((is_ctrl && alt) || (is_alt && ctrl)) return window_host_key::RELEASE_MOUSE;
-    return window_host_key::NONE;
+    if ((is_ctrl && alt) || (is_alt && ctrl)) return window_host_key::release_mouse;
+    return window_host_key::none;
 }
 
 int window_key_codes(window_keyboard* kb, const SDL_KeyboardEvent& key,

@@ -27,10 +27,10 @@
 // What the window does with a key of its own. Such keys never reach the
 // program.
 enum class window_host_key {
-    NONE,
-    FULLSCREEN,     // Alt+Return (the main one; Alt+keypad Enter is the PC's)
-    SCREENSHOT,     // F12 without modifiers, or Print Screen
-    RELEASE_MOUSE,  // Ctrl and Alt pressed together
+    none,
+    fullscreen,     // Alt+Return (the main one; Alt+keypad Enter is the PC's)
+    screenshot,     // F12 without modifiers, or Print Screen
+    release_mouse,  // Ctrl and Alt pressed together
 };
 
 // Which host key a key press is (repeats included; the caller ignores them).

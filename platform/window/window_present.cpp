@@ -40,22 +40,22 @@ bool find_changes(double ms, std::vector<SDL_Rect>* parts) {
     if (!window_text_mode()) {
         if (dac_differs(v)) return false;
         int first = -1, last = -1;
-        for (int y = 0; y < PC_SCREEN_H; ++y) {
-            if (std::memcmp(v.frame + y * PC_SCREEN_W, PC_VGA_MEMORY + y * PC_SCREEN_W, PC_SCREEN_W) != 0) {
+        for (int y = 0; y < pc_screen_h; ++y) {
+            if (std::memcmp(v.frame + y * pc_screen_w, pc_vga_memory + y * pc_screen_w, pc_screen_w) != 0) {
                 if (first < 0) first = y;
                 last = y;
             }
         }
-        if (first >= 0) parts->push_back({0, first, PC_SCREEN_W, last - first + 1});
+        if (first >= 0) parts->push_back({0, first, pc_screen_w, last - first + 1});
         return true;
     }
     const bool blink_changed = v.blink_on != window_blink_on_at(ms);
     const bool moved = cursor_moved(v);
     const pc_text_cursor now = *pc_video_cursor();
-    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
-        int lo = PC_TEXT_COLS, hi = -1;
-        for (int col = 0; col < PC_TEXT_COLS; ++col) {
-            const pc_text_cell& cell = PC_TEXT_SCREEN[row][col];
+    for (int row = 0; row < pc_text_rows; ++row) {
+        int lo = pc_text_cols, hi = -1;
+        for (int col = 0; col < pc_text_cols; ++col) {
+            const pc_text_cell& cell = pc_text_screen[row][col];
             const pc_text_cell& was = v.text[row][col];
             bool changed = cell.ch != was.ch || cell.attr != was.attr || (blink_changed && blinks(cell));
             if ((blink_changed || moved) &&
@@ -76,10 +76,10 @@ void remember_shown(double ms) {
     window_state& s = window_st();
     window_shown& v = s.shown;
     v.mode = pc_video_mode();
-    std::memcpy(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES);
+    std::memcpy(v.frame, pc_vga_memory, pc_frame_bytes);
     for (int i = 0; i < 256; ++i) v.dac[i] = pc_dac_register(i);
     v.mask = pc_dac_pixel_mask();
-    std::memcpy(v.text, PC_TEXT_SCREEN, sizeof v.text);
+    std::memcpy(v.text, pc_text_screen, sizeof v.text);
     v.cursor = *pc_video_cursor();
     v.blink_on = window_blink_on_at(ms);
     s.shown_valid = true;
@@ -170,9 +170,9 @@ bool window_screen_changed(double ms) {
     if (s.force_present || !s.shown_valid) return true;
     const window_shown& v = s.shown;
     if (v.mode != pc_video_mode()) return true;
-    if (!window_text_mode()) return dac_differs(v) || std::memcmp(v.frame, PC_VGA_MEMORY, PC_FRAME_BYTES) != 0;
+    if (!window_text_mode()) return dac_differs(v) || std::memcmp(v.frame, pc_vga_memory, pc_frame_bytes) != 0;
     return v.blink_on != window_blink_on_at(ms) || cursor_moved(v) ||
-           std::memcmp(v.text, PC_TEXT_SCREEN, sizeof v.text) != 0;
+           std::memcmp(v.text, pc_text_screen, sizeof v.text) != 0;
 }
 
 void window_drawable_size(int* w, int* h) {

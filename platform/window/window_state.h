@@ -23,10 +23,10 @@
 // What the window shows now, to tell what changed since.
 struct window_shown {
     uint8_t mode = 0;
-    uint8_t frame[PC_FRAME_BYTES] = {};
+    uint8_t frame[pc_frame_bytes] = {};
     pc_dac_entry dac[256] = {};
     uint8_t mask = 0;
-    pc_text_cell text[PC_TEXT_ROWS][PC_TEXT_COLS] = {};
+    pc_text_cell text[pc_text_rows][pc_text_cols] = {};
     pc_text_cursor cursor;
     bool blink_on = true;
 };

@@ -11,12 +11,12 @@ window_view window_fit(int width, int height) {
     window_view v;
     for (int kx = 1;; ++kx) {
         int ky = window_rows_factor(kx);
-        if (PC_SCREEN_W * kx > width || PC_SCREEN_H * ky > height) break;
+        if (pc_screen_w * kx > width || pc_screen_h * ky > height) break;
         v.kx = kx;
         v.ky = ky;
     }
-    v.w = PC_SCREEN_W * v.kx;
-    v.h = PC_SCREEN_H * v.ky;
+    v.w = pc_screen_w * v.kx;
+    v.h = pc_screen_h * v.ky;
     v.x = width > v.w ? (width - v.w) / 2 : 0;
     v.y = height > v.h ? (height - v.h) / 2 : 0;
     return v;
@@ -32,8 +32,8 @@ window_view window_first_size(int desktop_w, int desktop_h) {
     }
     v.ky = window_rows_factor(v.kx);
     v.x = v.y = 0;
-    v.w = PC_SCREEN_W * v.kx;
-    v.h = PC_SCREEN_H * v.ky;
+    v.w = pc_screen_w * v.kx;
+    v.h = pc_screen_h * v.ky;
     return v;
 }
 
@@ -43,8 +43,8 @@ void window_motion_counts(window_motion* m, double xrel, double yrel, double vie
         *dx = *dy = 0;
         return;
     }
-    m->rest_x += xrel * PC_SCREEN_W / view_w;
-    m->rest_y += yrel * PC_SCREEN_H / view_h;
+    m->rest_x += xrel * pc_screen_w / view_w;
+    m->rest_y += yrel * pc_screen_h / view_h;
     // A hair below a whole count is that count: 4.8 rows a pixel must not
     // lose one to rounding after five moves of 4.8.
     constexpr double epsilon = 1e-9;

@@ -25,7 +25,7 @@ namespace {
 class Demo : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
         pc_key_clear();
         dir = KVX_TEMP_DIR(::testing::UnitTest::GetInstance()->current_test_info()->name());
         old_dir = fs::current_path();
@@ -63,9 +63,9 @@ protected:
         EXPECT_EQ(headless_events_left(), 0u);
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start) << "the font's blocks were not freed";
         // It prints nothing: the text screen is as the mode set left it.
-        for (int row = 0; row < PC_TEXT_ROWS; ++row) {
-            for (int col = 0; col < PC_TEXT_COLS; ++col) {
-                ASSERT_EQ(PC_TEXT_SCREEN[row][col].ch, ' ') << "text at " << col << ", " << row;
+        for (int row = 0; row < pc_text_rows; ++row) {
+            for (int col = 0; col < pc_text_cols; ++col) {
+                ASSERT_EQ(pc_text_screen[row][col].ch, ' ') << "text at " << col << ", " << row;
             }
         }
     }
@@ -140,7 +140,7 @@ TEST_F(Demo, ADamagedFontIsLikeNoFont) {
 
 TEST_F(Demo, AnExtendedKeyEndsTheWait) {
     fs::copy_file(KVX_SHARE_PATH("naples.kvx"), "naples.kvx");
-    const int status = run(headless_script().extended(pc_scan::F1));
+    const int status = run(headless_script().extended(pc_scan::f1));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(pc_video_mode(), 0x03);
     EXPECT_TRUE(marked);

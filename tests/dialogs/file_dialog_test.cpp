@@ -116,7 +116,7 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
         SCOPED_TRACE(c.name);
         const auto palette_before = dac_now();
         headless_script keys;
-        keys.line(c.typed).mark("error").key('x').key(' ').extended(pc_scan::F1).key(27).mark("still");
+        keys.line(c.typed).mark("error").key('x').key(' ').extended(pc_scan::f1).key(27).mark("still");
         // Without Return the message stays up, whatever else is pressed.
         dialog_run waiting = run_dialog(keys, SAVE_FONT);
         EXPECT_TRUE(waiting.exhausted);
@@ -228,7 +228,7 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
         C_CHAR = 40;
         const auto palette_before = dac_now();
 
-        dialog_run run = run_dialog(headless_script().line(c.typed).mark("error").extended(pc_scan::F1),
+        dialog_run run = run_dialog(headless_script().line(c.typed).mark("error").extended(pc_scan::f1),
                              LOAD_FONT);
 
         EXPECT_FALSE(run.exhausted);

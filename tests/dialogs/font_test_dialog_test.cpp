@@ -15,7 +15,7 @@ namespace {
 // drawn whole: ink in fg, the rest in bg.
 void rom_glyph(kvx_frame& f, int x, int y, uint8_t code, uint8_t fg, uint8_t bg) {
     for (int r = 0; r < 8; ++r) {
-        const uint8_t bits = code < 128 ? PC_ROM_FONT[code * 8 + r] : 0;
+        const uint8_t bits = code < 128 ? pc_rom_font[code * 8 + r] : 0;
         for (int c = 0; c < 8; ++c) f.at(x + c, y + r) = (bits & (0x80 >> c)) ? fg : bg;
     }
 }
@@ -78,7 +78,7 @@ TEST_F(FontTest, WithoutOwnAdvancesTheLineIsDrawnOnceAndAnyKeyEndsIt) {
         FORECOLOR = 14;
         BACKCOLOR = 1;
         C_CHAR = 7;
-        dialog_run run = run_dialog(headless_script().line(c.line).mark("shown").extended(pc_scan::F1),
+        dialog_run run = run_dialog(headless_script().line(c.line).mark("shown").extended(pc_scan::f1),
                              TEST_STRING);
         ASSERT_FALSE(run.exhausted);
         kvx_frame shown;
@@ -266,7 +266,7 @@ TEST_F(FontTest, ALineOf321CharactersIsKeptWhole) {
     // 'Y' would have drawn at x = 321.
     const kvx_frame& f = run.marks["shown"].frame;
     for (int r = 0; r < 7; ++r) {
-        const uint8_t x_row = PC_ROM_FONT['X' * 8 + r];
+        const uint8_t x_row = pc_rom_font['X' * 8 + r];
         for (int c = 0; c < 8; ++c) {
             const bool ink = x_row & (0x80 >> c);
             EXPECT_EQ(f.at(c, r + 1) == 15, ink) << r << "," << c;

@@ -74,7 +74,7 @@ std::string rom_bits(int code, int scale) {
     std::string s;
     for (int r = 0; r < 8 * scale; ++r)
         for (int c = 0; c < 8 * scale; ++c)
-            s += (PC_ROM_FONT[code * 8 + r / scale] & (0x80 >> (c / scale))) ? '#' : '.';
+            s += (pc_rom_font[code * 8 + r / scale] & (0x80 >> (c / scale))) ? '#' : '.';
     return s;
 }
 
@@ -85,7 +85,7 @@ std::vector<uint8_t> block_of(const KVX_Font& f) {
 // The import's last poll reads the motion counters after the release, and
 // a poll past the end of a script ends the run: one idle poll is left for it.
 headless_script capture_at(int x, int y, const std::string& name = "pic.pcx") {
-    return headless_script().line(name).move(x, y).click(PC_MOUSE_LEFT).idle(1);
+    return headless_script().line(name).move(x, y).click(pc_mouse_left).idle(1);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
                              .move(40, 30)
                              .idle(3)
                              .mark("placing")
-                             .click(PC_MOUSE_LEFT)
+                             .click(pc_mouse_left)
                              .idle(1),
                          GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
@@ -231,7 +231,7 @@ TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
         use_font(c.height, c.width, c.bpp, 2, Monospaced);
         C_CHAR = 1;
         CURS_X = CURS_Y = 0;
-        dialog_run run = run_dialog(headless_script().line("").move(c.x, c.y).click(PC_MOUSE_LEFT).idle(1),
+        dialog_run run = run_dialog(headless_script().line("").move(c.x, c.y).click(pc_mouse_left).idle(1),
                              GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         const std::string rom = rom_bits(c.code, c.scale);
@@ -253,11 +253,11 @@ TEST_F(Import, TheButtonHeldWhileMovingTakesThePlaceWhereItWentDown) {
     dialog_run run = run_dialog(headless_script()
                              .line("pic.pcx")
                              .move(50, 60)
-                             .press(PC_MOUSE_LEFT)
+                             .press(pc_mouse_left)
                              .idle(1)  // the press is seen in a pass of its own
                              .move(10, 10)
                              .move(-30, 5)
-                             .release(PC_MOUSE_LEFT)
+                             .release(pc_mouse_left)
                              .idle(1),
                          GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);

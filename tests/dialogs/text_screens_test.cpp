@@ -59,7 +59,7 @@ TEST_F(TextScreens, TheOpeningScreenShowsItsTextsAtTheirPlaces) {
 }
 
 TEST_F(TextScreens, AnExtendedKeyAtTheOpeningScreenLeavesItsSecondCode) {
-    dialog_run run = run_dialog(headless_script().extended(pc_scan::UP), INTRODUCTION);
+    dialog_run run = run_dialog(headless_script().extended(pc_scan::up), INTRODUCTION);
     ASSERT_FALSE(run.exhausted);
     ASSERT_EQ(pc_key_count(), 1);
     EXPECT_EQ(pc_key_take(), 0x48);  // 'H': the command loop opens the help screen
@@ -167,7 +167,7 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
 }
 
 TEST_F(TextScreens, AnExtendedKeyOnPage1PassesTheFirstTwoPages) {
-    dialog_run run = run_dialog(headless_script().extended(pc_scan::F1).mark("page 3").key(' '), HELP_SCREEN);
+    dialog_run run = run_dialog(headless_script().extended(pc_scan::f1).mark("page 3").key(' '), HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.marks["page 3"].rows[0], " Help Screen (mouse, tools, window)");
     EXPECT_EQ(pc_key_count(), 0);

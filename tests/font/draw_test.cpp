@@ -74,7 +74,7 @@ kvx_frame FILLED(uint8_t v) {
 class Draw : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
         KVX_SET_SCREEN(kvx_frame{});
     }
     // A font object holding `f`.

@@ -25,11 +25,11 @@ class FontFile : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = KVX_TEMP_DIR(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
         blocks_at_start = pc_memory_blocks_in_use();
     }
     void TearDown() override {
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -64,7 +64,7 @@ TEST_F(FontFile, BuiltInFontIs2059BytesWithTheRomSetAtOffset8) {
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 8),
               (std::vector<uint8_t>{1, 8, 8, 1, 0x00, 0x01, 0, Mono_Script}));
     EXPECT_EQ(std::vector<uint8_t>(b.begin() + 8, b.begin() + 8 + 1024),
-              std::vector<uint8_t>(PC_ROM_FONT, PC_ROM_FONT + 1024));
+              std::vector<uint8_t>(pc_rom_font, pc_rom_font + 1024));
     EXPECT_EQ(std::vector<uint8_t>(b.begin() + 1032, b.begin() + 2057), std::vector<uint8_t>(1025, 0));
     EXPECT_EQ(b[2057], 0);  // color_num
     EXPECT_EQ(b[2058], 0);  // color_offset
@@ -264,7 +264,7 @@ TEST_F(FontFile, ShortHeapRefusesTheFileWithTheObjectUnchanged) {
         pc_memory_set_free(27);
         EXPECT_EQ(font.Load(path("f.kvx").c_str(), 1, 15), 1);  // exactly enough
         EXPECT_TRUE(HOLDS_FONT(font, f));
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
     }
 }
 
@@ -290,7 +290,7 @@ TEST_F(FontFile, ConstructedFromAMissingFileTheObjectIsEmptyAndZeroed) {
               0);
     EXPECT_EQ(font.font.k.kern + font.font.palette.color_num + font.font.palette.color_offset, 0);
     EXPECT_EQ(font.transparent, 1);
-    EXPECT_EQ(font.video_buffer, PC_VGA_MEMORY);
+    EXPECT_EQ(font.video_buffer, pc_vga_memory);
     EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start);
     EXPECT_EQ(font.Save(path("empty.kvx").c_str()), 0);  // no font, no file
     EXPECT_FALSE(FILE_EXISTS(path("empty.kvx")));

@@ -47,10 +47,10 @@ class FontMemoryLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = KVX_TEMP_DIR(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
     }
     void TearDown() override {
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -19,18 +19,18 @@ namespace {
 class Object : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
         KVX_SET_SCREEN(kvx_frame{});
         pc_dac_reset();
         blocks_at_start = pc_memory_blocks_in_use();
         bytes_at_start = pc_memory_bytes_in_use();
     }
-    void TearDown() override { pc_memory_set_free(PC_MEMORY_BUDGET); }
+    void TearDown() override { pc_memory_set_free(pc_memory_budget); }
     uint32_t blocks_at_start = 0;
     uint32_t bytes_at_start = 0;
 };
 
-bool ROM_BIT(int code, int row, int col) { return (PC_ROM_FONT[code * 8 + row] & (0x80 >> col)) != 0; }
+bool ROM_BIT(int code, int row, int col) { return (pc_rom_font[code * 8 + row] & (0x80 >> col)) != 0; }
 
 // Built before main, as the editor builds its two objects: whatever order
 // the files' globals are set up in, it must hold the ROM set.
@@ -59,7 +59,7 @@ TEST_F(Object, BuiltInOneBitFontIsTheRomSet) {
         EXPECT_EQ(s.color, nullptr);
         ASSERT_EQ(s.block.size(), 2049u);
         EXPECT_EQ(std::vector<uint8_t>(s.block.begin(), s.block.begin() + 1024),
-                  std::vector<uint8_t>(PC_ROM_FONT, PC_ROM_FONT + 1024));
+                  std::vector<uint8_t>(pc_rom_font, pc_rom_font + 1024));
         EXPECT_EQ(std::vector<uint8_t>(s.block.begin() + 1024, s.block.end()), std::vector<uint8_t>(1025, 0));
         EXPECT_EQ(pc_memory_bytes_in_use(), bytes_at_start + 2049u);
     }
@@ -68,8 +68,8 @@ TEST_F(Object, BuiltInOneBitFontIsTheRomSet) {
 TEST_F(Object, AnObjectBuiltBeforeMainHoldsTheRomSet) {
     ASSERT_NE(BUILT_BEFORE_MAIN.font.character, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(BUILT_BEFORE_MAIN.font.character, BUILT_BEFORE_MAIN.font.character + 1024),
-              std::vector<uint8_t>(PC_ROM_FONT, PC_ROM_FONT + 1024));
-    EXPECT_EQ(BUILT_BEFORE_MAIN.video_buffer, PC_VGA_MEMORY);
+              std::vector<uint8_t>(pc_rom_font, pc_rom_font + 1024));
+    EXPECT_EQ(BUILT_BEFORE_MAIN.video_buffer, pc_vga_memory);
 }
 
 TEST_F(Object, BuiltInEightBitFontColoursTheRomSet) {
@@ -281,7 +281,7 @@ TEST_F(Object, CreateAndRetrieveWithAShortHeapChangeNothing) {
         EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks);
 
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
         font.Create(&r);
         ASSERT_TRUE(HOLDS_FONT(font, f));
         KVX_Font out{};
@@ -292,7 +292,7 @@ TEST_F(Object, CreateAndRetrieveWithAShortHeapChangeNothing) {
         EXPECT_EQ(out.character, nullptr);
         EXPECT_EQ(out.k.kern_string, nullptr);
         EXPECT_EQ(out.palette.color, nullptr);
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
     }
     EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start);
 }

@@ -60,19 +60,19 @@ std::vector<place> places_for(int w, int h) {
     return {
         {"inside", 3, 5},
         {"top_left_corner", 0, 0},
-        {"bottom_right_corner", PC_SCREEN_W - w, PC_SCREEN_H - h},
+        {"bottom_right_corner", pc_screen_w - w, pc_screen_h - h},
         {"across_left_edge", -w / 2 - 1, 60},
-        {"across_right_edge", PC_SCREEN_W - w / 2, 60},
+        {"across_right_edge", pc_screen_w - w / 2, 60},
         {"across_top_edge", 40, -h / 2},
-        {"across_bottom_edge", 40, PC_SCREEN_H - h / 2},
+        {"across_bottom_edge", 40, pc_screen_h - h / 2},
         {"straddles_index_0", -w / 2, 0},
-        {"straddles_index_0_from_above", PC_SCREEN_W - w / 2, -1},
+        {"straddles_index_0_from_above", pc_screen_w - w / 2, -1},
         {"top_left_corner_outside", -w / 2, -h / 2},
-        {"straddles_index_63999", PC_SCREEN_W - w / 2, PC_SCREEN_H - 1},
-        {"bottom_right_corner_outside", PC_SCREEN_W - w / 2, PC_SCREEN_H - h / 2},
+        {"straddles_index_63999", pc_screen_w - w / 2, pc_screen_h - 1},
+        {"bottom_right_corner_outside", pc_screen_w - w / 2, pc_screen_h - h / 2},
         {"just_above", 300, -h},
         {"wholly_above", 40, -h - 1},
-        {"wholly_below", 40, PC_SCREEN_H},
+        {"wholly_below", 40, pc_screen_h},
         {"far_off", 32767, 32767},
         {"far_off_negative", -32768, -32768},
     };
@@ -93,8 +93,8 @@ constexpr uint8_t GUARD_BYTE = 0xEE, BACKGROUND = 0x55;
         if (expected[i] != actual[i]) {
             const int64_t at = int64_t(i) - int64_t(GUARD);
             return ::testing::AssertionFailure()
-                   << "first difference at frame index " << at << " (x " << (at % PC_SCREEN_W) << ", y "
-                   << (at / PC_SCREEN_W) << "): expected " << int(expected[i]) << ", got " << int(actual[i]);
+                   << "first difference at frame index " << at << " (x " << (at % pc_screen_w) << ", y "
+                   << (at / pc_screen_w) << "): expected " << int(expected[i]) << ", got " << int(actual[i]);
         }
     }
     return ::testing::AssertionSuccess();
@@ -102,7 +102,7 @@ constexpr uint8_t GUARD_BYTE = 0xEE, BACKGROUND = 0x55;
 
 TEST_P(PutchReference, SameFrameAsTheRule) {
     const shape s = GetParam();
-    pc_memory_set_free(PC_MEMORY_BUDGET);
+    pc_memory_set_free(pc_memory_budget);
     for (int h : HEIGHTS) {
         // Three glyphs (two of the widest 8-bit ones, for the format's limit):
         // in a 1-bit font of odd h * w, glyphs 1 and 2 start inside a byte,
@@ -119,8 +119,8 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
             for (const place& p : places_for(s.width, h)) {
                 SCOPED_TRACE(std::string(p.name) + ", height " + std::to_string(h) +
                              (transparent ? ", transparent" : ", opaque") + ", code " + std::to_string(code));
-                std::vector<uint8_t> actual(GUARD + PC_FRAME_BYTES + GUARD, GUARD_BYTE);
-                std::memset(actual.data() + GUARD, BACKGROUND, PC_FRAME_BYTES);
+                std::vector<uint8_t> actual(GUARD + pc_frame_bytes + GUARD, GUARD_BYTE);
+                std::memset(actual.data() + GUARD, BACKGROUND, pc_frame_bytes);
                 std::vector<uint8_t> expected = actual;
                 font.Redirect_Output(actual.data() + GUARD);
                 font.Putch(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(code), 0x2A0F);

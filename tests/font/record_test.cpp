@@ -133,7 +133,7 @@ TEST(Record, EqualComparesFieldsAndEveryBlock) {
 }
 
 TEST(Record, FreeReleasesTheThreeBlocksAndNullsThem) {
-    pc_memory_set_free(PC_MEMORY_BUDGET);
+    pc_memory_set_free(pc_memory_budget);
     const uint32_t blocks_at_start = pc_memory_blocks_in_use();
     KVX_Font f{};
     f.h = header(8, 8, 1, 4);

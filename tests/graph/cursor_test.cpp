@@ -221,7 +221,7 @@ protected:
     }
     void TearDown() override {
         DESTROY_RECTANGLE_CURSOR();
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks_);
     }
     kvx_frame background_;
@@ -365,10 +365,10 @@ TEST_F(GraphRectangleCursor, WithoutAStoreNothingIsDrawnOrSaved) {
     };
     const sized cases[] = {
         {"allocation_fails", 10, 10, 43},  // 44 needed
-        {"zero_width", 0, 10, PC_MEMORY_BUDGET},
-        {"zero_height", 10, 0, PC_MEMORY_BUDGET},
-        {"negative_width", -3, 10, PC_MEMORY_BUDGET},
-        {"negative_both", -5, -5, PC_MEMORY_BUDGET},
+        {"zero_width", 0, 10, pc_memory_budget},
+        {"zero_height", 10, 0, pc_memory_budget},
+        {"negative_width", -3, 10, pc_memory_budget},
+        {"negative_both", -5, -5, pc_memory_budget},
     };
     for (const sized& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,7 +380,7 @@ TEST_F(GraphRectangleCursor, WithoutAStoreNothingIsDrawnOrSaved) {
         RECTANGLE_ABUFFED(50, 50);
         RECTANGLE_ABUFFED(0, 0);
         EXPECT_TRUE(KVX_SCREEN_IS(std::string("rect_no_store_") + c.name, background_));
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
     }
 }
 

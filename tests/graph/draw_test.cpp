@@ -253,7 +253,7 @@ protected:
     void TearDown() override {
         if (DOUBLE_BUFFER != nullptr && DOUBLE_BUFFER != saved_) farfree(DOUBLE_BUFFER);
         DOUBLE_BUFFER = saved_;
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
     }
     uint8_t* saved_ = nullptr;
 };
@@ -334,14 +334,14 @@ TEST_F(GraphDraw, PixelsOutsideTheFrameAreSkippedAndReadAsZero) {
 }
 
 TEST(GraphDrawGlobals, PointersNameTheMachinesMemory) {
-    EXPECT_EQ(VIDEO_BUFFER, PC_VGA_MEMORY);
-    EXPECT_EQ(static_cast<void*>(VIDEO_BUFFER_W), static_cast<void*>(PC_VGA_MEMORY));
-    EXPECT_EQ(ROM_FONT, PC_ROM_FONT);
+    EXPECT_EQ(VIDEO_BUFFER, pc_vga_memory);
+    EXPECT_EQ(static_cast<void*>(VIDEO_BUFFER_W), static_cast<void*>(pc_vga_memory));
+    EXPECT_EQ(ROM_FONT, pc_rom_font);
 }
 
 TEST(GraphDrawGlobals, SetModeClearsTheScreenAndResetsThePalette) {
     SETMODE(0x13);
-    std::memset(PC_VGA_MEMORY, 33, 64000);
+    std::memset(pc_vga_memory, 33, 64000);
     RGB_color_typ c = {1, 2, 3};
     SET_PALETTE_REGISTER(4, &c);
     SETMODE(0x03);

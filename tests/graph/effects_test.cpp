@@ -133,11 +133,11 @@ TEST_F(GraphFade, FadeInWithoutAPictureDoesNothing) {
 }
 
 TEST(GraphRandom, SeededSequencesRepeatAndStayInRange) {
-    GRAPH_SEED_RANDOM(1234);
+    graph_seed_random(1234);
     std::vector<int16_t> first;
     bool low = false, high = false;
     for (int i = 0; i < 10000; ++i) {
-        int16_t v = GRAPH_RANDOM();
+        int16_t v = graph_random();
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 32767);
         low |= v < 1000;
@@ -145,11 +145,11 @@ TEST(GraphRandom, SeededSequencesRepeatAndStayInRange) {
         first.push_back(v);
     }
     EXPECT_TRUE(low && high);
-    GRAPH_SEED_RANDOM(1234);
-    for (int16_t v : first) ASSERT_EQ(GRAPH_RANDOM(), v);
-    GRAPH_SEED_RANDOM(1235);
+    graph_seed_random(1234);
+    for (int16_t v : first) ASSERT_EQ(graph_random(), v);
+    graph_seed_random(1235);
     std::vector<int16_t> other;
-    for (int i = 0; i < 20; ++i) other.push_back(GRAPH_RANDOM());
+    for (int i = 0; i < 20; ++i) other.push_back(graph_random());
     EXPECT_NE(other, std::vector<int16_t>(first.begin(), first.begin() + 20));
 }
 
@@ -158,11 +158,11 @@ TEST(GraphFlamePalette, SetWritesTheFireColoursAndOptionallyTheRest) {
     const palette before = GRAPH_TEST_PALETTE(3);
     const palette rest = GRAPH_TEST_PALETTE(30);
     GRAPH_TEST_SET_DAC(before);
-    SET_FLAME_PALETTE(nullptr);
+    set_flame_palette(nullptr);
     palette want = before;
     for (int i = 0; i < 48; ++i) want[i] = FLAME_PALETTE[i];
     EXPECT_EQ(GRAPH_TEST_DAC(), want);
-    SET_FLAME_PALETTE(rest.data());
+    set_flame_palette(rest.data());
     for (int i = 48; i < 256; ++i) want[i] = rest[i];
     EXPECT_EQ(GRAPH_TEST_DAC(), want);
     // The fire runs from black through red and yellow and back to black.
@@ -180,11 +180,11 @@ struct flame_draws {
     int color[320];
 };
 
-int r(int n) { return int(GRAPH_RANDOM()) * n / 32768; }
+int r(int n) { return int(graph_random()) * n / 32768; }
 
 flame_draws draws_for(uint32_t seed) {
     flame_draws d{};
-    GRAPH_SEED_RANDOM(seed);
+    graph_seed_random(seed);
     for (int i = 0; i < 8; ++i) {
         d.lead_accel[i] = r(10) + 10;
         d.lead_p[i] = r(40) + 40 * i;
@@ -241,7 +241,7 @@ void paint_column(kvx_frame& f, int x, int a, int c0) {
 template <typename Want>
 uint32_t seed_where(Want want) {
     for (uint32_t seed = 1; seed < 2000000; ++seed) {
-        GRAPH_SEED_RANDOM(seed);
+        graph_seed_random(seed);
         flame_draws d{};
         for (int i = 0; i < 8; ++i) {
             d.lead_accel[i] = r(10) + 10;
@@ -266,7 +266,7 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
     const kvx_frame background = flame_background();
     KVX_SET_SCREEN(background);
 
-    GRAPH_SEED_RANDOM(seed);
+    graph_seed_random(seed);
     FLAME_OUT();
     EXPECT_EQ(headless_frame_ticks(), 20u);
 

@@ -32,11 +32,11 @@ std::array<RGB_color_typ, 256> GRAPH_TEST_DAC() {
 }
 
 void GRAPH_TEST_SET_DAC(const std::array<RGB_color_typ, 256>& pal) {
-    outportb(PC_DAC_WRITE_INDEX, 0);
+    outportb(pc_dac_port_write_index, 0);
     for (const RGB_color_typ& c : pal) {
-        outportb(PC_DAC_DATA, c.red);
-        outportb(PC_DAC_DATA, c.green);
-        outportb(PC_DAC_DATA, c.blue);
+        outportb(pc_dac_port_data, c.red);
+        outportb(pc_dac_port_data, c.green);
+        outportb(pc_dac_port_data, c.blue);
     }
 }
 

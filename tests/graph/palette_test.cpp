@@ -55,17 +55,17 @@ TEST_F(GraphPalette, OnlyTheLowEightBitsOfTheRegisterNumberCount) {
 // through another access (or with another mask) does not shift the colours.
 TEST_F(GraphPalette, AccessesDoNotRelyOnTheDacsLeftoverState) {
     RGB_color_typ c = {10, 20, 30};
-    outportb(PC_DAC_PIXEL_MASK, 0x0F);
-    outportb(PC_DAC_WRITE_INDEX, 77);
-    outportb(PC_DAC_DATA, 63);  // one component of an unfinished write
+    outportb(pc_dac_port_mask, 0x0F);
+    outportb(pc_dac_port_write_index, 77);
+    outportb(pc_dac_port_data, 63);  // one component of an unfinished write
     SET_PALETTE_REGISTER(20, &c);
     EXPECT_EQ(pc_dac_pixel_mask(), 0xFF);
     pc_dac_entry e = pc_dac_register(20);
     EXPECT_EQ((RGB_color_typ{e.red, e.green, e.blue}), c);
 
-    outportb(PC_DAC_PIXEL_MASK, 0x0F);
-    outportb(PC_DAC_READ_INDEX, 3);
-    (void)inportb(PC_DAC_DATA);  // one component of an unfinished read
+    outportb(pc_dac_port_mask, 0x0F);
+    outportb(pc_dac_port_read_index, 3);
+    (void)inportb(pc_dac_port_data);  // one component of an unfinished read
     RGB_color_typ got = {};
     GET_PALETTE_REGISTER(20, &got);
     EXPECT_EQ(got, c);
@@ -126,7 +126,7 @@ TEST_F(GraphPalette, SaveAndRestoreRoundTrip) {
 
 TEST_F(GraphPalette, ClearMakesEveryRegisterBlack) {
     GRAPH_TEST_SET_DAC(GRAPH_TEST_PALETTE(1));
-    outportb(PC_DAC_PIXEL_MASK, 0x3C);
+    outportb(pc_dac_port_mask, 0x3C);
     CLEAR_PALETTE();
     std::array<RGB_color_typ, 256> black{};
     EXPECT_EQ(GRAPH_TEST_DAC(), black);

@@ -110,7 +110,7 @@ protected:
     }
     void TearDown() override {
         PCX_DELETE(&image_);
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
     }
     std::string write(const std::string& name, const bytes& content) {
         std::string path = dir_ + "/" + name;
@@ -468,9 +468,9 @@ TEST_F(GraphPcx, SpritesWithoutBytesAreNull) {
         uint32_t free_bytes;
     };
     const cell cells[] = {
-        {"zero_width", 0, 0, 16, PC_MEMORY_BUDGET},      {"zero_height", 0, 16, 0, PC_MEMORY_BUDGET},
-        {"negative_width", 0, -16, 16, PC_MEMORY_BUDGET}, {"negative_both", 0, -16, -16, PC_MEMORY_BUDGET},
-        {"no_memory", 0, 16, 16, 255},                  {"too_big_for_memory", 0, 32767, 32767, PC_MEMORY_BUDGET},
+        {"zero_width", 0, 0, 16, pc_memory_budget},      {"zero_height", 0, 16, 0, pc_memory_budget},
+        {"negative_width", 0, -16, 16, pc_memory_budget}, {"negative_both", 0, -16, -16, pc_memory_budget},
+        {"no_memory", 0, 16, 16, 255},                  {"too_big_for_memory", 0, 32767, 32767, pc_memory_budget},
     };
     for (const cell& c : cells) {
         SCOPED_TRACE(c.name);
@@ -478,7 +478,7 @@ TEST_F(GraphPcx, SpritesWithoutBytesAreNull) {
         uint32_t blocks = pc_memory_blocks_in_use();
         EXPECT_EQ(GRAB_SPRITE(&image_, c.num, c.w, c.h), nullptr);
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks);
-        pc_memory_set_free(PC_MEMORY_BUDGET);
+        pc_memory_set_free(pc_memory_budget);
     }
 }
 
@@ -501,8 +501,8 @@ TEST(GraphPcxBuffer, InitTakesTheBufferFromTheMachineAndDeleteGivesItBack) {
 // The one failure the library reports itself: text mode, the message, status 1.
 void shutdown_showing_the_text_screen(int) {
     std::string text;
-    for (int r = 0; r < PC_TEXT_ROWS; ++r) {
-        for (int c = 0; c < PC_TEXT_COLS; ++c) text += char(PC_TEXT_SCREEN[r][c].ch);
+    for (int r = 0; r < pc_text_rows; ++r) {
+        for (int c = 0; c < pc_text_cols; ++c) text += char(pc_text_screen[r][c].ch);
         text += '\n';
     }
     std::fprintf(stderr, "mode %02X\n%s", pc_video_mode(), text.c_str());

@@ -73,7 +73,7 @@ void RUN(const headless_script& script, void (*dialog)()) {
     } catch (const headless_script_exhausted&) {
         std::string screen;
         for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < PC_TEXT_COLS; ++c) screen += static_cast<char>(PC_TEXT_SCREEN[r][c].ch);
+            for (int c = 0; c < pc_text_cols; ++c) screen += static_cast<char>(pc_text_screen[r][c].ch);
             screen += '\n';
         }
         ADD_FAILURE() << "the dialog still waited for input (" << headless_events_left()
@@ -124,7 +124,7 @@ TEST_F(LostWork, EditorShowsTheSaveErrorAndKeepsTheFontBeyondTheLimit) {
     headless_options o;
     o.throw_on_exhausted = true;
     o.on_mark = [&](const std::string&) {
-        for (int c = 0; c < PC_TEXT_COLS; ++c) error_row += static_cast<char>(PC_TEXT_SCREEN[0][c].ch);
+        for (int c = 0; c < pc_text_cols; ++c) error_row += static_cast<char>(pc_text_screen[0][c].ch);
     };
     headless_install(script, o);
     {
@@ -151,8 +151,8 @@ TEST_F(LostWork, ImportWithRoomForThePictureOnlyStillReachesFont) {
     headless_script script;
     script.line(KVX_SOURCE_PATH("tests/hostile/seeds/pcx/row_stripes.pcx"))
         .idle(2)
-        .press(PC_MOUSE_LEFT)
-        .release(PC_MOUSE_LEFT)
+        .press(pc_mouse_left)
+        .release(pc_mouse_left)
         .idle(1);  // the poll that reads the motion after the release
     RUN(script, GET_CHARACTER_FROM);
     // Rows of the picture have their row number as colour: row 0 clear,
@@ -168,7 +168,7 @@ TEST_F(LostWork, PaintWithLessMemoryThanTheFontStillReachesFont) {
     FORECOLOR = 200;
     pc_memory_set_free(1000);
     headless_script script;
-    script.move(4, 4).press(PC_MOUSE_LEFT).idle(1).release(PC_MOUSE_LEFT).idle(1);
+    script.move(4, 4).press(pc_mouse_left).idle(1).release(pc_mouse_left).idle(1);
     RUN(script, [] {
         GET_TASK();  // the move
         GET_TASK();  // the press paints cell (1, 1)
@@ -190,8 +190,8 @@ TEST_F(LostWork, NewFontThatFitsOnlyOnceIsRefused) {
     headless_options o;
     o.throw_on_exhausted = true;
     o.on_mark = [&](const std::string&) {
-        for (int r = 0; r < PC_TEXT_ROWS; ++r)
-            for (int c = 0; c < PC_TEXT_COLS; ++c) refusal += static_cast<char>(PC_TEXT_SCREEN[r][c].ch);
+        for (int r = 0; r < pc_text_rows; ++r)
+            for (int c = 0; c < pc_text_cols; ++c) refusal += static_cast<char>(pc_text_screen[r][c].ch);
     };
     headless_install(script, o);
     try {
@@ -227,7 +227,7 @@ TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
     headless_options o;
     o.throw_on_exhausted = true;
     o.on_mark = [&](const std::string&) {
-        for (int c = 0; c < PC_TEXT_COLS; ++c) error_row += static_cast<char>(PC_TEXT_SCREEN[0][c].ch);
+        for (int c = 0; c < pc_text_cols; ++c) error_row += static_cast<char>(pc_text_screen[0][c].ch);
     };
     headless_install(script, o);
     try {
@@ -261,7 +261,7 @@ TEST_F(LostWork, LoadWithNoRoomForTheWorkingCopyKeepsTheFont) {
     headless_options o;
     o.throw_on_exhausted = true;
     o.on_mark = [&](const std::string&) {
-        for (int c = 0; c < PC_TEXT_COLS; ++c) error_row += static_cast<char>(PC_TEXT_SCREEN[0][c].ch);
+        for (int c = 0; c < pc_text_cols; ++c) error_row += static_cast<char>(pc_text_screen[0][c].ch);
     };
     headless_install(script, o);
     try {

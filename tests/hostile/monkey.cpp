@@ -301,7 +301,7 @@ struct session_script {
     }
     int closes = 0;
     static const char* button_name(uint16_t b) {
-        return b == PC_MOUSE_LEFT ? "left" : b == PC_MOUSE_RIGHT ? "right" : "middle";
+        return b == pc_mouse_left ? "left" : b == pc_mouse_right ? "right" : "middle";
     }
 };
 
@@ -385,7 +385,7 @@ void random_event(std::mt19937_64& rng, session_script& s) {
         random_place(rng, &x, &y);
         move_to(s, x, y);
     } else if (r < 86) {
-        const uint16_t b = pick(rng, {PC_MOUSE_LEFT, PC_MOUSE_LEFT, PC_MOUSE_RIGHT, PC_MOUSE_MIDDLE});
+        const uint16_t b = pick(rng, {pc_mouse_left, pc_mouse_left, pc_mouse_right, pc_mouse_middle});
         switch (rng() % 4) {
             case 0: s.press(b); break;
             case 1: s.release(b); break;
@@ -430,12 +430,12 @@ void random_event(std::mt19937_64& rng, session_script& s) {
 // the question that unsaved changes bring.
 void quit_tail(session_script& s) {
     for (int round = 0; round < 25; ++round) {
-        s.release(PC_MOUSE_LEFT);
-        s.release(PC_MOUSE_RIGHT);
-        s.release(PC_MOUSE_MIDDLE);
+        s.release(pc_mouse_left);
+        s.release(pc_mouse_right);
+        s.release(pc_mouse_middle);
         move_to(s, 160, 190);
-        s.press(PC_MOUSE_LEFT);
-        s.release(PC_MOUSE_LEFT);
+        s.press(pc_mouse_left);
+        s.release(pc_mouse_left);
         for (int i = 0; i < 12; ++i) s.line("1");
         s.key(27);  // leaves the character map of a font without characters
         s.key('q');
@@ -527,7 +527,7 @@ void CHECK_EDITOR(const char* when) {
     // Every file that changed was written by a save: it must hold FONT. The
     // monkey reads it back with memory of its own, not the session's.
     const uint32_t session_free = farcoreleft();
-    pc_memory_set_free(PC_MEMORY_BUDGET);
+    pc_memory_set_free(pc_memory_budget);
     auto now = SCAN_FILES();
     for (const auto& [path, sig] : now) {
         auto before = files_seen.find(path);
@@ -596,8 +596,8 @@ void RESET_EDITOR() {
         ended_in_the_middle = false;
     }
     bios_set_video_mode(3);
-    std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);
-    pc_memory_set_free(PC_MEMORY_BUDGET - pc_memory_bytes_in_use());
+    std::memset(pc_vga_memory, 0, sizeof pc_vga_memory);
+    pc_memory_set_free(pc_memory_budget - pc_memory_bytes_in_use());
 }
 
 void shutdown_throws(int status) { throw program_ended{status}; }
@@ -611,7 +611,7 @@ void (*machine_pump)(int) = nullptr;
 
 bool question_on_text_screen() {
     static const char question[] = "The font has changes that are not saved.";
-    for (const auto& row : PC_TEXT_SCREEN) {
+    for (const auto& row : pc_text_screen) {
         std::string text;
         for (const pc_text_cell& cell : row) text += static_cast<char>(cell.ch);
         if (text.find(question) != std::string::npos) return true;
@@ -725,7 +725,7 @@ uint64_t RUN_SESSION(uint64_t seed, const headless_script* given, const std::str
     if (setup.free_bytes != 0) pc_memory_set_free(setup.free_bytes);
     const int through_main = seed % 8 == 0;
     closes_in_script = 0;
-    for (const headless_event& e : s.script.events()) closes_in_script += e.kind == headless_event::CLOSE;
+    for (const headless_event& e : s.script.events()) closes_in_script += e.kind == headless_event::close;
     RUN_EDITOR(s.script, through_main);
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     const uint64_t left = headless_events_left();

@@ -20,7 +20,7 @@
 
 std::string text_row(int row) {
     std::string s;
-    for (int c = 0; c < PC_TEXT_COLS; ++c) s += static_cast<char>(PC_TEXT_SCREEN[row][c].ch);
+    for (int c = 0; c < pc_text_cols; ++c) s += static_cast<char>(pc_text_screen[row][c].ch);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
@@ -44,9 +44,9 @@ bool same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_
 dialog_snapshot take_snapshot() {
     dialog_snapshot s;
     s.mode = pc_video_mode();
-    for (int r = 0; r < PC_TEXT_ROWS; ++r) {
+    for (int r = 0; r < pc_text_rows; ++r) {
         s.rows[r] = text_row(r);
-        for (int c = 0; c < PC_TEXT_COLS; ++c) s.attrs[r][c] = PC_TEXT_SCREEN[r][c].attr;
+        for (int c = 0; c < pc_text_cols; ++c) s.attrs[r][c] = pc_text_screen[r][c].attr;
     }
     s.frame = KVX_SCREEN_FRAME();
     s.palette = dac_now();

@@ -174,7 +174,7 @@ TEST_F(EditorCommands, ExtendedKeyWithoutACommandDoesNothing) {
     headless_script s = editor_start_keys();
     s.append(look("before")).extended(0x4B).extended(0x4D).append(look("after_left"));
     s.key(']').append(look("after_key")).key('q');
-    actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    actions["before"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     run(s);
     const editor_snapshot& left = seen("after_left");
     EXPECT_EQ(left.frame.at(150, 50), 77) << "nothing is drawn for a key without a command";

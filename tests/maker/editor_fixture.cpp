@@ -21,13 +21,13 @@ void editor_test_machine_reset() {
     std::memset(BACK_BUF, 0, sizeof BACK_BUF);
     C_WIDTH = C_HEIGHT = 10;
     bios_set_video_mode(3);
-    std::memset(PC_VGA_MEMORY, 0, sizeof PC_VGA_MEMORY);
+    std::memset(pc_vga_memory, 0, sizeof pc_vga_memory);
 }
 
 void editor_test_reset() {
     editor_test_machine_reset();
     editor_reset();
-    pc_memory_set_free(PC_MEMORY_BUDGET - pc_memory_bytes_in_use());
+    pc_memory_set_free(pc_memory_budget - pc_memory_bytes_in_use());
 }
 
 void editor_start_with_font(const KVX_Font& font) {
@@ -69,10 +69,10 @@ void owned_font::point() {
 
 owned_font owned_font::built_in(int bits_per_pixel, uint8_t fore, uint8_t back) {
     owned_font font(8, 8, bits_per_pixel == 8 ? 8 : 1, 256);
-    for (int c = 0; c < PC_ROM_FONT_GLYPHS; ++c) {
+    for (int c = 0; c < pc_rom_font_glyphs; ++c) {
         for (int row = 0; row < 8; ++row) {
             for (int col = 0; col < 8; ++col) {
-                const bool ink = PC_ROM_FONT[c * 8 + row] & (0x80 >> col);
+                const bool ink = pc_rom_font[c * 8 + row] & (0x80 >> col);
                 font.set_pixel(c, col, row, bits_per_pixel == 8 ? (ink ? fore : back) : ink);
             }
         }
@@ -289,7 +289,7 @@ void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text,
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t code = static_cast<uint8_t>(text[i]);
         for (int row = 0; row < 8; ++row) {
-            const uint8_t bits = code < PC_ROM_FONT_GLYPHS ? PC_ROM_FONT[code * 8 + row] : 0;
+            const uint8_t bits = code < pc_rom_font_glyphs ? pc_rom_font[code * 8 + row] : 0;
             for (int col = 0; col < 8; ++col) {
                 const int px = x + static_cast<int>(i) * 8 + col, py = y + row;
                 if (bits & (0x80 >> col)) {

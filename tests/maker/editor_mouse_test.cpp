@@ -103,28 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The built-in 8x8 font: (4, 4) is cell (1, 1), pixel 9; the frame's
         // column and row count as cell 0.
-        paint_case{"builtin_cell_1_1_left", 8, 8, 1, 256, 0, 0x00, 4, 4, PC_MOUSE_LEFT, 1, 0x40},
-        paint_case{"builtin_cell_1_1_right", 8, 8, 1, 256, 0, 0xFF, 4, 4, PC_MOUSE_RIGHT, 1, 0xBF},
-        paint_case{"builtin_frame_corner", 8, 8, 1, 256, 0, 0x00, 0, 0, PC_MOUSE_LEFT, 0, 0x80},
-        paint_case{"builtin_last_cell", 8, 8, 1, 256, 3, 0x00, 24, 24, PC_MOUSE_LEFT, 3 * 8 + 7, 0x01},
-        paint_case{"builtin_x3_is_column_0", 8, 8, 1, 256, 0, 0x00, 3, 7, PC_MOUSE_LEFT, 2, 0x80},
+        paint_case{"builtin_cell_1_1_left", 8, 8, 1, 256, 0, 0x00, 4, 4, pc_mouse_left, 1, 0x40},
+        paint_case{"builtin_cell_1_1_right", 8, 8, 1, 256, 0, 0xFF, 4, 4, pc_mouse_right, 1, 0xBF},
+        paint_case{"builtin_frame_corner", 8, 8, 1, 256, 0, 0x00, 0, 0, pc_mouse_left, 0, 0x80},
+        paint_case{"builtin_last_cell", 8, 8, 1, 256, 3, 0x00, 24, 24, pc_mouse_left, 3 * 8 + 7, 0x01},
+        paint_case{"builtin_x3_is_column_0", 8, 8, 1, 256, 0, 0x00, 3, 7, pc_mouse_left, 2, 0x80},
         // 5x5 at 1 bit: glyph 1 starts in byte 3 under mask 40h, glyph 8 in
         // byte 25 under 80h.
-        paint_case{"five_1bit_glyph_1_left", 5, 5, 1, 10, 1, 0x00, 1, 1, PC_MOUSE_LEFT, 3, 0x40},
-        paint_case{"five_1bit_glyph_1_right", 5, 5, 1, 10, 1, 0xFF, 1, 1, PC_MOUSE_RIGHT, 3, 0xBF},
-        paint_case{"five_1bit_glyph_8_left", 5, 5, 1, 10, 8, 0x00, 1, 1, PC_MOUSE_LEFT, 25, 0x80},
-        paint_case{"five_1bit_glyph_8_right", 5, 5, 1, 10, 8, 0xFF, 1, 1, PC_MOUSE_RIGHT, 25, 0x7F},
-        paint_case{"five_1bit_glyph_9_last", 5, 5, 1, 10, 9, 0x00, 15, 15, PC_MOUSE_LEFT, 31, 0x40},
+        paint_case{"five_1bit_glyph_1_left", 5, 5, 1, 10, 1, 0x00, 1, 1, pc_mouse_left, 3, 0x40},
+        paint_case{"five_1bit_glyph_1_right", 5, 5, 1, 10, 1, 0xFF, 1, 1, pc_mouse_right, 3, 0xBF},
+        paint_case{"five_1bit_glyph_8_left", 5, 5, 1, 10, 8, 0x00, 1, 1, pc_mouse_left, 25, 0x80},
+        paint_case{"five_1bit_glyph_8_right", 5, 5, 1, 10, 8, 0xFF, 1, 1, pc_mouse_right, 25, 0x7F},
+        paint_case{"five_1bit_glyph_9_last", 5, 5, 1, 10, 9, 0x00, 15, 15, pc_mouse_left, 31, 0x40},
         // 5x5 at 8 bits: one byte a pixel, FORECOLOR 15 left, BACKCOLOR 0 right.
-        paint_case{"five_8bit_glyph_1_left", 5, 5, 8, 10, 1, 0x55, 1, 1, PC_MOUSE_LEFT, 25, 15},
-        paint_case{"five_8bit_glyph_1_right", 5, 5, 8, 10, 1, 0x55, 1, 1, PC_MOUSE_RIGHT, 25, 0},
-        paint_case{"five_8bit_glyph_8_left", 5, 5, 8, 10, 8, 0x55, 7, 4, PC_MOUSE_LEFT, 207, 15},
+        paint_case{"five_8bit_glyph_1_left", 5, 5, 8, 10, 1, 0x55, 1, 1, pc_mouse_left, 25, 15},
+        paint_case{"five_8bit_glyph_1_right", 5, 5, 8, 10, 1, 0x55, 1, 1, pc_mouse_right, 25, 0},
+        paint_case{"five_8bit_glyph_8_left", 5, 5, 8, 10, 8, 0x55, 7, 4, pc_mouse_left, 207, 15},
         // 15x15 at 1 bit, glyph 146: its first pixel is bit 32850, past the
         // 16-bit range; the last is bit 33074.
-        paint_case{"fifteen_glyph_146_first", 15, 15, 1, 150, 146, 0x00, 1, 1, PC_MOUSE_LEFT, 4106, 0x20},
-        paint_case{"fifteen_glyph_146_last", 15, 15, 1, 150, 146, 0xFF, 43, 43, PC_MOUSE_RIGHT, 4134, 0xDF},
+        paint_case{"fifteen_glyph_146_first", 15, 15, 1, 150, 146, 0x00, 1, 1, pc_mouse_left, 4106, 0x20},
+        paint_case{"fifteen_glyph_146_last", 15, 15, 1, 150, 146, 0xFF, 43, 43, pc_mouse_right, 4134, 0xDF},
         // A click beside the grid area paints nothing; (25, 25) is the frame.
-        paint_case{"builtin_frame_far_corner", 8, 8, 1, 256, 0, 0x00, 25, 25, PC_MOUSE_LEFT, 0, 0x00}),
+        paint_case{"builtin_frame_far_corner", 8, 8, 1, 256, 0, 0x00, 25, 25, pc_mouse_left, 0, 0x00}),
     [](const ::testing::TestParamInfo<paint_case>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
@@ -134,7 +134,7 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     FORECOLOR = 40;
     BACKCOLOR = 99;
     pointer_script p;
-    p.to(13, 7).click(PC_MOUSE_LEFT).look("left").click(PC_MOUSE_RIGHT).look("right").quit_dropping_changes();
+    p.to(13, 7).click(pc_mouse_left).look("left").click(pc_mouse_right).look("right").quit_dropping_changes();
     run(p.s);
     const size_t byte = 200 * 64 + 2 * 8 + 4;  // cell (4, 2)
     owned_font expected = font;
@@ -155,16 +155,16 @@ TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     owned_font font(8, 8, 8, 4);
     editor_start_with_font(font.f);
     pointer_script p;
-    p.to(4, 4).press(PC_MOUSE_LEFT).look("pressed");
+    p.to(4, 4).press(pc_mouse_left).look("pressed");
     p.s.idle(3);
     p.look("held");
     p.key(']').look("recoloured");
     p.to(6, 5).look("same_cell");
     p.to(7, 5).look("next_cell");
     p.to(12, 4).look("third_cell");
-    p.release(PC_MOUSE_LEFT).look("released");
-    p.key(']').press(PC_MOUSE_LEFT).look("again").release(PC_MOUSE_LEFT).quit_dropping_changes();
-    actions["pressed"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    p.release(pc_mouse_left).look("released");
+    p.key(']').press(pc_mouse_left).look("again").release(pc_mouse_left).quit_dropping_changes();
+    actions["pressed"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     run(p.s);
 
     auto cell = [&](const char* mark, int col, int row) {
@@ -211,7 +211,7 @@ TEST_P(EditorButtonColumn, ClickGivesTheCommandOfItsRow) {
     // After a quit nothing polls any more, so the events after it stay.
     p.s.idle(3);
     if (!c.quits) p.look("after").key('q');
-    actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    actions["before"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(p.s), 0);
     if (c.quits) {
         EXPECT_TRUE(marks.count("after") == 0);
@@ -229,24 +229,24 @@ TEST_P(EditorButtonColumn, ClickGivesTheCommandOfItsRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EditorButtonColumn,
-    ::testing::Values(column_case{"minus_at_229_0", 229, 0, PC_MOUSE_LEFT, 255, false},
-                      column_case{"minus_at_319_9", 319, 9, PC_MOUSE_LEFT, 255, false},
-                      column_case{"plus_at_260_10", 260, 10, PC_MOUSE_LEFT, 1, false},
-                      column_case{"plus_at_260_19", 260, 19, PC_MOUSE_LEFT, 1, false},
-                      column_case{"quit_at_260_70", 260, 70, PC_MOUSE_LEFT, 0, true},
-                      column_case{"quit_at_260_80", 260, 80, PC_MOUSE_LEFT, 0, true},
-                      column_case{"nothing_at_260_81", 260, 81, PC_MOUSE_LEFT, 0, false},
-                      column_case{"right_button_at_260_80", 260, 80, PC_MOUSE_RIGHT, 0, false},
-                      column_case{"right_button_at_260_5", 260, 5, PC_MOUSE_RIGHT, 0, false},
-                      column_case{"left_of_the_column", 228, 5, PC_MOUSE_LEFT, 0, false},
-                      column_case{"beyond_the_screen", 320, 5, PC_MOUSE_LEFT, 0, false}),
+    ::testing::Values(column_case{"minus_at_229_0", 229, 0, pc_mouse_left, 255, false},
+                      column_case{"minus_at_319_9", 319, 9, pc_mouse_left, 255, false},
+                      column_case{"plus_at_260_10", 260, 10, pc_mouse_left, 1, false},
+                      column_case{"plus_at_260_19", 260, 19, pc_mouse_left, 1, false},
+                      column_case{"quit_at_260_70", 260, 70, pc_mouse_left, 0, true},
+                      column_case{"quit_at_260_80", 260, 80, pc_mouse_left, 0, true},
+                      column_case{"nothing_at_260_81", 260, 81, pc_mouse_left, 0, false},
+                      column_case{"right_button_at_260_80", 260, 80, pc_mouse_right, 0, false},
+                      column_case{"right_button_at_260_5", 260, 5, pc_mouse_right, 0, false},
+                      column_case{"left_of_the_column", 228, 5, pc_mouse_left, 0, false},
+                      column_case{"beyond_the_screen", 320, 5, pc_mouse_left, 0, false}),
     [](const ::testing::TestParamInfo<column_case>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
     owned_font font(5, 5, 1, 10);
     editor_start_with_font(font.f);
     pointer_script p;
-    p.to(300, 45).click(PC_MOUSE_LEFT);
+    p.to(300, 45).click(pc_mouse_left);
     p.s.line("8").line("0");
     p.look("after").key('q');
     run(p.s);
@@ -262,14 +262,14 @@ TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
 TEST_F(EditorMouse, SaveLoadAndNewRowsOpenTheirDialogs) {
     const std::string path = KVX_TEMP_DIR("editor_button_rows") + "/saved.kvx";
     pointer_script p;
-    p.to(300, 25).click(PC_MOUSE_LEFT);
+    p.to(300, 25).click(pc_mouse_left);
     p.s.line(path);
-    p.to(4, 4).click(PC_MOUSE_LEFT).look("painted");
-    p.to(300, 35).click(PC_MOUSE_LEFT);
+    p.to(4, 4).click(pc_mouse_left).look("painted");
+    p.to(300, 35).click(pc_mouse_left);
     p.s.key('g');  // the painted cell is not saved: go on without saving
     p.s.line(path);
     p.look("loaded");
-    p.to(300, 65).click(PC_MOUSE_LEFT);
+    p.to(300, 65).click(pc_mouse_left);
     for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0 and the rest"}) p.s.line(answer);
     p.look("new").key('q');
     run(p.s);
@@ -316,28 +316,28 @@ TEST_P(EditorPicker, ClickPicksTheColourUnderTheCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, EditorPicker,
-    ::testing::Values(picker_case{"top_left_fore", 147, 1, PC_MOUSE_LEFT, 0, 0},
-                      picker_case{"bottom_right_fore", 226, 80, PC_MOUSE_LEFT, 255, 0},
-                      picker_case{"top_right_back", 226, 1, PC_MOUSE_RIGHT, 15, 15},
-                      picker_case{"bottom_left_back", 147, 80, PC_MOUSE_RIGHT, 15, 240},
-                      picker_case{"cell_edge_back", 152, 6, PC_MOUSE_RIGHT, 15, 17},
-                      picker_case{"bottom_right_back", 226, 80, PC_MOUSE_RIGHT, 15, 255},
-                      picker_case{"just_right_of_it", 227, 40, PC_MOUSE_LEFT, 15, 0},
-                      picker_case{"just_below_it", 150, 81, PC_MOUSE_LEFT, 15, 0},
-                      picker_case{"just_above_it", 150, 0, PC_MOUSE_RIGHT, 15, 0},
-                      picker_case{"just_left_of_it", 146, 40, PC_MOUSE_LEFT, 15, 0}),
+    ::testing::Values(picker_case{"top_left_fore", 147, 1, pc_mouse_left, 0, 0},
+                      picker_case{"bottom_right_fore", 226, 80, pc_mouse_left, 255, 0},
+                      picker_case{"top_right_back", 226, 1, pc_mouse_right, 15, 15},
+                      picker_case{"bottom_left_back", 147, 80, pc_mouse_right, 15, 240},
+                      picker_case{"cell_edge_back", 152, 6, pc_mouse_right, 15, 17},
+                      picker_case{"bottom_right_back", 226, 80, pc_mouse_right, 15, 255},
+                      picker_case{"just_right_of_it", 227, 40, pc_mouse_left, 15, 0},
+                      picker_case{"just_below_it", 150, 81, pc_mouse_left, 15, 0},
+                      picker_case{"just_above_it", 150, 0, pc_mouse_right, 15, 0},
+                      picker_case{"just_left_of_it", 146, 40, pc_mouse_left, 15, 0}),
     [](const ::testing::TestParamInfo<picker_case>& info) { return std::string(info.param.name); });
 
 // A press outside the paint square waits for its release: the cursor does
 // not follow the mouse meanwhile, and nothing happens at (200, 120).
 TEST_F(EditorMouse, PressOutsideThePaintSquareFreezesTheCursorUntilRelease) {
     pointer_script p;
-    p.to(200, 120).look("before").press(PC_MOUSE_LEFT);
+    p.to(200, 120).look("before").press(pc_mouse_left);
     p.s.move(10, 10).move(-30, 5).idle(2);
-    p.release(PC_MOUSE_LEFT).look("released");
+    p.release(pc_mouse_left).look("released");
     p.s.move(1, 1);
     p.look("moved").key('q');
-    actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    actions["before"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     run(p.s);
     const editor_snapshot& released = seen("released");
     EXPECT_EQ(released.curs_x, 200);

@@ -62,7 +62,7 @@ TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
     // The preview row: the smiley (code 1) as the next character at x 24.
     for (int row = 0; row < 8; ++row) {
         for (int col = 0; col < 8; ++col) {
-            const bool ink = PC_ROM_FONT[8 + row] & (0x80 >> col);
+            const bool ink = pc_rom_font[8 + row] & (0x80 >> col);
             EXPECT_EQ(f.at(24 + col, 191 + row), ink ? 15 : 0) << col << "," << row;
         }
     }
@@ -101,7 +101,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     s.move(-400, 500).append(look("corner")).key('q');
     // A pixel the screen drawing would paint over, changed behind its back:
     // it stays as long as nothing but the cursor is drawn.
-    actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    actions["before"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(s), 0);
 
     const editor_snapshot& moved = seen("moved");
@@ -155,11 +155,11 @@ TEST_F(EditorScreen, CursorPositionIsClampedToOneBeyondTheFrame) {
 TEST_F(EditorScreen, QuitLeavesTheEditingScreenWithoutDrawingAgain) {
     headless_script s = editor_start_keys();
     s.append(look("last")).key('q');
-    actions["last"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    actions["last"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(s), 0);
     EXPECT_EQ(DONE, 1);
     EXPECT_EQ(pc_video_mode(), 0x03);
-    EXPECT_EQ(PC_VGA_MEMORY[50 * 320 + 150], 77) << "the screen was drawn after the quit";
+    EXPECT_EQ(pc_vga_memory[50 * 320 + 150], 77) << "the screen was drawn after the quit";
     EXPECT_EQ(headless_events_left(), 0u);
 }
 
@@ -206,7 +206,7 @@ TEST_P(EditorFontShapes, StaysInsideTheWorkingCopy) {
 
     headless_script s = editor_start_keys();
     s.append(look("start"));
-    s.move(4, 4).click(PC_MOUSE_LEFT).append(look("painted"));
+    s.move(4, 4).click(pc_mouse_left).append(look("painted"));
     s.key('-').append(look("previous")).key('+').key('+').append(look("next"));
     s.append(quit_dropping_changes());
     EXPECT_EQ(run(s), 0);

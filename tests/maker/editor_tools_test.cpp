@@ -129,22 +129,22 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     // painted last starts as (0, 0)).
     p.to(4, 4).look("rest").to(c.from_x, c.from_y).look("before");
     if (c.motion_with_press) {
-        p.s.press(PC_MOUSE_LEFT);
+        p.s.press(pc_mouse_left);
     } else {
-        p.press(PC_MOUSE_LEFT);
+        p.press(pc_mouse_left);
     }
     p.to(c.to_x, c.to_y);
     // The mark comes when the next motion is read: the pass of the drag is
     // over, the loop has put the cursor on, and nothing has drawn since.
     p.s.move(0, 1).mark("held");
     p.y += 1;
-    p.release(PC_MOUSE_LEFT)
+    p.release(pc_mouse_left)
         .look("released")
         .key(editor_key_undo)
         .look("undone")
         .key('q')
         .key('g');  // G: go on without saving
-    actions["before"] = [] { PC_VGA_MEMORY[50 * 320 + 150] = 77; };
+    actions["before"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(p.s), 0);
 
     const editor_snapshot& held = seen("held");
@@ -188,7 +188,7 @@ class EditorStrokeLeaves : public EditorTest, public ::testing::WithParamInterfa
 TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
     const leave_case& c = GetParam();
     owned_font font(8, 8, 1, 4);
-    std::fill(font.glyphs.begin(), font.glyphs.end(), c.button == PC_MOUSE_LEFT ? 0x00 : 0xFF);
+    std::fill(font.glyphs.begin(), font.glyphs.end(), c.button == pc_mouse_left ? 0x00 : 0xFF);
     editor_start_with_font(font.f);
     pointer p;
     p.to(4, 4).look("rest").press(c.button).to(10, 4).look("painted");
@@ -219,12 +219,12 @@ TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, EditorStrokeLeaves,
-    ::testing::Values(leave_case{"picker_left", 160, 20, PC_MOUSE_LEFT, 3 * 16 + 2, 0, 0, false},
-                      leave_case{"picker_right", 200, 70, PC_MOUSE_RIGHT, 15, 13 * 16 + 10, 0,
+    ::testing::Values(leave_case{"picker_left", 160, 20, pc_mouse_left, 3 * 16 + 2, 0, 0, false},
+                      leave_case{"picker_right", 200, 70, pc_mouse_right, 15, 13 * 16 + 10, 0,
                                  false},
-                      leave_case{"quit_button", 260, 75, PC_MOUSE_LEFT, 15, 0, 0, true},
-                      leave_case{"next_character_button", 260, 15, PC_MOUSE_LEFT, 15, 0, 1, false},
-                      leave_case{"below_the_square", 60, 170, PC_MOUSE_LEFT, 15, 0, 0, false}),
+                      leave_case{"quit_button", 260, 75, pc_mouse_left, 15, 0, 0, true},
+                      leave_case{"next_character_button", 260, 15, pc_mouse_left, 15, 0, 1, false},
+                      leave_case{"below_the_square", 60, 170, pc_mouse_left, 15, 0, 0, false}),
     [](const ::testing::TestParamInfo<leave_case>& info) { return std::string(info.param.name); });
 
 // ---- Undo and redo ------------------------------------------------------------------
@@ -237,19 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
     pointer p;
     p.to(4, 4).look("s0");
-    p.press(PC_MOUSE_LEFT).to(22, 10).release(PC_MOUSE_LEFT).look("s1");  // a stroke on 0
+    p.press(pc_mouse_left).to(22, 10).release(pc_mouse_left).look("s1");  // a stroke on 0
     p.key('+').key('i').look("s2");                                       // invert 1
     p.key(editor_key_copy).key('+').key(editor_key_paste).look("s3");     // 1 pasted into 2
     p.extended(editor_scan_shift_right).look("s4");                       // shift 2
     p.key('d').key('g').line("8").line("4").look("s5");  // built-in, 8 bits, advances
-    p.key('+').key('+').key('+').key(']').to(7, 7).click(PC_MOUSE_LEFT).look("s6");  // colour 16 on
+    p.key('+').key('+').key('+').key(']').to(7, 7).click(pc_mouse_left).look("s6");  // colour 16 on
                                                                                      // 3
     p.key('t').line("ABC").key('>').key('>').key('+').key('<').key(13).look(
         "s7");            // widths of 3 and 4
     p.key('n').key('g');  // G: go on without saving
     for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0"}) p.line(answer);
     p.look("s8");
-    p.press(PC_MOUSE_LEFT).to(1, 1).release(PC_MOUSE_LEFT).look("s9");  // a stroke on the new font
+    p.press(pc_mouse_left).to(1, 1).release(pc_mouse_left).look("s9");  // a stroke on the new font
     for (int i = 8; i >= 0; --i) p.key(editor_key_undo).look("u" + std::to_string(i));
     p.key(editor_key_undo).look("u_more");
     for (int i = 1; i <= 9; ++i) p.key(editor_key_redo).look("r" + std::to_string(i));
@@ -527,7 +527,7 @@ TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
         .extended(0x47)
         .to(2 * 42 + 20, 42 + 20)
         .look("hovered");                                      // Home, then the mouse on 9
-    p.click(PC_MOUSE_LEFT).look("clicked").key('q').key('g');  // G: go on without saving
+    p.click(pc_mouse_left).look("clicked").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
 
     for (const auto& [mark, selected] : std::vector<std::pair<std::string, int>>{
@@ -719,7 +719,7 @@ TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
     p.key('n');
     for (const char* answer : {"8", "8", "1", "10", "0", "1", "4", "16"}) p.line(answer);
     p.look("new");
-    p.to(4, 4).press(PC_MOUSE_LEFT).to(10, 4).release(PC_MOUSE_LEFT).look("stroke");
+    p.to(4, 4).press(pc_mouse_left).to(10, 4).release(pc_mouse_left).look("stroke");
     p.key(']').key('7').key('7').key('7').key('s').line(path).look("saved");
     p.key(editor_key_undo).look("undone").key('q').key('g');  // the undo is not saved: go on
     EXPECT_EQ(run(p.s), 0);
@@ -736,8 +736,8 @@ TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
 // it, the tool and the part after are three steps.
 TEST_F(EditorTools, AToolInTheMiddleOfAStrokeIsAStepBetweenItsTwoParts) {
     pointer p;
-    p.to(4, 4).look("start").press(PC_MOUSE_LEFT).to(10, 4).look("first_part");
-    p.key('i').look("inverted").to(4, 4).look("second_part").release(PC_MOUSE_LEFT);  // back over
+    p.to(4, 4).look("start").press(pc_mouse_left).to(10, 4).look("first_part");
+    p.key('i').look("inverted").to(4, 4).look("second_part").release(pc_mouse_left);  // back over
                                                                                       // the first
     p.key(editor_key_undo)
         .look("u1")

@@ -38,7 +38,7 @@ owned_font painted_built_in() {
 // A click at (4, 4) from the start: pixel (1, 1) of character 0.
 headless_script paint() {
     headless_script s;
-    s.move(4, 4).press(PC_MOUSE_LEFT).idle(2).release(PC_MOUSE_LEFT).idle(2);
+    s.move(4, 4).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);
     return s;
 }
 
@@ -53,7 +53,7 @@ struct drop_command {
 
 std::vector<drop_command> drop_commands(const std::string& other_path) {
     headless_script quit_button;
-    quit_button.move(296, 71).press(PC_MOUSE_LEFT).idle(2).release(PC_MOUSE_LEFT).idle(2);
+    quit_button.move(296, 71).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);
     headless_script close;
     close.close();
     return {
@@ -159,7 +159,7 @@ TEST_F(EditorUnsaved, SaveAsksBeforeReplacingAnotherFile) {
     actions["kept"] = [&kept_bytes, &other] { kept_bytes = file_bytes(other); };
     headless_script s = editor_start_keys();
     s.key('l').line(mine);
-    s.move(7, 7).press(PC_MOUSE_LEFT).idle(2).release(PC_MOUSE_LEFT).idle(2);  // pixel (2, 2)
+    s.move(7, 7).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);  // pixel (2, 2)
     s.key('s').line(mine).append(look("own"));
     s.key('s').line(other).mark("asked").key('x').key('n').append(look("kept"));
     s.key('s').line(other).key('y').append(look("replaced"));
@@ -197,7 +197,7 @@ TEST_F(EditorUnsaved, WhatCountsAsAChange) {
         {"nothing", false, headless_script(), false},
         {"a painted pixel", false, paint(), true},
         {"ink where ink was", false,
-         headless_script().move(10, 4).press(PC_MOUSE_RIGHT).idle(2).release(PC_MOUSE_RIGHT).idle(2), false},
+         headless_script().move(10, 4).press(pc_mouse_right).idle(2).release(pc_mouse_right).idle(2), false},
         {"colour keys", false, headless_script().key(']').key('.').key('}'), false},
         {"a register outside the range", false, headless_script().key('7'), false},
         {"a register of the range", true, headless_script().key('7'), true},

@@ -14,7 +14,7 @@ namespace {
 
 std::string row_text(int row) {
     std::string s;
-    for (int c = 0; c < PC_TEXT_COLS; ++c) s += static_cast<char>(PC_TEXT_SCREEN[row][c].ch);
+    for (int c = 0; c < pc_text_cols; ++c) s += static_cast<char>(pc_text_screen[row][c].ch);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
@@ -40,8 +40,8 @@ TEST_F(Console, CprintfUsesTheAttributeAndABareLineFeed) {
     EXPECT_EQ(row_text(2), "    ab");
     // '\n' went down one row in the same column; '\r' to column 1; the tab is a glyph.
     EXPECT_EQ(row_text(3), "\tx    cd");
-    EXPECT_EQ(PC_TEXT_SCREEN[2][4].attr, 0x1E);
-    EXPECT_EQ(PC_TEXT_SCREEN[3][0].attr, 0x1E);
+    EXPECT_EQ(pc_text_screen[2][4].attr, 0x1E);
+    EXPECT_EQ(pc_text_screen[3][0].attr, 0x1E);
 }
 
 TEST_F(Console, TextcolorAndTextbackgroundSetHalvesOfTheAttribute) {
@@ -50,7 +50,7 @@ TEST_F(Console, TextcolorAndTextbackgroundSetHalvesOfTheAttribute) {
     textbackground(1);
     EXPECT_EQ(pc_console_attr(), 0x1E);
     clrscr();
-    EXPECT_EQ(PC_TEXT_SCREEN[24][79].attr, 0x1E);
+    EXPECT_EQ(pc_text_screen[24][79].attr, 0x1E);
     EXPECT_EQ(pc_video_cursor()->col, 0);
 }
 
@@ -59,7 +59,7 @@ TEST_F(Console, DosOutputKeepsTheCellAttributeAndExpandsTabs) {
     clrscr();
     dos::printf("(F1)\tHelp\n");
     EXPECT_EQ(row_text(0), "(F1)    Help");
-    EXPECT_EQ(PC_TEXT_SCREEN[0][8].attr, 0x1F);  // white on blue, from clrscr
+    EXPECT_EQ(pc_text_screen[0][8].attr, 0x1F);  // white on blue, from clrscr
     EXPECT_EQ(pc_video_cursor()->row, 1);
     EXPECT_EQ(pc_video_cursor()->col, 0);  // '\n' is CR LF
     dos::printf("12345678\tX");
@@ -166,7 +166,7 @@ TEST_F(Console, KeysTypedAheadBecomePartOfTheLine) {
 TEST_F(Console, LinesLongerThanDosAllowedAreTaken) {
     std::string path(300, 'p');
     typed(headless_script().line(path));
-    char buf[PC_LINE_MAX + 1];
+    char buf[pc_line_max + 1];
     EXPECT_EQ(std::string(dos::read_line(buf, sizeof buf)), path);
 }
 

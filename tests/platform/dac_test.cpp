@@ -7,10 +7,10 @@
 namespace {
 
 void write_register(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
-    outportb(PC_DAC_WRITE_INDEX, index);
-    outportb(PC_DAC_DATA, r);
-    outportb(PC_DAC_DATA, g);
-    outportb(PC_DAC_DATA, b);
+    outportb(pc_dac_port_write_index, index);
+    outportb(pc_dac_port_data, r);
+    outportb(pc_dac_port_data, g);
+    outportb(pc_dac_port_data, b);
 }
 
 class Dac : public ::testing::Test {
@@ -20,22 +20,22 @@ protected:
 
 TEST_F(Dac, WriteThenReadGivesTheComponentsInOrder) {
     write_register(17, 1, 2, 3);
-    outportb(PC_DAC_READ_INDEX, 17);
-    EXPECT_EQ(inportb(PC_DAC_DATA), 1);
-    EXPECT_EQ(inportb(PC_DAC_DATA), 2);
-    EXPECT_EQ(inportb(PC_DAC_DATA), 3);
+    outportb(pc_dac_port_read_index, 17);
+    EXPECT_EQ(inportb(pc_dac_port_data), 1);
+    EXPECT_EQ(inportb(pc_dac_port_data), 2);
+    EXPECT_EQ(inportb(pc_dac_port_data), 3);
 }
 
 TEST_F(Dac, IndexMovesOnAfterEveryThirdByteAndWrapsAt255) {
-    outportb(PC_DAC_WRITE_INDEX, 254);
+    outportb(pc_dac_port_write_index, 254);
     const uint8_t bytes[] = {10, 11, 12, 20, 21, 22, 30, 31, 32};
-    for (uint8_t b : bytes) outportb(PC_DAC_DATA, b);
+    for (uint8_t b : bytes) outportb(pc_dac_port_data, b);
     EXPECT_EQ(pc_dac_register(254).blue, 12);
     EXPECT_EQ(pc_dac_register(255).red, 20);
     EXPECT_EQ(pc_dac_register(0).green, 31);
 
-    outportb(PC_DAC_READ_INDEX, 255);
-    for (uint8_t expected : {20, 21, 22, 30, 31, 32}) EXPECT_EQ(inportb(PC_DAC_DATA), expected);
+    outportb(pc_dac_port_read_index, 255);
+    for (uint8_t expected : {20, 21, 22, 30, 31, 32}) EXPECT_EQ(inportb(pc_dac_port_data), expected);
 }
 
 TEST_F(Dac, KeepsOnlyTheLowSixBitsOfEachComponent) {
@@ -47,8 +47,8 @@ TEST_F(Dac, KeepsOnlyTheLowSixBitsOfEachComponent) {
 }
 
 TEST_F(Dac, NewIndexRestartsAtRed) {
-    outportb(PC_DAC_WRITE_INDEX, 9);
-    outportb(PC_DAC_DATA, 7);  // red only, then a new index
+    outportb(pc_dac_port_write_index, 9);
+    outportb(pc_dac_port_data, 7);  // red only, then a new index
     write_register(9, 1, 2, 3);
     pc_dac_entry e = pc_dac_register(9);
     EXPECT_EQ(e.red, 1);
@@ -57,8 +57,8 @@ TEST_F(Dac, NewIndexRestartsAtRed) {
 }
 
 TEST_F(Dac, PixelMaskPortAndResetDefaults) {
-    outportb(PC_DAC_PIXEL_MASK, 0x0F);
-    EXPECT_EQ(inportb(PC_DAC_PIXEL_MASK), 0x0F);
+    outportb(pc_dac_port_mask, 0x0F);
+    EXPECT_EQ(inportb(pc_dac_port_mask), 0x0F);
     write_register(1, 5, 5, 5);
     pc_dac_reset();
     EXPECT_EQ(pc_dac_pixel_mask(), 0xFF);

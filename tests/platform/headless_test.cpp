@@ -37,8 +37,8 @@ TEST(HeadlessScript, ParsesEveryKindOfEvent) {
     EXPECT_EQ(std::string(e[5].codes.begin(), e[5].codes.end()), "ok\r");
     EXPECT_EQ(e[6].dx, 5);
     EXPECT_EQ(e[6].dy, -3);
-    EXPECT_EQ(e[7].kind, headless_event::BUTTON_DOWN);
-    EXPECT_EQ(e[8].button, PC_MOUSE_RIGHT);
+    EXPECT_EQ(e[7].kind, headless_event::button_down);
+    EXPECT_EQ(e[8].button, pc_mouse_right);
     EXPECT_EQ(e[9].count, 4);
     EXPECT_EQ(e[10].name, "first");
 }
@@ -74,7 +74,7 @@ TEST(HeadlessOrder, AButtonHeldOverMovesIsSeenHeldInEveryPass) {
     headless_options options;
     options.throw_on_exhausted = true;
     headless_install(
-        headless_script().press(PC_MOUSE_LEFT).move(3, 0).move(0, 2).release(PC_MOUSE_LEFT).key('q'),
+        headless_script().press(pc_mouse_left).move(3, 0).move(0, 2).release(pc_mouse_left).key('q'),
         options);
     int moves_held = 0, total_dx = 0, total_dy = 0;
     bool released_seen = false;
@@ -82,7 +82,7 @@ TEST(HeadlessOrder, AButtonHeldOverMovesIsSeenHeldInEveryPass) {
         pass p = poll_once();
         total_dx += p.dx;
         total_dy += p.dy;
-        if ((p.dx || p.dy) && p.buttons == PC_MOUSE_LEFT) ++moves_held;
+        if ((p.dx || p.dy) && p.buttons == pc_mouse_left) ++moves_held;
         if (p.key == 'q') {
             released_seen = p.buttons == 0;
             break;
@@ -184,7 +184,7 @@ TEST(HeadlessProgram, ABadScriptIsRefusedWithItsLine) {
 
 TEST(HeadlessPng, TextModeIsDrawnWithTheRomSet) {
     bios_set_video_mode(0x03);
-    PC_TEXT_SCREEN[0][0] = {'#', 0x1E};
+    pc_text_screen[0][0] = {'#', 0x1E};
     std::string dir = KVX_TEMP_DIR("headless-png");
     ASSERT_TRUE(headless_write_png(dir + "/text.png"));
     pc_rgb_image image;
@@ -198,9 +198,9 @@ TEST(HeadlessPng, TextModeIsDrawnWithTheRomSet) {
 
 TEST(Render, TextCellsDrawnPartByPartEqualTheWholeScreen) {
     bios_set_video_mode(0x03);
-    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
-        for (int col = 0; col < PC_TEXT_COLS; ++col) {
-            PC_TEXT_SCREEN[row][col] = {static_cast<uint8_t>((row * 31 + col) % 256),
+    for (int row = 0; row < pc_text_rows; ++row) {
+        for (int col = 0; col < pc_text_cols; ++col) {
+            pc_text_screen[row][col] = {static_cast<uint8_t>((row * 31 + col) % 256),
                                         static_cast<uint8_t>((row * 5 + col * 11) % 256)};
         }
     }
@@ -211,8 +211,8 @@ TEST(Render, TextCellsDrawnPartByPartEqualTheWholeScreen) {
             pc_render_text(&whole, cell_height, blink);
             // Another screen first, then every cell again in uneven blocks.
             pc_render_graphics(&parts);
-            for (int row = 0; row < PC_TEXT_ROWS; row += 3) {
-                for (int col = 0; col < PC_TEXT_COLS; col += 7) {
+            for (int row = 0; row < pc_text_rows; row += 3) {
+                for (int col = 0; col < pc_text_cols; col += 7) {
                     pc_render_text_cells(&parts, cell_height, blink, col, row, 7, 3);
                 }
             }

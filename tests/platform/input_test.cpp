@@ -12,7 +12,7 @@ TEST(Keyboard, AnExtendedKeyIsTwoCodesEachByItsOwnGetch) {
     pc_key_clear();
     headless_options options;
     options.throw_on_exhausted = true;
-    headless_install(headless_script().extended(pc_scan::F1).key('a'), options);
+    headless_install(headless_script().extended(pc_scan::f1).key('a'), options);
     EXPECT_EQ(getch(), 0);
     EXPECT_EQ(kbhit(), 1);
     EXPECT_EQ(getch(), 0x3B);
@@ -56,7 +56,7 @@ TEST(Mouse, CountsSaturateAtTheSixteenBitRange) {
 TEST(Mouse, ButtonWordBits) {
     pc_mouse_reset();
     pc_set_host(nullptr);  // no host: polls answer at once
-    pc_mouse_set_buttons(PC_MOUSE_LEFT | PC_MOUSE_MIDDLE);
+    pc_mouse_set_buttons(pc_mouse_left | pc_mouse_middle);
     EXPECT_FALSE(pc_mouse_buttons_seen());
     EXPECT_EQ(mouse_get_button_status(), 5);
     EXPECT_TRUE(pc_mouse_buttons_seen());

@@ -23,7 +23,7 @@ TEST(Memory, AnAllocationOverTheBudgetIsNull) {
     EXPECT_EQ(farmalloc(1), nullptr);
     farfree(a);
     EXPECT_EQ(farcoreleft(), 5000u);
-    pc_memory_set_free(PC_MEMORY_BUDGET);
+    pc_memory_set_free(pc_memory_budget);
 }
 
 TEST(Memory, ZeroBytesAndNullAreNoBlocks) {

@@ -7,7 +7,7 @@ namespace {
 
 bool blank(int code) {
     for (int r = 0; r < 8; ++r) {
-        if (PC_ROM_FONT[code * 8 + r] != 0) return false;
+        if (pc_rom_font[code * 8 + r] != 0) return false;
     }
     return true;
 }
@@ -24,17 +24,17 @@ TEST(RomFont, BlankWhereNothingIsDrawnAndInkEverywhereElse) {
 
 TEST(RomFont, PrintableGlyphsLeaveTheirLastColumnEmpty) {
     for (int c = 33; c < 127; ++c) {
-        for (int r = 0; r < 8; ++r) EXPECT_EQ(PC_ROM_FONT[c * 8 + r] & 0x01, 0) << "code " << c;
+        for (int r = 0; r < 8; ++r) EXPECT_EQ(pc_rom_font[c * 8 + r] & 0x01, 0) << "code " << c;
     }
 }
 
 TEST(RomFont, TheLeftmostPixelIsTheTopBit) {
     // 'L' has its stem on the left and its foot on the bottom ink row.
-    const uint8_t* L = PC_ROM_FONT + 'L' * 8;
+    const uint8_t* L = pc_rom_font + 'L' * 8;
     for (int r = 0; r < 6; ++r) EXPECT_TRUE(L[r] & 0x80) << "row " << r;
     EXPECT_EQ(L[0] & 0x0F, 0);
     // '7' is not its own mirror image, so a swapped bit order would show.
-    const uint8_t* seven = PC_ROM_FONT + '7' * 8;
+    const uint8_t* seven = pc_rom_font + '7' * 8;
     bool mirrored = true;
     for (int r = 0; r < 8; ++r) {
         uint8_t m = 0;

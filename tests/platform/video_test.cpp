@@ -9,11 +9,11 @@
 namespace {
 
 void scribble() {
-    for (int i = 0; i < PC_FRAME_BYTES; i += 7) PC_VGA_MEMORY[i] = static_cast<uint8_t>(i);
-    PC_TEXT_SCREEN[3][4] = {'x', 0x1F};
-    outportb(PC_DAC_WRITE_INDEX, 200);
-    for (int i = 0; i < 3; ++i) outportb(PC_DAC_DATA, 1);
-    outportb(PC_DAC_PIXEL_MASK, 0x0F);
+    for (int i = 0; i < pc_frame_bytes; i += 7) pc_vga_memory[i] = static_cast<uint8_t>(i);
+    pc_text_screen[3][4] = {'x', 0x1F};
+    outportb(pc_dac_port_write_index, 200);
+    for (int i = 0; i < 3; ++i) outportb(pc_dac_port_data, 1);
+    outportb(pc_dac_port_mask, 0x0F);
 }
 
 void expect_default_dac() {
@@ -28,7 +28,7 @@ TEST(ModeSet, Mode13hClearsTheFrameAndReloadsTheDac) {
     scribble();
     bios_set_video_mode(0x13);
     EXPECT_EQ(pc_video_mode(), 0x13);
-    for (int i = 0; i < PC_FRAME_BYTES; ++i) ASSERT_EQ(PC_VGA_MEMORY[i], 0) << "byte " << i;
+    for (int i = 0; i < pc_frame_bytes; ++i) ASSERT_EQ(pc_vga_memory[i], 0) << "byte " << i;
     expect_default_dac();
 }
 
@@ -38,10 +38,10 @@ TEST(ModeSet, Mode03hClearsTheTextScreenHomesTheCursorAndReloadsTheDac) {
     textattr(0x4E);
     bios_set_video_mode(0x03);
     EXPECT_EQ(pc_video_mode(), 0x03);
-    for (int r = 0; r < PC_TEXT_ROWS; ++r) {
-        for (int c = 0; c < PC_TEXT_COLS; ++c) {
-            ASSERT_EQ(PC_TEXT_SCREEN[r][c].ch, ' ');
-            ASSERT_EQ(PC_TEXT_SCREEN[r][c].attr, 0x07);
+    for (int r = 0; r < pc_text_rows; ++r) {
+        for (int c = 0; c < pc_text_cols; ++c) {
+            ASSERT_EQ(pc_text_screen[r][c].ch, ' ');
+            ASSERT_EQ(pc_text_screen[r][c].attr, 0x07);
         }
     }
     EXPECT_EQ(pc_video_cursor()->col, 0);

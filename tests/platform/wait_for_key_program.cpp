@@ -7,7 +7,7 @@
 
 int MAIN() {
     bios_set_video_mode(0x13);
-    PC_VGA_MEMORY[0] = 4;
+    pc_vga_memory[0] = 4;
     int code = getch();
     std::printf("key %d\n", code);
     return 0;

@@ -18,11 +18,11 @@ void kvx_frame::box(int x1, int y1, int x2, int y2, uint8_t c) {
 
 kvx_frame KVX_SCREEN_FRAME() {
     kvx_frame f;
-    std::memcpy(f.pixels.data(), PC_VGA_MEMORY, 64000);
+    std::memcpy(f.pixels.data(), pc_vga_memory, 64000);
     return f;
 }
 
-void KVX_SET_SCREEN(const kvx_frame& frame) { std::memcpy(PC_VGA_MEMORY, frame.pixels.data(), 64000); }
+void KVX_SET_SCREEN(const kvx_frame& frame) { std::memcpy(pc_vga_memory, frame.pixels.data(), 64000); }
 
 namespace {
 void write_frame_png(const std::string& path, const kvx_frame& frame) {

@@ -27,24 +27,24 @@ uint8_t level8(int v) { return static_cast<uint8_t>(std::lround(v * 255.0 / 63.0
 
 // Registers with distinct red, green and blue, so that a swap shows.
 void distinct_palette() {
-    outportb(PC_DAC_WRITE_INDEX, 0);
+    outportb(pc_dac_port_write_index, 0);
     for (int i = 0; i < 256; ++i) {
-        outportb(PC_DAC_DATA, static_cast<uint8_t>(i % 64));
-        outportb(PC_DAC_DATA, static_cast<uint8_t>((i * 7 + 5) % 64));
-        outportb(PC_DAC_DATA, static_cast<uint8_t>(63 - (i * 3) % 64));
+        outportb(pc_dac_port_data, static_cast<uint8_t>(i % 64));
+        outportb(pc_dac_port_data, static_cast<uint8_t>((i * 7 + 5) % 64));
+        outportb(pc_dac_port_data, static_cast<uint8_t>(63 - (i * 3) % 64));
     }
 }
 
 // A frame that is not symmetric in any direction, using every index.
 void asymmetric_frame() {
     for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) PC_VGA_MEMORY[y * 320 + x] = static_cast<uint8_t>(x * 3 + y * 7 + (x * y) / 9);
+        for (int x = 0; x < 320; ++x) pc_vga_memory[y * 320 + x] = static_cast<uint8_t>(x * 3 + y * 7 + (x * y) / 9);
     }
 }
 
 // The colour the monitor shows for frame pixel (x, y).
 void expected_pixel(int x, int y, uint8_t rgb[3]) {
-    const pc_dac_entry e = pc_dac_register(PC_VGA_MEMORY[y * 320 + x] & pc_dac_pixel_mask());
+    const pc_dac_entry e = pc_dac_register(pc_vga_memory[y * 320 + x] & pc_dac_pixel_mask());
     rgb[0] = level8(e.red);
     rgb[1] = level8(e.green);
     rgb[2] = level8(e.blue);
@@ -102,7 +102,7 @@ TEST_P(Picture, IsTheFrameThroughTheDac) {
     open(c.width, c.height);
     bios_set_video_mode(0x13);
     distinct_palette();
-    outportb(PC_DAC_PIXEL_MASK, c.mask);
+    outportb(pc_dac_port_mask, c.mask);
     asymmetric_frame();
     show();
     const window_view v = window_current_view();
@@ -120,13 +120,13 @@ TEST_F(Host, EverySixBitLevelIsExpandedToTheNearestEightBitOne) {
     open(640, 400);
     bios_set_video_mode(0x13);
     // Register v holds (v, 63 - v, v / 2); column block v shows register v.
-    outportb(PC_DAC_WRITE_INDEX, 0);
+    outportb(pc_dac_port_write_index, 0);
     for (int v = 0; v < 64; ++v) {
-        outportb(PC_DAC_DATA, static_cast<uint8_t>(v));
-        outportb(PC_DAC_DATA, static_cast<uint8_t>(63 - v));
-        outportb(PC_DAC_DATA, static_cast<uint8_t>(v / 2));
+        outportb(pc_dac_port_data, static_cast<uint8_t>(v));
+        outportb(pc_dac_port_data, static_cast<uint8_t>(63 - v));
+        outportb(pc_dac_port_data, static_cast<uint8_t>(v / 2));
     }
-    for (int i = 0; i < PC_FRAME_BYTES; ++i) PC_VGA_MEMORY[i] = static_cast<uint8_t>((i % 320) / 5);
+    for (int i = 0; i < pc_frame_bytes; ++i) pc_vga_memory[i] = static_cast<uint8_t>((i % 320) / 5);
     show();
     const pc_rgb_image shown = read_back();
     for (int v = 0; v < 64; ++v) {
@@ -145,7 +145,7 @@ TEST_F(Host, TextModeShowsTheCellsWithBlinkAndCursorAtOnePixelEach) {
     cprintf("Save as:");
     textattr(0x8C);  // blinking light red on black
     cprintf(" blink ");
-    PC_TEXT_SCREEN[24][79] = {'#', 0x70};
+    pc_text_screen[24][79] = {'#', 0x70};
     gotoxy(3, 5);
     show();
     const pc_rgb_image shown = read_back();
@@ -163,7 +163,7 @@ TEST_F(Host, TextModeFillsTheSameRectangleAsGraphics) {
     const window_view v = window_current_view();
     bios_set_video_mode(0x03);
     // Light grey cells in the four corners.
-    for (auto [col, row] : {std::pair{0, 0}, {79, 0}, {0, 24}, {79, 24}}) PC_TEXT_SCREEN[row][col] = {' ', 0x70};
+    for (auto [col, row] : {std::pair{0, 0}, {79, 0}, {0, 24}, {79, 24}}) pc_text_screen[row][col] = {' ', 0x70};
     gotoxy(40, 12);
     show();
     const pc_rgb_image shown = read_back();
@@ -180,9 +180,9 @@ TEST_F(Host, TextModeFillsTheSameRectangleAsGraphics) {
 // Text cells in every attribute, a blinking one among them.
 void varied_text() {
     bios_set_video_mode(0x03);
-    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
-        for (int col = 0; col < PC_TEXT_COLS; ++col) {
-            PC_TEXT_SCREEN[row][col] = {static_cast<uint8_t>('!' + (row * 7 + col) % 90),
+    for (int row = 0; row < pc_text_rows; ++row) {
+        for (int col = 0; col < pc_text_cols; ++col) {
+            pc_text_screen[row][col] = {static_cast<uint8_t>('!' + (row * 7 + col) % 90),
                                         static_cast<uint8_t>((row * 13 + col * 3) % 256)};
         }
     }
@@ -202,14 +202,14 @@ void PrintTo(const change_case& c, std::ostream* os) { *os << c.name; }
 const change_case CHANGE_CASES[] = {
     {"text_cells_and_cursor", 1280, 1000, varied_text,
      [] {
-         PC_TEXT_SCREEN[0][0] = {'A', 0x1F};
-         PC_TEXT_SCREEN[24][79] = {'Z', 0x4E};
-         PC_TEXT_SCREEN[12][40].attr ^= 0x80;
+         pc_text_screen[0][0] = {'A', 0x1F};
+         pc_text_screen[24][79] = {'Z', 0x4E};
+         pc_text_screen[12][40].attr ^= 0x80;
          gotoxy(70, 20);
      }},
     {"text_at_an_odd_scale", 960, 800, varied_text,
      [] {
-         PC_TEXT_SCREEN[5][33] = {'#', 0x2A};
+         pc_text_screen[5][33] = {'#', 0x2A};
          gotoxy(1, 1);
      }},
     {"frame_rows", 1280, 1000,
@@ -219,8 +219,8 @@ const change_case CHANGE_CASES[] = {
          asymmetric_frame();
      },
      [] {
-         std::memset(PC_VGA_MEMORY + 50 * 320 + 7, 200, 320 * 10);
-         PC_VGA_MEMORY[199 * 320 + 319] = 1;
+         std::memset(pc_vga_memory + 50 * 320 + 7, 200, 320 * 10);
+         pc_vga_memory[199 * 320 + 319] = 1;
      }},
 };
 
@@ -257,8 +257,8 @@ TEST_F(Host, ABlinkHandsOverOnlyTheCursorCellAndTheBlinkingCells) {
     open(640, 400);  // text cells one to one: 8 x 16 window pixels
     bios_set_video_mode(0x03);
     cprintf("Press any key");
-    PC_TEXT_SCREEN[10][5] = {'*', 0x8E};  // blinks
-    PC_TEXT_SCREEN[10][9] = {'*', 0x8E};
+    pc_text_screen[10][5] = {'*', 0x8E};  // blinks
+    pc_text_screen[10][9] = {'*', 0x8E};
     gotoxy(14, 1);
     show();
     // The next presents come from the blink alone.
@@ -287,7 +287,7 @@ TEST_F(Host, EachFrameTickShowsTheStep) {
     bios_set_video_mode(0x13);
     distinct_palette();
     for (int step = 0; step < 3; ++step) {
-        std::memset(PC_VGA_MEMORY, 10 + step, PC_FRAME_BYTES);
+        std::memset(pc_vga_memory, 10 + step, pc_frame_bytes);
         const uint64_t before = window_presents();
         pc_host_frame_tick();
         EXPECT_EQ(window_presents(), before + 1) << "step " << step;
@@ -418,12 +418,12 @@ TEST_F(Host, ButtonsMakeTheButtonWordAndAQuickClickIsSeen) {
     mouse_program();
     push_button(SDL_BUTTON_LEFT, true);
     push_button(SDL_BUTTON_LEFT, false);  // both within one poll
-    EXPECT_EQ(mouse_get_button_status(), PC_MOUSE_LEFT);
+    EXPECT_EQ(mouse_get_button_status(), pc_mouse_left);
     EXPECT_EQ(mouse_get_button_status(), 0);
     push_button(SDL_BUTTON_RIGHT, true);
     push_button(SDL_BUTTON_MIDDLE, true);
-    EXPECT_EQ(mouse_get_button_status(), PC_MOUSE_RIGHT);
-    EXPECT_EQ(mouse_get_button_status(), PC_MOUSE_RIGHT | PC_MOUSE_MIDDLE);
+    EXPECT_EQ(mouse_get_button_status(), pc_mouse_right);
+    EXPECT_EQ(mouse_get_button_status(), pc_mouse_right | pc_mouse_middle);
     push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_EQ(mouse_get_button_status(), 0);  // nothing stays held
     EXPECT_FALSE(window_mouse_captured());
@@ -461,7 +461,7 @@ TEST_F(Host, ClickThatBringsTheFocusBackIsTheWindows) {
     push_button(SDL_BUTTON_LEFT, false);
     EXPECT_EQ(mouse_get_button_status(), 0);
     push_button(SDL_BUTTON_LEFT, true);  // the next click is the program's
-    EXPECT_EQ(mouse_get_button_status(), PC_MOUSE_LEFT);
+    EXPECT_EQ(mouse_get_button_status(), pc_mouse_left);
 }
 
 TEST_F(Host, PointerIsLeftAloneInTextModeAndByProgramsWithoutAMouse) {

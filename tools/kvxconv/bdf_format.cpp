@@ -215,7 +215,7 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                                           " pixels (a .kvx font holds 255 a side)");
             }
             pixels += int64_t(g.width) * g.height;
-            if (pixels > CONV_PIXEL_LIMIT) return fail(error, n, CONV_PIXEL_LIMIT_TEXT);
+            if (pixels > conv_pixel_limit) return fail(error, n, conv_pixel_limit_text);
             g.bits.assign(size_t(g.width) * size_t(g.height), 0);
             uint8_t* bits = g.bits.data();
             for (int row = 0; row < g.height; ++row) {

@@ -25,8 +25,8 @@ bool fail(std::string* error, const std::string& what) {
 uint8_t to8(uint8_t v6) { return uint8_t((v6 * 255 + 31) / 63); }
 uint8_t to6(uint8_t v8) { return uint8_t((v8 * 63 + 127) / 255); }
 
-constexpr int PAGE_MAX = 4096;  // rows of a page, and its width at most
-constexpr int PER_ROW = 16;
+constexpr int page_max = 4096;  // rows of a page, and its width at most
+constexpr int per_row = 16;
 
 // ---- PNG through libpng -------------------------------------------------
 
@@ -115,15 +115,15 @@ bool decode(const std::vector<uint8_t>& bytes, page_image* page, std::string* er
         return fail(error, std::string("PNG: ") + m.text);
     }
     png_set_read_fn(png, &src, png_take);
-    png_set_user_limits(png, PAGE_MAX * 2, PAGE_MAX * 2);
+    png_set_user_limits(png, page_max * 2, page_max * 2);
     png_set_chunk_malloc_max(png, conv_png_chunk_limit);
     png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
     page->width = png_get_image_width(png, info);
     page->height = png_get_image_height(png, info);
-    if (uint64_t(page->width) * page->height > uint64_t(PAGE_MAX + 1) * PAGE_MAX) {
+    if (uint64_t(page->width) * page->height > uint64_t(page_max + 1) * page_max) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return fail(error, "a page of more than " + std::to_string(PAGE_MAX + 1) + " x " + std::to_string(PAGE_MAX) + " pixels");
+        return fail(error, "a page of more than " + std::to_string(page_max + 1) + " x " + std::to_string(page_max) + " pixels");
     }
     if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
         page->channels = 1;
@@ -201,10 +201,10 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".fnt") == 0) stem.resize(stem.size() - 4);
     if (stem.find('"') != std::string::npos) return fail(error, "a BMFont page name cannot hold a double quote");
 
-    const int rows_total = int((codes.size() + PER_ROW - 1) / PER_ROW);
-    const int rows_per_page = std::max(1, (PAGE_MAX - 1) / (font.height + 1));
+    const int rows_total = int((codes.size() + per_row - 1) / per_row);
+    const int rows_per_page = std::max(1, (page_max - 1) / (font.height + 1));
     const int pages = (rows_total + rows_per_page - 1) / rows_per_page;
-    const int cols = std::min<int>(PER_ROW, int(codes.size()));
+    const int cols = std::min<int>(per_row, int(codes.size()));
     const uint32_t page_w = uint32_t(1 + cols * (font.width + 1));
     const bool deep = font.bits_per_pixel == 8;
 
@@ -242,10 +242,10 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
         page.pixels.assign(size_t(page.width) * page.height * size_t(page.channels), deep ? uint8_t(font.clear_pixel) : 0);
         page.colors = colors;
         page.alpha = alpha;
-        for (int slot = first_row * PER_ROW; slot < std::min<int>(int(codes.size()), (first_row + page_rows) * PER_ROW); ++slot) {
+        for (int slot = first_row * per_row; slot < std::min<int>(int(codes.size()), (first_row + page_rows) * per_row); ++slot) {
             const int c = codes[size_t(slot)];
-            const int x0 = 1 + (slot % PER_ROW) * (font.width + 1);
-            const int y0 = 1 + (slot / PER_ROW - first_row) * (font.height + 1);
+            const int x0 = 1 + (slot % per_row) * (font.width + 1);
+            const int y0 = 1 + (slot / per_row - first_row) * (font.height + 1);
             for (int row = 0; row < font.height; ++row) {
                 for (int col = 0; col < font.width; ++col) {
                     const size_t at = (size_t(y0 + row) * page.width + size_t(x0 + col)) * size_t(page.channels);

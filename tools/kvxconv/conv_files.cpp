@@ -14,7 +14,7 @@
 namespace {
 
 // Larger inputs are no bitmap font this tool can hold.
-constexpr size_t INPUT_LIMIT = size_t(64) << 20;
+constexpr size_t input_limit = size_t(64) << 20;
 
 bool ends_with_gz(const std::string& path) {
     return path.size() >= 3 && (path.compare(path.size() - 3, 3, ".gz") == 0 || path.compare(path.size() - 3, 3, ".GZ") == 0);
@@ -27,7 +27,7 @@ std::string reason(int err) { return err != 0 ? std::string(": ") + std::strerro
 // is stopped before it takes more than the limit.
 void make_room(std::vector<uint8_t>* v, size_t more) {
     if (v->capacity() - v->size() >= more) return;
-    v->reserve(std::min(std::max(v->capacity() * 2, v->size() + more), INPUT_LIMIT + more));
+    v->reserve(std::min(std::max(v->capacity() * 2, v->size() + more), input_limit + more));
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ bool conv_gunzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std:
         return false;
     }
     std::vector<uint8_t> result;
-    constexpr size_t CHUNK = 65536;
+    constexpr size_t chunk = 65536;
     size_t at = 0;  // where the member being read starts
     std::string why;
     while (why.empty()) {
@@ -75,18 +75,18 @@ bool conv_gunzip(const std::vector<uint8_t>& in, std::vector<uint8_t>* out, std:
         z.avail_in = uInt(in.size() - at);
         int rc = Z_OK;
         while (rc != Z_STREAM_END) {
-            make_room(&result, CHUNK);
+            make_room(&result, chunk);
             const size_t had = result.size();
-            result.resize(had + CHUNK);
+            result.resize(had + chunk);
             z.next_out = result.data() + had;
-            z.avail_out = uInt(CHUNK);
+            z.avail_out = uInt(chunk);
             rc = inflate(&z, Z_NO_FLUSH);
-            result.resize(had + (CHUNK - z.avail_out));
+            result.resize(had + (chunk - z.avail_out));
             if (rc != Z_OK && rc != Z_STREAM_END) {
                 why = rc == Z_MEM_ERROR ? "out of memory unpacking gzip data" : "damaged gzip data";
                 break;
             }
-            if (result.size() > INPUT_LIMIT) {
+            if (result.size() > input_limit) {
                 why = "gzip data unpacks to more than 64 MiB";
                 break;
             }
@@ -120,13 +120,13 @@ bool conv_read_file(const std::string& path, std::vector<uint8_t>* bytes, std::s
         return false;
     }
     std::vector<uint8_t> data;
-    constexpr size_t CHUNK = 65536;
+    constexpr size_t chunk = 65536;
     size_t n = 1;
-    while (n > 0 && data.size() <= INPUT_LIMIT) {
-        make_room(&data, CHUNK);
+    while (n > 0 && data.size() <= input_limit) {
+        make_room(&data, chunk);
         const size_t had = data.size();
-        data.resize(had + CHUNK);
-        n = std::fread(data.data() + had, 1, CHUNK, f);
+        data.resize(had + chunk);
+        n = std::fread(data.data() + had, 1, chunk, f);
         data.resize(had + n);
     }
     const int err = errno;
@@ -136,7 +136,7 @@ bool conv_read_file(const std::string& path, std::vector<uint8_t>* bytes, std::s
         *error = "cannot read " + path + reason(err);
         return false;
     }
-    if (data.size() > INPUT_LIMIT) {
+    if (data.size() > input_limit) {
         *error = path + " is larger than 64 MiB";
         return false;
     }

@@ -27,9 +27,9 @@ bool fail(std::string* error, const std::string& what) {
 
 bool conv_pixels_fit(int64_t width, int64_t height, int64_t count, std::string* error) {
     if (width < 0 || height < 0 || count < 0) return fail(error, "a negative glyph size or count");
-    if (width > 65536 || height > 65536 || count > 65536 || width * height * count > CONV_PIXEL_LIMIT) {
+    if (width > 65536 || height > 65536 || count > 65536 || width * height * count > conv_pixel_limit) {
         return fail(error, std::to_string(count) + " glyphs of " + std::to_string(width) + "x" + std::to_string(height) +
-                               ": " + CONV_PIXEL_LIMIT_TEXT);
+                               ": " + conv_pixel_limit_text);
     }
     return true;
 }

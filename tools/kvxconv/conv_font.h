@@ -75,8 +75,8 @@ struct conv_options {
 // bytes at one bit a pixel), so a font cut down by the command line still
 // comes in, while no file's size fields or labels can make a reader hold
 // more than 16 MiB of glyphs.
-constexpr int64_t CONV_PIXEL_LIMIT = int64_t(64) * 32767 * 8;
-inline constexpr char CONV_PIXEL_LIMIT_TEXT[] = "glyphs of more than 16 million pixels in all (no .kvx font holds a 64th of that)";
+constexpr int64_t conv_pixel_limit = int64_t(64) * 32767 * 8;
+inline constexpr char conv_pixel_limit_text[] = "glyphs of more than 16 million pixels in all (no .kvx font holds a 64th of that)";
 // Whether `count` glyphs of `width` x `height` stay within that limit;
 // false with `error` set when they do not (checked before they are made).
 bool conv_pixels_fit(int64_t width, int64_t height, int64_t count, std::string* error);

@@ -27,7 +27,7 @@
 
 namespace {
 
-const char* const HELP =
+const char* const help =
     "Usage: kvxconv [options] INPUT OUTPUT\n"
     "       kvxconv --info [options] FILE\n"
     "Converts a bitmap font from INPUT to OUTPUT. The formats follow from the\n"
@@ -102,12 +102,12 @@ const char* const HELP =
 
 // The options that take a value (--name VALUE or --name=VALUE).
 bool takes_value(const std::string& option) {
-    static const char* const NAMES[] = {"--from",  "--to",    "--glyphs", "--spacing",   "--descent",   "--charset",
+    static const char* const names[] = {"--from",  "--to",    "--glyphs", "--spacing",   "--descent",   "--charset",
                                         "--name",  "--cell",  "--gap",    "--count",     "--depth",     "--threshold",
                                         "--clear", "--gap-index", "--ink", "--paper", "--gap-color",
                                         "--range", "--first", "--codepage",
                                         "--size", "--levels", "--ramp"};
-    for (const char* name : NAMES) {
+    for (const char* name : names) {
         if (option == name) return true;
     }
     return false;
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
         if (arg == "--help" || arg == "-h") {
-            std::fputs(HELP, stdout);
+            std::fputs(help, stdout);
             return 0;
         }
         if (arg == "--version") {

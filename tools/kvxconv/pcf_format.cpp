@@ -94,7 +94,7 @@ bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                                    " pixels (a .kvx font holds 255 a side)");
         }
         pixels += int64_t(bitmap.width) * bitmap.rows;
-        if (pixels > CONV_PIXEL_LIMIT) return fail(error, CONV_PIXEL_LIMIT_TEXT);
+        if (pixels > conv_pixel_limit) return fail(error, conv_pixel_limit_text);
         const long advance = slot->advance.x / 64;
         if (advance < 0 || advance > 255) {
             return fail(error, "the glyph of encoding " + std::to_string(code) + " advances " + std::to_string(advance) +

@@ -154,7 +154,7 @@ struct picture {
 // The largest sheet read, in pixels (48 MiB decoded to RGB), whatever size
 // its header claims; a sheet written for any .kvx font with gaps of one
 // pixel has fewer than a million.
-constexpr uint64_t SHEET_PIXEL_LIMIT = uint64_t(16) << 20;
+constexpr uint64_t sheet_pixel_limit = uint64_t(16) << 20;
 bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, std::string* error) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
     if (!conv_png_chunks_fit(bytes, error)) return false;
@@ -176,7 +176,7 @@ bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, 
     png_set_chunk_malloc_max(png, conv_png_chunk_limit);
     png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
-    if (uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) > SHEET_PIXEL_LIMIT) {
+    if (uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) > sheet_pixel_limit) {
         png_destroy_read_struct(&png, &info, nullptr);
         return fail(error, "a sheet of more than 16 million pixels");
     }

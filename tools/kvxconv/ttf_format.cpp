@@ -23,7 +23,7 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
-constexpr int UNIT = 64;  // font units a pixel: FreeType's 26.6 pixels are exact at the cell's size
+constexpr int unit = 64;  // font units a pixel: FreeType's 26.6 pixels are exact at the cell's size
 
 // A private folder that goes with its contents on every way out.
 struct temp_folder {
@@ -106,7 +106,7 @@ bool conv_ttf_write(const conv_font& font, conv_options* options, const std::str
         if (c == '\n' || c == '\r') c = ' ';
     }
     d << "name " << name << "\n";
-    d << "cell " << font.width << " " << font.height << " " << ascent << " " << descent << " " << UNIT << "\n";
+    d << "cell " << font.width << " " << font.height << " " << ascent << " " << descent << " " << unit << "\n";
     std::vector<int32_t> seen;
     int glyphs = 0;
     for (int c = 0; c < font.count; ++c) {

@@ -212,10 +212,10 @@ struct metrics {
 };
 
 bool read_metrics(const std::vector<std::pair<std::string, std::string>>& props, metrics* m, std::string* error) {
-    constexpr long LIMIT = 10000;
+    constexpr long limit = 10000;
     if (const std::string* v = find(props, "offset")) {
         std::istringstream in(*v);
-        if (!(in >> m->left >> m->up) || m->left < -LIMIT || m->left > LIMIT || m->up < -LIMIT || m->up > LIMIT) {
+        if (!(in >> m->left >> m->up) || m->left < -limit || m->left > limit || m->up < -limit || m->up > limit) {
             return fail(error, "offset must be two numbers");
         }
     }
@@ -223,7 +223,7 @@ bool read_metrics(const std::vector<std::pair<std::string, std::string>>& props,
         {"left-bearing", &m->left}, {"right-bearing", &m->right}, {"tracking", &m->right}, {"shift-up", &m->up}};
     for (const auto& [key, field] : fields) {
         const std::string* v = find(props, key);
-        if (v != nullptr && !to_int(*v, -LIMIT, LIMIT, field)) return fail(error, std::string(key) + " must be a number");
+        if (v != nullptr && !to_int(*v, -limit, limit, field)) return fail(error, std::string(key) + " must be a number");
     }
     return true;
 }
@@ -246,7 +246,7 @@ bool conv_yaff_read(const std::vector<uint8_t>& bytes, conv_options* options, co
         if (codes.empty()) codes.push_back(-1);  // found by its character
         for (int code : codes) {
             pixels += int64_t(y.width) * y.height;
-            if (pixels > CONV_PIXEL_LIMIT) return fail(error, "line " + std::to_string(y.line) + ": " + CONV_PIXEL_LIMIT_TEXT);
+            if (pixels > conv_pixel_limit) return fail(error, "line " + std::to_string(y.line) + ": " + conv_pixel_limit_text);
             placed_glyph g;
             g.code = code;
             g.chars = y.chars;

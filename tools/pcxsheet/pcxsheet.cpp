@@ -25,13 +25,13 @@
 
 namespace {
 
-constexpr int W = PC_SCREEN_W, H = PC_SCREEN_H;
-constexpr uint8_t GRID = 8;  // dark grey
+constexpr int w = pc_screen_w, h = pc_screen_h;
+constexpr uint8_t grid = 8;  // dark grey
 
 struct picture {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(W * H, 0);
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(w * h, 0);
     void plot(int x, int y, uint8_t c) {
-        if (x >= 0 && x < W && y >= 0 && y < H) pixels[size_t(y) * W + x] = c;
+        if (x >= 0 && x < w && y >= 0 && y < h) pixels[size_t(y) * w + x] = c;
     }
 };
 
@@ -39,9 +39,9 @@ struct picture {
 void draw_grid(picture& p, int gx, int gy, int size, int cols, int rows) {
     const int pitch = size + 1;
     for (int r = 0; r <= rows; ++r)
-        for (int x = gx; x <= gx + cols * pitch; ++x) p.plot(x, gy + r * pitch, GRID);
+        for (int x = gx; x <= gx + cols * pitch; ++x) p.plot(x, gy + r * pitch, grid);
     for (int c = 0; c <= cols; ++c)
-        for (int y = gy; y <= gy + rows * pitch; ++y) p.plot(gx + c * pitch, y, GRID);
+        for (int y = gy; y <= gy + rows * pitch; ++y) p.plot(gx + c * pitch, y, grid);
 }
 
 // Glyph `code` scaled by `scale`, its ink in colour_of(glyph row).
@@ -49,7 +49,7 @@ template <typename colour_fn>
 void draw_glyph(picture& p, int x, int y, int code, int scale, colour_fn colour_of) {
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            if ((PC_ROM_FONT[code * 8 + r] >> (7 - c)) & 1)
+            if ((pc_rom_font[code * 8 + r] >> (7 - c)) & 1)
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)
                         p.plot(x + c * scale + dx, y + r * scale + dy, colour_of(r * scale + dy));
@@ -90,9 +90,9 @@ picture draw_sheet() {
 // C0h or more, is C0h + count and the byte; another byte stands for itself.
 void encode_row(const uint8_t* row, std::vector<uint8_t>& out) {
     int x = 0;
-    while (x < W) {
+    while (x < w) {
         int run = 1;
-        while (x + run < W && run < 63 && row[x + run] == row[x]) ++run;
+        while (x + run < w && run < 63 && row[x + run] == row[x]) ++run;
         if (run > 1 || row[x] >= 0xC0) out.push_back(uint8_t(0xC0 | run));
         out.push_back(row[x]);
         x += run;
@@ -112,14 +112,14 @@ std::vector<uint8_t> encode_pcx(const picture& p) {
     out[3] = 8;   // bits per pixel
     put16(out, 4, 0);
     put16(out, 6, 0);
-    put16(out, 8, W - 1);
-    put16(out, 10, H - 1);
-    put16(out, 12, W);
-    put16(out, 14, H);
+    put16(out, 8, w - 1);
+    put16(out, 10, h - 1);
+    put16(out, 12, w);
+    put16(out, 14, h);
     out[65] = 1;  // colour planes
-    put16(out, 66, W);
+    put16(out, 66, w);
     put16(out, 68, 1);  // palette type: colour
-    for (int y = 0; y < H; ++y) encode_row(&p.pixels[size_t(y) * W], out);
+    for (int y = 0; y < h; ++y) encode_row(&p.pixels[size_t(y) * w], out);
     out.push_back(12);  // palette marker
     // 6-bit DAC levels spread over 0-255; a reader's shift right by 2 gives
     // the level back.

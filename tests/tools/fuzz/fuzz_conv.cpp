@@ -36,7 +36,7 @@ void check_font(const conv_font& f) {
     if (f.width < 0 || f.height < 0 || f.width > 255 || f.height > 255) fault("a glyph size outside 0-255");
     if (f.count < 0 || f.count > 32767) fault("a glyph count outside 0-32767");
     if (f.pixels.size() != size_t(f.width) * size_t(f.height) * size_t(f.count)) fault("pixels for other glyphs than it has");
-    if (f.pixels.size() > size_t(CONV_PIXEL_LIMIT)) fault("more pixels than the limit");
+    if (f.pixels.size() > size_t(conv_pixel_limit)) fault("more pixels than the limit");
     if (f.bits_per_pixel == 1) {
         for (uint8_t v : f.pixels) {
             if (v > 1) fault("a 1-bit pixel other than 0 and 1");
