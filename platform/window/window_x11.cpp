@@ -1,9 +1,10 @@
-// The one thing the window needs of X11 beneath SDL: to hear that the X
-// server went away. Xlib then ends the program from inside whatever call
-// noticed; left to itself, SDL's teardown at exit would wait on the dead
-// connection for ever. Here the program ends as on a hangup instead: the
-// terminate hook runs (the editor keeps unsaved work), then it exits with
-// nothing more asked of SDL. Kept apart so Xlib's macros stay in this file.
+// What the window needs of X11 beneath SDL: to hear that the X server went
+// away, and to outlive a request the server refuses. When the server goes,
+// Xlib ends the program from inside whatever call noticed; left to itself,
+// SDL's teardown at exit would then wait on the dead connection for ever.
+// Here the program ends as on a hangup instead: the terminate hook runs
+// (the editor keeps unsaved work), then it exits with nothing more asked of
+// SDL. Kept apart so Xlib's macros stay in this file.
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -11,6 +12,15 @@
 #include "window_state.h"
 
 namespace {
+
+// A refused request (a BadWindow when SDL tells a window that has just gone
+// about its pointer, say) is no reason to end the program, which Xlib's own
+// handler does with status 1.
+int window_x_error(Display*, XErrorEvent* e) {
+    std::fprintf(stderr, "%s: X error %d of request %d, ignored\n", window_st().options.title.c_str(),
+                 int(e->error_code), int(e->request_code));
+    return 0;
+}
 
 int window_display_lost(Display*) {
     std::fprintf(stderr, "%s: the display went away\n", window_st().options.title.c_str());
@@ -22,5 +32,7 @@ int window_display_lost(Display*) {
 
 void window_watch_display() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) XSetIOErrorHandler(window_display_lost);
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0) return;
+    XSetIOErrorHandler(window_display_lost);
+    XSetErrorHandler(window_x_error);
 }

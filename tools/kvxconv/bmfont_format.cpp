@@ -54,7 +54,9 @@ struct page_image {
     std::vector<uint8_t> alpha;     // palette pages: tRNS, may be shorter than colors
 };
 
-bool encode(const page_image& page, std::vector<uint8_t>* out, std::string* error) {
+// libpng's part of writing a page, apart from the vectors of encode: a
+// longjmp out of libpng then leaves nothing of ours half made.
+bool encode_rows(const page_image& page, png_bytep* rows, std::vector<uint8_t>* bytes, std::string* error) {
     png_message m;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, png_record_error, png_quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -62,16 +64,11 @@ bool encode(const page_image& page, std::vector<uint8_t>* out, std::string* erro
         png_destroy_write_struct(&png, nullptr);
         return fail(error, "out of memory for the PNG writer");
     }
-    std::vector<uint8_t> bytes;
-    std::vector<png_bytep> rows(page.height);
-    for (uint32_t y = 0; y < page.height; ++y) {
-        rows[y] = const_cast<png_bytep>(page.pixels.data()) + size_t(y) * page.width * size_t(page.channels);
-    }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return fail(error, std::string("PNG: ") + m.text);
     }
-    png_set_write_fn(png, &bytes, png_append, png_no_flush);
+    png_set_write_fn(png, bytes, png_append, png_no_flush);
     png_set_IHDR(png, info, page.width, page.height, 8, page.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (page.channels == 1) {
@@ -79,82 +76,39 @@ bool encode(const page_image& page, std::vector<uint8_t>* out, std::string* erro
         if (!page.alpha.empty()) png_set_tRNS(png, info, page.alpha.data(), int(page.alpha.size()), nullptr);
     }
     png_write_info(png, info);
-    png_write_image(png, rows.data());
+    png_write_image(png, rows);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool encode(const page_image& page, std::vector<uint8_t>* out, std::string* error) {
+    std::vector<uint8_t> bytes;
+    std::vector<png_bytep> rows(page.height);
+    for (uint32_t y = 0; y < page.height; ++y) {
+        rows[y] = const_cast<png_bytep>(page.pixels.data()) + size_t(y) * page.width * size_t(page.channels);
+    }
+    if (!encode_rows(page, rows.data(), &bytes, error)) return false;
     *out = std::move(bytes);
     return true;
 }
 
-struct png_source {
-    const std::vector<uint8_t>* bytes;
-    size_t at;
-};
-void png_take(png_structp png, png_bytep data, png_size_t n) {
-    auto* s = static_cast<png_source*>(png_get_io_ptr(png));
-    if (n > s->bytes->size() - s->at) png_error(png, "the file ends early");
-    std::memcpy(data, s->bytes->data() + s->at, n);
-    s->at += n;
-}
-
-// A palette PNG to indexes (and its palette and tRNS), any other to RGBA.
+// A page: a palette page keeps its indexes, any other comes as RGBA.
 bool decode(const std::vector<uint8_t>& bytes, page_image* page, std::string* error) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
-    if (!conv_png_chunks_fit(bytes, error)) return false;
-    png_message m;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, png_record_error, png_quiet);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return fail(error, "out of memory for the PNG reader");
-    }
-    png_source src{&bytes, 0};
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return fail(error, std::string("PNG: ") + m.text);
-    }
-    png_set_read_fn(png, &src, png_take);
-    png_set_user_limits(png, page_max * 2, page_max * 2);
-    png_set_chunk_malloc_max(png, conv_png_chunk_limit);
-    png_set_chunk_cache_max(png, 1000);
-    png_read_info(png, info);
-    page->width = png_get_image_width(png, info);
-    page->height = png_get_image_height(png, info);
-    if (uint64_t(page->width) * page->height > uint64_t(page_max + 1) * page_max) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return fail(error, "a page of more than " + std::to_string(page_max + 1) + " x " + std::to_string(page_max) + " pixels");
-    }
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
-        page->channels = 1;
-        png_colorp plte = nullptr;
-        int n = 0;
-        png_get_PLTE(png, info, &plte, &n);
-        page->colors.assign(plte, plte + n);
-        png_bytep trans = nullptr;
-        int n_trans = 0;
-        if (png_get_tRNS(png, info, &trans, &n_trans, nullptr) != 0 && trans != nullptr) page->alpha.assign(trans, trans + n_trans);
-        png_set_packing(png);
-    } else {
-        page->channels = 4;
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);  // no alpha channel: opaque
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const size_t stride = png_get_rowbytes(png, info);
-    if (stride != size_t(page->width) * size_t(page->channels)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return fail(error, "PNG of a pixel layout that cannot be read");
-    }
-    page->pixels.assign(stride * page->height, 0);
-    rows.resize(page->height);
-    for (uint32_t y = 0; y < page->height; ++y) rows[y] = page->pixels.data() + stride * y;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    conv_png_request want;
+    want.max_pixels = uint64_t(page_max + 1) * page_max;
+    want.too_big = "a page of more than " + std::to_string(page_max + 1) + " x " + std::to_string(page_max) + " pixels";
+    want.max_width = want.max_height = page_max * 2;
+    want.indexes = true;
+    want.alpha = true;
+    conv_png_picture pic;
+    if (!conv_png_decode(bytes, want, &pic, error)) return false;
+    page->width = pic.width;
+    page->height = pic.height;
+    page->channels = pic.channels;
+    page->pixels = std::move(pic.pixels);
+    page->colors = std::move(pic.palette);
+    page->alpha = std::move(pic.alpha);
     return true;
 }
 

@@ -142,83 +142,10 @@ bool conv_png_write(const conv_font& font, conv_options* options, std::vector<ui
 
 namespace {
 
-// The decoded picture: 8-bit palette indexes, or RGB.
-struct picture {
-    uint32_t width = 0, height = 0;
-    bool indexed = false;
-    std::vector<uint8_t> pixels;  // width * height indexes, or * 3 RGB bytes
-    std::vector<png_color> palette;
-    std::string meta;
-};
-
 // The largest sheet read, in pixels (48 MiB decoded to RGB), whatever size
 // its header claims; a sheet written for any .kvx font with gaps of one
 // pixel has fewer than a million.
 constexpr uint64_t sheet_pixel_limit = uint64_t(16) << 20;
-bool decode(const std::vector<uint8_t>& bytes, bool want_indexes, picture* pic, std::string* error) {
-    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
-    if (!conv_png_chunks_fit(bytes, error)) return false;
-    message m;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, record_error, quiet);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return fail(error, "out of memory for the PNG reader");
-    }
-    source src{&bytes, 0};
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return fail(error, std::string("PNG: ") + m.text);
-    }
-    png_set_read_fn(png, &src, read_bytes);
-    png_set_user_limits(png, 8192, 65536);
-    png_set_chunk_malloc_max(png, conv_png_chunk_limit);
-    png_set_chunk_cache_max(png, 1000);
-    png_read_info(png, info);
-    if (uint64_t(png_get_image_width(png, info)) * png_get_image_height(png, info) > sheet_pixel_limit) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return fail(error, "a sheet of more than 16 million pixels");
-    }
-    png_textp texts = nullptr;
-    int n_texts = 0;
-    png_get_text(png, info, &texts, &n_texts);
-    for (int i = 0; i < n_texts; ++i) {
-        if (std::strcmp(texts[i].key, "kvx-font") == 0 && texts[i].text != nullptr) pic->meta = texts[i].text;
-    }
-    const int type = png_get_color_type(png, info);
-    pic->width = png_get_image_width(png, info);
-    pic->height = png_get_image_height(png, info);
-    pic->indexed = type == PNG_COLOR_TYPE_PALETTE;
-    bool indexes = pic->indexed && (want_indexes || pic->meta.find("depth=8") != std::string::npos);
-    if (indexes) {
-        png_colorp plte = nullptr;
-        int n = 0;
-        png_get_PLTE(png, info, &plte, &n);
-        pic->palette.assign(plte, plte + n);
-        png_set_packing(png);
-    } else {
-        pic->indexed = false;
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_strip_alpha(png);
-        png_set_gray_to_rgb(png);
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const size_t stride = png_get_rowbytes(png, info);
-    if (stride != size_t(pic->width) * (indexes ? 1 : 3)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return fail(error, "PNG of a pixel layout that cannot be read");
-    }
-    pic->pixels.assign(stride * pic->height, 0);
-    rows.resize(pic->height);
-    for (uint32_t y = 0; y < pic->height; ++y) rows[y] = pic->pixels.data() + stride * y;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
 
 bool to_int(const std::string& s, long lo, long hi, long* out) {
     if (s.empty()) return false;
@@ -232,16 +159,23 @@ bool to_int(const std::string& s, long lo, long hi, long* out) {
 }  // namespace
 
 bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
-    picture pic;
-    if (!decode(bytes, options->depth == 8, &pic, error)) return false;
+    conv_png_picture pic;
+    conv_png_request want;
+    want.max_pixels = sheet_pixel_limit;
+    want.too_big = "a sheet of more than 16 million pixels";
+    want.max_width = 8192;
+    want.max_height = 65536;
+    want.indexes = options->depth == 8;
+    want.indexes_if_8_bit_text = true;
+    if (!conv_png_decode(bytes, want, &pic, error)) return false;
     long width = options->cell_width, height = options->cell_height, count = options->count;
     long gap = options->gap >= 0 ? options->gap : 1, depth = options->depth >= 0 ? options->depth : 1;
     long spacing = Mono_Script, version = 1, clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;
     long color_offset = -1, color_num = -1;
     std::vector<uint8_t> advances;
-    if (!pic.meta.empty()) {
+    if (!pic.kvx_text.empty()) {
         std::map<std::string, std::string> kv;
-        std::istringstream words(pic.meta);
+        std::istringstream words(pic.kvx_text);
         std::string word;
         while (words >> word) {
             const size_t eq = word.find('=');
@@ -270,7 +204,7 @@ bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     if (width < 1 || height < 1 || width > 255 || height > 255) return fail(error, "sheet cells must be 1-255 pixels a side");
     if (gap > 64) return fail(error, "sheet gaps must be 0-64 pixels");
     if (depth != 1 && depth != 8) return fail(error, "sheets hold 1- or 8-bit glyphs");
-    if (depth == 8 && !pic.indexed) return fail(error, "8-bit glyphs come from a palette PNG (its indexes are the pixels)");
+    if (depth == 8 && !(pic.channels == 1)) return fail(error, "8-bit glyphs come from a palette PNG (its indexes are the pixels)");
     if (spacing > 4 || version > 255 || clear > 255 || color_offset > 255 || color_num > 255) {
         return fail(error, "the sheet's kvx-font text holds a value outside its field");
     }
@@ -303,7 +237,7 @@ bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                 uint8_t v;
                 if (depth == 8) {
                     v = pic.pixels[at];
-                } else if (pic.indexed) {
+                } else if (pic.channels == 1) {
                     v = 0;  // not reached: 1-bit sheets are decoded to RGB
                 } else {
                     const uint8_t* p = &pic.pixels[at * 3];
@@ -375,5 +309,82 @@ bool conv_png_chunks_fit(const std::vector<uint8_t>& bytes, std::string* error) 
         at += 12 + size_t(len);
         if (type == "IEND") break;
     }
+    return true;
+}
+
+
+bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& want, conv_png_picture* pic,
+                     std::string* error) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
+    if (!conv_png_chunks_fit(bytes, error)) return false;
+    message m;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, record_error, quiet);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return fail(error, "out of memory for the PNG reader");
+    }
+    source src{&bytes, 0};
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, std::string("PNG: ") + m.text);
+    }
+    png_set_read_fn(png, &src, read_bytes);
+    png_set_user_limits(png, want.max_width, want.max_height);
+    png_set_chunk_malloc_max(png, conv_png_chunk_limit);
+    png_set_chunk_cache_max(png, 1000);
+    png_read_info(png, info);
+    pic->width = png_get_image_width(png, info);
+    pic->height = png_get_image_height(png, info);
+    if (uint64_t(pic->width) * pic->height > want.max_pixels) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, want.too_big);
+    }
+    png_textp texts = nullptr;
+    int n_texts = 0;
+    png_get_text(png, info, &texts, &n_texts);
+    for (int i = 0; i < n_texts; ++i) {
+        if (std::strcmp(texts[i].key, "kvx-font") == 0 && texts[i].text != nullptr) pic->kvx_text = texts[i].text;
+    }
+    const bool palette = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    const bool indexes = palette && (want.indexes || (want.indexes_if_8_bit_text &&
+                                                      pic->kvx_text.find("depth=8") != std::string::npos));
+    if (indexes) {
+        pic->channels = 1;
+        png_colorp plte = nullptr;
+        int n = 0;
+        png_get_PLTE(png, info, &plte, &n);
+        pic->palette.assign(plte, plte + n);
+        png_bytep trans = nullptr;
+        int n_trans = 0;
+        if (png_get_tRNS(png, info, &trans, &n_trans, nullptr) != 0 && trans != nullptr) {
+            pic->alpha.assign(trans, trans + n_trans);
+        }
+        png_set_packing(png);
+    } else {
+        pic->channels = want.alpha ? 4 : 3;
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        if (want.alpha) {
+            png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);  // no alpha channel: opaque
+        } else {
+            png_set_strip_alpha(png);
+        }
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    if (stride != size_t(pic->width) * size_t(pic->channels)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return fail(error, "PNG of a pixel layout that cannot be read");
+    }
+    pic->pixels.assign(stride * pic->height, 0);
+    rows.resize(pic->height);
+    for (uint32_t y = 0; y < pic->height; ++y) rows[y] = pic->pixels.data() + stride * y;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }

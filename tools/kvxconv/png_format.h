@@ -29,6 +29,7 @@
 // IHDR (size, depth, colour type 3 = palette), PLTE, tEXt, IDAT (zlib'd
 // rows, each after a filter byte), IEND; written and read with libpng.
 #pragma once
+#include <png.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,3 +46,27 @@ inline constexpr unsigned long conv_png_chunk_limit = 1ul << 20;
 // Whether every chunk's length lies within the file (libpng allocates what
 // a chunk claims before reading it); if not, false and the reason.
 bool conv_png_chunks_fit(const std::vector<uint8_t>& bytes, std::string* error);
+
+// A PNG file decoded for a reader of glyphs: 8-bit palette indexes (with
+// the palette and its tRNS alpha), or 8-bit RGB or RGBA pixels.
+struct conv_png_picture {
+    uint32_t width = 0, height = 0;
+    int channels = 0;                // 1 palette indexes, 3 RGB, 4 RGBA
+    std::vector<uint8_t> pixels;     // width * height * channels, row by row
+    std::vector<png_color> palette;  // with channels 1
+    std::vector<uint8_t> alpha;      // with channels 1: tRNS, may be shorter than the palette
+    std::string kvx_text;            // the "kvx-font" text chunk, if there is one
+};
+struct conv_png_request {
+    uint64_t max_pixels = 0;      // a picture of more is refused, saying `too_big`
+    std::string too_big;
+    uint32_t max_width = 0, max_height = 0;
+    bool indexes = false;         // a palette picture keeps its indexes...
+    bool indexes_if_8_bit_text = false;  // ...or when its kvx-font text says depth=8
+    bool alpha = false;           // other pictures as RGBA (opaque where they have none), else RGB
+};
+// Every PNG a reader takes goes through here: the chunk check, libpng's
+// chunk limits and the picture's size limit come first, so no file makes
+// it hold more than what `want` allows.
+bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& want, conv_png_picture* pic,
+                     std::string* error);
