@@ -108,6 +108,7 @@ void window_close() {
     window_release_canvas();
     SDL_DestroyWindow(s.window);
     s.window = nullptr;
+    window_take_display_errors();
     SDL_Quit();
 }
 

@@ -72,6 +72,9 @@ window_state& window_st();
 // Opening and closing: when the window is on X11, a lost connection to the
 // X server ends the program as a hangup does (window_x11.cpp).
 void window_watch_display();
+// Takes the errors still on their way from the server, before SDL_Quit puts
+// back Xlib's handler (which would end the program with status 1).
+void window_take_display_errors();
 
 // Presenting and pacing.
 double window_now_ms();
