@@ -9,7 +9,7 @@ set -euo pipefail
 
 BUILD_PACKAGES=(cmake g++ make pkg-config libpng-dev zlib1g-dev libsdl2-dev libfreetype-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valgrind
-               clang libclang-rt-14-dev clang-tidy xvfb xdotool imagemagick
+               clang libclang-rt-14-dev clang-tidy xvfb xauth xdotool imagemagick
                # a window manager for trying the window as a user would
                openbox
                # real fonts and font tools the converter is proved against

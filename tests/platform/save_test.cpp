@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -196,6 +197,11 @@ TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
     const as_user_case& c = GetParam();
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the save as another user";
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    // Where the unprivileged user cannot reach the system's own files (a
+    // root folder of mode 0700, as in some chroots), nothing can be run as it.
+    if (std::system("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups /bin/true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "programs cannot run as user 65534 here";
+    }
     const std::string top = KVX_TEMP_DIR(std::string("save-as-user-") + c.name);
     ASSERT_EQ(chmod(top.c_str(), 0755), 0);
     const std::string dir = top + "/folder";
