@@ -128,6 +128,7 @@ const bad_case CASES[] = {
          }
      }},
     {"psf_gzip_then_junk.psf.gz", {}, 1, "no gzip member", nullptr},
+    {"pcf_glyph_bitmap_claims_170mb.pcf", {}, 1, "cannot load the glyph", nullptr},
     {"bmfont_page_claims_2gb.fnt", {}, 1, "chunk claims", nullptr},
     {"bmfont_page_claims_2gb_0.png", {}, 1, "chunk claims", nullptr},
     {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "conv_codepage.h"
+#include "conv_freetype.h"
 #include "conv_fit.h"
 
 namespace {
@@ -14,16 +15,6 @@ bool fail(std::string* error, const std::string& what) {
     *error = what;
     return false;
 }
-
-// Closes what FreeType opened, on every way out.
-struct ft_session {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ~ft_session() {
-        if (face != nullptr) FT_Done_Face(face);
-        if (library != nullptr) FT_Done_FreeType(library);
-    }
-};
 
 uint8_t to6(int v8) { return uint8_t((v8 * 63 + 127) / 255); }
 
@@ -49,8 +40,8 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
                (options->range_last < 0 || c <= options->range_last);
     };
 
-    ft_session ft;
-    if (FT_Init_FreeType(&ft.library) != 0) return fail(error, "FreeType cannot start");
+    conv_ft ft;
+    if (!conv_ft_start(&ft)) return fail(error, "FreeType cannot start");
     if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
         return fail(error, "not a font FreeType reads");
     }

@@ -6,6 +6,7 @@
 #include FT_FONT_FORMATS_H
 
 #include "conv_codepage.h"
+#include "conv_freetype.h"
 
 namespace {
 
@@ -13,16 +14,6 @@ bool fail(std::string* error, const std::string& what) {
     *error = what;
     return false;
 }
-
-// The FreeType library and face, released on every way out.
-struct ft_face {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ~ft_face() {
-        if (face != nullptr) FT_Done_Face(face);
-        if (library != nullptr) FT_Done_FreeType(library);
-    }
-};
 
 std::string string_property(FT_Face face, const char* name) {
     BDF_PropertyRec p{};
@@ -48,8 +39,8 @@ bool conv_pcf_magic(const std::vector<uint8_t>& b) {
 
 bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     if (!conv_pcf_magic(bytes)) return fail(error, "not a PCF font (no PCF magic number)");
-    ft_face ft;
-    if (FT_Init_FreeType(&ft.library) != 0) return fail(error, "FreeType cannot start");
+    conv_ft ft;
+    if (!conv_ft_start(&ft)) return fail(error, "FreeType cannot start");
     if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
         return fail(error, "a PCF font FreeType cannot read (damaged or cut short)");
     }
