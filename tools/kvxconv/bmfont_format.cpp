@@ -22,7 +22,6 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
-uint8_t to8(uint8_t v6) { return uint8_t((v6 * 255 + 31) / 63); }
 uint8_t to6(uint8_t v8) { return uint8_t((v8 * 63 + 127) / 255); }
 
 constexpr int page_max = 4096;  // rows of a page, and its width at most
@@ -165,15 +164,7 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
     std::vector<png_color> colors;
     std::vector<uint8_t> alpha;
     if (deep) {
-        colors.resize(256);
-        for (int i = 0; i < 256; ++i) {
-            const pc_dac_entry e = pc_dac_default(i);
-            colors[size_t(i)] = {to8(e.red), to8(e.green), to8(e.blue)};
-        }
-        for (size_t i = 0; i < font.palette.size(); ++i) {
-            const RGB_color_typ& e = font.palette[i];
-            colors[(size_t(font.color_offset) + i) & 255] = {to8(e.red & 63), to8(e.green & 63), to8(e.blue & 63)};
-        }
+        colors = conv_png_font_palette(font);
         alpha.assign(size_t(font.clear_pixel) + 1, 255);
         alpha[size_t(font.clear_pixel)] = 0;
     }

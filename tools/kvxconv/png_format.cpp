@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "conv_codepage.h"
+#include "conv_fit.h"
 #include "pc_dac.h"
 
 namespace {
@@ -84,15 +85,7 @@ bool conv_png_write(const conv_font& font, conv_options* options, std::vector<ui
     }
     std::vector<png_color> colors;
     if (deep) {
-        colors.resize(256);
-        for (int i = 0; i < 256; ++i) {
-            const pc_dac_entry e = pc_dac_default(i);
-            colors[size_t(i)] = {to8(e.red), to8(e.green), to8(e.blue)};
-        }
-        for (size_t i = 0; i < font.palette.size(); ++i) {
-            const RGB_color_typ& e = font.palette[i];
-            colors[(size_t(font.color_offset) + i) & 255] = {to8(e.red & 63), to8(e.green & 63), to8(e.blue & 63)};
-        }
+        colors = conv_png_font_palette(font);
     } else {
         for (uint32_t rgb : {options->paper, options->ink, options->gap_color}) {
             colors.push_back({uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
@@ -258,35 +251,11 @@ bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                                  : RGB_color_typ{d.red, d.green, d.blue};
         }
         if (color_num < 0) {
-            // The shortest run, around the end if need be, that holds every
-            // entry differing from the default palette: it starts after the
-            // longest run of entries that do not differ.
-            bool differs[256];
-            int n_differ = 0;
-            for (int i = 0; i < 256; ++i) {
-                const pc_dac_entry d = pc_dac_default(i);
-                differs[i] = six[size_t(i)].red != d.red || six[size_t(i)].green != d.green || six[size_t(i)].blue != d.blue;
-                n_differ += differs[i];
-            }
-            color_offset = 0;
-            color_num = 0;
-            if (n_differ == 256) {
-                color_num = 255;
-                options->notes.push_back("the sheet's palette differs from the default in all 256 entries; entries 0-254 kept");
-            } else if (n_differ > 0) {
-                int best_start = 0, best_len = 0;
-                for (int start = 0; start < 256; ++start) {
-                    if (differs[start] || !differs[(start + 255) % 256]) continue;  // a gap starts here
-                    int len = 0;
-                    while (!differs[(start + len) % 256]) ++len;
-                    if (len > best_len) best_start = start, best_len = len;
-                }
-                color_offset = (best_start + best_len) % 256;
-                color_num = 256 - best_len;
-            }
+            conv_palette_run(six, &f, &options->notes);  // the shortest run past the default
+        } else {
+            for (long i = 0; i < color_num; ++i) f.palette.push_back(six[size_t((color_offset + i) & 255)]);
+            f.color_offset = int(color_offset);
         }
-        for (long i = 0; i < color_num; ++i) f.palette.push_back(six[size_t((color_offset + i) & 255)]);
-        f.color_offset = int(color_offset);
     }
     *out = std::move(f);
     return true;
@@ -387,4 +356,17 @@ bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& 
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+std::vector<png_color> conv_png_font_palette(const conv_font& font) {
+    std::vector<png_color> colors(256);
+    for (int i = 0; i < 256; ++i) {
+        const pc_dac_entry e = pc_dac_default(i);
+        colors[size_t(i)] = {to8(e.red), to8(e.green), to8(e.blue)};
+    }
+    for (size_t i = 0; i < font.palette.size(); ++i) {
+        const RGB_color_typ& e = font.palette[i];
+        colors[(size_t(font.color_offset) + i) & 255] = {to8(e.red & 63), to8(e.green & 63), to8(e.blue & 63)};
+    }
+    return colors;
 }

@@ -47,6 +47,11 @@ inline constexpr unsigned long conv_png_chunk_limit = 1ul << 20;
 // a chunk claims before reading it); if not, false and the reason.
 bool conv_png_chunks_fit(const std::vector<uint8_t>& bytes, std::string* error);
 
+// The 256 colours of an 8-bit font's picture: the default VGA palette with
+// the font's own entries over it from color_offset (wrapping past 255),
+// 6-bit levels scaled to 8 bits.
+std::vector<png_color> conv_png_font_palette(const conv_font& font);
+
 // A PNG file decoded for a reader of glyphs: 8-bit palette indexes (with
 // the palette and its tRNS alpha), or 8-bit RGB or RGBA pixels.
 struct conv_png_picture {
