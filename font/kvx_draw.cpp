@@ -342,10 +342,9 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
 template <int K, bool Copy>
 inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int r0, int r1, uint64_t fg8) {
     const uint32_t* const at = s.at[K];
-    const uint8_t* const pixels = s.pixels;
-    for (int i = s.rows[K][r0], n = s.rows[K][r1]; i < n; ++i) {
+    for (uint32_t i = s.rows[K][r0], n = s.rows[K][r1]; i < n; ++i) {
         if constexpr (Copy) {
-            std::memcpy(target + (base + at[2 * i]), pixels + at[2 * i + 1], size_t{1} << K);
+            std::memcpy(target + (base + at[2 * i]), s.pixels + at[2 * i + 1], size_t{1} << K);
         } else {
             std::memcpy(target + (base + at[i]), &fg8, size_t{1} << K);
         }
@@ -359,6 +358,28 @@ void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int
     replay_size<1, Copy>(target, base, s, r0, r1, fg8);
     replay_size<2, Copy>(target, base, s, r0, r1, fg8);
     replay_size<3, Copy>(target, base, s, r0, r1, fg8);
+}
+
+// All the stores of a glyph wholly inside the frame, its top-left pixel at
+// `origin`.
+template <int K, bool Copy>
+inline void replay_all(uint8_t* origin, const kvx_glyph_stores& s, uint64_t fg8) {
+    const uint32_t* at = s.at[K];
+    if constexpr (Copy) {
+        for (const uint32_t* const end = at + 2 * s.count[K]; at != end; at += 2)
+            std::memcpy(origin + at[0], s.pixels + at[1], size_t{1} << K);
+    } else {
+        for (const uint32_t* const end = at + s.count[K]; at != end; ++at) std::memcpy(origin + *at, &fg8, size_t{1} << K);
+    }
+}
+
+template <bool Copy>
+inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg) {
+    const uint64_t fg8 = fg * ones8;
+    replay_all<0, Copy>(origin, s, fg8);
+    replay_all<1, Copy>(origin, s, fg8);
+    replay_all<2, Copy>(origin, s, fg8);
+    replay_all<3, Copy>(origin, s, fg8);
 }
 
 // The stores of row r that crosses the frame's first or last byte, each
@@ -376,30 +397,42 @@ void replay_trimmed(uint8_t* target, int64_t base, const kvx_glyph_stores& s, in
 
 // Opaque 1-bit rows r0 .. r1 - 1 from their masks: bg8 ^ (mask8 & mix8),
 // eight bytes a step with the last step overlapping the one before it, as
-// copy_run; rows under 8 wide in steps of 4, 2 or 1.
+// copy_run; rows under 8 wide in steps of 4, 2 or 1. Every row takes the
+// same steps, so the loop over the rows is chosen by the width once.
+template <int Size>
+inline void mask_step(uint8_t* to, const uint8_t* m, uint64_t bg8, uint64_t mix8) {
+    uint64_t v = 0;
+    std::memcpy(&v, m, Size);
+    v = bg8 ^ (v & mix8);
+    std::memcpy(to, &v, Size);
+}
+
 void mask_rows(uint8_t* target, int64_t base, const uint8_t* masks, int w, int r0, int r1, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
-    for (int r = r0; r < r1; ++r) {
-        uint8_t* const to = target + (base + int64_t{r} * pc_screen_w);
-        const uint8_t* const m = masks + r * w;
-        const auto put = [&](int at, int size) {
-            uint64_t v = 0;
-            std::memcpy(&v, m + at, size_t(size));
-            v = bg8 ^ (v & mix8);
-            std::memcpy(to + at, &v, size_t(size));
-        };
-        if (w >= 8) {
-            for (int at = 0; at + 8 < w; at += 8) put(at, 8);
-            put(w - 8, 8);
-        } else if (w >= 4) {
-            put(0, 4);
-            put(w - 4, 4);
-        } else if (w >= 2) {
-            put(0, 2);
-            put(w - 2, 2);
-        } else {
-            put(0, 1);
-        }
+    uint8_t* to = target + (base + int64_t{r0} * pc_screen_w);
+    const uint8_t* m = masks + r0 * w;
+    const auto rows = [&](auto row) {
+        for (int r = r0; r < r1; ++r, to += pc_screen_w, m += w) row();
+    };
+    if (w == 8) {
+        rows([&] { mask_step<8>(to, m, bg8, mix8); });
+    } else if (w >= 8) {
+        rows([&] {
+            for (int at = 0; at + 8 < w; at += 8) mask_step<8>(to + at, m + at, bg8, mix8);
+            mask_step<8>(to + w - 8, m + w - 8, bg8, mix8);
+        });
+    } else if (w >= 4) {
+        rows([&] {
+            mask_step<4>(to, m, bg8, mix8);
+            mask_step<4>(to + w - 4, m + w - 4, bg8, mix8);
+        });
+    } else if (w >= 2) {
+        rows([&] {
+            mask_step<2>(to, m, bg8, mix8);
+            mask_step<2>(to + w - 2, m + w - 2, bg8, mix8);
+        });
+    } else {
+        rows([&] { mask_step<1>(to, m, bg8, mix8); });
     }
 }
 
@@ -417,85 +450,91 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 
 // Draws glyphs of one font with one setting and colour: what does not
 // depend on the glyph is decided once, when it is made (Putch makes one for
-// a glyph, Putstr one for its string).
+// its glyph, Putstr one for its string).
 class glyph_drawer {
 public:
     glyph_drawer(const KVX_Font& font, uint8_t* target, int16_t transparent, uint16_t color)
         : f(font), target(target), transparent(transparent != 0), fg(static_cast<uint8_t>(color & 0xFF)),
           bg(static_cast<uint8_t>(color >> 8)) {
-        drawable = target != nullptr && walkable(f, 0) && f.h.height != 0 && f.h.width != 0;
-        if (!drawable) return;
+        const int bits = f.h.bits_per_pixel;
+        codes = target != nullptr && f.character != nullptr && (bits == 1 || bits == 8) && f.h.height != 0 &&
+                        f.h.width != 0 && f.h.character_num > 0
+                    ? f.h.character_num
+                    : 0;
         reach = int64_t{f.h.height - 1} * pc_screen_w + f.h.width;
-        const bool one_bit = f.h.bits_per_pixel == 1;
-        if (one_bit || this->transparent) {
-            form = !one_bit ? kvx_glyph_form::ink_copies
-                   : this->transparent ? kvx_glyph_form::ink_fills
-                                       : kvx_glyph_form::masks;
-            if (!kvx_glyph_cache_off()) cache = kvx_glyph_cache_here();
-            if (cache != nullptr) key = kvx_glyph_key(f, form);
-        }
+        form = bits == 8 ? kvx_glyph_form::ink_copies : this->transparent ? kvx_glyph_form::ink_fills : kvx_glyph_form::masks;
+        if (codes > 0 && (bits == 1 || this->transparent)) cache = kvx_glyph_cache_here();
+        if (cache != nullptr) key = kvx_glyph_key(f, form);
     }
 
-    void draw(int64_t x, int64_t y, int c) const;
+    // Glyph c with its box's top-left pixel at (x, y); coordinates beyond
+    // 16 bits allowed (Putstr's running x).
+    void draw(int64_t x, int64_t y, int c) const {
+        if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return;  // codes 0: nothing is drawn
+        const int64_t base = y * pc_screen_w + x;
+        if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
+        const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
+        if (s == nullptr) return direct(c, base, 0, f.h.height);
+        uint8_t* const origin = target + base;
+        if (form == kvx_glyph_form::ink_fills) return replay_glyph<false>(origin, *s, fg);
+        if (form == kvx_glyph_form::ink_copies) return replay_glyph<true>(origin, *s, fg);
+        mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
+    }
 
 private:
+    void clipped(int64_t base, int c) const;
     void direct(int c, int64_t base, int64_t first, int64_t end) const;
 
     const KVX_Font& f;
     uint8_t* const target;
     const bool transparent;
     const uint8_t fg, bg;
-    bool drawable = false;
-    int64_t reach = 0;  // one past the box's last index, from its first
-    kvx_glyph_form form = kvx_glyph_form::masks;
+    int codes;     // the codes drawn are 0 .. codes - 1: none without a target, a block or a depth drawn
+    int64_t reach;  // one past the box's last index, from its first
+    kvx_glyph_form form;
     kvx_glyph_cache* cache = nullptr;  // null: the direct loops draw every glyph
     kvx_glyph_font_key key{};
 };
 
-// Glyph c with its box's top-left pixel at (x, y), coordinates beyond 16
-// bits allowed (Putstr's running x). This is the one place that chooses
-// how a glyph is drawn:
+// This is the one place that chooses how a glyph is drawn (draw above takes
+// a glyph wholly inside the frame straight to its loop, this function every
+// other):
 //
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
 //   a glyph found in the cache with the same bytes (drawn before as they are):
-//     1 bit, transparent                   replay_stores: its fills of 1, 2, 4 and 8 bytes
-//     8 bits, transparent                  replay_stores: its copies of 1, 2, 4 and 8 bytes
+//     1 bit, transparent                   replay_glyph / replay_stores: its fills
+//                                            of 1, 2, 4 and 8 bytes
+//     8 bits, transparent                  replay_glyph / replay_stores: its copies
+//                                            of 1, 2, 4 and 8 bytes
 //     1 bit, opaque                        mask_rows: bg ^ (mask & (fg ^ bg)), 8 bytes a step
 //     the row across index 0 or 63999      the same stores trimmed (replay_trimmed,
 //                                            mask_trimmed)
 //   every other glyph (8 bits opaque; first sight or bytes changed since the
 //   last draw; too big for the cache; no cache): direct, below
-void glyph_drawer::draw(int64_t x, int64_t y, int c) const {
-    if (!drawable || c < 0 || c >= f.h.character_num) return;
+void glyph_drawer::clipped(int64_t base, int c) const {
     const int h = f.h.height;
-    const int64_t base = y * pc_screen_w + x;
+    if (base + reach <= 0 || base >= pc_frame_bytes) return;  // nothing lands
     // Rows first..end-1 lie wholly inside: start >= 0, start + w <= 64000.
-    int64_t first = 0, end = h;
-    if (base < 0 || base + reach > pc_frame_bytes) {
-        if (base + reach <= 0 || base >= pc_frame_bytes) return;  // nothing lands
-        first = base >= 0 ? 0 : -floor_div(base, pc_screen_w);
-        end = floor_div(pc_frame_bytes - f.h.width - base, pc_screen_w) + 1;
-        first = first < h ? first : h;
-        end = end < first ? first : end < h ? end : h;
-    }
-    const kvx_glyph_stores* s = cache != nullptr ? kvx_glyph_find(cache, key, c) : nullptr;
+    int64_t first = base >= 0 ? 0 : -floor_div(base, pc_screen_w);
+    int64_t end = floor_div(pc_frame_bytes - f.h.width - base, pc_screen_w) + 1;
+    first = first < h ? first : h;
+    end = end < first ? first : end < h ? end : h;
+    const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
     if (s == nullptr) return direct(c, base, first, end);
     const int r0 = static_cast<int>(first), r1 = static_cast<int>(end);
-    const bool edges = first != 0 || end != h;
-    if (form == kvx_glyph_form::masks) {
-        mask_rows(target, base, s->pixels, f.h.width, r0, r1, fg, bg);
-        if (edges)
-            for (int64_t row : {first - 1, end})
-                if (row >= 0 && row < h) mask_trimmed(target, base, s->pixels, f.h.width, int(row), fg, bg);
-        return;
+    for (int64_t row : {first - 1, end}) {
+        if (row < 0 || row >= h) continue;
+        if (form == kvx_glyph_form::masks) {
+            mask_trimmed(target, base, s->pixels, f.h.width, int(row), fg, bg);
+        } else if (form == kvx_glyph_form::ink_copies) {
+            replay_trimmed<true>(target, base, *s, int(row), fg);
+        } else {
+            replay_trimmed<false>(target, base, *s, int(row), fg);
+        }
     }
-    const bool copy = form == kvx_glyph_form::ink_copies;
-    copy ? replay_stores<true>(target, base, *s, r0, r1, fg) : replay_stores<false>(target, base, *s, r0, r1, fg);
-    if (edges)
-        for (int64_t row : {first - 1, end})
-            if (row >= 0 && row < h)
-                copy ? replay_trimmed<true>(target, base, *s, int(row), fg)
-                     : replay_trimmed<false>(target, base, *s, int(row), fg);
+    if (form == kvx_glyph_form::masks) return mask_rows(target, base, s->pixels, f.h.width, r0, r1, fg, bg);
+    form == kvx_glyph_form::ink_copies ? replay_stores<true>(target, base, *s, r0, r1, fg)
+                                       : replay_stores<false>(target, base, *s, r0, r1, fg);
 }
 
 // The direct loops, which read the glyph's bits as they draw (and which the
