@@ -7,17 +7,22 @@
 // so a box that crosses x = 319 goes on at x = 0 one row lower. Pixels whose
 // index falls outside the frame are skipped: the rows wholly outside are
 // cut off by arithmetic, the one row that crosses the frame's first byte and
-// the one that crosses its last are drawn pixel by pixel, and every row
+// the one that crosses its last are trimmed to the frame, and every row
 // between goes through a loop with no test of position, chosen in
-// draw_glyph by depth, setting and width (the table there).
+// glyph_drawer::clipped by the cache, depth, setting and width (the table
+// there).
 //
-// The loops read the glyph eight pixels or more at a time: a 1-bit row of
-// any width as masks of up to 56 pixels, the first pixel in the top bit;
-// rows of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
+// A glyph drawn again with the bytes it had at its last draw replays the
+// stores worked out for it then (kvx_glyph_cache.h): transparent ones as
+// fills or copies of 1, 2, 4 and 8 bytes, opaque 1-bit rows that are not
+// whole bytes as masks. Every other glyph goes through the direct loops,
+// which read the glyph eight pixels or more at a time: a 1-bit row of any
+// width as masks of up to 56 pixels, the first pixel in the top bit; rows
+// of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
 // rows go eight pixels to a store; transparent ones store only their ink,
 // several pixels at once where the ink runs on. These loops keep their own
 // packing arithmetic (the rule is kvx_pixel_get's) for speed; the tests
-// hold them against a plain reference drawer.
+// hold them and the replays against a plain reference drawer.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -463,25 +468,24 @@ public:
                     : 0;
         reach = int64_t{f.h.height - 1} * pc_screen_w + f.h.width;
         form = bits == 8 ? kvx_glyph_form::ink_copies : this->transparent ? kvx_glyph_form::ink_fills : kvx_glyph_form::masks;
-        if (codes > 0 && (bits == 1 || this->transparent)) cache = kvx_glyph_cache_here();
+        // Opaque 8-bit rows and opaque 1-bit rows of whole bytes are a store
+        // or a copy per eight pixels as they stand: no cache.
+        if (codes > 0 && (this->transparent || (bits == 1 && f.h.width % 8 != 0))) cache = kvx_glyph_cache_here();
         if (cache != nullptr) key = kvx_glyph_key(f, form);
     }
 
     // Glyph c with its box's top-left pixel at (x, y); coordinates beyond
     // 16 bits allowed (Putstr's running x).
-    void draw(int64_t x, int64_t y, int c) const {
-        if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return;  // codes 0: nothing is drawn
-        const int64_t base = y * pc_screen_w + x;
-        if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
-        const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
-        if (s == nullptr) return direct(c, base, 0, f.h.height);
-        uint8_t* const origin = target + base;
-        if (form == kvx_glyph_form::ink_fills) return replay_glyph<false>(origin, *s, fg);
-        if (form == kvx_glyph_form::ink_copies) return replay_glyph<true>(origin, *s, fg);
-        mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
-    }
+    inline void draw(int64_t x, int64_t y, int c) const;
 
 private:
+    // Whether row `row` of a box at `base` is a row of the glyph that
+    // crosses the frame's first or last byte (partly inside, partly out).
+    bool across_an_end(int64_t base, int64_t row) const {
+        const int64_t start = base + row * pc_screen_w;
+        return row >= 0 && row < f.h.height && start < pc_frame_bytes && start + f.h.width > 0 &&
+               (start < 0 || start + f.h.width > pc_frame_bytes);
+    }
     void clipped(int64_t base, int c) const;
     void direct(int c, int64_t base, int64_t first, int64_t end) const;
 
@@ -496,21 +500,35 @@ private:
     kvx_glyph_font_key key{};
 };
 
-// This is the one place that chooses how a glyph is drawn (draw above takes
-// a glyph wholly inside the frame straight to its loop, this function every
-// other):
+// This is the one place that chooses how a glyph is drawn (with clipped,
+// which takes the glyphs not wholly inside the frame through the same
+// choice):
 //
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
 //   a glyph found in the cache with the same bytes (drawn before as they are):
-//     1 bit, transparent                   replay_glyph / replay_stores: its fills
-//                                            of 1, 2, 4 and 8 bytes
-//     8 bits, transparent                  replay_glyph / replay_stores: its copies
-//                                            of 1, 2, 4 and 8 bytes
-//     1 bit, opaque                        mask_rows: bg ^ (mask & (fg ^ bg)), 8 bytes a step
+//     1 bit, transparent                   replay_glyph (replay_stores when clipped):
+//                                            its fills of 1, 2, 4 and 8 bytes
+//     8 bits, transparent                  the same, its copies of 1, 2, 4 and 8 bytes
+//     1 bit, opaque, w not a multiple of 8 mask_rows: bg ^ (mask & (fg ^ bg)), 8 bytes a step
 //     the row across index 0 or 63999      the same stores trimmed (replay_trimmed,
 //                                            mask_trimmed)
-//   every other glyph (8 bits opaque; first sight or bytes changed since the
-//   last draw; too big for the cache; no cache): direct, below
+//   every other glyph (opaque 8 bits, opaque 1 bit of whole bytes; first sight
+//   or bytes changed since the last draw; too big for the cache; no cache):
+//   glyph_drawer::direct, whose table is below
+inline void glyph_drawer::draw(int64_t x, int64_t y, int c) const {
+    if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return;  // codes 0: nothing is drawn
+    const int64_t base = y * pc_screen_w + x;
+    if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
+    const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
+    if (s == nullptr) return direct(c, base, 0, f.h.height);
+    uint8_t* const origin = target + base;
+    if (form == kvx_glyph_form::ink_fills) return replay_glyph<false>(origin, *s, fg);
+    if (form == kvx_glyph_form::ink_copies) return replay_glyph<true>(origin, *s, fg);
+    mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
+}
+
+// A glyph not wholly inside the frame: its rows inside as in draw, the row
+// across the frame's first or last byte trimmed.
 void glyph_drawer::clipped(int64_t base, int c) const {
     const int h = f.h.height;
     if (base + reach <= 0 || base >= pc_frame_bytes) return;  // nothing lands
@@ -523,7 +541,7 @@ void glyph_drawer::clipped(int64_t base, int c) const {
     if (s == nullptr) return direct(c, base, first, end);
     const int r0 = static_cast<int>(first), r1 = static_cast<int>(end);
     for (int64_t row : {first - 1, end}) {
-        if (row < 0 || row >= h) continue;
+        if (!across_an_end(base, row)) continue;
         if (form == kvx_glyph_form::masks) {
             mask_trimmed(target, base, s->pixels, f.h.width, int(row), fg, bg);
         } else if (form == kvx_glyph_form::ink_copies) {
@@ -556,7 +574,7 @@ void glyph_drawer::direct(int c, int64_t base, int64_t first, int64_t end) const
     const int h = f.h.height, w = f.h.width;
     if (first != 0 || end != h) {
         for (int64_t row : {first - 1, end}) {
-            if (row >= 0 && row < h)
+            if (across_an_end(base, row))
                 edge_row(f, target, transparent, base + row * pc_screen_w, c, static_cast<int>(row), fg, bg);
         }
     }

@@ -100,21 +100,9 @@ uint32_t kvx_glyph_cache::take(uint32_t n) {
     return used - n;
 }
 
-const kvx_glyph_stores* kvx_glyph_cache::miss(const kvx_glyph_font_key& key, int c, size_t set, entry* e) {
-    if (e != nullptr) {
-        recent[set] = static_cast<uint8_t>(e - &entries[2 * set]);
-        const uint8_t* now = key.block + e->first;
-        if (same_bytes(now, arena + e->at, e->bytes)) {
-            // Drawn before with these bytes: its stores are made now.
-            return e->state == copied ? build(*e, key) : nullptr;
-        }
-        // Changed since its last draw: the direct loops draw it this time.
-        std::memcpy(arena + e->at, now, e->bytes);
-        e->state = copied;
-        return nullptr;
-    }
-    // First sight: its bytes copied; the stores are made when it is drawn
-    // again with the same bytes.
+// First sight: its bytes copied; the stores are made when it is drawn
+// again with the same bytes.
+const kvx_glyph_stores* kvx_glyph_cache::first_sight(const kvx_glyph_font_key& key, int c, size_t set) {
     const uint64_t glyph_bits = (key.shape & 0xFF) * (key.shape >> 8 & 0xFF) * (key.shape >> 16 & 0xFF);
     const uint64_t bit = uint64_t(c) * glyph_bits;
     const uint32_t first = static_cast<uint32_t>(bit >> 3);

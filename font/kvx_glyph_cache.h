@@ -85,11 +85,19 @@ public:
         entry* e = ways[0].block == key.block && ways[0].shape_code == shape_code   ? &ways[0]
                    : ways[1].block == key.block && ways[1].shape_code == shape_code ? &ways[1]
                                                                                    : nullptr;
-        if (e != nullptr && e->state == built && same_bytes(key.block + e->first, arena + e->at, e->bytes)) {
-            recent[set] = static_cast<uint8_t>(e - ways);
-            return &e->stores;
+        if (e == nullptr) return first_sight(key, c, set);
+        recent[set] = static_cast<uint8_t>(e - ways);
+        const uint8_t* const now = key.block + e->first;
+        uint8_t* const copy = arena + e->at;
+        if (!same_bytes(now, copy, e->bytes)) {
+            // Changed since its last draw: the direct loops draw it this time.
+            copy_bytes(copy, now, e->bytes);
+            e->state = copied;
+            return nullptr;
         }
-        return miss(key, c, set, e);
+        if (e->state == built) return &e->stores;
+        // Drawn before with these bytes: its stores are made now.
+        return e->state == copied ? build(*e, key) : nullptr;
     }
 
 private:
@@ -123,7 +131,24 @@ private:
         return a[0] == b[0];
     }
 
-    const kvx_glyph_stores* miss(const kvx_glyph_font_key& key, int c, size_t set, entry* e);
+    // n bytes from `from` to `to`, in steps as same_bytes's.
+    static void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+        const auto put = [&](uint32_t at, unsigned size) { __builtin_memcpy(to + at, from + at, size); };
+        if (n >= 8) {
+            for (uint32_t at = 0; at + 8 < n; at += 8) put(at, 8);
+            put(n - 8, 8);
+        } else if (n >= 4) {
+            put(0, 4);
+            put(n - 4, 4);
+        } else if (n >= 2) {
+            put(0, 2);
+            put(n - 2, 2);
+        } else {
+            put(0, 1);
+        }
+    }
+
+    const kvx_glyph_stores* first_sight(const kvx_glyph_font_key& key, int c, size_t set);
     const kvx_glyph_stores* build(entry& e, const kvx_glyph_font_key& key);
     void reset();
     uint32_t take(uint32_t n);
