@@ -152,7 +152,7 @@ class KvxconvBmfontInLove : public ::testing::TestWithParam<bmfont_case> {};
 
 TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
     const bmfont_case& c = GetParam();
-    const std::string dir = KVX_TEMP_DIR(std::string("bmfont-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("bmfont-") + c.name);
     std::filesystem::create_directory(dir + "/game");
     std::string file = c.file;
     if (file.empty()) {
@@ -239,7 +239,7 @@ void shift(std::string* line, const std::string& key, int delta) {
 TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
     // What other tools write: each glyph's box without its blank columns,
     // placed by xoffset. Naples' glyphs all start one column in.
-    const std::string dir = KVX_TEMP_DIR("bmfont-trimmed");
+    const std::string dir = kvx_temp_dir("bmfont-trimmed");
     ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     std::istringstream in(read_text(dir + "/font.fnt"));
     std::string line, text;
@@ -259,7 +259,7 @@ TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
 }
 
 TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
-    const std::string dir = KVX_TEMP_DIR("bmfont-damaged");
+    const std::string dir = kvx_temp_dir("bmfont-damaged");
     ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     const std::string good = read_text(dir + "/font.fnt");
     auto with = [&](const std::string& from, const std::string& to) {
