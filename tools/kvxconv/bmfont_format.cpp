@@ -29,21 +29,6 @@ constexpr int per_row = 16;
 
 // ---- PNG through libpng -------------------------------------------------
 
-struct png_message {
-    char text[200] = {};
-};
-void png_record_error(png_structp png, png_const_charp what) {
-    auto* m = static_cast<png_message*>(png_get_error_ptr(png));
-    std::snprintf(m->text, sizeof m->text, "%s", what);
-    png_longjmp(png, 1);
-}
-void png_quiet(png_structp, png_const_charp) {}
-void png_append(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-void png_no_flush(png_structp) {}
-
 // A page: `channels` 4 (RGBA) or 1 (palette indexes with `colors` and `alpha`).
 struct page_image {
     uint32_t width = 0, height = 0;
@@ -56,8 +41,8 @@ struct page_image {
 // libpng's part of writing a page, apart from the vectors of encode: a
 // longjmp out of libpng then leaves nothing of ours half made.
 bool encode_rows(const page_image& page, png_bytep* rows, std::vector<uint8_t>* bytes, std::string* error) {
-    png_message m;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, png_record_error, png_quiet);
+    conv_png_message m;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
@@ -67,7 +52,7 @@ bool encode_rows(const page_image& page, png_bytep* rows, std::vector<uint8_t>* 
         png_destroy_write_struct(&png, &info);
         return fail(error, std::string("PNG: ") + m.text);
     }
-    png_set_write_fn(png, bytes, png_append, png_no_flush);
+    png_set_write_fn(png, bytes, conv_png_append, conv_png_no_flush);
     png_set_IHDR(png, info, page.width, page.height, 8, page.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (page.channels == 1) {
