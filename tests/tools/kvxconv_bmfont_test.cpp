@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -280,11 +281,145 @@ TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
         {"char_outside_its_page", with("page=0 chnl=15\nchar id=66 ", "page=0 chnl=15 x=1000\nchar id=66 "), "outside its page"},
         {"advance_past_255", with("xadvance=7", "xadvance=300"), "0-255"},
         {"not_a_number", with("lineHeight=14", "lineHeight=fourteen"), "lineHeight"},
+        {"glyph_far_left_of_the_pen", with("xoffset=0", "xoffset=-300"), "xoffset"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_text(dir + "/bad.fnt", c.text);
         const run_result r = KVXCONV({"--from", "bmfont", dir + "/bad.fnt", dir + "/out.kvx"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(FILE_EXISTS(dir + "/out.kvx"));
+    }
+}
+
+namespace {
+
+// The key=value pairs of a text descriptor's line (values unquoted).
+std::map<std::string, std::string> pairs_of(const std::string& line) {
+    std::map<std::string, std::string> out;
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+        const size_t eq = word.find('=');
+        if (eq == std::string::npos) continue;
+        std::string value = word.substr(eq + 1);
+        if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+        out[word.substr(0, eq)] = value;
+    }
+    return out;
+}
+
+void put16(std::vector<uint8_t>* b, long v) {
+    b->push_back(uint8_t(v & 255));
+    b->push_back(uint8_t((v >> 8) & 255));
+}
+void put32(std::vector<uint8_t>* b, long v) {
+    put16(b, v & 0xFFFF);
+    put16(b, (v >> 16) & 0xFFFF);
+}
+void put_block(std::vector<uint8_t>* out, int type, const std::vector<uint8_t>& body) {
+    out->push_back(uint8_t(type));
+    put32(out, long(body.size()));
+    out->insert(out->end(), body.begin(), body.end());
+}
+
+// A text descriptor kvxconv wrote, as the binary one of BMFont's version
+// 3: info, common, pages and chars blocks, and an empty kerning block.
+std::vector<uint8_t> binary_of(const std::string& text) {
+    std::vector<uint8_t> info, common, pages, chars;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::map<std::string, std::string> v = pairs_of(line);
+        const std::string tag = line.substr(0, line.find(' '));
+        if (tag == "info") {
+            put16(&info, std::stol(v["size"]));
+            info.push_back(uint8_t(std::stol(v["unicode"]) << 1));
+            for (int b : {0, 100, 0, 1, 0, 0, 0, 0, 1, 1, 0}) info.push_back(uint8_t(b));
+            info.insert(info.end(), v["face"].begin(), v["face"].end());
+            info.push_back(0);
+        } else if (tag == "common") {
+            for (const char* key : {"lineHeight", "base", "scaleW", "scaleH", "pages"}) put16(&common, std::stol(v[key]));
+            common.insert(common.end(), 5, 0);
+        } else if (tag == "page") {
+            pages.insert(pages.end(), v["file"].begin(), v["file"].end());
+            pages.push_back(0);
+        } else if (tag == "char") {
+            put32(&chars, std::stol(v["id"]));
+            for (const char* key : {"x", "y", "width", "height", "xoffset", "yoffset", "xadvance"}) put16(&chars, std::stol(v[key]));
+            chars.push_back(uint8_t(std::stol(v["page"])));
+            chars.push_back(15);
+        }
+    }
+    std::vector<uint8_t> out = {'B', 'M', 'F', 3};
+    put_block(&out, 1, info);
+    put_block(&out, 2, common);
+    put_block(&out, 3, pages);
+    put_block(&out, 4, chars);
+    put_block(&out, 5, {});
+    return out;
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
+TEST(KvxconvBmfontIn, BinaryDescriptorGivesTheFontOfItsText) {
+    const std::string dir = KVX_TEMP_DIR("bmfont-binary");
+    for (const char* file : {KVX_NAPLES_FILE, KVX_NAPLES8_FILE}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(KVXCONV({file, dir + "/font.fnt"}).status, 0);
+        write_bytes(dir + "/binary.fnt", binary_of(read_text(dir + "/font.fnt")));
+        const run_result r = KVXCONV({dir + "/binary.fnt", dir + "/back.kvx"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Lettra source(file), back((dir + "/back.kvx").c_str());
+        EXPECT_TRUE(SAME_FONT(source, back, false));
+    }
+}
+
+TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
+    const std::string dir = KVX_TEMP_DIR("bmfont-binary-damaged");
+    ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
+    const std::vector<uint8_t> good = binary_of(read_text(dir + "/font.fnt"));
+    // Where each block's body starts (after its type and length).
+    auto body = [&](int type) {
+        size_t at = 4;
+        while (good[at] != type) at += 5 + size_t(good[at + 1] | good[at + 2] << 8 | good[at + 3] << 16);
+        return at + 5;
+    };
+    auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
+        return b;
+    };
+    const size_t chars = body(4), common = body(2), pages = body(3);
+    struct bad_case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const bad_case cases[] = {
+        {"version_2", with(3, {2}), "version 3 is read"},
+        {"cut_in_a_block_header", std::vector<uint8_t>(good.begin(), good.begin() + long(chars) - 2), "cut inside a block's header"},
+        {"block_past_the_end", std::vector<uint8_t>(good.begin(), good.end() - 6), "past the file's end"},
+        {"unknown_block", with(chars - 5, {9}), "unknown type 9"},
+        {"chars_not_20_bytes_each", with(chars - 4, {19}), "20 a char"},
+        {"two_pages", with(common + 8, {2, 0}), "one page is read"},
+        {"line_height_past_4096", with(common, {0x01, 0x20}), "lineHeight"},
+        {"page_name_without_zero", with(pages + 10, {'x'}), "closing zero"},
+        {"page_in_another_folder", with(pages, {'.', '.', '/'}), "no plain file name"},
+        {"glyph_far_left_of_the_pen", with(chars + 12, {0x00, 0xFF}), "left of the pen"},
+        {"char_on_page_1", with(chars + 18, {1}), "one page is read"},
+        {"char_outside_its_page", with(chars + 4, {0xE8, 0x03}), "outside its page"},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(dir + "/bad.fnt", c.bytes);
+        const run_result r = KVXCONV({dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(FILE_EXISTS(dir + "/out.kvx"));
