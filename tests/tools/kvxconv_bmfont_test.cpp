@@ -369,7 +369,7 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TEST(KvxconvBmfontIn, BinaryDescriptorGivesTheFontOfItsText) {
-    const std::string dir = KVX_TEMP_DIR("bmfont-binary");
+    const std::string dir = kvx_temp_dir("bmfont-binary");
     for (const char* file : {KVX_NAPLES_FILE, KVX_NAPLES8_FILE}) {
         SCOPED_TRACE(file);
         ASSERT_EQ(KVXCONV({file, dir + "/font.fnt"}).status, 0);
@@ -382,7 +382,7 @@ TEST(KvxconvBmfontIn, BinaryDescriptorGivesTheFontOfItsText) {
 }
 
 TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
-    const std::string dir = KVX_TEMP_DIR("bmfont-binary-damaged");
+    const std::string dir = kvx_temp_dir("bmfont-binary-damaged");
     ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     const std::vector<uint8_t> good = binary_of(read_text(dir + "/font.fnt"));
     // Where each block's body starts (after its type and length).
