@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int WIDTHS[] = {1, 3, 5, 7, 8, 9, 11, 12, 15, 16, 17, 24, 32, 33, 48, 56, 57, 64, 255};
-constexpr int HEIGHTS[] = {1, 7, 8, 9, 16, 22, 32, 48};
-constexpr uint8_t CLEAR = 7;
+constexpr int widths[] = {1, 3, 5, 7, 8, 9, 11, 12, 15, 16, 17, 24, 32, 33, 48, 56, 57, 64, 255};
+constexpr int heights[] = {1, 7, 8, 9, 16, 22, 32, 48};
+constexpr uint8_t clear_value = 7;
 
 // A font of `count` glyphs of h x w x bits whose rows are of four kinds, so
 // that every loop meets empty and full steps, long runs and lone pixels:
@@ -28,14 +28,14 @@ constexpr uint8_t CLEAR = 7;
 // through every value but the clear one.
 std::vector<uint8_t> made_block(KVX_Font* f, int h, int w, int bits, int count) {
     f->h = {1, static_cast<uint8_t>(h), static_cast<uint8_t>(w), static_cast<uint8_t>(bits),
-            static_cast<int16_t>(count), CLEAR};
+            static_cast<int16_t>(count), clear_value};
     f->k.kern = Mono_Script;
     std::vector<uint8_t> block(size_t(kvx_glyph_block_bytes(f->h)), 0xA5);  // the bits after the last pixel too
     f->character = block.data();
     std::mt19937 rng(static_cast<uint32_t>(h * 1000003 + w * 1009 + bits));
     const auto ink_value = [&] {
         const uint8_t v = static_cast<uint8_t>(rng());
-        return v == CLEAR ? uint8_t{0} : v;
+        return v == clear_value ? uint8_t{0} : v;
     };
     for (int c = 0; c < count; ++c) {
         for (int row = 0; row < h; ++row) {
@@ -44,7 +44,7 @@ std::vector<uint8_t> made_block(KVX_Font* f, int h, int w, int bits, int count) 
             for (int col = 0; col < w; ++col) {
                 if (kind == 3 && rng() % 5 == 0) in_run = !in_run;
                 const bool ink = kind == 1 || (kind == 2 && rng() % 2 == 0) || (kind == 3 && in_run);
-                kvx_pixel_set(f, c, col, row, bits == 8 ? (ink ? ink_value() : CLEAR) : ink ? 1 : 0);
+                kvx_pixel_set(f, c, col, row, bits == 8 ? (ink ? ink_value() : clear_value) : ink ? 1 : 0);
             }
         }
     }
@@ -84,14 +84,14 @@ struct shape {
 
 class PutchReference : public ::testing::TestWithParam<shape> {};
 
-constexpr size_t GUARD = 4096;
-constexpr uint8_t GUARD_BYTE = 0xEE, BACKGROUND = 0x55;
+constexpr size_t guard = 4096;
+constexpr uint8_t guard_byte = 0xEE, background = 0x55;
 
 // Where two memories of the same size first differ, as a failure.
-::testing::AssertionResult SAME_MEMORY(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual) {
+::testing::AssertionResult same_memory(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual) {
     for (size_t i = 0; i < expected.size(); ++i) {
         if (expected[i] != actual[i]) {
-            const int64_t at = int64_t(i) - int64_t(GUARD);
+            const int64_t at = int64_t(i) - int64_t(guard);
             return ::testing::AssertionFailure()
                    << "first difference at frame index " << at << " (x " << (at % pc_screen_w) << ", y "
                    << (at / pc_screen_w) << "): expected " << int(expected[i]) << ", got " << int(actual[i]);
@@ -103,7 +103,7 @@ constexpr uint8_t GUARD_BYTE = 0xEE, BACKGROUND = 0x55;
 TEST_P(PutchReference, SameFrameAsTheRule) {
     const shape s = GetParam();
     pc_memory_set_free(pc_memory_budget);
-    for (int h : HEIGHTS) {
+    for (int h : heights) {
         // Three glyphs (two of the widest 8-bit ones, for the format's limit):
         // in a 1-bit font of odd h * w, glyphs 1 and 2 start inside a byte,
         // and the last glyph ends at the block's end.
@@ -119,13 +119,13 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
             for (const place& p : places_for(s.width, h)) {
                 SCOPED_TRACE(std::string(p.name) + ", height " + std::to_string(h) +
                              (transparent ? ", transparent" : ", opaque") + ", code " + std::to_string(code));
-                std::vector<uint8_t> actual(GUARD + pc_frame_bytes + GUARD, GUARD_BYTE);
-                std::memset(actual.data() + GUARD, BACKGROUND, pc_frame_bytes);
+                std::vector<uint8_t> actual(guard + pc_frame_bytes + guard, guard_byte);
+                std::memset(actual.data() + guard, background, pc_frame_bytes);
                 std::vector<uint8_t> expected = actual;
-                font.Redirect_Output(actual.data() + GUARD);
+                font.Redirect_Output(actual.data() + guard);
                 font.Putch(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(code), 0x2A0F);
-                kvx_reference_putch(record, expected.data() + GUARD, transparent, p.x, p.y, code, 0x2A0F);
-                ASSERT_TRUE(SAME_MEMORY(expected, actual));
+                kvx_reference_putch(record, expected.data() + guard, transparent, p.x, p.y, code, 0x2A0F);
+                ASSERT_TRUE(same_memory(expected, actual));
                 code = (code + 1) % count;
             }
         }
@@ -135,7 +135,7 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
 std::vector<shape> all_shapes() {
     std::vector<shape> shapes;
     for (int bits : {1, 8})
-        for (int w : WIDTHS) shapes.push_back({w, bits});
+        for (int w : widths) shapes.push_back({w, bits});
     return shapes;
 }
 

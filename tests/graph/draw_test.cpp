@@ -182,12 +182,12 @@ TEST_F(GraphDraw, ScreenPrimitivesPaintExactlyTheirPixels) {
     for (const draw_case& c : DRAW_CASES()) {
         SCOPED_TRACE(c.name);
         kvx_frame expected = GRAPH_TEST_BACKGROUND();
-        KVX_SET_SCREEN(expected);
+        kvx_set_screen(expected);
         set_double_buffer(expected);
         c.draw(SCREEN);
         c.expect(expected);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("screen_") + c.name, expected));
-        EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("screen_") + c.name + "_double_untouched",
+        EXPECT_TRUE(kvx_screen_is(std::string("screen_") + c.name, expected));
+        EXPECT_TRUE(kvx_frames_equal(std::string("screen_") + c.name + "_double_untouched",
                                      GRAPH_TEST_BACKGROUND(), double_buffer_frame()));
     }
 }
@@ -199,39 +199,39 @@ TEST_F(GraphDraw, DoubleBufferPrimitivesPaintTheSamePixelsOffScreen) {
     for (const draw_case& c : DRAW_CASES()) {
         SCOPED_TRACE(c.name);
         kvx_frame expected = GRAPH_TEST_BACKGROUND();
-        KVX_SET_SCREEN(expected);
+        kvx_set_screen(expected);
         set_double_buffer(expected);
         DOUBLE_BUFFER[64000] = 0x5A;
         c.draw(DOUBLE);
         c.expect(expected);
-        EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("double_") + c.name, expected, double_buffer_frame()));
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("double_") + c.name + "_screen_untouched", GRAPH_TEST_BACKGROUND()));
+        EXPECT_TRUE(kvx_frames_equal(std::string("double_") + c.name, expected, double_buffer_frame()));
+        EXPECT_TRUE(kvx_screen_is(std::string("double_") + c.name + "_screen_untouched", GRAPH_TEST_BACKGROUND()));
         EXPECT_EQ(DOUBLE_BUFFER[64000], 0x5A);
     }
 }
 
 TEST_F(GraphDraw, ShowDoubleBufferCopiesTheFrameOnlyWhenAsked) {
     kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_set_screen(background);
     BAR_D(10, 10, 50, 40, 15);
     RECTANGLE_D(100, 100, 150, 150, 200);
-    EXPECT_TRUE(KVX_SCREEN_IS("before_show", background));
+    EXPECT_TRUE(kvx_screen_is("before_show", background));
     SHOW_DOUBLE_BUFFER();
     kvx_frame expected;
     expected.box(10, 10, 50, 40, 15);
     expected.hline(100, 100, 150, 200);
     expected.hline(100, 150, 150, 200);
     for (int y = 100; y < 150; ++y) expected.at(100, y) = expected.at(150, y) = 200;
-    EXPECT_TRUE(KVX_SCREEN_IS("after_show", expected));
+    EXPECT_TRUE(kvx_screen_is("after_show", expected));
 }
 
 TEST_F(GraphDraw, FreshDoubleBufferIsClearIncludingTheSpareByte) {
     std::memset(DOUBLE_BUFFER, 7, 64001);
     INIT_DOUBLE_BUFFER();  // a second call keeps the same buffer and clears it
     for (int i = 0; i < 64001; ++i) ASSERT_EQ(DOUBLE_BUFFER[i], 0) << "byte " << i;
-    KVX_SET_SCREEN(GRAPH_TEST_BACKGROUND());
+    kvx_set_screen(GRAPH_TEST_BACKGROUND());
     SHOW_DOUBLE_BUFFER();
-    EXPECT_TRUE(KVX_SCREEN_IS("show_fresh_double_buffer", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("show_fresh_double_buffer", kvx_frame{}));
 }
 
 TEST_F(GraphDraw, DoubleBufferIsMadeOnceFromTheMachinesHeap) {
@@ -260,7 +260,7 @@ protected:
 
 TEST_F(GraphNoDoubleBuffer, RoutinesDoNothingBeforeTheBufferIsMade) {
     kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_set_screen(background);
     PLOT_PIXEL_FAST_D(10, 10, 15);
     EXPECT_EQ(GET_PIXEL_D(10, 10), 0);
     HLINE_D(0, 0, 319, 15);
@@ -269,7 +269,7 @@ TEST_F(GraphNoDoubleBuffer, RoutinesDoNothingBeforeTheBufferIsMade) {
     BAR_D(0, 0, 319, 199, 15);
     SHOW_DOUBLE_BUFFER();
     EXPECT_EQ(DOUBLE_BUFFER, nullptr);
-    EXPECT_TRUE(KVX_SCREEN_IS("no_double_buffer", background));
+    EXPECT_TRUE(kvx_screen_is("no_double_buffer", background));
 }
 
 TEST_F(GraphNoDoubleBuffer, FailedAllocationLeavesItNullAndHarmless) {
@@ -277,11 +277,11 @@ TEST_F(GraphNoDoubleBuffer, FailedAllocationLeavesItNullAndHarmless) {
     INIT_DOUBLE_BUFFER();
     EXPECT_EQ(DOUBLE_BUFFER, nullptr);
     kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_set_screen(background);
     BAR_D(0, 0, 319, 199, 15);
     PLOT_PIXEL_FAST_D(1, 1, 15);
     SHOW_DOUBLE_BUFFER();
-    EXPECT_TRUE(KVX_SCREEN_IS("failed_double_buffer", background));
+    EXPECT_TRUE(kvx_screen_is("failed_double_buffer", background));
 
     pc_memory_set_free(64001);  // exactly enough: a later call may still make it
     INIT_DOUBLE_BUFFER();
@@ -296,7 +296,7 @@ struct point {
 TEST_F(GraphDraw, PixelsReadBackWhatWasPlotted) {
     const point inside[] = {{0, 0}, {319, 0}, {0, 199}, {319, 199}, {160, 100}, {1, 198}};
     kvx_frame expected = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(expected);
+    kvx_set_screen(expected);
     set_double_buffer(expected);
     uint8_t v = 200;
     for (point p : inside) {
@@ -307,7 +307,7 @@ TEST_F(GraphDraw, PixelsReadBackWhatWasPlotted) {
         expected.at(p.x, p.y) = v;
         v += 2;
     }
-    EXPECT_TRUE(KVX_SCREEN_IS("plotted_pixels", expected));
+    EXPECT_TRUE(kvx_screen_is("plotted_pixels", expected));
     // The screen reader reads the screen, not the double buffer.
     DOUBLE_BUFFER[0] = 9;
     VIDEO_BUFFER[0] = 8;
@@ -319,7 +319,7 @@ TEST_F(GraphDraw, PixelsOutsideTheFrameAreSkippedAndReadAsZero) {
     const point outside[] = {{-1, 0},   {320, 0},   {0, -1},      {0, 200},     {320, 199},
                              {-1, 199}, {319, 200}, {-32768, 0}, {32767, 32767}, {100, -32768}};
     kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_set_screen(background);
     set_double_buffer(background);
     DOUBLE_BUFFER[64000] = 0x5A;
     for (point p : outside) {
@@ -328,8 +328,8 @@ TEST_F(GraphDraw, PixelsOutsideTheFrameAreSkippedAndReadAsZero) {
         EXPECT_EQ(GET_PIXEL(p.x, p.y), 0) << p.x << "," << p.y;
         EXPECT_EQ(GET_PIXEL_D(p.x, p.y), 0) << p.x << "," << p.y;
     }
-    EXPECT_TRUE(KVX_SCREEN_IS("pixels_outside_screen", background));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("pixels_outside_double", background, double_buffer_frame()));
+    EXPECT_TRUE(kvx_screen_is("pixels_outside_screen", background));
+    EXPECT_TRUE(kvx_frames_equal("pixels_outside_double", background, double_buffer_frame()));
     EXPECT_EQ(DOUBLE_BUFFER[64000], 0x5A);
 }
 
@@ -348,7 +348,7 @@ TEST(GraphDrawGlobals, SetModeClearsTheScreenAndResetsThePalette) {
     EXPECT_EQ(pc_video_mode(), 0x03);
     SETMODE(0x13);
     EXPECT_EQ(pc_video_mode(), 0x13);
-    EXPECT_TRUE(KVX_SCREEN_IS("after_setmode", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("after_setmode", kvx_frame{}));
     RGB_color_typ now;
     GET_PALETTE_REGISTER(4, &now);
     pc_dac_entry def = pc_dac_default(4);

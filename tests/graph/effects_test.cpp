@@ -91,7 +91,7 @@ TEST_F(GraphFade, FadeOutThenFadeInEndsExactlyAtThePicturesPalette) {
     for (int i = 0; i < 256; ++i) image.palette[i] = target[i];
     GRAPH_TEST_SET_DAC(default_palette());
     kvx_frame screen = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(screen);
+    kvx_set_screen(screen);
 
     FADE_OUT();
     TICKS.clear();
@@ -105,7 +105,7 @@ TEST_F(GraphFade, FadeOutThenFadeInEndsExactlyAtThePicturesPalette) {
     }
     EXPECT_EQ(GRAPH_TEST_DAC(), target);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(image.palette[i], target[i]);
-    EXPECT_TRUE(KVX_SCREEN_IS("fade_leaves_pixels", screen));
+    EXPECT_TRUE(kvx_screen_is("fade_leaves_pixels", screen));
 }
 
 TEST_F(GraphFade, FadeInNeverDarkensARegister) {
@@ -264,7 +264,7 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
     const palette before = GRAPH_TEST_PALETTE(int(seed % 64));
     GRAPH_TEST_SET_DAC(before);
     const kvx_frame background = flame_background();
-    KVX_SET_SCREEN(background);
+    kvx_set_screen(background);
 
     graph_seed_random(seed);
     FLAME_OUT();
@@ -275,7 +275,7 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
     EXPECT_EQ(GRAPH_TEST_DAC(), want);
 
     // Each column's climb is the height of its first band.
-    const kvx_frame screen = KVX_SCREEN_FRAME();
+    const kvx_frame screen = kvx_screen_frame();
     std::array<int, 320> climb{};
     for (int x = 0; x < 320; ++x) {
         ASSERT_EQ(screen.at(x, 199), d.color[x]) << "column " << x << " starts with its drawn colour";
@@ -316,7 +316,7 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
     // And the whole frame is exactly those bands over the old picture.
     kvx_frame expected = background;
     for (int x = 0; x < 320; ++x) paint_column(expected, x, climb[x], d.color[x]);
-    EXPECT_TRUE(KVX_SCREEN_IS("flame_seed_" + std::to_string(seed), expected));
+    EXPECT_TRUE(kvx_screen_is("flame_seed_" + std::to_string(seed), expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(GraphSeeds, GraphFlame,

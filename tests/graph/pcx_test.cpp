@@ -102,7 +102,7 @@ class GraphPcx : public ::testing::Test {
 protected:
     void SetUp() override {
         SETMODE(0x13);
-        dir_ = KVX_TEMP_DIR(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = kvx_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::memset(&image_, 0, sizeof image_);
         PCX_INIT(&image_);
         ASSERT_NE(image_.buffer, nullptr);
@@ -408,11 +408,11 @@ TEST_F(GraphPcx, ShowCopiesThePictureToTheScreenOrTheDoubleBuffer) {
     ASSERT_NE(DOUBLE_BUFFER, nullptr);
     DOUBLE_BUFFER[64000] = 0x5A;
     PCX_SHOW_BUFFER_D(&image_);
-    EXPECT_TRUE(KVX_SCREEN_IS("pcx_show_d_leaves_screen", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("pcx_show_d_leaves_screen", kvx_frame{}));
     EXPECT_EQ(std::memcmp(DOUBLE_BUFFER, picture.data(), 64000), 0);
     EXPECT_EQ(DOUBLE_BUFFER[64000], 0x5A);
     PCX_SHOW_BUFFER(&image_);
-    EXPECT_TRUE(KVX_SCREEN_IS("pcx_show", expected));
+    EXPECT_TRUE(kvx_screen_is("pcx_show", expected));
 }
 
 TEST_F(GraphPcx, ShowWithoutADoubleBufferDoesNothing) {
@@ -420,7 +420,7 @@ TEST_F(GraphPcx, ShowWithoutADoubleBufferDoesNothing) {
     DOUBLE_BUFFER = nullptr;
     PCX_SHOW_BUFFER_D(&image_);
     DOUBLE_BUFFER = saved;
-    EXPECT_TRUE(KVX_SCREEN_IS("pcx_show_d_without_buffer", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("pcx_show_d_without_buffer", kvx_frame{}));
 }
 
 TEST_F(GraphPcx, SpritesAreCellsOfTwentyToARow) {

@@ -18,8 +18,8 @@
 
 namespace {
 
-std::string BAD(const std::string& name) { return KVX_SOURCE_PATH("tests/hostile/bad/" + name); }
-std::string SEED(const std::string& name) { return KVX_SOURCE_PATH("tests/hostile/seeds/" + name); }
+std::string BAD(const std::string& name) { return kvx_source_path("tests/hostile/bad/" + name); }
+std::string SEED(const std::string& name) { return kvx_source_path("tests/hostile/seeds/" + name); }
 
 // ---- Fonts -----------------------------------------------------------------
 
@@ -70,7 +70,7 @@ TEST(BadFontCorpus, BytesAfterTheLastEntryAreIgnored) {
 }
 
 TEST(BadFontCorpus, NamesThatAreNoRegularFileAreRefused) {
-    const std::string dir = KVX_TEMP_DIR("bad-font-names");
+    const std::string dir = kvx_temp_dir("bad-font-names");
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     for (const std::string& name : {dir, dir + "/fifo", dir + "/missing.kvx", std::string("/dev/zero")}) {
         Lettra font(nullptr);
@@ -152,7 +152,7 @@ TEST(BadPictureCorpus, ZeroLengthRunsPastTheFirstRead) {
     std::vector<uint8_t> file(seed.begin(), seed.begin() + 128);
     for (int i = 0; i < 70000; ++i) file.insert(file.end(), {192, 44});
     file.insert(file.end(), seed.begin() + 128, seed.end());
-    const std::string path = KVX_TEMP_DIR("zero-runs") + "/long.pcx";
+    const std::string path = kvx_temp_dir("zero-runs") + "/long.pcx";
     ASSERT_TRUE(HOSTILE_WRITE(path, file.data(), file.size()));
     const bad_picture_case c = {"long.pcx", "70000 runs of length 0, then a picture of colour 85",
                                 [](int i) { return uint8_t(i < 64000 ? 85 : 12); }, SEED_PALETTE};
@@ -160,7 +160,7 @@ TEST(BadPictureCorpus, ZeroLengthRunsPastTheFirstRead) {
 }
 
 TEST(BadPictureCorpus, NamesThatAreNoRegularFileLeaveThePictureAlone) {
-    const std::string dir = KVX_TEMP_DIR("bad-picture-names");
+    const std::string dir = kvx_temp_dir("bad-picture-names");
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     pcx_picture_typ picture;
     PCX_INIT(&picture);

@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(LostWork, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
-    const std::string dir = KVX_TEMP_DIR("save-limit");
+    const std::string dir = kvx_temp_dir("save-limit");
     const std::string path = dir + "/font.kvx";
     Lettra small(nullptr);
     ASSERT_EQ(small.Save(path.c_str()), 1);
@@ -108,7 +108,7 @@ TEST_F(LostWork, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
 }
 
 TEST_F(LostWork, EditorShowsTheSaveErrorAndKeepsTheFontBeyondTheLimit) {
-    const std::string dir = KVX_TEMP_DIR("editor-save-limit");
+    const std::string dir = kvx_temp_dir("editor-save-limit");
     const std::string path = dir + "/font.kvx";
     Lettra small(nullptr);
     ASSERT_EQ(small.Save(path.c_str()), 1);
@@ -149,7 +149,7 @@ TEST_F(LostWork, ImportWithRoomForThePictureOnlyStillReachesFont) {
     // them does not.
     pc_memory_set_free(64001 + 1500);
     headless_script script;
-    script.line(KVX_SOURCE_PATH("tests/hostile/seeds/pcx/row_stripes.pcx"))
+    script.line(kvx_source_path("tests/hostile/seeds/pcx/row_stripes.pcx"))
         .idle(2)
         .press(pc_mouse_left)
         .release(pc_mouse_left)
@@ -207,7 +207,7 @@ TEST_F(LostWork, NewFontThatFitsOnlyOnceIsRefused) {
 }
 
 TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
-    const std::string dir = KVX_TEMP_DIR("save-stale");
+    const std::string dir = kvx_temp_dir("save-stale");
     const std::string path = dir + "/font.kvx";
     Lettra small(nullptr);
     ASSERT_EQ(small.Save(path.c_str()), 1);
@@ -244,7 +244,7 @@ TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
 constexpr uint32_t ROOM_FOR_ONE_8BIT_FONT = 20000;
 
 TEST_F(LostWork, LoadWithNoRoomForTheWorkingCopyKeepsTheFont) {
-    const std::string dir = KVX_TEMP_DIR("load-no-room");
+    const std::string dir = kvx_temp_dir("load-no-room");
     const std::string path = dir + "/eight.kvx";
     Lettra eight(nullptr);
     eight.Load(nullptr, 8, 0x0F01);

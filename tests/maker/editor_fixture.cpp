@@ -200,7 +200,7 @@ int EditorTest::run(const headless_script& script) {
     options.throw_on_exhausted = true;
     options.on_mark = [this](const std::string& name) {
         editor_snapshot s;
-        s.frame = KVX_SCREEN_FRAME();
+        s.frame = kvx_screen_frame();
         s.video_mode = pc_video_mode();
         s.c_char = C_CHAR;
         s.done = DONE;

@@ -93,7 +93,7 @@ TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     expected.glyphs.at(c.byte) = c.expected;
     const editor_snapshot& painted = seen("painted");
     EXPECT_TRUE(fonts_equal(painted.working.f, expected.f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("paint_") + c.name,
+    EXPECT_TRUE(kvx_frames_equal(std::string("paint_") + c.name,
                                  expected_editing_screen(view_of(expected, c.c_char, painted)),
                                  painted.frame));
 }
@@ -142,7 +142,7 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     EXPECT_TRUE(fonts_equal(seen("left").working.f, expected.f));
     expected.glyphs[byte] = 99;
     EXPECT_TRUE(fonts_equal(seen("right").working.f, expected.f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("paint_8bit_200_right",
+    EXPECT_TRUE(kvx_frames_equal("paint_8bit_200_right",
                                  expected_editing_screen(view_of(expected, 200, seen("right"))),
                                  seen("right").frame));
 }
@@ -187,7 +187,7 @@ TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     expected.set_pixel(0, 2, 1, 16);
     expected.set_pixel(0, 3, 1, 17);
     EXPECT_TRUE(fonts_equal(seen("again").working.f, expected.f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("drag_again", expected_editing_screen(view_of(expected, 0, seen("again"))),
+    EXPECT_TRUE(kvx_frames_equal("drag_again", expected_editing_screen(view_of(expected, 0, seen("again"))),
                                  seen("again").frame));
 }
 
@@ -260,7 +260,7 @@ TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
 // Save row comes back through the Load row over a painted cell; the New
 // row makes a 4x3 font and the rest of its last answer's line is dropped.
 TEST_F(EditorMouse, SaveLoadAndNewRowsOpenTheirDialogs) {
-    const std::string path = KVX_TEMP_DIR("editor_button_rows") + "/saved.kvx";
+    const std::string path = kvx_temp_dir("editor_button_rows") + "/saved.kvx";
     pointer_script p;
     p.to(300, 25).click(pc_mouse_left);
     p.s.line(path);
@@ -310,7 +310,7 @@ TEST_P(EditorPicker, ClickPicksTheColourUnderTheCursor) {
     v.back = c.back;
     pc_dac_entry e = pc_dac_default(c.fore);
     v.readout = {e.red, e.green, e.blue};
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("picker_") + c.name, expected_editing_screen(v),
+    EXPECT_TRUE(kvx_frames_equal(std::string("picker_") + c.name, expected_editing_screen(v),
                                  after.frame));
 }
 

@@ -155,7 +155,7 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     // With the press and the motion in one pass, no pass has drawn the
     // screen since the mark before it (a press held alone draws it whole).
     if (c.motion_with_press) expected.at(150, 50) = 77;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("stroke_") + c.name, expected, held.frame));
+    EXPECT_TRUE(kvx_frames_equal(std::string("stroke_") + c.name, expected, held.frame));
 
     EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f)) << "the stroke is one step";
 }
@@ -277,7 +277,7 @@ TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
     for (const auto& [mark, c] : shown) EXPECT_EQ(seen(mark).c_char, c) << mark;
     EXPECT_EQ(seen("s9").video_mode, 0x13);
     const editor_snapshot& u4 = seen("u4");
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("undo_of_the_default_font",
+    EXPECT_TRUE(kvx_frames_equal("undo_of_the_default_font",
                                  expected_editing_screen(view_of(u4.working, u4)), u4.frame))
         << "the screen shows the font undone";
 }
@@ -336,7 +336,7 @@ TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     const owned_font expected = font_with_glyph_1(c.depth, c.after);
     const editor_snapshot& after = seen("after");
     EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("tool_") + c.name,
+    EXPECT_TRUE(kvx_frames_equal(std::string("tool_") + c.name,
                                  expected_editing_screen(view_of(expected, after)), after.frame));
     EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f));
     EXPECT_EQ(seen("undone").c_char, 1);
@@ -536,13 +536,13 @@ TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
         const editor_snapshot& s = seen(mark);
         EXPECT_EQ(s.c_char, mark == "first" || mark == "page_2" || mark == "moved" ? 0 : 36)
             << "the map changes C_CHAR only on leaving";
-        EXPECT_TRUE(KVX_FRAMES_EQUAL("map_" + mark, expected_map(font, selected, s), s.frame));
+        EXPECT_TRUE(kvx_frames_equal("map_" + mark, expected_map(font, selected, s), s.frame));
     }
     EXPECT_EQ(seen("gone").c_char, 36);
     EXPECT_EQ(seen("back").c_char, 36);
     const editor_snapshot& clicked = seen("clicked");
     EXPECT_EQ(clicked.c_char, 9);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("map_clicked_back",
+    EXPECT_TRUE(kvx_frames_equal("map_clicked_back",
                                  expected_editing_screen(view_of(font, clicked)), clicked.frame))
         << "the editing screen again, whole";
 }
@@ -557,7 +557,7 @@ TEST_F(EditorTools, TheCharacterMapOfAFontWithoutCharactersGoesBack) {
     kvx_frame expected;
     draw_expected_text(&expected, 0, 192, "No characters  Esc: back", 15, 0);
     draw_expected_arrow(&expected, 0, 0);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("map_empty", expected, seen("map").frame));
+    EXPECT_TRUE(kvx_frames_equal("map_empty", expected, seen("map").frame));
     EXPECT_EQ(seen("back").c_char, 0);
 }
 
@@ -612,7 +612,7 @@ class EditorSheetImport : public EditorTest, public ::testing::WithParamInterfac
 // for or the font's last character; one undo step.
 TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     const sheet_case& c = GetParam();
-    const std::string path = KVX_TEMP_DIR(std::string("sheet_") + c.name) + "/sheet.pcx";
+    const std::string path = kvx_temp_dir(std::string("sheet_") + c.name) + "/sheet.pcx";
     write_picture(path, sheet_pixel);
     owned_font font(4, 5, static_cast<uint8_t>(c.depth), c.character_num);
     for (auto& b : font.glyphs) b = 0x5A;
@@ -714,7 +714,7 @@ TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {
 // Undoing a stroke gives back the stroke and leaves the colours alone: the
 // colour keys' change, which the save took into the font, stays.
 TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
-    const std::string path = KVX_TEMP_DIR("undo_colours") + "/coloured.kvx";
+    const std::string path = kvx_temp_dir("undo_colours") + "/coloured.kvx";
     pointer p;
     p.key('n');
     for (const char* answer : {"8", "8", "1", "10", "0", "1", "4", "16"}) p.line(answer);

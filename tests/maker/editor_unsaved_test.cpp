@@ -75,7 +75,7 @@ std::vector<drop_command> drop_commands(const std::string& other_path) {
 // first: Esc goes back with the work there, G goes on, S saves through the
 // save dialog and goes on.
 TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
-    const std::string dir = KVX_TEMP_DIR("editor_unsaved");
+    const std::string dir = kvx_temp_dir("editor_unsaved");
     const std::string other_path = dir + "/other.kvx";
     other_font_at(other_path);
     const owned_font painted = painted_built_in();
@@ -145,7 +145,7 @@ TEST_F(EditorUnsaved, ASaveThatIsLeftGoesBackToTheEditor) {
 // (loaded from or last saved to): N keeps the file, Y replaces it; the
 // font's own file and a new name are written without a question.
 TEST_F(EditorUnsaved, SaveAsksBeforeReplacingAnotherFile) {
-    const std::string dir = KVX_TEMP_DIR("editor_save_over");
+    const std::string dir = kvx_temp_dir("editor_save_over");
     const std::string mine = dir + "/mine.kvx", other = dir + "/other.kvx", fresh = dir + "/new.kvx";
     const owned_font mine_font = other_font_at(mine);
     other_font_at(other);
@@ -186,7 +186,7 @@ TEST_F(EditorUnsaved, SaveAsksBeforeReplacingAnotherFile) {
 // pixel painted with the value it has, a colour outside the range; a save
 // or a load clears it.
 TEST_F(EditorUnsaved, WhatCountsAsAChange) {
-    const std::string dir = KVX_TEMP_DIR("editor_changes");
+    const std::string dir = kvx_temp_dir("editor_changes");
     struct named_session {
         const char* name;
         bool with_palette;  // the font's colours are registers 14-16

@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_P(SaveWays, NewAndReplacedFilesAreWholeAndAloneInTheFolder) {
-    const std::string dir = KVX_TEMP_DIR(std::string("save-ways-") + way());
+    const std::string dir = kvx_temp_dir(std::string("save-ways-") + way());
     EXPECT_EQ(save(dir + "/new.kvx", "first"), way());
     EXPECT_EQ(slurp(dir + "/new.kvx"), "first");
     write_file(dir + "/old.kvx", "old bytes");
@@ -94,7 +94,7 @@ TEST_P(SaveWays, NewAndReplacedFilesAreWholeAndAloneInTheFolder) {
 }
 
 TEST_P(SaveWays, AFinalNameTooLongForATemporaryNameIsStillSavedWhole) {
-    const std::string dir = KVX_TEMP_DIR(std::string("save-long-") + way());
+    const std::string dir = kvx_temp_dir(std::string("save-long-") + way());
     const std::string name(250, 'n');
     EXPECT_EQ(save(dir + "/" + name, "new file"), way());
     EXPECT_EQ(save(dir + "/" + name, "replaced"), way());
@@ -104,7 +104,7 @@ TEST_P(SaveWays, AFinalNameTooLongForATemporaryNameIsStillSavedWhole) {
 
 TEST_P(SaveWays, OwnerAndGroupAreKeptForRoot) {
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    const std::string dir = KVX_TEMP_DIR(std::string("save-owner-") + way());
+    const std::string dir = kvx_temp_dir(std::string("save-owner-") + way());
     const std::string path = dir + "/theirs.kvx";
     write_file(path, "old");
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SaveWays, ::testing::Values(true, false),
                          });
 
 TEST(Save, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
-    const std::string dir = KVX_TEMP_DIR("save-hard-link");
+    const std::string dir = kvx_temp_dir("save-hard-link");
     write_file(dir + "/a.kvx", "old bytes, longer than the new");
     ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
     const ino_t inode = stat_of(dir + "/a.kvx").st_ino;
@@ -135,7 +135,7 @@ TEST(Save, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
 }
 
 TEST(Save, AnAbandonedInPlaceSaveLeavesTheOldBytes) {
-    const std::string dir = KVX_TEMP_DIR("save-in-place-abandon");
+    const std::string dir = kvx_temp_dir("save-in-place-abandon");
     write_file(dir + "/a.kvx", "old");
     ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
     pc_replacement r;
@@ -147,7 +147,7 @@ TEST(Save, AnAbandonedInPlaceSaveLeavesTheOldBytes) {
 }
 
 TEST(Save, AFileSizeLimitFailsAnInPlaceSaveBeforeTheTargetIsTouched) {
-    const std::string dir = KVX_TEMP_DIR("save-in-place-limit");
+    const std::string dir = kvx_temp_dir("save-in-place-limit");
     const std::string old(2000, 'o');
     write_file(dir + "/a.kvx", old);
     ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
@@ -202,7 +202,7 @@ TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
     if (std::system("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups /bin/true 2>/dev/null") != 0) {
         GTEST_SKIP() << "programs cannot run as user 65534 here";
     }
-    const std::string top = KVX_TEMP_DIR(std::string("save-as-user-") + c.name);
+    const std::string top = kvx_temp_dir(std::string("save-as-user-") + c.name);
     ASSERT_EQ(chmod(top.c_str(), 0755), 0);
     const std::string dir = top + "/folder";
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(AS_USER_CASES),
 // ---- Killed half-way -----------------------------------------------------
 
 TEST(Save, KillsAtRandomPointsLeaveTheOldOrTheNewFileAndNothingElse) {
-    const std::string dir = KVX_TEMP_DIR("save-kills");
+    const std::string dir = kvx_temp_dir("save-kills");
     const std::string target = dir + "/font.kvx";
     const size_t size = 1 << 20;
     write_file(target, std::string(size, 'a'));
@@ -368,7 +368,7 @@ class SaveOnAFullDisk : public ::testing::TestWithParam<disk_case> {};
 
 TEST_P(SaveOnAFullDisk, KeepsTheOldFileAndLeavesNothing) {
     const disk_case& c = GetParam();
-    const std::string dir = KVX_TEMP_DIR(std::string("save-disk-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("save-disk-") + c.name);
     with_small_tmpfs(dir, c.options, c.body);
 }
 

@@ -79,7 +79,7 @@ limited_run run_limited(const std::vector<std::string>& args, const std::string&
     return r;
 }
 
-std::string bad_dir() { return KVX_SOURCE_PATH("tests/tools/bad"); }
+std::string bad_dir() { return kvx_source_path("tests/tools/bad"); }
 
 // Checks on the font a case that succeeds writes.
 using font_check = std::function<void(Lettra& font)>;
@@ -169,7 +169,7 @@ const bad_case CASES[] = {
 
 void expect_case(const std::string& name, const std::string& input, const std::vector<std::string>& extra, int status,
                  const std::string& says, const font_check& check) {
-    const std::string dir = KVX_TEMP_DIR("bad-" + name);
+    const std::string dir = kvx_temp_dir("bad-" + name);
     const std::string out = dir + "/out.kvx";
     std::vector<std::string> args = extra;
     args.push_back(input);
@@ -245,7 +245,7 @@ TEST(KvxconvGzipBomb, StopsAt64MiBUnpacked) {
     // 80 KB that unpack to 80 MiB: a yaff comment line, then blanks.
     std::vector<uint8_t> plain(size_t(80) << 20, ' ');
     plain[0] = '#';
-    const std::string dir = KVX_TEMP_DIR("gzip-bomb");
+    const std::string dir = kvx_temp_dir("gzip-bomb");
     WRITE_BYTES(dir + "/bomb.yaff.gz", gzip_of(plain));
     expect_case("gzip_bomb", dir + "/bomb.yaff.gz", {}, 1, "more than 64 MiB", nullptr);
 }
@@ -284,7 +284,7 @@ class KvxconvMessage : public ::testing::TestWithParam<message_case> {};
 
 TEST_P(KvxconvMessage, SaysWhatWentWrong) {
     const message_case& c = GetParam();
-    const std::string dir = KVX_TEMP_DIR(std::string("message-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("message-") + c.name);
     // A PSF2 of 4 glyphs 8x8, a folder named like a font, a folder not writable.
     std::vector<uint8_t> psf = {0x72, 0xB5, 0x4A, 0x86};
     for (uint32_t v : {0u, 32u, 0u, 4u, 8u, 8u, 8u}) {
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KvxconvMessage, ::testing::ValuesIn(MESSAGES),
 TEST(KvxconvPcfInput, IsNotAnsweredWithGiveFrom) {
     const std::string pcf = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz";
     if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
-    const std::string dir = KVX_TEMP_DIR("pcf-input");
+    const std::string dir = kvx_temp_dir("pcf-input");
     const run_result r = KVXCONV({pcf, dir + "/out.kvx"});
     EXPECT_EQ(r.err.find("give --from"), std::string::npos) << r.err;
     if (r.status != 0) {

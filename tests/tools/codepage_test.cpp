@@ -120,11 +120,11 @@ const page_case CASES[] = {
      },
      0,
      [](const std::string& d, const run_result& r) {
-         EXPECT_TRUE(KVX_FRAMES_EQUAL("box", rows_of(1, 4), glyph(d + "/out.kvx", 0xB3)));
-         EXPECT_TRUE(KVX_FRAMES_EQUAL("A", rows_of(2, 4), glyph(d + "/out.kvx", 'A')));
+         EXPECT_TRUE(kvx_frames_equal("box", rows_of(1, 4), glyph(d + "/out.kvx", 0xB3)));
+         EXPECT_TRUE(kvx_frames_equal("A", rows_of(2, 4), glyph(d + "/out.kvx", 'A')));
          // The snowman, a character CP437 lacks, stands at code 2, a control
          // character's code, as VGA fonts draw pictures there.
-         EXPECT_TRUE(KVX_FRAMES_EQUAL("snowman", rows_of(3, 4), glyph(d + "/out.kvx", 2)));
+         EXPECT_TRUE(kvx_frames_equal("snowman", rows_of(3, 4), glyph(d + "/out.kvx", 2)));
          EXPECT_EQ(glyph_count(d + "/out.kvx"), 0xB4);
          EXPECT_TRUE(has(r.err, "note: codes of CP437 without a glyph: 0-1, 3-64, 66-178, 180-255\n")) << r.err;
      }},
@@ -135,8 +135,8 @@ const page_case CASES[] = {
      },
      0,
      [](const std::string& d, const run_result&) {
-         EXPECT_TRUE(KVX_FRAMES_EQUAL("box", rows_of(1, 4), glyph(d + "/out.kvx", 0x81)));
-         EXPECT_TRUE(KVX_FRAMES_EQUAL("A", rows_of(2, 4), glyph(d + "/out.kvx", 'A')));
+         EXPECT_TRUE(kvx_frames_equal("box", rows_of(1, 4), glyph(d + "/out.kvx", 0x81)));
+         EXPECT_TRUE(kvx_frames_equal("A", rows_of(2, 4), glyph(d + "/out.kvx", 'A')));
      }},
     {"psf_table_ignored_with_codepage_none",
      [](const std::string& d) {
@@ -146,7 +146,7 @@ const page_case CASES[] = {
      0,
      [](const std::string& d, const run_result& r) {
          EXPECT_EQ(glyph_count(d + "/out.kvx"), 3);
-         EXPECT_TRUE(KVX_FRAMES_EQUAL("first", rows_of(1, 4), glyph(d + "/out.kvx", 0)));
+         EXPECT_TRUE(kvx_frames_equal("first", rows_of(1, 4), glyph(d + "/out.kvx", 0)));
          EXPECT_TRUE(has(r.err, "Unicode table is not used")) << r.err;
      }},
     {"bdf_unicode_into_cp437",
@@ -316,8 +316,8 @@ const page_case CASES[] = {
      0,
      [](const std::string& d, const run_result&) {
          EXPECT_EQ(glyph_count(d + "/out.kvx"), 128);
-         EXPECT_TRUE(KVX_FRAMES_EQUAL("first", glyph(d + "/ascii.kvx", 0), glyph(d + "/out.kvx", 32)));
-         EXPECT_TRUE(KVX_FRAMES_EQUAL("last", glyph(d + "/ascii.kvx", 95), glyph(d + "/out.kvx", 127)));
+         EXPECT_TRUE(kvx_frames_equal("first", glyph(d + "/ascii.kvx", 0), glyph(d + "/out.kvx", 32)));
+         EXPECT_TRUE(kvx_frames_equal("last", glyph(d + "/ascii.kvx", 95), glyph(d + "/out.kvx", 127)));
      }},
     {"codes_past_255_through_bdf_come_back",
      [](const std::string& d) {
@@ -441,7 +441,7 @@ class KvxconvCodePageCase : public ::testing::TestWithParam<page_case> {};
 
 TEST_P(KvxconvCodePageCase, DoesWhatItSays) {
     const page_case& c = GetParam();
-    const std::string dir = KVX_TEMP_DIR(std::string("codepage-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("codepage-") + c.name);
     const std::vector<std::string> args = c.setup(dir);
     const run_result r = KVXCONV(args);
     ASSERT_EQ(r.status, c.status) << r.err;

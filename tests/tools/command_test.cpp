@@ -197,7 +197,7 @@ class KvxconvFailure : public ::testing::TestWithParam<failure_case> {};
 TEST_P(KvxconvFailure, SaysSoOnOneLineAndWritesNothing) {
     const failure_case& c = GetParam();
     for (bool existing : {false, true}) {
-        const std::string dir = KVX_TEMP_DIR(std::string("fail-") + c.name + (existing ? "-existing" : ""));
+        const std::string dir = kvx_temp_dir(std::string("fail-") + c.name + (existing ? "-existing" : ""));
         const std::vector<std::string> args = c.setup(dir);
         const std::string output = args.back();
         const std::vector<uint8_t> old = bytes_of("the file that was here\n");
@@ -234,7 +234,7 @@ TEST(KvxconvHelp, ListsTheFormatsAndOptions) {
 }
 
 TEST(KvxconvInfo, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
-    const std::string dir = KVX_TEMP_DIR("info");
+    const std::string dir = kvx_temp_dir("info");
     write_8bit_font(dir + "/deep.kvx");
     const run_result r = KVXCONV({"--info", dir + "/deep.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -254,7 +254,7 @@ TEST(KvxconvInfo, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
 
 // --glyphs cuts a font the .kvx format cannot hold down to one it can.
 TEST(KvxconvGlyphs, KeepsTheFirstCodesOfALargeFont) {
-    const std::string dir = KVX_TEMP_DIR("glyphs");
+    const std::string dir = kvx_temp_dir("glyphs");
     WRITE_BYTES(dir + "/big.psf", psf2(16, 32, 1024));
     ASSERT_EQ(KVXCONV({dir + "/big.psf", dir + "/big.kvx"}).status, 1);
     const run_result r = KVXCONV({"--glyphs", "256", dir + "/big.psf", dir + "/big.kvx"});
@@ -268,10 +268,10 @@ TEST(KvxconvGlyphs, KeepsTheFirstCodesOfALargeFont) {
 
 // --spacing 4 turns the advances a font has into its table.
 TEST(KvxconvSpacing, OptionFourKeepsTheAdvances) {
-    const std::string dir = KVX_TEMP_DIR("spacing");
-    const run_result r = KVXCONV({"--spacing", "4", KVX_SHARE_PATH("naples.kvx"), dir + "/table.kvx"});
+    const std::string dir = kvx_temp_dir("spacing");
+    const run_result r = KVXCONV({"--spacing", "4", kvx_share_path("naples.kvx"), dir + "/table.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    Lettra naples(KVX_SHARE_PATH("naples.kvx").c_str()), table((dir + "/table.kvx").c_str());
+    Lettra naples(kvx_share_path("naples.kvx").c_str()), table((dir + "/table.kvx").c_str());
     ASSERT_EQ(table.font.k.kern, Font_Defined_Space);
     EXPECT_TRUE(SAME_FONT(naples, table, false));
     EXPECT_TRUE(SAME_FRAMES("spacing-putstr", PUTSTR_FRAMES(naples), PUTSTR_FRAMES(table)));
@@ -279,7 +279,7 @@ TEST(KvxconvSpacing, OptionFourKeepsTheAdvances) {
 
 // A successful conversion replaces what was there.
 TEST(KvxconvOutput, ReplacedWhenComplete) {
-    const std::string dir = KVX_TEMP_DIR("replace");
+    const std::string dir = kvx_temp_dir("replace");
     WRITE_BYTES(dir + "/out.kvx", bytes_of("old"));
     WRITE_BYTES(dir + "/font.psf", psf2(8, 8, 16));
     ASSERT_EQ(KVXCONV({dir + "/font.psf", dir + "/out.kvx"}).status, 0);
@@ -289,7 +289,7 @@ TEST(KvxconvOutput, ReplacedWhenComplete) {
 
 // What kvxconv writes as PSF2 is what a PSF reader of its own sees.
 TEST(KvxconvPsfOut, ReadByAnIndependentDecoder) {
-    const std::string dir = KVX_TEMP_DIR("psf-out");
+    const std::string dir = kvx_temp_dir("psf-out");
     PATTERN_FONT(11, 13, 1, 256, Mono_Script, 3).save(dir + "/font.kvx");
     ASSERT_EQ(KVXCONV({dir + "/font.kvx", dir + "/font.psf"}).status, 0);
     const psf_file psf = DECODE_PSF(READ_BYTES(dir + "/font.psf"));
@@ -313,7 +313,7 @@ TEST(KvxconvPsfOut, ReadByAnIndependentDecoder) {
 
 // A raw ROM dump of 256 rows of 8: the built-in font's block is one.
 TEST(KvxconvRomIn, EightByEightDumpIsTheBuiltInFont) {
-    const std::string dir = KVX_TEMP_DIR("rom");
+    const std::string dir = kvx_temp_dir("rom");
     Lettra builtin(nullptr);
     for (const char* name : {"font.rom", "font.f08", "FONT.FNT"}) {
         WRITE_BYTES(dir + "/" + name, std::vector<uint8_t>(builtin.font.character, builtin.font.character + 2048));
@@ -338,7 +338,7 @@ std::vector<uint8_t> without_layout(const std::vector<uint8_t>& png) {
 }
 
 TEST(KvxconvPngIn, SheetWithoutLayoutTakesTheGridFromTheOptions) {
-    const std::string dir = KVX_TEMP_DIR("png-plain");
+    const std::string dir = kvx_temp_dir("png-plain");
     PATTERN_FONT(7, 9, 1, 40, Mono_Script, 11).save(dir + "/font.kvx");
     ASSERT_EQ(KVXCONV({"--gap", "2", "--ink", "203080", "--paper", "f0e0a0", "--gap-color", "ff0000", dir + "/font.kvx",
                        dir + "/sheet.png"}).status, 0);
@@ -353,7 +353,7 @@ TEST(KvxconvPngIn, SheetWithoutLayoutTakesTheGridFromTheOptions) {
 
 // A sheet drawn by hand in RGB: light ink on dark paper, read by threshold.
 TEST(KvxconvPngIn, HandDrawnRgbSheetByThreshold) {
-    const std::string dir = KVX_TEMP_DIR("png-rgb");
+    const std::string dir = kvx_temp_dir("png-rgb");
     const int w = 3, h = 2, gap = 1;
     pc_rgb_image img;
     img.width = gap + 16 * (w + gap);
@@ -379,7 +379,7 @@ TEST(KvxconvPngIn, HandDrawnRgbSheetByThreshold) {
 // An 8-bit sheet without layout: its indexes are the pixels, its palette
 // the entries that differ from the default (running past 255 to 0).
 TEST(KvxconvPngIn, EightBitSheetWithoutLayout) {
-    const std::string dir = KVX_TEMP_DIR("png-deep");
+    const std::string dir = kvx_temp_dir("png-deep");
     built_font font = PATTERN_FONT(6, 7, 8, 32, Mono_Script, 9);
     font.save(dir + "/font.kvx");
     ASSERT_EQ(KVXCONV({dir + "/font.kvx", dir + "/sheet.png"}).status, 0);

@@ -384,7 +384,7 @@ std::vector<kvx_frame> PUTSTR_FRAMES(const ref_font& font) {
                                              << " drawn";
     }
     for (size_t i = 0; i < expected.size(); ++i) {
-        auto r = KVX_FRAMES_EQUAL(name + "-" + std::to_string(i), expected[i], actual[i]);
+        auto r = kvx_frames_equal(name + "-" + std::to_string(i), expected[i], actual[i]);
         if (!r) return r;
     }
     return ::testing::AssertionSuccess();

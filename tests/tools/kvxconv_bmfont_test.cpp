@@ -153,7 +153,7 @@ class KvxconvBmfontInLove : public ::testing::TestWithParam<bmfont_case> {};
 
 TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
     const bmfont_case& c = GetParam();
-    const std::string dir = KVX_TEMP_DIR(std::string("bmfont-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("bmfont-") + c.name);
     std::filesystem::create_directory(dir + "/game");
     std::string file = c.file;
     if (file.empty()) {
@@ -240,7 +240,7 @@ void shift(std::string* line, const std::string& key, int delta) {
 TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
     // What other tools write: each glyph's box without its blank columns,
     // placed by xoffset. Naples' glyphs all start one column in.
-    const std::string dir = KVX_TEMP_DIR("bmfont-trimmed");
+    const std::string dir = kvx_temp_dir("bmfont-trimmed");
     ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     std::istringstream in(read_text(dir + "/font.fnt"));
     std::string line, text;
@@ -260,7 +260,7 @@ TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
 }
 
 TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
-    const std::string dir = KVX_TEMP_DIR("bmfont-damaged");
+    const std::string dir = kvx_temp_dir("bmfont-damaged");
     ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     const std::string good = read_text(dir + "/font.fnt");
     auto with = [&](const std::string& from, const std::string& to) {
@@ -369,7 +369,7 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TEST(KvxconvBmfontIn, BinaryDescriptorGivesTheFontOfItsText) {
-    const std::string dir = KVX_TEMP_DIR("bmfont-binary");
+    const std::string dir = kvx_temp_dir("bmfont-binary");
     for (const char* file : {KVX_NAPLES_FILE, KVX_NAPLES8_FILE}) {
         SCOPED_TRACE(file);
         ASSERT_EQ(KVXCONV({file, dir + "/font.fnt"}).status, 0);
@@ -382,7 +382,7 @@ TEST(KvxconvBmfontIn, BinaryDescriptorGivesTheFontOfItsText) {
 }
 
 TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
-    const std::string dir = KVX_TEMP_DIR("bmfont-binary-damaged");
+    const std::string dir = kvx_temp_dir("bmfont-binary-damaged");
     ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     const std::vector<uint8_t> good = binary_of(read_text(dir + "/font.fnt"));
     // Where each block's body starts (after its type and length).

@@ -87,7 +87,7 @@ TEST(KvxconvCompiledLayout, TheEightBitCopyHasATableAndAPalette) {
 }
 
 TEST(KvxconvCSource, NamesComeFromTheFileOrAreRefusedWhenNoIdentifier) {
-    const std::string dir = KVX_TEMP_DIR("csource-names");
+    const std::string dir = kvx_temp_dir("csource-names");
     const run_result named = KVXCONV({KVX_NAPLES_FILE, dir + "/9 lives.font.h"});
     ASSERT_EQ(named.status, 0) << named.err;
     const std::vector<uint8_t> h = READ_BYTES(dir + "/9 lives.font.h");

@@ -51,7 +51,7 @@ TEST_P(KvxconvScalableFontComesIn, EveryGlyphIsFreetypesOwnRendering) {
     const scalable_case& c = GetParam();
     const std::string source = DEJAVU + c.file;
     if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
-    const std::string dir = KVX_TEMP_DIR(std::string("scalable-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("scalable-") + c.name);
     std::vector<std::string> args = {"--size", std::to_string(c.size)};
     if (c.depth == 8) {
         args.insert(args.end(), {"--depth", "8", "--levels", std::to_string(c.levels), "--ramp", std::to_string(c.ramp)});
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KvxconvScalableFont, BadAsksAreRefused) {
     const std::string source = DEJAVU + "DejaVuSans.ttf";
     if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
-    const std::string dir = KVX_TEMP_DIR("scalable-bad");
+    const std::string dir = kvx_temp_dir("scalable-bad");
     WRITE_BYTES(dir + "/junk.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
     struct bad_case {
         const char* name;
@@ -187,7 +187,7 @@ TEST(KvxconvScalableFont, BadAsksAreRefused) {
 TEST(KvxconvScalableFont, TheBaselineGoesOnToTheFormatsThatHoldOne) {
     const std::string source = DEJAVU + "DejaVuSans.ttf";
     if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
-    const std::string dir = KVX_TEMP_DIR("scalable-baseline");
+    const std::string dir = kvx_temp_dir("scalable-baseline");
     FT_Library library;
     FT_Face face;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);

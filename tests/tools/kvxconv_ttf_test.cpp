@@ -60,7 +60,7 @@ class KvxconvTrueTypeOut : public ::testing::TestWithParam<ttf_case> {};
 
 TEST_P(KvxconvTrueTypeOut, FreetypeRendersEveryGlyphBack) {
     const ttf_case& c = GetParam();
-    const std::string dir = KVX_TEMP_DIR(std::string("ttf-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("ttf-") + c.name);
     std::string kvx = c.make.back();
     if (c.make.size() > 1) {
         if (!FILE_EXISTS(c.make[c.make.size() - 1])) GTEST_SKIP() << c.make.back() << " is not installed (fonts-dejavu-core)";
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KvxconvTrueTypeOut, WithoutFontforgeItSaysWhichPackageAndWritesNothing) {
     // FontForge's module hidden behind an empty folder in a mount namespace
     // of this command alone (root only; skipped where that is not allowed).
-    const std::string dir = KVX_TEMP_DIR("ttf-no-fontforge");
+    const std::string dir = kvx_temp_dir("ttf-no-fontforge");
     const std::string modules = "/usr/lib/python3/dist-packages";
     std::filesystem::create_directory(dir + "/empty");
     if (RUN("unshare -m sh -c " + QUOTE("mount --bind " + QUOTE(dir + "/empty") + " " + modules)).status != 0) {

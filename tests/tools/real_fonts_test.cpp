@@ -79,7 +79,7 @@ TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     const std::string source = CONSOLE_FONTS + c.file;
     if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
     if (X_ENCODING("ibm-cp437").empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
-    const std::string dir = KVX_TEMP_DIR(std::string("console-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("console-") + c.name);
     const std::string kvx = dir + "/font.kvx";
     const run_result r = KVXCONV({source, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -124,7 +124,7 @@ TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     const std::string pcf = X_FONTS + c.pcf;
     if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
-    const std::string dir = KVX_TEMP_DIR(std::string("terminus-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("terminus-") + c.name);
     const std::string bdf = dir + "/terminus.bdf", kvx = dir + "/terminus.kvx";
     ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(pcf)).status, 0);
     // The font's own code page: each glyph at its encoding.
@@ -157,7 +157,7 @@ TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     const std::string hex = "/usr/share/unifont/unifont.hex";
     if (!FILE_EXISTS(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
     if (!HAVE_PROGRAM("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
-    const std::string dir = KVX_TEMP_DIR("unifont");
+    const std::string dir = kvx_temp_dir("unifont");
     const std::string bdf = dir + "/unifont.bdf", kvx = dir + "/unifont.kvx";
     ASSERT_EQ(RUN("grep '^00[0-9A-F][0-9A-F]:' " + QUOTE(hex) + " | hex2bdf > " + QUOTE(bdf)).status, 0);
     // Latin-1's codes are the first 256 code points.
@@ -195,7 +195,7 @@ class KvxconvCodePage : public ::testing::TestWithParam<page_case> {};
 TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
     const page_case& c = GetParam();
     if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
-    const std::string dir = KVX_TEMP_DIR(std::string("page-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("page-") + c.name);
     const std::string bdf = dir + "/source.bdf", kvx = dir + "/font.kvx";
     if (std::string(c.source) == "unifont") {
         const std::string hex = "/usr/share/unifont/unifont.hex";
@@ -231,7 +231,7 @@ TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
             kvx_frame blank, drawn;
             font.Redirect_Output(drawn.pixels.data());
             font.Putch(0, 0, int16_t(code), 0x0F01);
-            EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string(c.name) + "-blank-" + std::to_string(code), blank, drawn));
+            EXPECT_TRUE(kvx_frames_equal(std::string(c.name) + "-blank-" + std::to_string(code), blank, drawn));
         }
     }
     EXPECT_TRUE(SAME_FRAMES(std::string("page-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
@@ -264,7 +264,7 @@ TEST_P(KvxconvPcfComesIn, EveryGlyphAsPcf2bdfReadsIt) {
     const std::string pcf = X_FONTS + c.pcf;
     if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
-    const std::string dir = KVX_TEMP_DIR(std::string("pcf-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("pcf-") + c.name);
     std::string input = pcf;
     if (c.unpack) {
         input = dir + "/font.pcf";
@@ -331,7 +331,7 @@ TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     for (const char* tool : {"pcf2bdf", "bdf2psf", "bdftopcf", "fonttosfnt"}) {
         if (!HAVE_PROGRAM(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
     }
-    const std::string dir = KVX_TEMP_DIR(std::string("xtrip-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("xtrip-") + c.name);
     const std::string before = dir + "/before.bdf", kvx = dir + "/font.kvx", after = dir + "/after.bdf";
     ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(before) + " " + QUOTE(pcf)).status, 0);
     run_result r = KVXCONV({"--codepage", c.codepage, before, kvx});
@@ -372,7 +372,7 @@ struct written_case {
     bool cell;  // every advance the cell width: the console tools can hold it exactly
 };
 
-std::string naples(const std::string&) { return KVX_SHARE_PATH("naples.kvx"); }
+std::string naples(const std::string&) { return kvx_share_path("naples.kvx"); }
 std::string builtin(const std::string& dir) {
     Lettra f(nullptr);
     EXPECT_EQ(f.Save((dir + "/builtin.kvx").c_str()), 1);
@@ -409,7 +409,7 @@ struct written {
 // `cell`: as a character-cell font (--spacing 1), as the console needs.
 written write_bdf(const written_case& c, const std::string& tool, bool cell = false) {
     written w;
-    w.dir = KVX_TEMP_DIR(tool + "-" + c.name);
+    w.dir = kvx_temp_dir(tool + "-" + c.name);
     w.kvx = c.make(w.dir);
     if (w.kvx.empty()) return w;
     w.bdf = w.dir + "/font.bdf";
@@ -436,7 +436,7 @@ void expect_same(const std::string& name, const std::string& kvx, const std::str
         kvx_frame blank, drawn;
         font.Redirect_Output(drawn.pixels.data());
         font.Putch(0, 0, int16_t(c), 0x0F01);
-        EXPECT_TRUE(KVX_FRAMES_EQUAL(name + "-missing-" + std::to_string(c), blank, drawn)) << "glyph " << c << " has ink but was lost";
+        EXPECT_TRUE(kvx_frames_equal(name + "-missing-" + std::to_string(c), blank, drawn)) << "glyph " << c << " has ink but was lost";
     }
     EXPECT_TRUE(SAME_FRAMES(name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
     EXPECT_TRUE(SAME_FRAMES(name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font, CODES(ref))));
@@ -536,7 +536,7 @@ TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
             for (auto [x, y] : one.glyphs[int(cp)].ink) expected.at(x, y) = 1;
             single.Redirect_Output(actual.pixels.data());
             single.Putch(0, 0, int16_t(cp), 0x0F01);
-            EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("bdf2psf-") + GetParam().name + "-" + std::to_string(cp), expected, actual));
+            EXPECT_TRUE(kvx_frames_equal(std::string("bdf2psf-") + GetParam().name + "-" + std::to_string(cp), expected, actual));
         }
     }
     // Blank glyphs other than the space are codes without a glyph, which

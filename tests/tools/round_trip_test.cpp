@@ -18,7 +18,7 @@ struct font_case {
 };
 
 void naples(const std::string& path) {
-    Lettra f(KVX_SHARE_PATH("naples.kvx").c_str());
+    Lettra f(kvx_share_path("naples.kvx").c_str());
     ASSERT_NE(f.font.character, nullptr) << "naples.kvx is built with the project";
     ASSERT_EQ(f.Save(path.c_str()), 1);
 }
@@ -65,7 +65,7 @@ class KvxconvRoundTrip : public ::testing::TestWithParam<trip> {};
 TEST_P(KvxconvRoundTrip, KeepsWhatTheFormatHolds) {
     const trip& t = GetParam();
     const std::string format = t.format;
-    const std::string dir = KVX_TEMP_DIR(std::string("trip-") + t.font.name + "-" + t.format);
+    const std::string dir = kvx_temp_dir(std::string("trip-") + t.font.name + "-" + t.format);
     const std::string original = dir + "/original.kvx", middle = dir + "/font." + format, back = dir + "/back.kvx";
     t.font.make(original);
     Lettra a(original.c_str());
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvRoundTrip, ::testing::ValuesIn(all_trips(
 // byte for byte, as it makes naples.kvx of its yaff source.
 TEST(KvxconvYaffOut, TheBuildMakesTheSameFileOfIt) {
     for (const font_case& f : FONTS) {
-        const std::string dir = KVX_TEMP_DIR(std::string("yaff-build-") + f.name);
+        const std::string dir = kvx_temp_dir(std::string("yaff-build-") + f.name);
         f.make(dir + "/original.kvx");
         Lettra a((dir + "/original.kvx").c_str());
         if (a.font.h.bits_per_pixel != 1) continue;
@@ -133,10 +133,10 @@ TEST(KvxconvYaffOut, TheBuildMakesTheSameFileOfIt) {
 
 // The project's own font source reads as the font the build makes of it.
 TEST(KvxconvYaffIn, NaplesSourceIsTheShippedFont) {
-    const std::string dir = KVX_TEMP_DIR("naples-source");
-    const run_result r = KVXCONV({KVX_SOURCE_PATH("data/fonts/naples.yaff"), dir + "/naples.kvx"});
+    const std::string dir = kvx_temp_dir("naples-source");
+    const run_result r = KVXCONV({kvx_source_path("data/fonts/naples.yaff"), dir + "/naples.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
-    Lettra shipped(KVX_SHARE_PATH("naples.kvx").c_str()), read((dir + "/naples.kvx").c_str());
+    Lettra shipped(kvx_share_path("naples.kvx").c_str()), read((dir + "/naples.kvx").c_str());
     EXPECT_TRUE(SAME_FONT(shipped, read));
 }
 

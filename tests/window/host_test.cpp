@@ -332,7 +332,7 @@ TEST_F(Host, PollRightAfterInputAnswersAtOnce) {
 // ---- Screenshots and fullscreen -------------------------------------------
 
 TEST_F(Host, ScreenshotKeyWritesNumberedPicturesAt1xWithTheAspect) {
-    std::filesystem::current_path(KVX_TEMP_DIR("screenshots"));
+    std::filesystem::current_path(kvx_temp_dir("screenshots"));
     open(640, 400);
     focus();
     bios_set_video_mode(0x13);

@@ -142,7 +142,7 @@ class KeyCodes : public WindowTest, public ::testing::WithParamInterface<key_cas
 TEST_P(KeyCodes, Become) {
     const key_case& c = GetParam();
     // Screenshots of the F12 case land in a folder of their own.
-    std::filesystem::current_path(KVX_TEMP_DIR(std::string("keys-") + c.name));
+    std::filesystem::current_path(kvx_temp_dir(std::string("keys-") + c.name));
     open(640, 400);
     focus();
     if (c.scancode != NO_KEY) push_key(c.scancode, c.sym, c.mod);

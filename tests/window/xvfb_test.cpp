@@ -210,10 +210,10 @@ std::string read_file(const std::string& path) {
 
 // A fresh folder holding the files the programs ship with.
 std::string folder_with_shipped_files(const std::string& name) {
-    const std::string dir = KVX_TEMP_DIR(name);
+    const std::string dir = kvx_temp_dir(name);
     for (const char* f : {"naples.kvx", "kvxfont.pcx", "conclude.txt"}) {
         std::error_code ec;
-        fs::copy_file(KVX_SHARE_PATH(f), dir + "/" + f, ec);
+        fs::copy_file(kvx_share_path(f), dir + "/" + f, ec);
     }
     return dir;
 }
@@ -239,7 +239,7 @@ protected:
         if (std::string(KVXTEST_PROGRAM).empty() || std::string(KVXMAKER_PROGRAM).empty()) {
             GTEST_SKIP() << "the window programs kvxtest and kvxmaker are not built";
         }
-        if (!fs::exists(KVX_SHARE_PATH("naples.kvx"))) GTEST_SKIP() << "naples.kvx is not in the share folder";
+        if (!fs::exists(kvx_share_path("naples.kvx"))) GTEST_SKIP() << "naples.kvx is not in the share folder";
         if (!server_.start()) GTEST_SKIP() << "Xvfb did not start";
     }
     void TearDown() override {
