@@ -94,6 +94,23 @@ struct bad_case {
 
 void expect_ink(Lettra& f, int code, bool ink) { EXPECT_EQ(kvx_pixel_get(f.font, code, 0, 0), ink ? 1 : 0) << code; }
 
+// DejaVu Sans's A from a strike of the font's own at 16 pixels: ink on at
+// least 10 of its rows, and code 66, which the font lacks, blank.
+void expect_embedded_a(Lettra& f) {
+    ASSERT_EQ(f.font.h.bits_per_pixel, 1);
+    int rows = 0, b_ink = 0;
+    for (int row = 0; row < f.font.h.height; ++row) {
+        bool ink = false;
+        for (int col = 0; col < f.font.h.width; ++col) {
+            ink = ink || kvx_pixel_get(f.font, 65, col, row) != 0;
+            b_ink += kvx_pixel_get(f.font, 66, col, row);
+        }
+        rows += ink;
+    }
+    EXPECT_GE(rows, 10);
+    EXPECT_EQ(b_ink, 0);
+}
+
 const bad_case CASES[] = {
     {"png_text_claims_2gb.png", {}, 1, "chunk claims", nullptr},
     {"png_ztxt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
@@ -131,6 +148,10 @@ const bad_case CASES[] = {
     {"pcf_glyph_bitmap_claims_170mb.pcf", {}, 1, "cannot load the glyph", nullptr},
     {"bmfont_page_claims_2gb.fnt", {}, 1, "chunk claims", nullptr},
     {"bmfont_page_claims_2gb_0.png", {}, 1, "chunk claims", nullptr},
+    // Glyphs FreeType hands over as the font's own bitmaps, 4 bits and 8
+    // bits a pixel, taken as 1-bit ink: an A with ink on most of its rows.
+    {"ttf_4_bit_strike_at_16px.ttf", {"--size", "16"}, 0, "", expect_embedded_a},
+    {"ttf_8_bit_strike_at_16px.ttf", {"--size", "16"}, 0, "", expect_embedded_a},
     {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",
      [](Lettra& f) {
          ASSERT_EQ(f.font.h.character_num, 16);
