@@ -13,7 +13,8 @@
 #   RUNS=1000000 WORKERS=2 scripts/fuzz-long.sh font
 #   EVENTS=200000 scripts/fuzz-long.sh monkey
 #   WORKERS=4 scripts/fuzz-long.sh conv-bdf conv-gzip   the converter's readers
-#     (conv-bdf conv-pcf conv-psf conv-yaff conv-png conv-rom conv-gzip; "conv" is all seven),
+#     (conv-bdf conv-pcf conv-psf conv-yaff conv-png conv-rom conv-gzip
+#     conv-bmfont-text conv-bmfont-bin conv-freetype; "conv" is all ten),
 #     seeded by tests/tools/fuzz/make_seeds.sh, with the converter's memory limits
 #
 # Replaying a finding: build/fuzz/tests/hostile/fuzz_font FILE, or
@@ -27,7 +28,7 @@ RUNS="${RUNS:-10000000}"
 WORKERS="${WORKERS:-3}"
 EVENTS="${EVENTS:-1000000}"
 if [ $# -eq 0 ]; then set -- font pcx monkey conv; fi
-CONV_READERS="bdf pcf psf yaff png rom gzip"
+CONV_READERS="bdf pcf psf yaff png rom gzip bmfont-text bmfont-bin freetype"
 expanded=()
 for target in "$@"; do
   if [ "$target" = conv ]; then
@@ -71,6 +72,7 @@ for target in "$@"; do
       ;;
     conv-*)
       reader=${target#conv-}
+      reader=${reader//-/_}
       dir="$out/$target"
       mkdir -p "$dir/corpus"
       rm -rf "$dir/seeds"
@@ -79,16 +81,19 @@ for target in "$@"; do
       [ -f tests/tools/fuzz/$reader.dict ] && dict=(-dict=../../../tests/tools/fuzz/$reader.dict)
       max_len=4096
       [ "$reader" = pcf ] && max_len=32768
+      [ "$reader" = bmfont_text ] || [ "$reader" = freetype ] && max_len=8192
       echo "== fuzz_conv_$reader: $RUNS inputs on $WORKERS workers =="
       per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
       # A reader that holds what a file claims is stopped by the limits: no
       # one allocation over 128 MB, no process over 1 GB. Inputs of at most
-      # 4 KB (32 KB for PCF, whose tables lie apart; the seeds cut there), and
+      # 4 KB (32 KB for PCF, whose tables lie apart; the seeds cut there; 8 KB
+      # for a BMFont text descriptor with its page and for scalable fonts), and
       # no allocation stacks kept (a finding
-      # replayed shows them), keep a worker at thousands a second.
+      # replayed shows them), keep a worker at thousands a second. An input
+      # that takes a reader 20 s is a finding too (-timeout).
       ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" \
           -jobs="$WORKERS" -workers="$WORKERS" -runs="$per_job" -max_len="$max_len" -malloc_limit_mb=128 \
-          -rss_limit_mb=1024 "${dict[@]}" -print_final_stats=1 -artifact_prefix=./ corpus "seeds/$reader" )
+          -rss_limit_mb=1024 -timeout=20 "${dict[@]}" -print_final_stats=1 -artifact_prefix=./ corpus "seeds/$reader" )
       grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
       ;;
     *) echo "usage: $0 [font] [pcx] [monkey] [conv | conv-READER...]" >&2; exit 2 ;;

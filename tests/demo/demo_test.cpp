@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         pc_memory_set_free(pc_memory_budget);
         pc_key_clear();
-        dir = KVX_TEMP_DIR(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = kvx_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         old_dir = fs::current_path();
         fs::current_path(dir);
         blocks_at_start = pc_memory_blocks_in_use();
@@ -46,7 +46,7 @@ protected:
         headless_options options;
         options.throw_on_exhausted = true;
         options.on_mark = [this](const std::string&) {
-            shown = KVX_SCREEN_FRAME();
+            shown = kvx_screen_frame();
             mode_shown = pc_video_mode();
             marked = true;
         };
@@ -81,10 +81,10 @@ protected:
 // The ink of `text` in naples, from the font's source: each glyph's '@'
 // pixels in colour `color`, each glyph advanced by its ink width + 1 (a
 // blank glyph: width / 2 + 2).
-kvx_frame NAPLES_TEXT(const std::string& text, uint8_t color) {
+kvx_frame naples_text(const std::string& text, uint8_t color) {
     conv_yaff_font source;
     std::string error;
-    EXPECT_TRUE(conv_yaff_read_file(KVX_SOURCE_PATH("data/fonts/naples.yaff"), &source, &error)) << error;
+    EXPECT_TRUE(conv_yaff_read_file(kvx_source_path("data/fonts/naples.yaff"), &source, &error)) << error;
     int width = 0;
     for (const conv_yaff_glyph& g : source.glyphs) width = std::max(width, g.width);
     kvx_frame f;
@@ -114,32 +114,32 @@ kvx_frame NAPLES_TEXT(const std::string& text, uint8_t color) {
 }  // namespace
 
 TEST_F(Demo, ShowsHelloWorldInNaplesUntilAKey) {
-    fs::copy_file(KVX_SHARE_PATH("naples.kvx"), "naples.kvx");
+    fs::copy_file(kvx_share_path("naples.kvx"), "naples.kvx");
     const int status = run(headless_script().key('q'));
-    const kvx_frame expected = NAPLES_TEXT("Hello World!", 15);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_hello_world", expected, shown));
+    const kvx_frame expected = naples_text("Hello World!", 15);
+    EXPECT_TRUE(kvx_frames_equal("demo_hello_world", expected, shown));
     EXPECT_GT(std::count(expected.pixels.begin(), expected.pixels.end(), 15), 100);
     expect_clean_end(status);
 }
 
 TEST_F(Demo, WithoutTheFontItStillWaitsAndEnds) {
     const int status = run(headless_script().key(' '));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_no_font", kvx_frame{}, shown));
+    EXPECT_TRUE(kvx_frames_equal("demo_no_font", kvx_frame{}, shown));
     expect_clean_end(status);
 }
 
 TEST_F(Demo, ADamagedFontIsLikeNoFont) {
-    std::vector<uint8_t> bytes = READ_FILE(KVX_SHARE_PATH("naples.kvx"));
+    std::vector<uint8_t> bytes = kvx_read_file(kvx_share_path("naples.kvx"));
     ASSERT_GT(bytes.size(), 100u);
     bytes.resize(bytes.size() - 1);  // one byte short
-    WRITE_FILE("naples.kvx", bytes);
+    kvx_write_file("naples.kvx", bytes);
     const int status = run(headless_script().key(13));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_damaged_font", kvx_frame{}, shown));
+    EXPECT_TRUE(kvx_frames_equal("demo_damaged_font", kvx_frame{}, shown));
     expect_clean_end(status);
 }
 
 TEST_F(Demo, AnExtendedKeyEndsTheWait) {
-    fs::copy_file(KVX_SHARE_PATH("naples.kvx"), "naples.kvx");
+    fs::copy_file(kvx_share_path("naples.kvx"), "naples.kvx");
     const int status = run(headless_script().extended(pc_scan::f1));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(pc_video_mode(), 0x03);
@@ -156,9 +156,9 @@ TEST_F(Demo, AFontWithItsOwnAdvancesIsSpacedByThem) {
         table[size_t(c)] = uint8_t(2 + c % 5);
     }
     table[' '] = 9;
-    test_font f = PICTURED_FONT(3, 3, 1, pics, Font_Defined_Space);
+    test_font f = kvx_pictured_font(3, 3, 1, pics, Font_Defined_Space);
     f.table = table;
-    WRITE_FILE("naples.kvx", f.file_bytes());
+    kvx_write_file("naples.kvx", f.file_bytes());
     const int status = run(headless_script().key('x'));
     kvx_frame expected;
     int x = 0;
@@ -170,7 +170,7 @@ TEST_F(Demo, AFontWithItsOwnAdvancesIsSpacedByThem) {
         }
         x += table[ch];
     }
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_kern4", expected, shown));
+    EXPECT_TRUE(kvx_frames_equal("demo_kern4", expected, shown));
     expect_clean_end(status);
 }
 
@@ -179,13 +179,13 @@ TEST_F(Demo, AnEightBitFontShowsItsOwnValues) {
     std::vector<std::vector<std::string>> pics(128, {"..", ".."});
     pics['H'] = {"1.", ".2"};
     pics['e'] = {"3.", ".."};
-    test_font f = PICTURED_FONT(2, 2, 8, pics, Monospaced, 0);
-    WRITE_FILE("naples.kvx", f.file_bytes());
+    test_font f = kvx_pictured_font(2, 2, 8, pics, Monospaced, 0);
+    kvx_write_file("naples.kvx", f.file_bytes());
     const int status = run(headless_script().key('x'));
     kvx_frame expected;
-    expected.at(0, 0) = PICTURE_VALUE('1', 0);
-    expected.at(1, 1) = PICTURE_VALUE('2', 0);
-    expected.at(3, 0) = PICTURE_VALUE('3', 0);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("demo_8bit", expected, shown));
+    expected.at(0, 0) = kvx_picture_value('1', 0);
+    expected.at(1, 1) = kvx_picture_value('2', 0);
+    expected.at(3, 0) = kvx_picture_value('3', 0);
+    EXPECT_TRUE(kvx_frames_equal("demo_8bit", expected, shown));
     expect_clean_end(status);
 }

@@ -84,11 +84,11 @@ TEST_F(FontTest, WithoutOwnAdvancesTheLineIsDrawnOnceAndAnyKeyEndsIt) {
         kvx_frame shown;
         rom_text(shown, 0, 0, c.line, 14, 1);
         rom_text(shown, 0, 80, "Press a key...", 14, 1);
-        EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("plain-test-") + (c.line.empty() ? "empty" : "line"),
+        EXPECT_TRUE(kvx_frames_equal(std::string("plain-test-") + (c.line.empty() ? "empty" : "line"),
                                      shown, run.marks["shown"].frame));
         // One code ended it; the extended key's second code still waits.
         EXPECT_EQ(pc_key_count(), 1);
-        EXPECT_TRUE(KVX_SCREEN_IS("plain-test-after", kvx_frame{}));
+        EXPECT_TRUE(kvx_screen_is("plain-test-after", kvx_frame{}));
         EXPECT_EQ(pc_video_mode(), 0x13);
         EXPECT_EQ(C_CHAR, 7);
         EXPECT_EQ(F.k.kern_string, nullptr);
@@ -120,11 +120,11 @@ TEST_F(FontTest, TheWidthEditorDrawsTheLineTheCharacterAndItsWidth) {
     };
     // The first drawing lands on the cleared graphics screen; each later one
     // on the screen cleared to the background colour.
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("width-editor-first", screen(0, 10), run.marks["first"].frame));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("width-editor-wider", screen(1, 11), run.marks["wider"].frame));
+    EXPECT_TRUE(kvx_frames_equal("width-editor-first", screen(0, 10), run.marks["first"].frame));
+    EXPECT_TRUE(kvx_frames_equal("width-editor-wider", screen(1, 11), run.marks["wider"].frame));
     kvx_frame after;
     after.fill(1);
-    EXPECT_TRUE(KVX_SCREEN_IS("width-editor-after", after));
+    EXPECT_TRUE(kvx_screen_is("width-editor-after", after));
     EXPECT_EQ(F.k.kern_string[int('H')], 11);
     EXPECT_EQ(FONT.font.k.kern_string[int('H')], 11);
 }
@@ -161,7 +161,7 @@ TEST_F(FontTest, TheWidthEditorKeepsTheGlyphAndItsStatusLinesApart) {
         rom_text(f, 0, c.status_y + 9, "+,- Adjust current character", 14, 1);
         rom_text(f, 0, c.status_y + 18, "<,> Adjust space width", 14, 1);
         rom_text(f, 0, c.status_y + 27, "Hit return when finished", 14, 1);
-        EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("width-editor-") + std::to_string(c.height), f,
+        EXPECT_TRUE(kvx_frames_equal(std::string("width-editor-") + std::to_string(c.height), f,
                                      run.marks["shown"].frame));
     }
 }
@@ -175,7 +175,7 @@ TEST_F(FontTest, EscLeavesThePromptWithNothingDrawn) {
     ASSERT_FALSE(left.exhausted);
     EXPECT_EQ(left.events_left, 0u);
     EXPECT_EQ(pc_video_mode(), 0x13);
-    EXPECT_TRUE(KVX_SCREEN_IS("font-test-left", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("font-test-left", kvx_frame{}));
     EXPECT_EQ(F.k.kern_string[0], before);
 
     dialog_run erased =
@@ -188,7 +188,7 @@ TEST_F(FontTest, EscLeavesThePromptWithNothingDrawn) {
     rom_text(f, 0, 89, "+,- Adjust current character", 15, 0);
     rom_text(f, 0, 98, "<,> Adjust space width", 15, 0);
     rom_text(f, 0, 107, "Hit return when finished", 15, 0);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("font-test-erased", f, erased.marks["shown"].frame));
+    EXPECT_TRUE(kvx_frames_equal("font-test-erased", f, erased.marks["shown"].frame));
 }
 
 TEST_F(FontTest, EveryKeyOfTheWidthEditor) {

@@ -119,7 +119,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
         for (int x = 0; x < 320; ++x) placing.at(x, y) = busy(x, y);
     for (int x = 39; x <= 48; ++x) placing.at(x, 29) = placing.at(x, 38) = 15;
     for (int y = 29; y <= 38; ++y) placing.at(39, y) = placing.at(48, y) = 15;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("import-placing", placing, run.marks["placing"].frame));
+    EXPECT_TRUE(kvx_frames_equal("import-placing", placing, run.marks["placing"].frame));
     EXPECT_TRUE(same_palette(run.marks["placing"].palette, palette_before));
 
     // Colour 0 clears a bit, every other index sets it; only glyph 65 changes.
@@ -129,7 +129,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
     EXPECT_EQ(block_of(FONT.font), expected);
     EXPECT_EQ(CURS_X, 40);
     EXPECT_EQ(CURS_Y, 30);
-    EXPECT_TRUE(KVX_SCREEN_IS("import-after", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("import-after", kvx_frame{}));
     EXPECT_TRUE(same_palette(dac_now(), palette_before));
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_EQ(OMX, -1);
@@ -179,7 +179,7 @@ TEST_F(Import, DepthFourRunsThroughAndChangesNoGlyphByte) {
     EXPECT_EQ(run.events_left, 0u);
     EXPECT_EQ(block_of(F), before);
     EXPECT_EQ(block_of(FONT.font), before);
-    EXPECT_TRUE(KVX_SCREEN_IS("import-4bit-after", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("import-4bit-after", kvx_frame{}));
 }
 
 TEST_F(Import, ThreeByThreeCharacterOneWritesOnlyBits9To17) {

@@ -159,7 +159,7 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
     EXPECT_TRUE(blank_from(p3, int(page_3.size()), 0x07));
 
     EXPECT_EQ(pc_video_mode(), 0x13);
-    EXPECT_TRUE(KVX_SCREEN_IS("help-after", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("help-after", kvx_frame{}));
     EXPECT_TRUE(same_palette(dac_now(), palette_before));
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);

@@ -15,7 +15,7 @@ namespace {
 
 // Ten 5x5 glyphs, none of them symmetric. Ink widths: 0 blank (5/2+1 = 3),
 // 1: 4, 2: 3, 3: 5, 4: 1, 5: 2, 6: 5, 7: 4, 8: 5, 9: 3.
-const std::vector<std::vector<std::string>> FIVE = {
+const std::vector<std::vector<std::string>> glyphs5 = {
     {".....", ".....", ".....", ".....", "....."},
     {"#....", "##...", "#.#..", "#..#.", "####."},
     {"..#..", ".#...", "#....", ".#...", "..#.."},
@@ -28,7 +28,7 @@ const std::vector<std::vector<std::string>> FIVE = {
     {"###..", "..#..", ".##..", "..#..", "###.."},
 };
 // The same shapes at 8 bits, clear pixel 7 ('.'), the ink in several values.
-const std::vector<std::vector<std::string>> FIVE_8 = {
+const std::vector<std::vector<std::string>> glyphs5_8 = {
     {".....", ".....", ".....", ".....", "....."},
     {"1....", "12...", "1.3..", "1..4.", "1234."},
     {"..A..", ".B...", "C....", ".B...", "..D.."},
@@ -40,11 +40,11 @@ const std::vector<std::vector<std::string>> FIVE_8 = {
     {"1.2.3", ".4.5.", "6.7.8", ".9.:.", ";.<.="},
     {"ooo..", "..o..", ".oo..", "..o..", "ooo.."},
 };
-constexpr uint8_t CLEAR8 = 7;
+constexpr uint8_t clear_8 = 7;
 
 // Paints picture `glyph` at (x, y) by the frame's linear index, skipping
 // what falls outside 0..63999: what Putch must do.
-void PAINT(kvx_frame* f, const std::vector<std::string>& glyph, int bits, int64_t x, int64_t y, uint16_t color,
+void paint(kvx_frame* f, const std::vector<std::string>& glyph, int bits, int64_t x, int64_t y, uint16_t color,
            bool transparent) {
     const uint8_t fg = color & 0xFF, bg = color >> 8;
     for (size_t row = 0; row < glyph.size(); ++row) {
@@ -59,13 +59,13 @@ void PAINT(kvx_frame* f, const std::vector<std::string>& glyph, int bits, int64_
                     f->pixels[size_t(at)] = bg;
                 }
             } else if (ch != '.' || !transparent) {
-                f->pixels[size_t(at)] = PICTURE_VALUE(ch, CLEAR8);
+                f->pixels[size_t(at)] = kvx_picture_value(ch, clear_8);
             }
         }
     }
 }
 
-kvx_frame FILLED(uint8_t v) {
+kvx_frame filled(uint8_t v) {
     kvx_frame f;
     f.fill(v);
     return f;
@@ -75,13 +75,13 @@ class Draw : public ::testing::Test {
 protected:
     void SetUp() override {
         pc_memory_set_free(pc_memory_budget);
-        KVX_SET_SCREEN(kvx_frame{});
+        kvx_set_screen(kvx_frame{});
     }
     // A font object holding `f`.
-    static void HOLD(Lettra* font, test_font f) {
+    static void hold(Lettra* font, test_font f) {
         KVX_Font r = f.record();
         font->Create(&r);
-        ASSERT_TRUE(HOLDS_FONT(*font, f));
+        ASSERT_TRUE(kvx_holds_font(*font, f));
     }
 };
 
@@ -114,13 +114,13 @@ TEST_F(Draw, PutchAtBothDepthsAndBothSettings) {
     for (const putch_case& c : cases) {
         SCOPED_TRACE(c.name);
         Lettra font(nullptr);
-        HOLD(&font, PICTURED_FONT(5, 5, c.bits, c.bits == 1 ? FIVE : FIVE_8, Mono_Script, CLEAR8));
+        hold(&font, kvx_pictured_font(5, 5, c.bits, c.bits == 1 ? glyphs5 : glyphs5_8, Mono_Script, clear_8));
         font.Set_Clear(c.transparent);
-        KVX_SET_SCREEN(FILLED(0x55));
+        kvx_set_screen(filled(0x55));
         font.Putch(c.x, c.y, c.code, c.color);
-        kvx_frame expected = FILLED(0x55);
-        PAINT(&expected, (c.bits == 1 ? FIVE : FIVE_8)[size_t(c.code)], c.bits, c.x, c.y, c.color, c.transparent != 0);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("putch_") + c.name, expected));
+        kvx_frame expected = filled(0x55);
+        paint(&expected, (c.bits == 1 ? glyphs5 : glyphs5_8)[size_t(c.code)], c.bits, c.x, c.y, c.color, c.transparent != 0);
+        EXPECT_TRUE(kvx_screen_is(std::string("putch_") + c.name, expected));
     }
 }
 
@@ -129,17 +129,17 @@ TEST_F(Draw, PutchAtBothDepthsAndBothSettings) {
 TEST_F(Draw, EveryGlyphOfBothDepths) {
     for (int bits : {1, 8}) {
         SCOPED_TRACE(bits);
-        const auto& pics = bits == 1 ? FIVE : FIVE_8;
+        const auto& pics = bits == 1 ? glyphs5 : glyphs5_8;
         Lettra font(nullptr);
-        HOLD(&font, PICTURED_FONT(5, 5, bits, pics, Mono_Script, CLEAR8));
+        hold(&font, kvx_pictured_font(5, 5, bits, pics, Mono_Script, clear_8));
         font.Set_Clear(0);
-        KVX_SET_SCREEN(kvx_frame{});
+        kvx_set_screen(kvx_frame{});
         kvx_frame expected;
         for (int16_t c = 0; c < 10; ++c) {
             font.Putch(int16_t(7 * c + 1), int16_t(3 + c), c, 0x030B);
-            PAINT(&expected, pics[size_t(c)], bits, 7 * c + 1, 3 + c, 0x030B, false);
+            paint(&expected, pics[size_t(c)], bits, 7 * c + 1, 3 + c, 0x030B, false);
         }
-        EXPECT_TRUE(KVX_SCREEN_IS("every_glyph_" + std::to_string(bits), expected));
+        EXPECT_TRUE(kvx_screen_is("every_glyph_" + std::to_string(bits), expected));
     }
 }
 
@@ -163,16 +163,16 @@ TEST_F(Draw, FiveByFivePackingCases) {
     };
     for (const bit_case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_font f = PICTURED_FONT(5, 5, 1, FIVE);
+        test_font f = kvx_pictured_font(5, 5, 1, glyphs5);
         std::fill(f.block.begin(), f.block.end(), 0);
         f.block[c.byte] = c.mask;
         Lettra font(nullptr);
-        HOLD(&font, f);
-        KVX_SET_SCREEN(kvx_frame{});
+        hold(&font, f);
+        kvx_set_screen(kvx_frame{});
         for (int16_t g = 0; g < 10; ++g) font.Putch(int16_t(10 * g), 20, g, 4);
         kvx_frame expected;
         expected.at(10 * c.glyph + c.col, 20 + c.row) = 4;
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("packing_") + c.name, expected));
+        EXPECT_TRUE(kvx_screen_is(std::string("packing_") + c.name, expected));
         for (int16_t g = 0; g < 10; ++g) EXPECT_EQ(font.get_width(g), g == c.glyph ? c.col + 1 : 3) << g;
     }
 }
@@ -180,60 +180,60 @@ TEST_F(Draw, FiveByFivePackingCases) {
 // Every bit position of the 5x5 block, one at a time.
 TEST_F(Draw, EveryBitOfAFiveByFiveBlock) {
     for (int p = 0; p < 10 * 25; ++p) {
-        test_font f = PICTURED_FONT(5, 5, 1, FIVE);
+        test_font f = kvx_pictured_font(5, 5, 1, glyphs5);
         std::fill(f.block.begin(), f.block.end(), 0);
         f.block[size_t(p / 8)] = static_cast<uint8_t>(0x80 >> (p % 8));
         Lettra font(nullptr);
-        HOLD(&font, f);
-        KVX_SET_SCREEN(kvx_frame{});
+        hold(&font, f);
+        kvx_set_screen(kvx_frame{});
         for (int16_t g = 0; g < 10; ++g) font.Putch(int16_t(10 * g), 20, g, 4);
         kvx_frame expected;
         expected.at(10 * (p / 25) + p % 5, 20 + (p % 25) / 5) = 4;
-        ASSERT_TRUE(KVX_SCREEN_IS("every_bit_" + std::to_string(p), expected));
+        ASSERT_TRUE(kvx_screen_is("every_bit_" + std::to_string(p), expected));
     }
 }
 
 TEST_F(Draw, CodesWithoutAGlyphAndDepthsNotDrawnDrawNothing) {
     Lettra font(nullptr);
-    HOLD(&font, PICTURED_FONT(5, 5, 1, FIVE));
+    hold(&font, kvx_pictured_font(5, 5, 1, glyphs5));
     font.Set_Clear(0);
-    KVX_SET_SCREEN(FILLED(0x55));
+    kvx_set_screen(filled(0x55));
     for (int16_t c : {int16_t(10), int16_t(11), int16_t(255), int16_t(-1), int16_t(-32768), int16_t(32767)}) {
         font.Putch(50, 50, c, 0x0102);
     }
     for (int bits : {0, 2, 4, 255}) {
-        test_font odd = PATTERN_FONT(5, 5, bits, 10, Mono_Script, 0);
+        test_font odd = kvx_pattern_font(5, 5, bits, 10, Mono_Script, 0);
         Lettra other(nullptr);
-        HOLD(&other, odd);
+        hold(&other, odd);
         other.Set_Clear(0);
         for (int16_t c = 0; c < 10; ++c) other.Putch(int16_t(6 * c), 0, c, 0x0102);
         other.Putstr(0, 100, "\x01\x02\x03", 0x0102);
     }
-    EXPECT_TRUE(KVX_SCREEN_IS("nothing_drawn", FILLED(0x55)));
+    EXPECT_TRUE(kvx_screen_is("nothing_drawn", filled(0x55)));
 }
 
 TEST_F(Draw, AnObjectWithoutAFontDrawsNothing) {
     Lettra font("no such font.kvx");
     font.Set_Clear(0);
-    KVX_SET_SCREEN(FILLED(0x55));
+    kvx_set_screen(filled(0x55));
     font.Putch(0, 0, 0, 0x0102);
     font.Putch(10, 10, 65, 0x0102);
     font.Putstr(0, 0, "Hello World!", 15);
     EXPECT_EQ(font.get_width('A'), 1);
-    EXPECT_TRUE(KVX_SCREEN_IS("no_font", FILLED(0x55)));
+    EXPECT_TRUE(kvx_screen_is("no_font", filled(0x55)));
 }
 
 TEST_F(Draw, RedirectedOutputLeavesTheScreenAlone) {
     Lettra font(nullptr);
-    HOLD(&font, PICTURED_FONT(5, 5, 1, FIVE));
+    hold(&font, kvx_pictured_font(5, 5, 1, glyphs5));
     kvx_frame target;
     font.Redirect_Output(target.pixels.data());
     font.Putstr(2, 3, "\x03\x01", 6);
-    EXPECT_TRUE(KVX_SCREEN_IS("redirect_screen", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("redirect_screen", kvx_frame{}));
     kvx_frame expected;
-    PAINT(&expected, FIVE[3], 1, 2, 3, 6, true);
-    PAINT(&expected, FIVE[1], 1, 7, 3, 6, true);
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("redirect_target", expected, target));
+    paint(&expected, glyphs5[3], 1, 2, 3, 6, true);
+    paint(&expected, glyphs5[1], 1, 7, 3, 6, true);
+    EXPECT_TRUE(kvx_frames_equal("redirect_target", expected, target));
 }
 
 // ---- Boxes over the edges -----------------------------------------------------
@@ -259,29 +259,29 @@ TEST_F(Draw, BoxesOverTheEdgesOfTheFrame) {
         {"far_off_negative", -32768, -32768},
         {"wraps_to_top_left_from_above", 330, -1},
     };
-    constexpr size_t GUARD = 70000;
+    constexpr size_t guard = 70000;
     for (int bits : {1, 8}) {
-        const auto& pics = bits == 1 ? FIVE : FIVE_8;
+        const auto& pics = bits == 1 ? glyphs5 : glyphs5_8;
         for (int16_t transparent : {int16_t(0), int16_t(1)}) {
             for (const edge_case& c : cases) {
                 SCOPED_TRACE(std::string(c.name) + " bits " + std::to_string(bits) + " transparent " +
                              std::to_string(transparent));
-                std::vector<uint8_t> memory(GUARD + 64000 + GUARD, 0xEE);
-                std::fill(memory.begin() + GUARD, memory.begin() + GUARD + 64000, 0x55);
+                std::vector<uint8_t> memory(guard + 64000 + guard, 0xEE);
+                std::fill(memory.begin() + guard, memory.begin() + guard + 64000, 0x55);
                 Lettra font(nullptr);
-                HOLD(&font, PICTURED_FONT(5, 5, bits, pics, Mono_Script, CLEAR8));
+                hold(&font, kvx_pictured_font(5, 5, bits, pics, Mono_Script, clear_8));
                 font.Set_Clear(transparent);
-                font.Redirect_Output(memory.data() + GUARD);
+                font.Redirect_Output(memory.data() + guard);
                 font.Putch(c.x, c.y, 8, 0x0102);
                 font.Putch(c.x, c.y, 1, 0x0304);
-                kvx_frame expected = FILLED(0x55);
-                PAINT(&expected, pics[8], bits, c.x, c.y, 0x0102, transparent != 0);
-                PAINT(&expected, pics[1], bits, c.x, c.y, 0x0304, transparent != 0);
+                kvx_frame expected = filled(0x55);
+                paint(&expected, pics[8], bits, c.x, c.y, 0x0102, transparent != 0);
+                paint(&expected, pics[1], bits, c.x, c.y, 0x0304, transparent != 0);
                 kvx_frame actual;
-                std::memcpy(actual.pixels.data(), memory.data() + GUARD, 64000);
-                EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("edge_") + c.name, expected, actual));
-                EXPECT_EQ(std::count(memory.begin(), memory.begin() + GUARD, 0xEE), long(GUARD));
-                EXPECT_EQ(std::count(memory.end() - GUARD, memory.end(), 0xEE), long(GUARD));
+                std::memcpy(actual.pixels.data(), memory.data() + guard, 64000);
+                EXPECT_TRUE(kvx_frames_equal(std::string("edge_") + c.name, expected, actual));
+                EXPECT_EQ(std::count(memory.begin(), memory.begin() + guard, 0xEE), long(guard));
+                EXPECT_EQ(std::count(memory.end() - guard, memory.end(), 0xEE), long(guard));
             }
         }
     }
@@ -292,7 +292,7 @@ TEST_F(Draw, BoxesOverTheEdgesOfTheFrame) {
 // (0, 1) to (2, 1).
 TEST_F(Draw, RightEdgeRunOnByHand) {
     Lettra font(nullptr);
-    HOLD(&font, PICTURED_FONT(5, 5, 1, {FIVE[3]}));
+    hold(&font, kvx_pictured_font(5, 5, 1, {glyphs5[3]}));
     font.Putch(318, 0, 0, 9);
     kvx_frame expected;
     for (auto [x, y] : {std::pair{318, 0}, {319, 0}, {0, 1}, {1, 1}, {2, 1},  // #####
@@ -301,7 +301,7 @@ TEST_F(Draw, RightEdgeRunOnByHand) {
                         {318, 3}, {318, 4}}) {                              // #.... #....
         expected.at(x, y) = 9;
     }
-    EXPECT_TRUE(KVX_SCREEN_IS("right_edge_by_hand", expected));
+    EXPECT_TRUE(kvx_screen_is("right_edge_by_hand", expected));
 }
 
 // ---- get_width ------------------------------------------------------------------
@@ -314,24 +314,24 @@ TEST_F(Draw, GetWidthMeasuresTheInk) {
         int16_t width;
     };
     const width_case cases[] = {
-        {"blank_8_wide", PICTURED_FONT(1, 8, 1, {{"........"}}), 0, 5},
-        {"blank_7_wide", PICTURED_FONT(1, 7, 1, {{"......."}}), 0, 4},
-        {"blank_0_wide", PICTURED_FONT(3, 0, 1, {{"", "", ""}}), 0, 1},
-        {"ink_in_column_0_only", PICTURED_FONT(2, 8, 1, {{"#.......", "#......."}}), 0, 1},
-        {"ink_reaching_column_6", PICTURED_FONT(2, 8, 1, {{"......#.", "##......"}}), 0, 7},
-        {"ink_in_last_column", PICTURED_FONT(2, 8, 1, {{"........", ".......#"}}), 0, 8},
-        {"eight_bit_clear_is_no_ink", PICTURED_FONT(2, 6, 8, {{"......", "...1.."}}, 1, CLEAR8), 0, 4},
+        {"blank_8_wide", kvx_pictured_font(1, 8, 1, {{"........"}}), 0, 5},
+        {"blank_7_wide", kvx_pictured_font(1, 7, 1, {{"......."}}), 0, 4},
+        {"blank_0_wide", kvx_pictured_font(3, 0, 1, {{"", "", ""}}), 0, 1},
+        {"ink_in_column_0_only", kvx_pictured_font(2, 8, 1, {{"#.......", "#......."}}), 0, 1},
+        {"ink_reaching_column_6", kvx_pictured_font(2, 8, 1, {{"......#.", "##......"}}), 0, 7},
+        {"ink_in_last_column", kvx_pictured_font(2, 8, 1, {{"........", ".......#"}}), 0, 8},
+        {"eight_bit_clear_is_no_ink", kvx_pictured_font(2, 6, 8, {{"......", "...1.."}}, 1, clear_8), 0, 4},
         {"eight_bit_zero_is_ink_when_clear_is_7", [] {
-             test_font f = PICTURED_FONT(1, 6, 8, {{"......"}}, 1, CLEAR8);
+             test_font f = kvx_pictured_font(1, 6, 8, {{"......"}}, 1, clear_8);
              f.block[4] = 0;
              return f;
          }(), 0, 5},
-        {"eight_bit_blank", PICTURED_FONT(2, 6, 8, {{"......", "......"}}, 1, CLEAR8), 0, 4},
-        {"code_past_the_glyphs", PICTURED_FONT(1, 8, 1, {{"########"}}), 1, 5},
-        {"negative_code", PICTURED_FONT(1, 8, 1, {{"########"}}), -1, 5},
-        {"depth_2", PATTERN_FONT(3, 9, 2, 4, 1, 0), 1, 5},
+        {"eight_bit_blank", kvx_pictured_font(2, 6, 8, {{"......", "......"}}, 1, clear_8), 0, 4},
+        {"code_past_the_glyphs", kvx_pictured_font(1, 8, 1, {{"########"}}), 1, 5},
+        {"negative_code", kvx_pictured_font(1, 8, 1, {{"########"}}), -1, 5},
+        {"depth_2", kvx_pattern_font(3, 9, 2, 4, 1, 0), 1, 5},
         {"widest_255", [] {
-             test_font f = PATTERN_FONT(1, 255, 1, 1, 1, 0);
+             test_font f = kvx_pattern_font(1, 255, 1, 1, 1, 0);
              std::fill(f.block.begin(), f.block.end(), 0);
              f.block[31] = 0x02;  // column 254 is bit 254: byte 31, mask 02h
              return f;
@@ -340,14 +340,14 @@ TEST_F(Draw, GetWidthMeasuresTheInk) {
     for (const width_case& c : cases) {
         SCOPED_TRACE(c.name);
         Lettra font(nullptr);
-        HOLD(&font, c.font);
+        hold(&font, c.font);
         font.Set_Clear(0);  // transparent plays no part
         EXPECT_EQ(font.get_width(c.code), c.width);
         font.Set_Clear(1);
         EXPECT_EQ(font.get_width(c.code), c.width);
     }
     Lettra five(nullptr);
-    HOLD(&five, PICTURED_FONT(5, 5, 1, FIVE));
+    hold(&five, kvx_pictured_font(5, 5, 1, glyphs5));
     const int16_t widths[10] = {3, 4, 3, 5, 1, 2, 5, 4, 5, 3};
     for (int16_t c = 0; c < 10; ++c) EXPECT_EQ(five.get_width(c), widths[c]) << c;
 }
@@ -380,17 +380,17 @@ TEST_F(Draw, PutstrSpacingOptions) {
     };
     for (const spacing_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto& pics = c.bits == 1 ? FIVE : FIVE_8;
-        test_font f = PICTURED_FONT(5, 5, c.bits, pics, c.kern, CLEAR8);
+        const auto& pics = c.bits == 1 ? glyphs5 : glyphs5_8;
+        test_font f = kvx_pictured_font(5, 5, c.bits, pics, c.kern, clear_8);
         if (c.kern == Font_Defined_Space) f.table = {40, 0, 9, 2, 40, 40, 40, 40, 40, 40};
         Lettra font(nullptr);
-        HOLD(&font, f);
+        hold(&font, f);
         font.Set_Clear(c.transparent);
-        KVX_SET_SCREEN(FILLED(0x55));
+        kvx_set_screen(filled(0x55));
         font.Putstr(10, 50, "\x01\x02\x03", 0x0A0B);
-        kvx_frame expected = FILLED(0x55);
-        for (size_t i = 0; i < 3; ++i) PAINT(&expected, pics[i + 1], c.bits, c.xs[i], 50, 0x0A0B, c.transparent != 0);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("putstr_") + c.name, expected));
+        kvx_frame expected = filled(0x55);
+        for (size_t i = 0; i < 3; ++i) paint(&expected, pics[i + 1], c.bits, c.xs[i], 50, 0x0A0B, c.transparent != 0);
+        EXPECT_TRUE(kvx_screen_is(std::string("putstr_") + c.name, expected));
     }
 }
 
@@ -413,18 +413,18 @@ TEST_F(Draw, PutstrOddStrings) {
     for (const string_case& c : cases) {
         SCOPED_TRACE(c.name);
         // Codes 0-13: the ten shapes, then four more blanks (10 and 13 blank).
-        std::vector<std::vector<std::string>> pics = FIVE;
-        for (int i = 0; i < 4; ++i) pics.push_back(FIVE[0]);
-        pics[5] = FIVE[0];  // code 5 blank: option 3 advances 5/2 + 1 + 1 = 4
-        test_font f = PICTURED_FONT(5, 5, 1, pics, c.kern);
+        std::vector<std::vector<std::string>> pics = glyphs5;
+        for (int i = 0; i < 4; ++i) pics.push_back(glyphs5[0]);
+        pics[5] = glyphs5[0];  // code 5 blank: option 3 advances 5/2 + 1 + 1 = 4
+        test_font f = kvx_pictured_font(5, 5, 1, pics, c.kern);
         if (c.kern == Font_Defined_Space) f.table = {0, 7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         Lettra font(nullptr);
-        HOLD(&font, f);
-        KVX_SET_SCREEN(kvx_frame{});
+        hold(&font, f);
+        kvx_set_screen(kvx_frame{});
         font.Putstr(10, 50, c.text, 12);
         kvx_frame expected;
-        for (auto [code, x] : c.glyphs) PAINT(&expected, pics[size_t(code)], 1, x, 50, 12, true);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("putstr_") + c.name, expected));
+        for (auto [code, x] : c.glyphs) paint(&expected, pics[size_t(code)], 1, x, 50, 12, true);
+        EXPECT_TRUE(kvx_screen_is(std::string("putstr_") + c.name, expected));
     }
 }
 
@@ -433,12 +433,12 @@ TEST_F(Draw, PutstrBlankGlyphOfAnEightWideFont) {
     const std::vector<std::vector<std::string>> pics = {
         {"........"}, {"........"}, {"#......#"}};
     Lettra font(nullptr);
-    HOLD(&font, PICTURED_FONT(1, 8, 1, pics, Script));
+    hold(&font, kvx_pictured_font(1, 8, 1, pics, Script));
     font.Putstr(0, 0, "\x02\x01\x02", 3);
     kvx_frame expected;
     expected.at(0, 0) = expected.at(7, 0) = 3;   // first glyph, advance 8
     expected.at(13, 0) = expected.at(20, 0) = 3;  // after the blank's 5
-    EXPECT_TRUE(KVX_SCREEN_IS("putstr_blank_8_wide", expected));
+    EXPECT_TRUE(kvx_screen_is("putstr_blank_8_wide", expected));
 }
 
 // A long string runs past x = 319 and on down the frame, row after row;
@@ -446,15 +446,15 @@ TEST_F(Draw, PutstrBlankGlyphOfAnEightWideFont) {
 TEST_F(Draw, PutstrPastTheRightEdge) {
     std::vector<uint8_t> memory(64000 + 2 * 4096, 0xEE);
     Lettra font(nullptr);
-    HOLD(&font, PICTURED_FONT(5, 5, 1, FIVE, Monospaced));
+    hold(&font, kvx_pictured_font(5, 5, 1, glyphs5, Monospaced));
     font.Redirect_Output(memory.data() + 4096);
     std::string text(2000, '\x08');  // 2000 glyphs 6 apart: x up to 11994
     font.Putstr(0, 150, text.c_str(), 1);
     kvx_frame expected;
-    for (int i = 0; i < 2000; ++i) PAINT(&expected, FIVE[8], 1, 6 * i, 150, 1, true);
+    for (int i = 0; i < 2000; ++i) paint(&expected, glyphs5[8], 1, 6 * i, 150, 1, true);
     kvx_frame actual;
     for (size_t i = 0; i < 64000; ++i) actual.pixels[i] = memory[4096 + i] == 0xEE ? 0 : memory[4096 + i];
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("putstr_run_on", expected, actual));
+    EXPECT_TRUE(kvx_frames_equal("putstr_run_on", expected, actual));
     EXPECT_EQ(std::count(memory.begin(), memory.begin() + 4096, 0xEE), 4096);
     EXPECT_EQ(std::count(memory.end() - 4096, memory.end(), 0xEE), 4096);
 }

@@ -24,7 +24,7 @@ namespace {
 class FontFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = KVX_TEMP_DIR(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = kvx_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         pc_memory_set_free(pc_memory_budget);
         blocks_at_start = pc_memory_blocks_in_use();
     }
@@ -46,10 +46,10 @@ protected:
 };
 
 // A font object holding `f`, through Create.
-void HOLD(Lettra* font, test_font& f) {
+void hold(Lettra* font, test_font& f) {
     KVX_Font r = f.record();
     font->Create(&r);
-    ASSERT_TRUE(HOLDS_FONT(*font, f));
+    ASSERT_TRUE(kvx_holds_font(*font, f));
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void HOLD(Lettra* font, test_font& f) {
 TEST_F(FontFile, BuiltInFontIs2059BytesWithTheRomSetAtOffset8) {
     Lettra font(nullptr);
     ASSERT_EQ(font.Save(path("rom.kvx").c_str()), 1);
-    const std::vector<uint8_t> b = READ_FILE(path("rom.kvx"));
+    const std::vector<uint8_t> b = kvx_read_file(path("rom.kvx"));
     ASSERT_EQ(b.size(), 2059u);
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 8),
               (std::vector<uint8_t>{1, 8, 8, 1, 0x00, 0x01, 0, Mono_Script}));
@@ -71,13 +71,13 @@ TEST_F(FontFile, BuiltInFontIs2059BytesWithTheRomSetAtOffset8) {
 }
 
 TEST_F(FontFile, Kern4PutsTheTableBetweenHeaderAndBlock) {
-    test_font f = PATTERN_FONT(8, 8, 1, 256, Font_Defined_Space, 2);
+    test_font f = kvx_pattern_font(8, 8, 1, 256, Font_Defined_Space, 2);
     f.color_offset = 0xC5;
     f.palette = {{1, 2, 3}, {61, 62, 63}};
     Lettra font(nullptr);
-    HOLD(&font, f);
+    hold(&font, f);
     ASSERT_EQ(font.Save(path("k4.kvx").c_str()), 1);
-    const std::vector<uint8_t> b = READ_FILE(path("k4.kvx"));
+    const std::vector<uint8_t> b = kvx_read_file(path("k4.kvx"));
     ASSERT_EQ(b.size(), 2059u + 256u + 6u);
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 8), (std::vector<uint8_t>{7, 8, 8, 1, 0x00, 0x01, 3, 4}));
     EXPECT_EQ(std::vector<uint8_t>(b.begin() + 8, b.begin() + 264), f.table);
@@ -107,11 +107,11 @@ TEST_F(FontFile, SizesOfTheGlyphBlock) {
     };
     for (const size_case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_font f = PATTERN_FONT(c.height, c.width, c.bits, c.count, c.kern, 0);
+        test_font f = kvx_pattern_font(c.height, c.width, c.bits, c.count, c.kern, 0);
         Lettra font(nullptr);
-        HOLD(&font, f);
+        hold(&font, f);
         ASSERT_EQ(font.Save(path("s.kvx").c_str()), 1);
-        const std::vector<uint8_t> b = READ_FILE(path("s.kvx"));
+        const std::vector<uint8_t> b = kvx_read_file(path("s.kvx"));
         EXPECT_EQ(b.size(), c.file_bytes);
         EXPECT_EQ(b[4], uint16_t(c.count) & 0xFF);  // little-endian count
         EXPECT_EQ(b[5], uint16_t(c.count) >> 8);
@@ -125,26 +125,26 @@ TEST_F(FontFile, SaveThenLoadGivesTheSameFontAtBothDepthsAndEveryKern) {
     for (int bits : {1, 8}) {
         for (int kern : {0, 1, 2, 3, 4, 5, 255}) {
             SCOPED_TRACE("bits " + std::to_string(bits) + " kern " + std::to_string(kern));
-            test_font f = PATTERN_FONT(7, 5, bits, 40, static_cast<uint8_t>(kern), 5);
+            test_font f = kvx_pattern_font(7, 5, bits, 40, static_cast<uint8_t>(kern), 5);
             Lettra out(nullptr);
-            HOLD(&out, f);
+            hold(&out, f);
             ASSERT_EQ(out.Save(path("rt.kvx").c_str()), 1);
             Lettra in(path("rt.kvx").c_str());
-            EXPECT_TRUE(HOLDS_FONT(in, f));
-            EXPECT_TRUE(HOLDS_FONT(out, f));  // Save changes nothing
+            EXPECT_TRUE(kvx_holds_font(in, f));
+            EXPECT_TRUE(kvx_holds_font(out, f));  // Save changes nothing
         }
     }
 }
 
 TEST_F(FontFile, LoadKeepsTransparentAndTarget) {
-    test_font f = PATTERN_FONT(4, 4, 1, 3, 0, 0);
-    WRITE_FILE(path("f.kvx"), f.file_bytes());
+    test_font f = kvx_pattern_font(4, 4, 1, 3, 0, 0);
+    kvx_write_file(path("f.kvx"), f.file_bytes());
     std::vector<uint8_t> other(64000);
     Lettra font(nullptr);
     font.Set_Clear(0);
     font.Redirect_Output(other.data());
     ASSERT_EQ(font.Load(path("f.kvx").c_str(), 8, 0x0F01), 1);
-    EXPECT_TRUE(HOLDS_FONT(font, f));
+    EXPECT_TRUE(kvx_holds_font(font, f));
     EXPECT_EQ(font.transparent, 0);
     EXPECT_EQ(font.video_buffer, other.data());
 }
@@ -155,25 +155,25 @@ TEST_F(FontFile, OddButValidFilesLoad) {
         test_font font;
         std::vector<uint8_t> extra;  // after the palette
     };
-    test_font trailing = PATTERN_FONT(3, 3, 1, 4, 1, 2);
-    test_font versions = PATTERN_FONT(2, 2, 8, 2, 0, 0);
+    test_font trailing = kvx_pattern_font(3, 3, 1, 4, 1, 2);
+    test_font versions = kvx_pattern_font(2, 2, 8, 2, 0, 0);
     versions.h.version = 255;
     const odd_case cases[] = {
-        {"kern4_without_glyphs", PATTERN_FONT(8, 8, 1, 0, 4, 0), {}},
-        {"depth_0", PATTERN_FONT(5, 5, 0, 10, 1, 0), {}},
-        {"depth_2", PATTERN_FONT(5, 5, 2, 10, 3, 1), {}},
-        {"depth_255", PATTERN_FONT(3, 4, 255, 7, 4, 0), {}},
+        {"kern4_without_glyphs", kvx_pattern_font(8, 8, 1, 0, 4, 0), {}},
+        {"depth_0", kvx_pattern_font(5, 5, 0, 10, 1, 0), {}},
+        {"depth_2", kvx_pattern_font(5, 5, 2, 10, 3, 1), {}},
+        {"depth_255", kvx_pattern_font(3, 4, 255, 7, 4, 0), {}},
         {"bytes_after_the_palette", trailing, {0xDE, 0xAD, 0xBE, 0xEF}},
         {"version_255", versions, {}},
-        {"palette_of_255", PATTERN_FONT(1, 1, 1, 1, 0, 255), {}},
+        {"palette_of_255", kvx_pattern_font(1, 1, 1, 1, 0, 255), {}},
     };
     for (const odd_case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = c.font.file_bytes();
         bytes.insert(bytes.end(), c.extra.begin(), c.extra.end());
-        WRITE_FILE(path("odd.kvx"), bytes);
+        kvx_write_file(path("odd.kvx"), bytes);
         Lettra font(path("odd.kvx").c_str());
-        EXPECT_TRUE(HOLDS_FONT(font, c.font));
+        EXPECT_TRUE(kvx_holds_font(font, c.font));
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(FontFile, HostileFilesAreRefusedWithTheObjectUnchanged) {
     // A kern-4 font with a palette, cut at every length short of whole: at
     // each section boundary (header, kern byte, table, block, color_num,
     // color_offset, palette) and inside each.
-    test_font whole = PATTERN_FONT(3, 5, 1, 6, Font_Defined_Space, 3);
+    test_font whole = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);
     const std::vector<uint8_t> all = whole.file_bytes();
     ASSERT_EQ(all.size(), 8u + 6u + 12u + 2u + 9u);
     for (size_t n = 0; n < all.size(); ++n) {
@@ -198,7 +198,7 @@ TEST_F(FontFile, HostileFilesAreRefusedWithTheObjectUnchanged) {
     }
     // The same with an 8-bit font and no table: cut inside the block and
     // just before the trailer.
-    test_font eight = PATTERN_FONT(4, 4, 8, 2, Script, 0);
+    test_font eight = kvx_pattern_font(4, 4, 8, 2, Script, 0);
     std::vector<uint8_t> e = eight.file_bytes();
     cases.push_back({"eight_bit_cut_in_block", std::vector<uint8_t>(e.begin(), e.begin() + 8 + 16)});
     cases.push_back({"eight_bit_cut_before_trailer", std::vector<uint8_t>(e.begin(), e.begin() + 8 + 33)});
@@ -223,14 +223,14 @@ TEST_F(FontFile, HostileFilesAreRefusedWithTheObjectUnchanged) {
 
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
-        WRITE_FILE(path("bad.kvx"), c.bytes);
-        for (test_font held : {PATTERN_FONT(2, 3, 1, 5, 4, 2), PATTERN_FONT(8, 8, 8, 3, 1, 0)}) {
+        kvx_write_file(path("bad.kvx"), c.bytes);
+        for (test_font held : {kvx_pattern_font(2, 3, 1, 5, 4, 2), kvx_pattern_font(8, 8, 8, 3, 1, 0)}) {
             Lettra font(nullptr);
-            HOLD(&font, held);
+            hold(&font, held);
             const uint32_t blocks = pc_memory_blocks_in_use();
-            const font_state before = STATE_OF(font);
+            const font_state before = kvx_state_of(font);
             EXPECT_EQ(font.Load(path("bad.kvx").c_str(), 1, 15), 0);
-            EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
+            EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
             EXPECT_EQ(pc_memory_blocks_in_use(), blocks);
         }
     }
@@ -243,41 +243,41 @@ TEST_F(FontFile, NamesThatAreNoRegularFileAreRefused) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         Lettra font(nullptr);
-        const font_state before = STATE_OF(font);
+        const font_state before = kvx_state_of(font);
         EXPECT_EQ(font.Load(name.c_str(), 1, 15), 0);
-        EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
+        EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
     }
 }
 
 TEST_F(FontFile, ShortHeapRefusesTheFileWithTheObjectUnchanged) {
     // Blocks of 6 (table), 12 (glyphs) and 9 (palette) bytes: the heap is
     // short for the first, the second and the third in turn.
-    test_font f = PATTERN_FONT(3, 5, 1, 6, Font_Defined_Space, 3);
-    WRITE_FILE(path("f.kvx"), f.file_bytes());
+    test_font f = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);
+    kvx_write_file(path("f.kvx"), f.file_bytes());
     for (uint32_t free_bytes : {0u, 5u, 6u, 17u, 18u, 26u}) {
         SCOPED_TRACE(free_bytes);
         Lettra font(nullptr);
-        const font_state before = STATE_OF(font);
+        const font_state before = kvx_state_of(font);
         pc_memory_set_free(free_bytes);
         EXPECT_EQ(font.Load(path("f.kvx").c_str(), 1, 15), 0);
-        EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
+        EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
         pc_memory_set_free(27);
         EXPECT_EQ(font.Load(path("f.kvx").c_str(), 1, 15), 1);  // exactly enough
-        EXPECT_TRUE(HOLDS_FONT(font, f));
+        EXPECT_TRUE(kvx_holds_font(font, f));
         pc_memory_set_free(pc_memory_budget);
     }
 }
 
 TEST_F(FontFile, MissingFileLeavesTheFontHeldBeforeDrawing) {
-    test_font f = PICTURED_FONT(2, 2, 1, {{"#.", ".#"}, {"##", "#."}});
+    test_font f = kvx_pictured_font(2, 2, 1, {{"#.", ".#"}, {"##", "#."}});
     Lettra font(nullptr);
-    HOLD(&font, f);
+    hold(&font, f);
     EXPECT_EQ(font.Load(path("nowhere.kvx").c_str(), 1, 15), 0);
-    KVX_SET_SCREEN(kvx_frame{});
+    kvx_set_screen(kvx_frame{});
     font.Putstr(10, 20, "\x01\x00", 9);
     kvx_frame expected;
     expected.at(10, 20) = expected.at(11, 20) = expected.at(10, 21) = 9;
-    EXPECT_TRUE(KVX_SCREEN_IS("missing_file_old_font", expected));
+    EXPECT_TRUE(kvx_screen_is("missing_file_old_font", expected));
 }
 
 TEST_F(FontFile, ConstructedFromAMissingFileTheObjectIsEmptyAndZeroed) {
@@ -293,13 +293,13 @@ TEST_F(FontFile, ConstructedFromAMissingFileTheObjectIsEmptyAndZeroed) {
     EXPECT_EQ(font.video_buffer, pc_vga_memory);
     EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start);
     EXPECT_EQ(font.Save(path("empty.kvx").c_str()), 0);  // no font, no file
-    EXPECT_FALSE(FILE_EXISTS(path("empty.kvx")));
+    EXPECT_FALSE(kvx_file_exists(path("empty.kvx")));
 }
 
 TEST_F(FontFile, DeleteTwiceFreesOnce) {
     Lettra font(nullptr);
-    test_font f = PATTERN_FONT(3, 3, 8, 3, 4, 2);
-    HOLD(&font, f);
+    test_font f = kvx_pattern_font(3, 3, 8, 3, 4, 2);
+    hold(&font, f);
     EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start + 3);
     font.Delete();
     EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start);
@@ -316,7 +316,7 @@ TEST_F(FontFile, DeleteTwiceFreesOnce) {
 // an existing file. The old file must stay whole and nothing else appear.
 TEST_F(FontFile, SaveThatRunsOutOfSpaceKeepsTheOldFile) {
     const std::vector<uint8_t> old_bytes(5000, 0xAB);
-    WRITE_FILE(path("font.kvx"), old_bytes);
+    kvx_write_file(path("font.kvx"), old_bytes);
     for (long limit : {0L, 7L, 1000L, 2058L}) {
         SCOPED_TRACE(limit);
         const pid_t child = ::fork();
@@ -332,13 +332,13 @@ TEST_F(FontFile, SaveThatRunsOutOfSpaceKeepsTheOldFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "Save reported a failed write as done";
-        EXPECT_EQ(READ_FILE(path("font.kvx")), old_bytes);
+        EXPECT_EQ(kvx_read_file(path("font.kvx")), old_bytes);
         EXPECT_EQ(names(), std::vector<std::string>{"font.kvx"});
     }
     // With room enough the same save goes through.
     Lettra font(nullptr);
     EXPECT_EQ(font.Save(path("font.kvx").c_str()), 1);
-    EXPECT_EQ(READ_FILE(path("font.kvx")).size(), 2059u);
+    EXPECT_EQ(kvx_read_file(path("font.kvx")).size(), 2059u);
     EXPECT_EQ(names(), std::vector<std::string>{"font.kvx"});
 }
 
@@ -353,13 +353,13 @@ TEST_F(FontFile, SaveRefusesWhatCannotBeCreated) {
 }
 
 TEST_F(FontFile, SaveKeepsPermissionsAndFollowsALink) {
-    WRITE_FILE(path("real.kvx"), {1, 2, 3});
+    kvx_write_file(path("real.kvx"), {1, 2, 3});
     ASSERT_EQ(::chmod(path("real.kvx").c_str(), 0640), 0);
     ASSERT_EQ(::symlink("real.kvx", path("link.kvx").c_str()), 0);
     Lettra font(nullptr);
     ASSERT_EQ(font.Save(path("link.kvx").c_str()), 1);
     EXPECT_TRUE(fs::is_symlink(path("link.kvx")));
-    EXPECT_EQ(READ_FILE(path("real.kvx")).size(), 2059u);
+    EXPECT_EQ(kvx_read_file(path("real.kvx")).size(), 2059u);
     struct stat st;
     ASSERT_EQ(::stat(path("real.kvx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);

@@ -41,14 +41,14 @@ std::vector<uint8_t> test_font::file_bytes() const {
     return out;
 }
 
-uint8_t PICTURE_VALUE(char ch, uint8_t clear_pixel) {
+uint8_t kvx_picture_value(char ch, uint8_t clear_pixel) {
     if (ch == '.') return clear_pixel;
     uint8_t v = static_cast<uint8_t>(ch - '0' + 16);
     return v == clear_pixel ? static_cast<uint8_t>(v + 100) : v;
 }
 
-test_font PICTURED_FONT(int height, int width, int bits, const std::vector<std::vector<std::string>>& glyphs,
-                        uint8_t kern, uint8_t clear_pixel) {
+test_font kvx_pictured_font(int height, int width, int bits, const std::vector<std::vector<std::string>>& glyphs,
+                            uint8_t kern, uint8_t clear_pixel) {
     test_font f;
     f.h.height = static_cast<uint8_t>(height);
     f.h.width = static_cast<uint8_t>(width);
@@ -68,7 +68,7 @@ test_font PICTURED_FONT(int height, int width, int bits, const std::vector<std::
                 if (bits == 1) {
                     if (ch == '#') f.block[p / 8] |= static_cast<uint8_t>(0x80 >> (p % 8));
                 } else {
-                    f.block[p] = PICTURE_VALUE(ch, clear_pixel);
+                    f.block[p] = kvx_picture_value(ch, clear_pixel);
                 }
             }
         }
@@ -77,7 +77,7 @@ test_font PICTURED_FONT(int height, int width, int bits, const std::vector<std::
     return f;
 }
 
-test_font PATTERN_FONT(int height, int width, int bits, int count, uint8_t kern, int colors) {
+test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t kern, int colors) {
     test_font f;
     f.h = {7, static_cast<uint8_t>(height), static_cast<uint8_t>(width), static_cast<uint8_t>(bits),
            static_cast<int16_t>(count), 3};
@@ -95,23 +95,23 @@ test_font PATTERN_FONT(int height, int width, int bits, int count, uint8_t kern,
     return f;
 }
 
-void WRITE_FILE(const std::string& path, const std::vector<uint8_t>& bytes) {
+void kvx_write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
 }
 
-std::vector<uint8_t> READ_FILE(const std::string& path) {
+std::vector<uint8_t> kvx_read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool FILE_EXISTS(const std::string& path) {
+bool kvx_file_exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-font_state STATE_OF(const Lettra& font) {
+font_state kvx_state_of(const Lettra& font) {
     const KVX_Font& f = font.font;
     font_state s{f.h, f.k.kern, f.palette.color_num, f.palette.color_offset, f.k.kern_string, f.character,
                  f.palette.color, {}, {}, {}, font.transparent, font.video_buffer};
@@ -124,7 +124,7 @@ font_state STATE_OF(const Lettra& font) {
     return s;
 }
 
-::testing::AssertionResult SAME_STATE(const font_state& a, const font_state& b) {
+::testing::AssertionResult kvx_same_state(const font_state& a, const font_state& b) {
     if (a.h.version != b.h.version || a.h.height != b.h.height || a.h.width != b.h.width ||
         a.h.bits_per_pixel != b.h.bits_per_pixel || a.h.character_num != b.h.character_num ||
         a.h.clear_pixel != b.h.clear_pixel) {
@@ -145,8 +145,8 @@ font_state STATE_OF(const Lettra& font) {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult HOLDS_FONT(const Lettra& font, const test_font& f) {
-    const font_state s = STATE_OF(font);
+::testing::AssertionResult kvx_holds_font(const Lettra& font, const test_font& f) {
+    const font_state s = kvx_state_of(font);
     const KVX_Font_Header& h = s.h;
     if (h.version != f.h.version || h.height != f.h.height || h.width != f.h.width ||
         h.bits_per_pixel != f.h.bits_per_pixel || h.character_num != f.h.character_num ||

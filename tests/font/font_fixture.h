@@ -29,20 +29,20 @@ struct test_font {
 // `width` characters. 1 bit: '#' ink, '.' background. 8 bits: '.' is the
 // font's clear_pixel and any other character c the pixel value c - '0' + 16
 // ('1' = 17, 'A' = 33 ...), so every value differs from the clear one.
-test_font PICTURED_FONT(int height, int width, int bits, const std::vector<std::vector<std::string>>& glyphs,
-                        uint8_t kern = Mono_Script, uint8_t clear_pixel = 0);
+test_font kvx_pictured_font(int height, int width, int bits, const std::vector<std::vector<std::string>>& glyphs,
+                            uint8_t kern = Mono_Script, uint8_t clear_pixel = 0);
 // The pixel value a picture character stands for in an 8-bit font.
-uint8_t PICTURE_VALUE(char ch, uint8_t clear_pixel);
+uint8_t kvx_picture_value(char ch, uint8_t clear_pixel);
 
 // A font of `count` glyphs of `height` x `width` x `bits`, every block byte
 // a different-looking value (i * 37 + 11), a table of i + 1 with kern 4, and
 // `colors` palette entries.
-test_font PATTERN_FONT(int height, int width, int bits, int count, uint8_t kern, int colors);
+test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t kern, int colors);
 
 // Files.
-void WRITE_FILE(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> READ_FILE(const std::string& path);
-bool FILE_EXISTS(const std::string& path);
+void kvx_write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> kvx_read_file(const std::string& path);
+bool kvx_file_exists(const std::string& path);
 
 // What a Lettra object holds, deep: fields, block pointers and contents.
 struct font_state {
@@ -53,8 +53,8 @@ struct font_state {
     int16_t transparent;
     uint8_t* video_buffer;
 };
-font_state STATE_OF(const Lettra& font);
+font_state kvx_state_of(const Lettra& font);
 // Equal in every field, the same blocks at the same addresses with the same bytes.
-::testing::AssertionResult SAME_STATE(const font_state& before, const font_state& after);
+::testing::AssertionResult kvx_same_state(const font_state& before, const font_state& after);
 // The object holds exactly the font `f` (header, kern, table, block, palette).
-::testing::AssertionResult HOLDS_FONT(const Lettra& font, const test_font& f);
+::testing::AssertionResult kvx_holds_font(const Lettra& font, const test_font& f);

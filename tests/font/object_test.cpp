@@ -20,7 +20,7 @@ class Object : public ::testing::Test {
 protected:
     void SetUp() override {
         pc_memory_set_free(pc_memory_budget);
-        KVX_SET_SCREEN(kvx_frame{});
+        kvx_set_screen(kvx_frame{});
         pc_dac_reset();
         blocks_at_start = pc_memory_blocks_in_use();
         bytes_at_start = pc_memory_bytes_in_use();
@@ -30,11 +30,11 @@ protected:
     uint32_t bytes_at_start = 0;
 };
 
-bool ROM_BIT(int code, int row, int col) { return (pc_rom_font[code * 8 + row] & (0x80 >> col)) != 0; }
+bool rom_bit(int code, int row, int col) { return (pc_rom_font[code * 8 + row] & (0x80 >> col)) != 0; }
 
 // Built before main, as the editor builds its two objects: whatever order
 // the files' globals are set up in, it must hold the ROM set.
-Lettra BUILT_BEFORE_MAIN(nullptr);
+Lettra built_before_main(nullptr);
 
 }  // namespace
 
@@ -45,7 +45,7 @@ TEST_F(Object, BuiltInOneBitFontIsTheRomSet) {
         SCOPED_TRACE(bpp);
         Lettra font("no such file");
         ASSERT_EQ(font.Load(nullptr, bpp, 0x0F01), 1);
-        const font_state s = STATE_OF(font);
+        const font_state s = kvx_state_of(font);
         EXPECT_EQ(s.h.version, 1);
         EXPECT_EQ(s.h.height, 8);
         EXPECT_EQ(s.h.width, 8);
@@ -66,16 +66,16 @@ TEST_F(Object, BuiltInOneBitFontIsTheRomSet) {
 }
 
 TEST_F(Object, AnObjectBuiltBeforeMainHoldsTheRomSet) {
-    ASSERT_NE(BUILT_BEFORE_MAIN.font.character, nullptr);
-    EXPECT_EQ(std::vector<uint8_t>(BUILT_BEFORE_MAIN.font.character, BUILT_BEFORE_MAIN.font.character + 1024),
+    ASSERT_NE(built_before_main.font.character, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(built_before_main.font.character, built_before_main.font.character + 1024),
               std::vector<uint8_t>(pc_rom_font, pc_rom_font + 1024));
-    EXPECT_EQ(BUILT_BEFORE_MAIN.video_buffer, pc_vga_memory);
+    EXPECT_EQ(built_before_main.video_buffer, pc_vga_memory);
 }
 
 TEST_F(Object, BuiltInEightBitFontColoursTheRomSet) {
     Lettra font(nullptr);
     ASSERT_EQ(font.Load(nullptr, 8, 0x0F01), 1);
-    const font_state s = STATE_OF(font);
+    const font_state s = kvx_state_of(font);
     EXPECT_EQ(s.h.bits_per_pixel, 8);
     EXPECT_EQ(s.h.clear_pixel, 0);
     EXPECT_EQ(s.kern, Mono_Script);
@@ -83,7 +83,7 @@ TEST_F(Object, BuiltInEightBitFontColoursTheRomSet) {
     for (int g = 0; g < 128; ++g) {
         for (int r = 0; r < 8; ++r) {
             for (int x = 0; x < 8; ++x) {
-                ASSERT_EQ(s.block[size_t(g * 64 + r * 8 + x)], ROM_BIT(g, r, x) ? 1 : 15) << g << " " << r << " " << x;
+                ASSERT_EQ(s.block[size_t(g * 64 + r * 8 + x)], rom_bit(g, r, x) ? 1 : 15) << g << " " << r << " " << x;
             }
         }
     }
@@ -113,7 +113,7 @@ TEST_F(Object, BuiltInFontDrawsTheRomSetAtBothDepths) {
         font.Set_Clear(c.transparent);
         kvx_frame before;
         before.fill(0x55);
-        KVX_SET_SCREEN(before);
+        kvx_set_screen(before);
         for (int code = 0; code < 256; ++code) {
             font.Putch(int16_t(4 + (code % 32) * 9), int16_t(8 + (code / 32) * 10), int16_t(code), c.draw_color);
         }
@@ -121,7 +121,7 @@ TEST_F(Object, BuiltInFontDrawsTheRomSetAtBothDepths) {
         for (int code = 0; code < 256; ++code) {
             for (int r = 0; r < 8; ++r) {
                 for (int x = 0; x < 8; ++x) {
-                    const bool ink = code < 128 && ROM_BIT(code, r, x);
+                    const bool ink = code < 128 && rom_bit(code, r, x);
                     int v;
                     if (c.bpp == 8) {
                         v = code >= 128 ? 0 : ink ? (c.build_color & 0xFF) : (c.build_color >> 8);
@@ -134,28 +134,28 @@ TEST_F(Object, BuiltInFontDrawsTheRomSetAtBothDepths) {
                 }
             }
         }
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("builtin_") + c.name, expected));
+        EXPECT_TRUE(kvx_screen_is(std::string("builtin_") + c.name, expected));
     }
 }
 
 TEST_F(Object, BuiltInFontWithAShortHeapKeepsTheFontHeld) {
-    test_font f = PATTERN_FONT(3, 3, 1, 4, Font_Defined_Space, 2);
+    test_font f = kvx_pattern_font(3, 3, 1, 4, Font_Defined_Space, 2);
     Lettra font(nullptr);
     KVX_Font r = f.record();
     font.Create(&r);
-    const font_state before = STATE_OF(font);
+    const font_state before = kvx_state_of(font);
     pc_memory_set_free(2048);
     EXPECT_EQ(font.Load(nullptr, 1, 15), 0);
-    EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
+    EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
     pc_memory_set_free(16384);
     EXPECT_EQ(font.Load(nullptr, 8, 15), 0);
-    EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
+    EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
     // A global object built while the heap is short is simply empty.
     pc_memory_set_free(100);
     Lettra empty(nullptr);
     EXPECT_EQ(empty.font.character, nullptr);
     empty.Putstr(0, 0, "A", 15);
-    EXPECT_TRUE(KVX_SCREEN_IS("builtin_short_heap", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("builtin_short_heap", kvx_frame{}));
 }
 
 // ---- Retrieve and Create ------------------------------------------------------------
@@ -166,10 +166,10 @@ TEST_F(Object, RetrieveThenCreateRebuildsTheFontByteForByte) {
         test_font font;
     };
     const copy_case cases[] = {
-        {"builtin_shape", PATTERN_FONT(8, 8, 1, 256, Mono_Script, 0)},
-        {"eight_bit_kern4_with_palette", PATTERN_FONT(5, 4, 8, 30, Font_Defined_Space, 16)},
-        {"kern4_without_glyphs", PATTERN_FONT(6, 6, 1, 0, Font_Defined_Space, 0)},
-        {"depth_2_kern_9", PATTERN_FONT(3, 3, 2, 5, 9, 1)},
+        {"builtin_shape", kvx_pattern_font(8, 8, 1, 256, Mono_Script, 0)},
+        {"eight_bit_kern4_with_palette", kvx_pattern_font(5, 4, 8, 30, Font_Defined_Space, 16)},
+        {"kern4_without_glyphs", kvx_pattern_font(6, 6, 1, 0, Font_Defined_Space, 0)},
+        {"depth_2_kern_9", kvx_pattern_font(3, 3, 2, 5, 9, 1)},
     };
     for (const copy_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +177,7 @@ TEST_F(Object, RetrieveThenCreateRebuildsTheFontByteForByte) {
         Lettra a(nullptr);
         KVX_Font r = source.record();
         a.Create(&r);
-        ASSERT_TRUE(HOLDS_FONT(a, source));
+        ASSERT_TRUE(kvx_holds_font(a, source));
         // Create copied: the object's blocks are its own.
         EXPECT_NE(a.font.character, r.character);
 
@@ -196,13 +196,13 @@ TEST_F(Object, RetrieveThenCreateRebuildsTheFontByteForByte) {
 
         Lettra b(nullptr);
         b.Create(&out);
-        EXPECT_TRUE(HOLDS_FONT(b, source));
+        EXPECT_TRUE(kvx_holds_font(b, source));
         // Each frees its own: the record's blocks going leaves both objects whole.
-        const font_state a_state = STATE_OF(a);
+        const font_state a_state = kvx_state_of(a);
         kvx_record_free(&out);
-        EXPECT_TRUE(HOLDS_FONT(a, source));
-        EXPECT_TRUE(HOLDS_FONT(b, source));
-        EXPECT_TRUE(SAME_STATE(a_state, STATE_OF(a)));
+        EXPECT_TRUE(kvx_holds_font(a, source));
+        EXPECT_TRUE(kvx_holds_font(b, source));
+        EXPECT_TRUE(kvx_same_state(a_state, kvx_state_of(a)));
     }
     EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start);
 }
@@ -220,12 +220,12 @@ TEST_F(Object, RetrieveWritesKernStringOnlyWithOption4) {
 }
 
 TEST_F(Object, CreateOfItsOwnRecordIsACopy) {
-    test_font f = PATTERN_FONT(4, 4, 8, 6, Font_Defined_Space, 3);
+    test_font f = kvx_pattern_font(4, 4, 8, 6, Font_Defined_Space, 3);
     Lettra font(nullptr);
     KVX_Font r = f.record();
     font.Create(&r);
     font.Create(&font.font);
-    EXPECT_TRUE(HOLDS_FONT(font, f));
+    EXPECT_TRUE(kvx_holds_font(font, f));
     EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start + 3);
 }
 
@@ -235,17 +235,17 @@ TEST_F(Object, CreateRefusesRecordsOutsideTheFormat) {
         test_font font;
         bool drop_block, drop_table, drop_palette;
     };
-    test_font negative = PATTERN_FONT(2, 2, 1, 3, 1, 0);
+    test_font negative = kvx_pattern_font(2, 2, 1, 3, 1, 0);
     negative.h.character_num = -3;
-    test_font huge = PATTERN_FONT(1, 1, 8, 100, 1, 0);
+    test_font huge = kvx_pattern_font(1, 1, 8, 100, 1, 0);
     huge.h.height = 255;
     huge.h.width = 255;
     const refused_case cases[] = {
         {"negative_count", negative, false, false, false},
         {"block_over_32767", huge, false, false, false},
-        {"no_glyph_block", PATTERN_FONT(2, 2, 1, 3, 1, 0), true, false, false},
-        {"kern4_without_table", PATTERN_FONT(2, 2, 1, 3, 4, 0), false, true, false},
-        {"colours_without_palette", PATTERN_FONT(2, 2, 1, 3, 1, 4), false, false, true},
+        {"no_glyph_block", kvx_pattern_font(2, 2, 1, 3, 1, 0), true, false, false},
+        {"kern4_without_table", kvx_pattern_font(2, 2, 1, 3, 4, 0), false, true, false},
+        {"colours_without_palette", kvx_pattern_font(2, 2, 1, 3, 1, 4), false, false, true},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,35 +255,35 @@ TEST_F(Object, CreateRefusesRecordsOutsideTheFormat) {
         if (c.drop_table) r.k.kern_string = nullptr;
         if (c.drop_palette) r.palette.color = nullptr;
         Lettra font(nullptr);
-        const font_state before = STATE_OF(font);
+        const font_state before = kvx_state_of(font);
         font.Create(&r);
-        EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
+        EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
     }
     Lettra font(nullptr);
-    const font_state before = STATE_OF(font);
+    const font_state before = kvx_state_of(font);
     font.Create(nullptr);
     font.Retrieve(nullptr);
-    EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
+    EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
 }
 
 // Create and Retrieve with a short heap: for each of the three blocks in
 // turn, nothing changes (the object or the record), and nothing leaks.
 TEST_F(Object, CreateAndRetrieveWithAShortHeapChangeNothing) {
-    test_font f = PATTERN_FONT(3, 5, 1, 6, Font_Defined_Space, 3);  // blocks of 6, 12, 9
+    test_font f = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);  // blocks of 6, 12, 9
     for (uint32_t free_bytes : {0u, 5u, 17u, 26u}) {
         SCOPED_TRACE(free_bytes);
         Lettra font(nullptr);
-        const font_state before = STATE_OF(font);
+        const font_state before = kvx_state_of(font);
         const uint32_t blocks = pc_memory_blocks_in_use();
         KVX_Font r = f.record();
         pc_memory_set_free(free_bytes);
         font.Create(&r);
-        EXPECT_TRUE(SAME_STATE(before, STATE_OF(font)));
+        EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks);
 
         pc_memory_set_free(pc_memory_budget);
         font.Create(&r);
-        ASSERT_TRUE(HOLDS_FONT(font, f));
+        ASSERT_TRUE(kvx_holds_font(font, f));
         KVX_Font out{};
         out.h.height = 99;
         pc_memory_set_free(free_bytes);
@@ -325,7 +325,7 @@ TEST_F(Object, LoadPaletteWritesItsRangeOfRegisters) {
     for (const palette_case& c : cases) {
         SCOPED_TRACE(c.name);
         pc_dac_reset();
-        test_font f = PATTERN_FONT(1, 1, 1, 1, 1, c.colors);
+        test_font f = kvx_pattern_font(1, 1, 1, 1, 1, c.colors);
         f.color_offset = c.offset;
         Lettra font(nullptr);
         KVX_Font r = f.record();
@@ -346,7 +346,7 @@ TEST_F(Object, LoadPaletteWritesItsRangeOfRegisters) {
 
 TEST_F(Object, LoadPaletteOfTheDocumentedExample) {
     // color_offset 250, color_num 10: entries 6 to 9 reach registers 0 to 3.
-    test_font f = PATTERN_FONT(1, 1, 1, 1, 1, 10);
+    test_font f = kvx_pattern_font(1, 1, 1, 1, 1, 10);
     f.color_offset = 250;
     for (size_t i = 0; i < 10; ++i) f.palette[i] = {uint8_t(i), uint8_t(10 + i), uint8_t(20 + i)};
     Lettra font(nullptr);

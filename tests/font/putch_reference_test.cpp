@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr int WIDTHS[] = {1, 3, 5, 7, 8, 9, 11, 12, 15, 16, 17, 24, 32, 33, 48, 56, 57, 64, 255};
-constexpr int HEIGHTS[] = {1, 7, 8, 9, 16, 22, 32, 48};
-constexpr uint8_t CLEAR = 7;
+constexpr int widths[] = {1, 3, 5, 7, 8, 9, 11, 12, 15, 16, 17, 24, 32, 33, 48, 56, 57, 64, 255};
+constexpr int heights[] = {1, 7, 8, 9, 16, 22, 32, 48};
+constexpr uint8_t clear_value = 7;
 
 // A font of `count` glyphs of h x w x bits whose rows are of four kinds, so
 // that every loop meets empty and full steps, long runs and lone pixels:
@@ -35,14 +35,14 @@ constexpr uint8_t CLEAR = 7;
 // through every value but the clear one.
 std::vector<uint8_t> made_block(KVX_Font* f, int h, int w, int bits, int count) {
     f->h = {1, static_cast<uint8_t>(h), static_cast<uint8_t>(w), static_cast<uint8_t>(bits),
-            static_cast<int16_t>(count), CLEAR};
+            static_cast<int16_t>(count), clear_value};
     f->k.kern = Mono_Script;
     std::vector<uint8_t> block(size_t(kvx_glyph_block_bytes(f->h)), 0xA5);  // the bits after the last pixel too
     f->character = block.data();
     std::mt19937 rng(static_cast<uint32_t>(h * 1000003 + w * 1009 + bits));
     const auto ink_value = [&] {
         const uint8_t v = static_cast<uint8_t>(rng());
-        return v == CLEAR ? uint8_t{0} : v;
+        return v == clear_value ? uint8_t{0} : v;
     };
     for (int c = 0; c < count; ++c) {
         for (int row = 0; row < h; ++row) {
@@ -51,7 +51,7 @@ std::vector<uint8_t> made_block(KVX_Font* f, int h, int w, int bits, int count) 
             for (int col = 0; col < w; ++col) {
                 if (kind == 3 && rng() % 5 == 0) in_run = !in_run;
                 const bool ink = kind == 1 || (kind == 2 && rng() % 2 == 0) || (kind == 3 && in_run);
-                kvx_pixel_set(f, c, col, row, bits == 8 ? (ink ? ink_value() : CLEAR) : ink ? 1 : 0);
+                kvx_pixel_set(f, c, col, row, bits == 8 ? (ink ? ink_value() : clear_value) : ink ? 1 : 0);
             }
         }
     }
@@ -91,14 +91,14 @@ struct shape {
 
 class PutchReference : public ::testing::TestWithParam<shape> {};
 
-constexpr size_t GUARD = 4096;
-constexpr uint8_t GUARD_BYTE = 0xEE, BACKGROUND = 0x55;
+constexpr size_t guard = 4096;
+constexpr uint8_t guard_byte = 0xEE, background = 0x55;
 
 // Where two memories of the same size first differ, as a failure.
-::testing::AssertionResult SAME_MEMORY(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual) {
+::testing::AssertionResult same_memory(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual) {
     for (size_t i = 0; i < expected.size(); ++i) {
         if (expected[i] != actual[i]) {
-            const int64_t at = int64_t(i) - int64_t(GUARD);
+            const int64_t at = int64_t(i) - int64_t(guard);
             return ::testing::AssertionFailure()
                    << "first difference at frame index " << at << " (x " << (at % pc_screen_w) << ", y "
                    << (at / pc_screen_w) << "): expected " << int(expected[i]) << ", got " << int(actual[i]);
@@ -107,17 +107,17 @@ constexpr uint8_t GUARD_BYTE = 0xEE, BACKGROUND = 0x55;
     return ::testing::AssertionSuccess();
 }
 
-// A frame with guard bytes on both sides, the frame itself BACKGROUND.
+// A frame with guard bytes on both sides, the frame itself background.
 std::vector<uint8_t> guarded_frame() {
-    std::vector<uint8_t> f(GUARD + pc_frame_bytes + GUARD, GUARD_BYTE);
-    std::memset(f.data() + GUARD, BACKGROUND, pc_frame_bytes);
+    std::vector<uint8_t> f(guard + pc_frame_bytes + guard, guard_byte);
+    std::memset(f.data() + guard, background, pc_frame_bytes);
     return f;
 }
 
 TEST_P(PutchReference, SameFrameAsTheRule) {
     const shape s = GetParam();
     pc_memory_set_free(pc_memory_budget);
-    for (int h : HEIGHTS) {
+    for (int h : heights) {
         // Three glyphs (two of the widest 8-bit ones, for the format's limit):
         // in a 1-bit font of odd h * w, glyphs 1 and 2 start inside a byte,
         // and the last glyph ends at the block's end.
@@ -134,19 +134,19 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
                 SCOPED_TRACE(std::string(p.name) + ", height " + std::to_string(h) +
                              (transparent ? ", transparent" : ", opaque") + ", code " + std::to_string(code));
                 std::vector<uint8_t> expected = guarded_frame();
-                kvx_reference_putch(record, expected.data() + GUARD, transparent, p.x, p.y, code, 0x2A0F);
+                kvx_reference_putch(record, expected.data() + guard, transparent, p.x, p.y, code, 0x2A0F);
                 // The direct loops, then three draws through the cache (the first
                 // of a glyph copies its bytes, the second makes its stores, the
                 // third replays them).
                 for (const char* draw : {"direct", "cached, 1st", "cached, 2nd", "cached, 3rd"}) {
                     SCOPED_TRACE(draw);
                     std::vector<uint8_t> actual = guarded_frame();
-                    font.Redirect_Output(actual.data() + GUARD);
+                    font.Redirect_Output(actual.data() + guard);
                     kvx_glyph_cache_turn_off(draw[0] == 'd');
                     font.Putch(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(code),
                                0x2A0F);
                     kvx_glyph_cache_turn_off(false);
-                    ASSERT_TRUE(SAME_MEMORY(expected, actual));
+                    ASSERT_TRUE(same_memory(expected, actual));
                 }
                 code = (code + 1) % count;
             }
@@ -157,7 +157,7 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
 std::vector<shape> all_shapes() {
     std::vector<shape> shapes;
     for (int bits : {1, 8})
-        for (int w : WIDTHS) shapes.push_back({w, bits});
+        for (int w : widths) shapes.push_back({w, bits});
     return shapes;
 }
 
@@ -171,19 +171,19 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PutchReference, ::testing::ValuesIn(all_shapes(
 
 // Draws glyph `code` of `font` at (x, y) into a fresh guarded frame and
 // holds it against the reference drawer over `record` (the font as it is now).
-::testing::AssertionResult DRAWS_AS_THE_RULE(Lettra& font, int64_t x, int64_t y, int code) {
+::testing::AssertionResult draws_as_the_rule(Lettra& font, int64_t x, int64_t y, int code) {
     std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
-    font.Redirect_Output(actual.data() + GUARD);
+    font.Redirect_Output(actual.data() + guard);
     font.Putch(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(code), 0x2A0F);
-    kvx_reference_putch(font.font, expected.data() + GUARD, font.transparent != 0, x, y, code, 0x2A0F);
-    return SAME_MEMORY(expected, actual);
+    kvx_reference_putch(font.font, expected.data() + guard, font.transparent != 0, x, y, code, 0x2A0F);
+    return same_memory(expected, actual);
 }
 
 struct glyph_shape {
     int height, width, bits;
 };
 // Byte-aligned and not, narrow and wide, both depths.
-constexpr glyph_shape CACHE_SHAPES[] = {{8, 8, 1}, {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1},
+constexpr glyph_shape cache_shapes[] = {{8, 8, 1}, {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1},
                                         {48, 48, 8}, {7, 5, 1},  {9, 33, 8},  {1, 255, 1}};
 
 // A font object of three glyphs of the shape, made as made_block makes them.
@@ -198,7 +198,7 @@ void make_font(Lettra* font, const glyph_shape& g) {
 // made already or not, in every form and at the edges.
 TEST(GlyphCache, FollowsWritesIntoTheBlock) {
     pc_memory_set_free(pc_memory_budget);
-    for (const glyph_shape& g : CACHE_SHAPES) {
+    for (const glyph_shape& g : cache_shapes) {
         Lettra font(nullptr);
         make_font(&font, g);
         for (bool transparent : {true, false}) {
@@ -209,23 +209,23 @@ TEST(GlyphCache, FollowsWritesIntoTheBlock) {
             for (int step = 0; step < 24; ++step) {
                 const int code = step % 3, col = int(rng() % unsigned(g.width)), row = int(rng() % unsigned(g.height));
                 // Draws before the change: 0, 1 or 2 (no stores, stores made, stores replayed).
-                for (int i = 0; i < step % 4; ++i) ASSERT_TRUE(DRAWS_AS_THE_RULE(font, 3, 5, code));
+                for (int i = 0; i < step % 4; ++i) ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
                 const uint8_t was = kvx_pixel_get(font.font, code, col, row);
-                const uint8_t now = g.bits == 1 ? uint8_t(was ^ 1) : was == CLEAR ? uint8_t(200) : CLEAR;
+                const uint8_t now = g.bits == 1 ? uint8_t(was ^ 1) : was == clear_value ? uint8_t(200) : clear_value;
                 kvx_pixel_set(&font.font, code, col, row, now);
                 SCOPED_TRACE("pixel " + std::to_string(col) + "," + std::to_string(row) + " of glyph " +
                              std::to_string(code) + ", step " + std::to_string(step));
-                ASSERT_TRUE(DRAWS_AS_THE_RULE(font, 3, 5, code));
-                ASSERT_TRUE(DRAWS_AS_THE_RULE(font, 3, 5, code));
-                ASSERT_TRUE(DRAWS_AS_THE_RULE(font, 300, -g.height / 2, code));
-                ASSERT_TRUE(DRAWS_AS_THE_RULE(font, 3, 5, code));
+                ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+                ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+                ASSERT_TRUE(draws_as_the_rule(font, 300, -g.height / 2, code));
+                ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
             }
             // A whole block rewritten (as Create does into blocks of the same size).
             KVX_Font other{};
             const std::vector<uint8_t> block = made_block(&other, g.height, g.width, g.bits, 3);
             other.h.clear_pixel = font.font.h.clear_pixel;
             std::memcpy(font.font.character, block.data(), block.size());
-            for (int code = 0; code < 3; ++code) ASSERT_TRUE(DRAWS_AS_THE_RULE(font, 3, 5, code));
+            for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
         }
     }
 }
@@ -240,21 +240,21 @@ TEST(GlyphCache, FontsInTurnAndBlocksReplaced) {
     make_font(&wide, {16, 16, 8});
     for (int round = 0; round < 4; ++round) {
         for (int code : {int{'A'}, int{'B'}, 0}) {
-            ASSERT_TRUE(DRAWS_AS_THE_RULE(builtin, 10, 10, code));
-            ASSERT_TRUE(DRAWS_AS_THE_RULE(own, 10, 10, code % 3));
-            ASSERT_TRUE(DRAWS_AS_THE_RULE(wide, 10, 10, code % 3));
+            ASSERT_TRUE(draws_as_the_rule(builtin, 10, 10, code));
+            ASSERT_TRUE(draws_as_the_rule(own, 10, 10, code % 3));
+            ASSERT_TRUE(draws_as_the_rule(wide, 10, 10, code % 3));
         }
     }
     for (int round = 0; round < 3; ++round) {
         own.Delete();
         make_font(&own, {8, 8, 1});
         for (int k = 0; k < 3; ++k) own.font.character[k * 8] ^= uint8_t(0x81 + round);  // other bytes each round
-        for (int code = 0; code < 3; ++code) ASSERT_TRUE(DRAWS_AS_THE_RULE(own, 10, 10, code));
-        for (int code = 0; code < 3; ++code) ASSERT_TRUE(DRAWS_AS_THE_RULE(own, 10, 10, code));
+        for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(own, 10, 10, code));
+        for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(own, 10, 10, code));
     }
-    for (uint8_t clear : {uint8_t{CLEAR}, uint8_t{0}, uint8_t{200}}) {
+    for (uint8_t clear : {uint8_t{clear_value}, uint8_t{0}, uint8_t{200}}) {
         wide.font.h.clear_pixel = clear;
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(DRAWS_AS_THE_RULE(wide, 10, 10, 1));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(draws_as_the_rule(wide, 10, 10, 1));
     }
 }
 
@@ -272,9 +272,9 @@ TEST(GlyphCache, ArenaTooSmallAndFull) {
         big.Set_Clear(transparent ? 1 : 0);
         for (int round = 0; round < 3; ++round) {
             for (int code = 0; code < 256; ++code) {
-                ASSERT_TRUE(DRAWS_AS_THE_RULE(builtin, (code * 9) % 320, -3 + code % 200, code));
+                ASSERT_TRUE(draws_as_the_rule(builtin, (code * 9) % 320, -3 + code % 200, code));
                 if (code % 16 == 0) {
-                    ASSERT_TRUE(DRAWS_AS_THE_RULE(big, code, 60, code % 3));
+                    ASSERT_TRUE(draws_as_the_rule(big, code, 60, code % 3));
                 }
             }
         }
@@ -291,7 +291,7 @@ TEST(GlyphCache, ThreadsDrawAtOnce) {
     for (Lettra& f : fonts) make_font(&f, {16, 16, 8});
     std::vector<uint8_t> actual[2] = {guarded_frame(), guarded_frame()};
     std::vector<uint8_t> expected[2] = {guarded_frame(), guarded_frame()};
-    for (int k = 0; k < 2; ++k) fonts[k].Redirect_Output(actual[k].data() + GUARD);
+    for (int k = 0; k < 2; ++k) fonts[k].Redirect_Output(actual[k].data() + guard);
     const auto place_of = [](int i, int k) { return std::pair<int, int>((i * 37 + k) % 320, i % 190); };
     const auto draw = [&](int k) {
         for (int i = 0; i < 300; ++i) {
@@ -306,9 +306,9 @@ TEST(GlyphCache, ThreadsDrawAtOnce) {
     for (int k = 0; k < 2; ++k) {
         for (int i = 0; i < 300; ++i) {
             const auto [x, y] = place_of(i, k);
-            kvx_reference_putch(fonts[k].font, expected[k].data() + GUARD, true, x, y, i % 3, 0x2A0F);
+            kvx_reference_putch(fonts[k].font, expected[k].data() + guard, true, x, y, i % 3, 0x2A0F);
         }
-        EXPECT_TRUE(SAME_MEMORY(expected[k], actual[k]));
+        EXPECT_TRUE(same_memory(expected[k], actual[k]));
     }
 }
 
@@ -316,7 +316,7 @@ TEST(GlyphCache, ThreadsDrawAtOnce) {
 // string running across the right edge and over the frame's last byte.
 TEST(GlyphCache, PutstrAsGlyphByGlyph) {
     pc_memory_set_free(pc_memory_budget);
-    for (const glyph_shape& g : CACHE_SHAPES) {
+    for (const glyph_shape& g : cache_shapes) {
         Lettra font(nullptr);
         make_font(&font, g);
         const uint8_t text[] = {1, 2, 2, 1, 1, 2, 5, 1, 2, 0};  // 5: no glyph
@@ -328,12 +328,12 @@ TEST(GlyphCache, PutstrAsGlyphByGlyph) {
                              " " + std::to_string(g.bits));
                 for (int draw = 0; draw < 3; ++draw) {
                     std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
-                    font.Redirect_Output(actual.data() + GUARD);
+                    font.Redirect_Output(actual.data() + guard);
                     font.Putstr(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), text, 0x2A0F);
                     int64_t x = p.x;
                     for (const uint8_t* c = text; *c != 0; ++c, x += g.width)  // Mono_Script: the width
-                        kvx_reference_putch(font.font, expected.data() + GUARD, transparent, x, p.y, *c, 0x2A0F);
-                    ASSERT_TRUE(SAME_MEMORY(expected, actual));
+                        kvx_reference_putch(font.font, expected.data() + guard, transparent, x, p.y, *c, 0x2A0F);
+                    ASSERT_TRUE(same_memory(expected, actual));
                 }
             }
         }

@@ -23,7 +23,7 @@ struct size_case {
     bool storable;
 };
 
-const size_case SIZE_CASES[] = {
+const size_case size_cases[] = {
     {"built_in_1bit", header(8, 8, 1, 256), 2049, true},
     {"built_in_8bit", header(8, 8, 8, 256), 16385, true},
     {"rows_inside_bytes_5x5", header(5, 5, 1, 96), 301, true},
@@ -38,7 +38,7 @@ const size_case SIZE_CASES[] = {
 };
 
 TEST(Record, GlyphBlockFollowsTheSizeRule) {
-    for (const size_case& t : SIZE_CASES) {
+    for (const size_case& t : size_cases) {
         SCOPED_TRACE(t.name);
         EXPECT_EQ(kvx_glyph_block_bytes(t.h), t.block);
         EXPECT_EQ(kvx_header_storable(t.h), t.storable);

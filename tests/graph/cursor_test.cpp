@@ -14,7 +14,7 @@
 namespace {
 
 // The arrow as it should look: 'X' the outline colour, 'o' fill 15, '.' clear.
-const char* const ARROW_PICTURE[11] = {
+const char* const arrow_picture[11] = {
     "XX.......",  //
     "XoX......",  //
     "XooX.....",  //
@@ -32,7 +32,7 @@ const char* const ARROW_PICTURE[11] = {
 void paint_arrow(kvx_frame& f, int x, int y, uint8_t outline) {
     for (int i = 0; i < 11; ++i)
         for (int j = 0; j < 9; ++j) {
-            char c = ARROW_PICTURE[i][j];
+            char c = arrow_picture[i][j];
             int px = x + j, py = y + i;
             if (c == '.' || px < 0 || px >= 320 || py < 0 || py >= 200) continue;
             f.at(px, py) = c == 'X' ? outline : 15;
@@ -77,10 +77,10 @@ TEST(GraphCursorStart, GlobalsStartAsDocumented) {
     for (int i = 0; i < 99; ++i) EXPECT_EQ(BACK_BUF[i], 0) << i;
     // The first put-back finds nothing saved.
     SETMODE(0x13);
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_frame background = graph_test_background();
+    kvx_set_screen(background);
     PUT_CURSOR_BBUF(5, 5);
-    EXPECT_TRUE(KVX_SCREEN_IS("first_put_back", background));
+    EXPECT_TRUE(kvx_screen_is("first_put_back", background));
     EXPECT_EQ(OMX, 5);
     EXPECT_EQ(OMY, 5);
 }
@@ -89,8 +89,8 @@ class GraphArrow : public ::testing::Test {
 protected:
     void SetUp() override {
         SETMODE(0x13);
-        background_ = GRAPH_TEST_BACKGROUND();
-        KVX_SET_SCREEN(background_);
+        background_ = graph_test_background();
+        kvx_set_screen(background_);
         OMX = OMY = -1;
     }
     kvx_frame background_;
@@ -100,14 +100,14 @@ TEST_F(GraphArrow, ShapesMatchTheirPictures) {
     PUT_CURSOR_BUF(100, 50);
     kvx_frame expected = background_;
     paint_arrow(expected, 100, 50, 255);
-    EXPECT_TRUE(KVX_SCREEN_IS("arrow_shape", expected));
+    EXPECT_TRUE(kvx_screen_is("arrow_shape", expected));
 
-    KVX_SET_SCREEN(background_);
+    kvx_set_screen(background_);
     OMX = OMY = -1;
     PUT_CURSOR_ABUFFED(100, 50);
     expected = background_;
     paint_arrow(expected, 100, 50, 31);
-    EXPECT_TRUE(KVX_SCREEN_IS("arrow2_shape", expected));
+    EXPECT_TRUE(kvx_screen_is("arrow2_shape", expected));
 }
 
 TEST_F(GraphArrow, TransparentBytesKeepTheScreen) {
@@ -123,7 +123,7 @@ TEST_F(GraphArrow, TakenOffItLeavesTheScreenAsItWas) {
     PUT_CURSOR_BBUF(10, 10);
     PUT_CURSOR_BUF(10, 10);
     PUT_CURSOR_BBUF(20, 20);
-    EXPECT_TRUE(KVX_SCREEN_IS("arrow_taken_off", background_));
+    EXPECT_TRUE(kvx_screen_is("arrow_taken_off", background_));
     EXPECT_EQ(OMX, 20);
     EXPECT_EQ(OMY, 20);
 }
@@ -137,7 +137,7 @@ TEST_F(GraphArrow, NothingIsPutBackWhileEitherPositionIsMinusOne) {
         OMX = h.omx;
         OMY = h.omy;
         PUT_CURSOR_BBUF(60, 60);
-        EXPECT_TRUE(KVX_SCREEN_IS("no_put_back", background_)) << h.omx << "," << h.omy;
+        EXPECT_TRUE(kvx_screen_is("no_put_back", background_)) << h.omx << "," << h.omy;
         EXPECT_EQ(OMX, 60);
         EXPECT_EQ(OMY, 60);
     }
@@ -160,14 +160,14 @@ TEST_F(GraphArrow, ClippedAtEveryEdge) {
     };
     for (const placed& p : cases) {
         SCOPED_TRACE(p.name);
-        KVX_SET_SCREEN(background_);
+        kvx_set_screen(background_);
         std::memset(BACK_BUF, 0xAB, sizeof BACK_BUF);
         OMX = OMY = -1;
         PUT_CURSOR_BBUF(p.x, p.y);
         PUT_CURSOR_BUF(p.x, p.y);
         kvx_frame expected = background_;
         paint_arrow(expected, p.x, p.y, 255);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("arrow_") + p.name, expected));
+        EXPECT_TRUE(kvx_screen_is(std::string("arrow_") + p.name, expected));
         for (int i = 0; i < 11; ++i)
             for (int j = 0; j < 9; ++j) {
                 int x = p.x + j, y = p.y + i;
@@ -175,7 +175,7 @@ TEST_F(GraphArrow, ClippedAtEveryEdge) {
                 EXPECT_EQ(BACK_BUF[i * 9 + j], inside ? background_.at(x, y) : 0xAB) << i << "," << j;
             }
         PUT_CURSOR_BBUF(150, 100);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("arrow_put_back_") + p.name, background_));
+        EXPECT_TRUE(kvx_screen_is(std::string("arrow_put_back_") + p.name, background_));
     }
 }
 
@@ -190,10 +190,10 @@ TEST_F(GraphArrow, ManyMovesLeaveOnlyTheCurrentArrow) {
         PUT_CURSOR_BUF(x, y);
         kvx_frame expected = background_;
         paint_arrow(expected, x, y, 255);
-        ASSERT_TRUE(KVX_SCREEN_IS("arrow_walk", expected)) << "step " << step << " at " << x << "," << y;
+        ASSERT_TRUE(kvx_screen_is("arrow_walk", expected)) << "step " << step << " at " << x << "," << y;
     }
     PUT_CURSOR_BBUF(0, 0);
-    EXPECT_TRUE(KVX_SCREEN_IS("arrow_walk_end", background_));
+    EXPECT_TRUE(kvx_screen_is("arrow_walk_end", background_));
 }
 
 TEST_F(GraphArrow, CombinedCallMovesTheSecondArrow) {
@@ -203,20 +203,20 @@ TEST_F(GraphArrow, CombinedCallMovesTheSecondArrow) {
         PUT_CURSOR_ABUFFED(x, y);
         kvx_frame expected = background_;
         paint_arrow(expected, x, y, 31);
-        ASSERT_TRUE(KVX_SCREEN_IS("arrow2_walk", expected)) << "step " << step;
+        ASSERT_TRUE(kvx_screen_is("arrow2_walk", expected)) << "step " << step;
         EXPECT_EQ(OMX, x);
         EXPECT_EQ(OMY, y);
     }
     PUT_CURSOR_BBUF(0, 0);
-    EXPECT_TRUE(KVX_SCREEN_IS("arrow2_walk_end", background_));
+    EXPECT_TRUE(kvx_screen_is("arrow2_walk_end", background_));
 }
 
 class GraphRectangleCursor : public ::testing::Test {
 protected:
     void SetUp() override {
         SETMODE(0x13);
-        background_ = GRAPH_TEST_BACKGROUND();
-        KVX_SET_SCREEN(background_);
+        background_ = graph_test_background();
+        kvx_set_screen(background_);
         blocks_ = pc_memory_blocks_in_use();
     }
     void TearDown() override {
@@ -239,7 +239,7 @@ TEST_F(GraphRectangleCursor, InitAllocatesOneClearedByteForEachOutlinePixel) {
     EXPECT_EQ(C_HEIGHT, 16);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_init_draws_nothing", background_));
+    EXPECT_TRUE(kvx_screen_is("rect_init_draws_nothing", background_));
 }
 
 TEST_F(GraphRectangleCursor, StoreHoldsTheOutlinePixelsInItsLayout) {
@@ -256,7 +256,7 @@ TEST_F(GraphRectangleCursor, StoreHoldsTheOutlinePixelsInItsLayout) {
     }
     kvx_frame expected = background_;
     paint_outline(expected, x, y, w, h);
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_layout", expected));
+    EXPECT_TRUE(kvx_screen_is("rect_layout", expected));
     EXPECT_EQ(OMX, x);
     EXPECT_EQ(OMY, y);
 }
@@ -269,7 +269,7 @@ TEST_F(GraphRectangleCursor, DraggedManyTimesLeavesOnlyTheCurrentOutline) {
     };
     for (size s : {size{10, 10}, size{8, 16}, size{16, 8}, size{1, 1}, size{1, 30}, size{40, 2}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-        KVX_SET_SCREEN(background_);
+        kvx_set_screen(background_);
         INIT_RECTANGLE_CURSOR(s.w, s.h);
         walker wk{uint32_t(s.w * 100 + s.h)};
         int16_t x = 100, y = 100;
@@ -293,12 +293,12 @@ TEST_F(GraphRectangleCursor, DraggedManyTimesLeavesOnlyTheCurrentOutline) {
             RECTANGLE_ABUFFED(x, y);
             kvx_frame expected = background_;
             paint_outline(expected, x, y, s.w, s.h);
-            ASSERT_TRUE(KVX_SCREEN_IS("rect_drag", expected)) << "step " << step << " at " << x << "," << y;
+            ASSERT_TRUE(kvx_screen_is("rect_drag", expected)) << "step " << step << " at " << x << "," << y;
         }
         RECTANGLE_ABUFFED(250, 150);  // far away
         kvx_frame expected = background_;
         paint_outline(expected, 250, 150, s.w, s.h);
-        EXPECT_TRUE(KVX_SCREEN_IS("rect_drag_far", expected));
+        EXPECT_TRUE(kvx_screen_is("rect_drag_far", expected));
         DESTROY_RECTANGLE_CURSOR();
     }
 }
@@ -324,12 +324,12 @@ TEST_F(GraphRectangleCursor, ClippedAtEveryEdge) {
         RECTANGLE_ABUFFED(p.x, p.y);
         kvx_frame expected = background_;
         paint_outline(expected, p.x, p.y, 10, 10);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("rect_") + p.name, expected));
+        EXPECT_TRUE(kvx_screen_is(std::string("rect_") + p.name, expected));
     }
     RECTANGLE_ABUFFED(100, 100);
     kvx_frame expected = background_;
     paint_outline(expected, 100, 100, 10, 10);
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_back_in_the_middle", expected));
+    EXPECT_TRUE(kvx_screen_is("rect_back_in_the_middle", expected));
 }
 
 TEST_F(GraphRectangleCursor, AtTopLeftOnlyBottomEdgeAndRightSideShow) {
@@ -338,7 +338,7 @@ TEST_F(GraphRectangleCursor, AtTopLeftOnlyBottomEdgeAndRightSideShow) {
     kvx_frame expected = background_;
     expected.hline(0, 16, 8, 15);                      // row H, columns 0 .. W
     for (int r = 0; r < 16; ++r) expected.at(8, r) = 15;  // column W, rows 0 .. H-1
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_top_left", expected));
+    EXPECT_TRUE(kvx_screen_is("rect_top_left", expected));
 }
 
 TEST_F(GraphRectangleCursor, DestroyReleasesTheStoreAndLeavesTheOutline) {
@@ -352,9 +352,9 @@ TEST_F(GraphRectangleCursor, DestroyReleasesTheStoreAndLeavesTheOutline) {
     EXPECT_EQ(C_WIDTH, 10);
     kvx_frame expected = background_;
     paint_outline(expected, 50, 50, 10, 10);
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_destroyed", expected));
+    EXPECT_TRUE(kvx_screen_is("rect_destroyed", expected));
     RECTANGLE_ABUFFED(80, 80);  // no store: nothing drawn, nothing put back
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_after_destroy", expected));
+    EXPECT_TRUE(kvx_screen_is("rect_after_destroy", expected));
 }
 
 TEST_F(GraphRectangleCursor, WithoutAStoreNothingIsDrawnOrSaved) {
@@ -379,7 +379,7 @@ TEST_F(GraphRectangleCursor, WithoutAStoreNothingIsDrawnOrSaved) {
         EXPECT_EQ(pc_memory_bytes_in_use(), used);
         RECTANGLE_ABUFFED(50, 50);
         RECTANGLE_ABUFFED(0, 0);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("rect_no_store_") + c.name, background_));
+        EXPECT_TRUE(kvx_screen_is(std::string("rect_no_store_") + c.name, background_));
         pc_memory_set_free(pc_memory_budget);
     }
 }
@@ -394,7 +394,7 @@ TEST_F(GraphRectangleCursor, SizeGlobalsChangedLaterDoNotOverrunTheStore) {
     RECTANGLE_ABUFFED(22, 21);
     kvx_frame expected = background_;
     paint_outline(expected, 22, 21, 6, 4);
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_size_changed", expected));
+    EXPECT_TRUE(kvx_screen_is("rect_size_changed", expected));
 }
 
 TEST_F(GraphRectangleCursor, HugeBoxesNeedNoWrapAround) {
@@ -403,9 +403,9 @@ TEST_F(GraphRectangleCursor, HugeBoxesNeedNoWrapAround) {
     RECTANGLE_ABUFFED(10, 10);
     kvx_frame expected = background_;
     paint_outline(expected, 10, 10, 32767, 32767);
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_huge", expected));
+    EXPECT_TRUE(kvx_screen_is("rect_huge", expected));
     RECTANGLE_ABUFFED(-32768, -32768);
-    EXPECT_TRUE(KVX_SCREEN_IS("rect_huge_moved_off", background_));
+    EXPECT_TRUE(kvx_screen_is("rect_huge_moved_off", background_));
 }
 
 TEST_F(GraphRectangleCursor, InitAgainGivesTheOldStoreBack) {

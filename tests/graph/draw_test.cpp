@@ -27,8 +27,8 @@ struct surface {
     void (*bar)(int16_t, int16_t, int16_t, int16_t, int16_t);
 };
 
-const surface SCREEN = {"screen", HLINE, VLINE, RECTANGLE, BAR};
-const surface DOUBLE = {"double", HLINE_D, VLINE_D, RECTANGLE_D, BAR_D};
+const surface on_screen = {"screen", HLINE, VLINE, RECTANGLE, BAR};
+const surface on_double_buffer = {"double", HLINE_D, VLINE_D, RECTANGLE_D, BAR_D};
 
 struct draw_case {
     const char* name;
@@ -41,7 +41,7 @@ void column(kvx_frame& f, int x, int y1, int y2, uint8_t c) {  // rows y1..y2 in
     for (int y = y1; y <= y2; ++y) f.at(x, y) = c;
 }
 
-const std::vector<draw_case>& DRAW_CASES() {
+const std::vector<draw_case>& draw_cases() {
     static const std::vector<draw_case> cases = {
         // Horizontal lines: x2 is included; the row must lie in the frame.
         {"hline_single_pixel", [](const surface& s) { s.hline(10, 5, 10, 15); },
@@ -179,16 +179,16 @@ kvx_frame double_buffer_frame() {
 void set_double_buffer(const kvx_frame& f) { std::memcpy(DOUBLE_BUFFER, f.pixels.data(), 64000); }
 
 TEST_F(GraphDraw, ScreenPrimitivesPaintExactlyTheirPixels) {
-    for (const draw_case& c : DRAW_CASES()) {
+    for (const draw_case& c : draw_cases()) {
         SCOPED_TRACE(c.name);
-        kvx_frame expected = GRAPH_TEST_BACKGROUND();
-        KVX_SET_SCREEN(expected);
+        kvx_frame expected = graph_test_background();
+        kvx_set_screen(expected);
         set_double_buffer(expected);
-        c.draw(SCREEN);
+        c.draw(on_screen);
         c.expect(expected);
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("screen_") + c.name, expected));
-        EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("screen_") + c.name + "_double_untouched",
-                                     GRAPH_TEST_BACKGROUND(), double_buffer_frame()));
+        EXPECT_TRUE(kvx_screen_is(std::string("screen_") + c.name, expected));
+        EXPECT_TRUE(kvx_frames_equal(std::string("screen_") + c.name + "_double_untouched",
+                                     graph_test_background(), double_buffer_frame()));
     }
 }
 
@@ -196,42 +196,42 @@ TEST_F(GraphDraw, ScreenPrimitivesPaintExactlyTheirPixels) {
 // (pixels outside the frame are skipped, never wrapped into the next row),
 // and leave the screen and the spare byte alone.
 TEST_F(GraphDraw, DoubleBufferPrimitivesPaintTheSamePixelsOffScreen) {
-    for (const draw_case& c : DRAW_CASES()) {
+    for (const draw_case& c : draw_cases()) {
         SCOPED_TRACE(c.name);
-        kvx_frame expected = GRAPH_TEST_BACKGROUND();
-        KVX_SET_SCREEN(expected);
+        kvx_frame expected = graph_test_background();
+        kvx_set_screen(expected);
         set_double_buffer(expected);
         DOUBLE_BUFFER[64000] = 0x5A;
-        c.draw(DOUBLE);
+        c.draw(on_double_buffer);
         c.expect(expected);
-        EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("double_") + c.name, expected, double_buffer_frame()));
-        EXPECT_TRUE(KVX_SCREEN_IS(std::string("double_") + c.name + "_screen_untouched", GRAPH_TEST_BACKGROUND()));
+        EXPECT_TRUE(kvx_frames_equal(std::string("double_") + c.name, expected, double_buffer_frame()));
+        EXPECT_TRUE(kvx_screen_is(std::string("double_") + c.name + "_screen_untouched", graph_test_background()));
         EXPECT_EQ(DOUBLE_BUFFER[64000], 0x5A);
     }
 }
 
 TEST_F(GraphDraw, ShowDoubleBufferCopiesTheFrameOnlyWhenAsked) {
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_frame background = graph_test_background();
+    kvx_set_screen(background);
     BAR_D(10, 10, 50, 40, 15);
     RECTANGLE_D(100, 100, 150, 150, 200);
-    EXPECT_TRUE(KVX_SCREEN_IS("before_show", background));
+    EXPECT_TRUE(kvx_screen_is("before_show", background));
     SHOW_DOUBLE_BUFFER();
     kvx_frame expected;
     expected.box(10, 10, 50, 40, 15);
     expected.hline(100, 100, 150, 200);
     expected.hline(100, 150, 150, 200);
     for (int y = 100; y < 150; ++y) expected.at(100, y) = expected.at(150, y) = 200;
-    EXPECT_TRUE(KVX_SCREEN_IS("after_show", expected));
+    EXPECT_TRUE(kvx_screen_is("after_show", expected));
 }
 
 TEST_F(GraphDraw, FreshDoubleBufferIsClearIncludingTheSpareByte) {
     std::memset(DOUBLE_BUFFER, 7, 64001);
     INIT_DOUBLE_BUFFER();  // a second call keeps the same buffer and clears it
     for (int i = 0; i < 64001; ++i) ASSERT_EQ(DOUBLE_BUFFER[i], 0) << "byte " << i;
-    KVX_SET_SCREEN(GRAPH_TEST_BACKGROUND());
+    kvx_set_screen(graph_test_background());
     SHOW_DOUBLE_BUFFER();
-    EXPECT_TRUE(KVX_SCREEN_IS("show_fresh_double_buffer", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("show_fresh_double_buffer", kvx_frame{}));
 }
 
 TEST_F(GraphDraw, DoubleBufferIsMadeOnceFromTheMachinesHeap) {
@@ -259,8 +259,8 @@ protected:
 };
 
 TEST_F(GraphNoDoubleBuffer, RoutinesDoNothingBeforeTheBufferIsMade) {
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_frame background = graph_test_background();
+    kvx_set_screen(background);
     PLOT_PIXEL_FAST_D(10, 10, 15);
     EXPECT_EQ(GET_PIXEL_D(10, 10), 0);
     HLINE_D(0, 0, 319, 15);
@@ -269,19 +269,19 @@ TEST_F(GraphNoDoubleBuffer, RoutinesDoNothingBeforeTheBufferIsMade) {
     BAR_D(0, 0, 319, 199, 15);
     SHOW_DOUBLE_BUFFER();
     EXPECT_EQ(DOUBLE_BUFFER, nullptr);
-    EXPECT_TRUE(KVX_SCREEN_IS("no_double_buffer", background));
+    EXPECT_TRUE(kvx_screen_is("no_double_buffer", background));
 }
 
 TEST_F(GraphNoDoubleBuffer, FailedAllocationLeavesItNullAndHarmless) {
     pc_memory_set_free(64000);  // one byte short
     INIT_DOUBLE_BUFFER();
     EXPECT_EQ(DOUBLE_BUFFER, nullptr);
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_frame background = graph_test_background();
+    kvx_set_screen(background);
     BAR_D(0, 0, 319, 199, 15);
     PLOT_PIXEL_FAST_D(1, 1, 15);
     SHOW_DOUBLE_BUFFER();
-    EXPECT_TRUE(KVX_SCREEN_IS("failed_double_buffer", background));
+    EXPECT_TRUE(kvx_screen_is("failed_double_buffer", background));
 
     pc_memory_set_free(64001);  // exactly enough: a later call may still make it
     INIT_DOUBLE_BUFFER();
@@ -295,8 +295,8 @@ struct point {
 
 TEST_F(GraphDraw, PixelsReadBackWhatWasPlotted) {
     const point inside[] = {{0, 0}, {319, 0}, {0, 199}, {319, 199}, {160, 100}, {1, 198}};
-    kvx_frame expected = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(expected);
+    kvx_frame expected = graph_test_background();
+    kvx_set_screen(expected);
     set_double_buffer(expected);
     uint8_t v = 200;
     for (point p : inside) {
@@ -307,7 +307,7 @@ TEST_F(GraphDraw, PixelsReadBackWhatWasPlotted) {
         expected.at(p.x, p.y) = v;
         v += 2;
     }
-    EXPECT_TRUE(KVX_SCREEN_IS("plotted_pixels", expected));
+    EXPECT_TRUE(kvx_screen_is("plotted_pixels", expected));
     // The screen reader reads the screen, not the double buffer.
     DOUBLE_BUFFER[0] = 9;
     VIDEO_BUFFER[0] = 8;
@@ -318,8 +318,8 @@ TEST_F(GraphDraw, PixelsReadBackWhatWasPlotted) {
 TEST_F(GraphDraw, PixelsOutsideTheFrameAreSkippedAndReadAsZero) {
     const point outside[] = {{-1, 0},   {320, 0},   {0, -1},      {0, 200},     {320, 199},
                              {-1, 199}, {319, 200}, {-32768, 0}, {32767, 32767}, {100, -32768}};
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
-    KVX_SET_SCREEN(background);
+    kvx_frame background = graph_test_background();
+    kvx_set_screen(background);
     set_double_buffer(background);
     DOUBLE_BUFFER[64000] = 0x5A;
     for (point p : outside) {
@@ -328,8 +328,8 @@ TEST_F(GraphDraw, PixelsOutsideTheFrameAreSkippedAndReadAsZero) {
         EXPECT_EQ(GET_PIXEL(p.x, p.y), 0) << p.x << "," << p.y;
         EXPECT_EQ(GET_PIXEL_D(p.x, p.y), 0) << p.x << "," << p.y;
     }
-    EXPECT_TRUE(KVX_SCREEN_IS("pixels_outside_screen", background));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("pixels_outside_double", background, double_buffer_frame()));
+    EXPECT_TRUE(kvx_screen_is("pixels_outside_screen", background));
+    EXPECT_TRUE(kvx_frames_equal("pixels_outside_double", background, double_buffer_frame()));
     EXPECT_EQ(DOUBLE_BUFFER[64000], 0x5A);
 }
 
@@ -348,7 +348,7 @@ TEST(GraphDrawGlobals, SetModeClearsTheScreenAndResetsThePalette) {
     EXPECT_EQ(pc_video_mode(), 0x03);
     SETMODE(0x13);
     EXPECT_EQ(pc_video_mode(), 0x13);
-    EXPECT_TRUE(KVX_SCREEN_IS("after_setmode", kvx_frame{}));
+    EXPECT_TRUE(kvx_screen_is("after_setmode", kvx_frame{}));
     RGB_color_typ now;
     GET_PALETTE_REGISTER(4, &now);
     pc_dac_entry def = pc_dac_default(4);

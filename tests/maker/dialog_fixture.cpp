@@ -48,7 +48,7 @@ dialog_snapshot take_snapshot() {
         s.rows[r] = text_row(r);
         for (int c = 0; c < pc_text_cols; ++c) s.attrs[r][c] = pc_text_screen[r][c].attr;
     }
-    s.frame = KVX_SCREEN_FRAME();
+    s.frame = kvx_screen_frame();
     s.palette = dac_now();
     return s;
 }
@@ -68,7 +68,7 @@ void EditorDialog::TearDown() {
 }
 
 std::string EditorDialog::enter_temp_dir(const std::string& name) {
-    std::string dir = KVX_TEMP_DIR(name);
+    std::string dir = kvx_temp_dir(name);
     EXPECT_EQ(chdir(dir.c_str()), 0);
     return dir;
 }

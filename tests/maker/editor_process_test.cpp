@@ -86,7 +86,7 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
     };
     for (const named_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string dir = KVX_TEMP_DIR(std::string("editor_recovery_") + std::to_string(&c - cases));
+        const std::string dir = kvx_temp_dir(std::string("editor_recovery_") + std::to_string(&c - cases));
         fs::create_directories(dir + "/fonts");
         const owned_font built_in = owned_font::built_in(1);
         if (c.loaded != nullptr) {
@@ -128,7 +128,7 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
 
 // The recovery file's name: beside the font's file, the first free one.
 TEST(EditorRecoveryName, BesideTheFontsFile) {
-    const std::string dir = KVX_TEMP_DIR("editor_recovery_names");
+    const std::string dir = kvx_temp_dir("editor_recovery_names");
     write_file(dir + "/b-recovered.kvx", {1});
     struct named_origin {
         const char* name;

@@ -20,7 +20,7 @@ struct esc_case {
 }  // namespace
 
 TEST_F(EditorPrompts, EscLeavesEveryPromptWithNothingChanged) {
-    const std::string dir = KVX_TEMP_DIR("editor_esc");
+    const std::string dir = kvx_temp_dir("editor_esc");
     const std::filesystem::path old_dir = std::filesystem::current_path();
     std::filesystem::current_path(dir);  // where a name typed at a prompt would be written
     const esc_case cases[] = {

@@ -42,7 +42,7 @@ TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
     EXPECT_EQ(first.back, 0);
     EXPECT_EQ(first.ofc, 15) << "the readout was drawn for colour 15";
     EXPECT_TRUE(fonts_equal(first.working.f, built_in().f));
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("first_screen", expected_editing_screen(first_view()), first.frame));
+    EXPECT_TRUE(kvx_frames_equal("first_screen", expected_editing_screen(first_view()), first.frame));
 
     // A few landmarks, stated without the model of the screen.
     const kvx_frame& f = first.frame;
@@ -76,11 +76,11 @@ TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
     s.append(look("first")).key('q');
     run(s);
     const editor_snapshot& first = seen("first");
-    KVX_SET_SCREEN(first.frame);
+    kvx_set_screen(first.frame);
     pc_dac_reset();  // the first screen is drawn in the default colours
     pc_rgb_image actual;
     pc_render_graphics(&actual);
-    const std::string golden = KVX_SOURCE_PATH("tests/maker/golden/first_screen.png");
+    const std::string golden = kvx_source_path("tests/maker/golden/first_screen.png");
     const char* write = std::getenv("KVX_WRITE_GOLDEN");
     if (write != nullptr && std::strcmp(write, "1") == 0) {
         ASSERT_TRUE(pc_png_write_rgb(golden, actual)) << golden;
@@ -114,7 +114,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
         return v;
     }());
     expected.at(150, 50) = 77;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("motion_only", expected, moved.frame));
+    EXPECT_TRUE(kvx_frames_equal("motion_only", expected, moved.frame));
 
     // Clamped to one beyond the last column and row: the arrow is off the screen.
     const editor_snapshot& corner = seen("corner");
@@ -126,7 +126,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
         return v;
     }());
     expected.at(150, 50) = 77;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("motion_off_screen", expected, corner.frame));
+    EXPECT_TRUE(kvx_frames_equal("motion_off_screen", expected, corner.frame));
 }
 
 TEST_F(EditorScreen, CursorPositionIsClampedToOneBeyondTheFrame) {
@@ -177,7 +177,7 @@ TEST_F(EditorScreen, ReadoutShowsTheForegroundRegisterWithItsBars) {
     EXPECT_EQ(r.dac[15].red, 63);
     editing_view v = first_view();
     v.readout = {63, 0, 1};
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("readout_63_0_1", expected_editing_screen(v), r.frame));
+    EXPECT_TRUE(kvx_frames_equal("readout_63_0_1", expected_editing_screen(v), r.frame));
     for (int y = 129; y <= 187; ++y) {
         EXPECT_EQ(r.frame.at(243, y), y < 185 ? 15 : 0) << "red bar at row " << y;
         EXPECT_EQ(r.frame.at(267, y), 0) << "green bar at row " << y;
@@ -214,7 +214,7 @@ TEST_P(EditorFontShapes, StaysInsideTheWorkingCopy) {
     const editor_snapshot& start = seen("start");
     editing_view v;
     v.font = &font;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL(std::string("shape_") + c.name, expected_editing_screen(v),
+    EXPECT_TRUE(kvx_frames_equal(std::string("shape_") + c.name, expected_editing_screen(v),
                                  start.frame));
 
     owned_font painted = font;
@@ -252,12 +252,12 @@ TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
     EXPECT_EQ(run(s), 0);
     editing_view v;
     v.font = &font;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("huge_font", expected_editing_screen(v), seen("start").frame));
+    EXPECT_TRUE(kvx_frames_equal("huge_font", expected_editing_screen(v), seen("start").frame));
     // The readout is drawn only when the foreground colour or its register
     // changed: until then the grid, drawn first, covers its place.
     v.c_char = 1;
     v.readout_drawn = false;
-    EXPECT_TRUE(KVX_FRAMES_EQUAL("huge_font_next", expected_editing_screen(v), seen("next").frame));
+    EXPECT_TRUE(kvx_frames_equal("huge_font_next", expected_editing_screen(v), seen("next").frame));
 }
 
 // ---- Program start and the working copy ------------------------------------

@@ -28,7 +28,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 TEST(OpenRead, OnlyRegularFilesOpenAndNothingBlocks) {
-    std::string dir = KVX_TEMP_DIR("open-read");
+    std::string dir = kvx_temp_dir("open-read");
     write_file(dir + "/font.kvx", "abc");
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     std::FILE* f = pc_open_read((dir + "/font.kvx").c_str(), "rb");
@@ -52,7 +52,7 @@ struct case_case {
 };
 void PrintTo(const case_case& c, std::ostream* os) { *os << c.name; }
 
-const case_case CASE_CASES[] = {
+const case_case case_cases[] = {
     {"exact_name", {"font.kvx"}, "font.kvx", "font.kvx"},
     {"upper_case_typed", {"font.kvx"}, "FONT.KVX", "font.kvx"},
     {"mixed_case_on_disk", {"Naples.KVX"}, "naples.kvx", "Naples.KVX"},
@@ -72,7 +72,7 @@ class OpenReadCase : public ::testing::TestWithParam<case_case> {};
 
 TEST_P(OpenReadCase, FindsTheOneFileAnyCaseNames) {
     const case_case& c = GetParam();
-    std::string dir = KVX_TEMP_DIR(std::string("open-case-") + c.name);
+    std::string dir = kvx_temp_dir(std::string("open-case-") + c.name);
     for (const std::string& file : c.files) {
         if (file.back() == '/') {
             std::filesystem::create_directory(dir + "/" + file);
@@ -101,13 +101,13 @@ TEST_P(OpenReadCase, FindsTheOneFileAnyCaseNames) {
     close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OpenReadCase, ::testing::ValuesIn(CASE_CASES),
+INSTANTIATE_TEST_SUITE_P(Names, OpenReadCase, ::testing::ValuesIn(case_cases),
                          [](const ::testing::TestParamInfo<case_case>& info) {
                              return std::string(info.param.name);
                          });
 
 TEST(OpenRead, ARelativeNameIsLookedForInTheCurrentFolder) {
-    std::string dir = KVX_TEMP_DIR("open-case-relative");
+    std::string dir = kvx_temp_dir("open-case-relative");
     write_file(dir + "/naples.kvx", "n");
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -119,7 +119,7 @@ TEST(OpenRead, ARelativeNameIsLookedForInTheCurrentFolder) {
 }
 
 TEST(Replace, ANewFileTakesTheNameAsTyped) {
-    std::string dir = KVX_TEMP_DIR("replace-case");
+    std::string dir = kvx_temp_dir("replace-case");
     write_file(dir + "/font.kvx", "old");
     pc_replacement r;
     std::FILE* f = pc_replace_begin(&r, (dir + "/Other.KVX").c_str());
@@ -131,7 +131,7 @@ TEST(Replace, ANewFileTakesTheNameAsTyped) {
 }
 
 TEST(Replace, WritesANewFileWhole) {
-    std::string dir = KVX_TEMP_DIR("replace-new");
+    std::string dir = kvx_temp_dir("replace-new");
     pc_replacement r;
     std::FILE* f = pc_replace_begin(&r, (dir + "/new.kvx").c_str());
     ASSERT_NE(f, nullptr);
@@ -141,7 +141,7 @@ TEST(Replace, WritesANewFileWhole) {
 }
 
 TEST(Replace, KeepsThePermissionsOfTheFileItReplaces) {
-    std::string dir = KVX_TEMP_DIR("replace-mode");
+    std::string dir = kvx_temp_dir("replace-mode");
     std::string path = dir + "/font.kvx";
     write_file(path, "old");
     chmod(path.c_str(), 0640);
@@ -157,7 +157,7 @@ TEST(Replace, KeepsThePermissionsOfTheFileItReplaces) {
 }
 
 TEST(Replace, FollowsASymbolicLinkAndKeepsIt) {
-    std::string dir = KVX_TEMP_DIR("replace-link");
+    std::string dir = kvx_temp_dir("replace-link");
     write_file(dir + "/real.kvx", "old");
     ASSERT_EQ(symlink("real.kvx", (dir + "/link.kvx").c_str()), 0);
     pc_replacement r;
@@ -172,7 +172,7 @@ TEST(Replace, FollowsASymbolicLinkAndKeepsIt) {
 }
 
 TEST(Replace, AnAbandonedWriteLeavesTheOldFileAndNoLitter) {
-    std::string dir = KVX_TEMP_DIR("replace-abandon");
+    std::string dir = kvx_temp_dir("replace-abandon");
     std::string path = dir + "/font.kvx";
     write_file(path, "old");
     pc_replacement r;
@@ -187,7 +187,7 @@ TEST(Replace, AnAbandonedWriteLeavesTheOldFileAndNoLitter) {
 }
 
 TEST(Replace, RefusesWhatCannotBeAFile) {
-    std::string dir = KVX_TEMP_DIR("replace-refuse");
+    std::string dir = kvx_temp_dir("replace-refuse");
     pc_replacement r;
     EXPECT_EQ(pc_replace_begin(&r, ""), nullptr);
     EXPECT_EQ(pc_replace_begin(&r, dir.c_str()), nullptr);                     // a folder

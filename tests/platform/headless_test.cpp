@@ -153,7 +153,7 @@ TEST(HeadlessProgram, WaitingOnAnExhaustedScriptFailsFastWithAMessage) {
 }
 
 TEST(HeadlessProgram, RunsAScriptAndWritesTheFinalScreen) {
-    std::string dir = KVX_TEMP_DIR("headless-program");
+    std::string dir = kvx_temp_dir("headless-program");
     std::string script = dir + "/script.txt";
     std::FILE* f = std::fopen(script.c_str(), "w");
     std::fputs("key F1\n", f);
@@ -172,7 +172,7 @@ TEST(HeadlessProgram, RunsAScriptAndWritesTheFinalScreen) {
 }
 
 TEST(HeadlessProgram, ABadScriptIsRefusedWithItsLine) {
-    std::string dir = KVX_TEMP_DIR("headless-bad-script");
+    std::string dir = kvx_temp_dir("headless-bad-script");
     std::string script = dir + "/script.txt";
     std::FILE* f = std::fopen(script.c_str(), "w");
     std::fputs("key a\nwiggle 3\n", f);
@@ -185,7 +185,7 @@ TEST(HeadlessProgram, ABadScriptIsRefusedWithItsLine) {
 TEST(HeadlessPng, TextModeIsDrawnWithTheRomSet) {
     bios_set_video_mode(0x03);
     pc_text_screen[0][0] = {'#', 0x1E};
-    std::string dir = KVX_TEMP_DIR("headless-png");
+    std::string dir = kvx_temp_dir("headless-png");
     ASSERT_TRUE(headless_write_png(dir + "/text.png"));
     pc_rgb_image image;
     ASSERT_TRUE(pc_png_read_rgb(dir + "/text.png", &image));

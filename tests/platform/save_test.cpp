@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_P(SaveWays, NewAndReplacedFilesAreWholeAndAloneInTheFolder) {
-    const std::string dir = KVX_TEMP_DIR(std::string("save-ways-") + way());
+    const std::string dir = kvx_temp_dir(std::string("save-ways-") + way());
     EXPECT_EQ(save(dir + "/new.kvx", "first"), way());
     EXPECT_EQ(slurp(dir + "/new.kvx"), "first");
     write_file(dir + "/old.kvx", "old bytes");
@@ -94,7 +94,7 @@ TEST_P(SaveWays, NewAndReplacedFilesAreWholeAndAloneInTheFolder) {
 }
 
 TEST_P(SaveWays, AFinalNameTooLongForATemporaryNameIsStillSavedWhole) {
-    const std::string dir = KVX_TEMP_DIR(std::string("save-long-") + way());
+    const std::string dir = kvx_temp_dir(std::string("save-long-") + way());
     const std::string name(250, 'n');
     EXPECT_EQ(save(dir + "/" + name, "new file"), way());
     EXPECT_EQ(save(dir + "/" + name, "replaced"), way());
@@ -104,7 +104,7 @@ TEST_P(SaveWays, AFinalNameTooLongForATemporaryNameIsStillSavedWhole) {
 
 TEST_P(SaveWays, OwnerAndGroupAreKeptForRoot) {
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    const std::string dir = KVX_TEMP_DIR(std::string("save-owner-") + way());
+    const std::string dir = kvx_temp_dir(std::string("save-owner-") + way());
     const std::string path = dir + "/theirs.kvx";
     write_file(path, "old");
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SaveWays, ::testing::Values(true, false),
                          });
 
 TEST(Save, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
-    const std::string dir = KVX_TEMP_DIR("save-hard-link");
+    const std::string dir = kvx_temp_dir("save-hard-link");
     write_file(dir + "/a.kvx", "old bytes, longer than the new");
     ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
     const ino_t inode = stat_of(dir + "/a.kvx").st_ino;
@@ -135,7 +135,7 @@ TEST(Save, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
 }
 
 TEST(Save, AnAbandonedInPlaceSaveLeavesTheOldBytes) {
-    const std::string dir = KVX_TEMP_DIR("save-in-place-abandon");
+    const std::string dir = kvx_temp_dir("save-in-place-abandon");
     write_file(dir + "/a.kvx", "old");
     ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
     pc_replacement r;
@@ -147,7 +147,7 @@ TEST(Save, AnAbandonedInPlaceSaveLeavesTheOldBytes) {
 }
 
 TEST(Save, AFileSizeLimitFailsAnInPlaceSaveBeforeTheTargetIsTouched) {
-    const std::string dir = KVX_TEMP_DIR("save-in-place-limit");
+    const std::string dir = kvx_temp_dir("save-in-place-limit");
     const std::string old(2000, 'o');
     write_file(dir + "/a.kvx", old);
     ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
@@ -177,18 +177,18 @@ struct as_user_case {
 };
 void PrintTo(const as_user_case& c, std::ostream* os) { *os << c.name; }
 
-constexpr uid_t ROOT = 0, NOBODY = 65534;
+constexpr uid_t root_uid = 0, nobody_uid = 65534;
 
-const as_user_case AS_USER_CASES[] = {
+const as_user_case as_user_cases[] = {
     // A plain write allows these; no file can be made beside the target.
-    {"folder_not_writable", 0755, ROOT, 0666, 0, "new", ROOT},
-    {"sticky_folder_file_of_another", 01777, ROOT, 0666, 0, "new", ROOT},
+    {"folder_not_writable", 0755, root_uid, 0666, 0, "new", root_uid},
+    {"sticky_folder_file_of_another", 01777, root_uid, 0666, 0, "new", root_uid},
     // A replacement as usual.
-    {"sticky_folder_own_file", 01777, NOBODY, 0644, 0, "new", NOBODY},
-    {"writable_folder", 0777, NOBODY, 0644, 0, "new", NOBODY},
+    {"sticky_folder_own_file", 01777, nobody_uid, 0644, 0, "new", nobody_uid},
+    {"writable_folder", 0777, nobody_uid, 0644, 0, "new", nobody_uid},
     // Refused as a plain write refuses them.
-    {"file_not_writable", 0777, ROOT, 0644, 1, "old", ROOT},
-    {"new_file_in_a_folder_not_writable", 0755, ROOT, 0, 1, nullptr, ROOT},
+    {"file_not_writable", 0777, root_uid, 0644, 1, "old", root_uid},
+    {"new_file_in_a_folder_not_writable", 0755, root_uid, 0, 1, nullptr, root_uid},
 };
 
 class SaveAsUser : public ::testing::TestWithParam<as_user_case> {};
@@ -202,14 +202,14 @@ TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
     if (std::system("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups /bin/true 2>/dev/null") != 0) {
         GTEST_SKIP() << "programs cannot run as user 65534 here";
     }
-    const std::string top = KVX_TEMP_DIR(std::string("save-as-user-") + c.name);
+    const std::string top = kvx_temp_dir(std::string("save-as-user-") + c.name);
     ASSERT_EQ(chmod(top.c_str(), 0755), 0);
     const std::string dir = top + "/folder";
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     const std::string target = dir + "/font.kvx";
     if (c.file_mode != 0) {
         write_file(target, "old");
-        ASSERT_EQ(chown(target.c_str(), c.file_owner, c.file_owner == ROOT ? 0 : 65534), 0);
+        ASSERT_EQ(chown(target.c_str(), c.file_owner, c.file_owner == root_uid ? 0 : 65534), 0);
         ASSERT_EQ(chmod(target.c_str(), c.file_mode), 0);
     }
     ASSERT_EQ(chmod(dir.c_str(), c.folder_mode), 0);
@@ -234,7 +234,7 @@ TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
     EXPECT_EQ(entries(dir), c.file_mode != 0 ? std::set<std::string>{"font.kvx"} : std::set<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(AS_USER_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(as_user_cases),
                          [](const ::testing::TestParamInfo<as_user_case>& info) {
                              return std::string(info.param.name);
                          });
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(AS_USER_CASES),
 // ---- Killed half-way -----------------------------------------------------
 
 TEST(Save, KillsAtRandomPointsLeaveTheOldOrTheNewFileAndNothingElse) {
-    const std::string dir = KVX_TEMP_DIR("save-kills");
+    const std::string dir = kvx_temp_dir("save-kills");
     const std::string target = dir + "/font.kvx";
     const size_t size = 1 << 20;
     write_file(target, std::string(size, 'a'));
@@ -324,31 +324,31 @@ struct disk_case {
 };
 void PrintTo(const disk_case& c, std::ostream* os) { *os << c.name; }
 
-const std::string OLD(16 * 1024, 'o');
+const std::string old_contents(16 * 1024, 'o');
 
 void expect_old_kept(const std::string& dir, const std::set<std::string>& names) {
-    EXPECT_EQ(slurp(dir + "/font.kvx"), OLD);
+    EXPECT_EQ(slurp(dir + "/font.kvx"), old_contents);
     EXPECT_EQ(entries(dir), names);
 }
 
-const disk_case DISK_CASES[] = {
+const disk_case disk_cases[] = {
     {"full", "size=128k",
      [](const std::string& dir) {
-         write_file(dir + "/font.kvx", OLD);
+         write_file(dir + "/font.kvx", old_contents);
          fill_to(dir, 0);
          EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
          expect_old_kept(dir, {"font.kvx", "filler"});
      }},
     {"nearly_full", "size=128k",
      [](const std::string& dir) {
-         write_file(dir + "/font.kvx", OLD);
+         write_file(dir + "/font.kvx", old_contents);
          fill_to(dir, 8 * 1024);
          EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
          expect_old_kept(dir, {"font.kvx", "filler"});
      }},
     {"no_inode_left", "size=128k,nr_inodes=4",
      [](const std::string& dir) {
-         write_file(dir + "/font.kvx", OLD);
+         write_file(dir + "/font.kvx", old_contents);
          for (int i = 0; i < 8; ++i) write_file(dir + "/x" + std::to_string(i), "");
          std::set<std::string> names = entries(dir);
          EXPECT_EQ(save(dir + "/font.kvx", "new"), "failed");
@@ -356,7 +356,7 @@ const disk_case DISK_CASES[] = {
      }},
     {"in_place_full", "size=128k",
      [](const std::string& dir) {
-         write_file(dir + "/font.kvx", OLD);
+         write_file(dir + "/font.kvx", old_contents);
          ASSERT_EQ(link((dir + "/font.kvx").c_str(), (dir + "/other.kvx").c_str()), 0);
          fill_to(dir, 0);
          EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
@@ -368,11 +368,11 @@ class SaveOnAFullDisk : public ::testing::TestWithParam<disk_case> {};
 
 TEST_P(SaveOnAFullDisk, KeepsTheOldFileAndLeavesNothing) {
     const disk_case& c = GetParam();
-    const std::string dir = KVX_TEMP_DIR(std::string("save-disk-") + c.name);
+    const std::string dir = kvx_temp_dir(std::string("save-disk-") + c.name);
     with_small_tmpfs(dir, c.options, c.body);
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, SaveOnAFullDisk, ::testing::ValuesIn(DISK_CASES),
+INSTANTIATE_TEST_SUITE_P(Disks, SaveOnAFullDisk, ::testing::ValuesIn(disk_cases),
                          [](const ::testing::TestParamInfo<disk_case>& info) {
                              return std::string(info.param.name);
                          });

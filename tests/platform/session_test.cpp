@@ -150,7 +150,7 @@ struct run_result {
 // Starts the program on `script`, waits until it polls, sends `signal_number`
 // (0: none) and collects what it printed.
 run_result run_session_program(const std::string& script, int signal_number) {
-    const std::string dir = KVX_TEMP_DIR("session-program");
+    const std::string dir = kvx_temp_dir("session-program");
     const std::string script_path = dir + "/script.txt";
     std::FILE* f = std::fopen(script_path.c_str(), "w");
     std::fputs(script.c_str(), f);

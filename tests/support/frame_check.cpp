@@ -16,13 +16,13 @@ void kvx_frame::box(int x1, int y1, int x2, int y2, uint8_t c) {
     for (int y = y1; y <= y2; ++y) hline(x1, y, x2, c);
 }
 
-kvx_frame KVX_SCREEN_FRAME() {
+kvx_frame kvx_screen_frame() {
     kvx_frame f;
     std::memcpy(f.pixels.data(), pc_vga_memory, 64000);
     return f;
 }
 
-void KVX_SET_SCREEN(const kvx_frame& frame) { std::memcpy(pc_vga_memory, frame.pixels.data(), 64000); }
+void kvx_set_screen(const kvx_frame& frame) { std::memcpy(pc_vga_memory, frame.pixels.data(), 64000); }
 
 namespace {
 void write_frame_png(const std::string& path, const kvx_frame& frame) {
@@ -40,7 +40,7 @@ void write_frame_png(const std::string& path, const kvx_frame& frame) {
 }
 }  // namespace
 
-::testing::AssertionResult KVX_FRAMES_EQUAL(const std::string& name, const kvx_frame& expected,
+::testing::AssertionResult kvx_frames_equal(const std::string& name, const kvx_frame& expected,
                                             const kvx_frame& actual) {
     int differing = 0, first = -1;
     for (int i = 0; i < 64000; ++i) {
@@ -58,6 +58,6 @@ void write_frame_png(const std::string& path, const kvx_frame& frame) {
            << int(actual.pixels[first]) << " (see " << name << ".expected.png / .actual.png)";
 }
 
-::testing::AssertionResult KVX_SCREEN_IS(const std::string& name, const kvx_frame& expected) {
-    return KVX_FRAMES_EQUAL(name, expected, KVX_SCREEN_FRAME());
+::testing::AssertionResult kvx_screen_is(const std::string& name, const kvx_frame& expected) {
+    return kvx_frames_equal(name, expected, kvx_screen_frame());
 }

@@ -19,13 +19,13 @@ struct kvx_frame {
 };
 
 // The machine's frame buffer now.
-kvx_frame KVX_SCREEN_FRAME();
+kvx_frame kvx_screen_frame();
 // Puts `frame` into the machine's frame buffer.
-void KVX_SET_SCREEN(const kvx_frame& frame);
+void kvx_set_screen(const kvx_frame& frame);
 
 // Compares two frames; on a mismatch writes NAME.expected.png and
 // NAME.actual.png into the test's working folder and says where they differ.
-::testing::AssertionResult KVX_FRAMES_EQUAL(const std::string& name, const kvx_frame& expected,
+::testing::AssertionResult kvx_frames_equal(const std::string& name, const kvx_frame& expected,
                                             const kvx_frame& actual);
 // The same against the screen.
-::testing::AssertionResult KVX_SCREEN_IS(const std::string& name, const kvx_frame& expected);
+::testing::AssertionResult kvx_screen_is(const std::string& name, const kvx_frame& expected);

@@ -14,15 +14,15 @@ std::string env_or(const char* name, const char* fallback) {
 }
 }  // namespace
 
-std::string KVX_SOURCE_PATH(const std::string& relative) {
+std::string kvx_source_path(const std::string& relative) {
     return env_or("KVX_SOURCE_DIR", KVX_SOURCE_DIR_BUILT_IN) + "/" + relative;
 }
 
-std::string KVX_SHARE_PATH(const std::string& relative) {
+std::string kvx_share_path(const std::string& relative) {
     return env_or("KVX_SHARE_DIR", KVX_SHARE_DIR_BUILT_IN) + "/" + relative;
 }
 
-std::string KVX_TEMP_DIR(const std::string& name) {
+std::string kvx_temp_dir(const std::string& name) {
     fs::path dir = fs::temp_directory_path() / ("kvx-test-" + std::to_string(getpid()) + "-" + name);
     std::error_code ec;
     fs::remove_all(dir, ec);

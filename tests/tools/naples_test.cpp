@@ -94,8 +94,8 @@ TEST(YaffReader, RefusesWhatItCannotRead) {
 TEST(Naples, TheBuiltFileHoldsItsSourceGlyphByGlyph) {
     conv_yaff_font source;
     std::string error;
-    ASSERT_TRUE(conv_yaff_read_file(KVX_SOURCE_PATH("data/fonts/naples.yaff"), &source, &error)) << error;
-    Lettra naples(KVX_SHARE_PATH("naples.kvx").c_str());
+    ASSERT_TRUE(conv_yaff_read_file(kvx_source_path("data/fonts/naples.yaff"), &source, &error)) << error;
+    Lettra naples(kvx_share_path("naples.kvx").c_str());
     ASSERT_NE(naples.font.character, nullptr) << "naples.kvx missing or refused";
     const KVX_Font_Header& h = naples.font.h;
     EXPECT_EQ(h.bits_per_pixel, 1);
@@ -114,7 +114,7 @@ TEST(Naples, TheBuiltFileHoldsItsSourceGlyphByGlyph) {
         SCOPED_TRACE(code);
         ASSERT_NE(by_code[size_t(code)], nullptr);
         const conv_yaff_glyph& g = *by_code[size_t(code)];
-        KVX_SET_SCREEN(kvx_frame{});
+        kvx_set_screen(kvx_frame{});
         naples.Putch(20, 30, int16_t(code), 0x0209);
         kvx_frame expected;
         expected.box(20, 30, 20 + h.width - 1, 30 + h.height - 1, 2);
@@ -127,7 +127,7 @@ TEST(Naples, TheBuiltFileHoldsItsSourceGlyphByGlyph) {
                 }
             }
         }
-        ASSERT_TRUE(KVX_SCREEN_IS("naples_" + std::to_string(code), expected));
+        ASSERT_TRUE(kvx_screen_is("naples_" + std::to_string(code), expected));
         if (code > 32 && code < 127) {
             EXPECT_TRUE(any_ink) << "printable glyph without ink";
         }
@@ -144,7 +144,7 @@ namespace {
 // naples.kvx, in a fresh folder; its exit status, and the bytes it wrote
 // (empty when it wrote nothing).
 int build_font(const std::string& name, const std::string& source, std::vector<uint8_t>* out) {
-    const std::string dir = KVX_TEMP_DIR("yaff-build-" + name);
+    const std::string dir = kvx_temp_dir("yaff-build-" + name);
     {
         std::FILE* f = std::fopen((dir + "/in.yaff").c_str(), "wb");
         std::fwrite(source.data(), 1, source.size(), f);

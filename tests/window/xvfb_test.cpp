@@ -177,7 +177,7 @@ double idle_cpu_percent(pid_t pid) {
 
 // Whether the window's picture is `frame` (320x200, as the headless host
 // wrote it) blown up by whole factors, centred on black.
-::testing::AssertionResult WINDOW_PICTURE_IS(const pc_rgb_image& window, const pc_rgb_image& frame) {
+::testing::AssertionResult window_picture_is(const pc_rgb_image& window, const pc_rgb_image& frame) {
     const window_view v = window_fit(window.width, window.height);
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
@@ -210,10 +210,10 @@ std::string read_file(const std::string& path) {
 
 // A fresh folder holding the files the programs ship with.
 std::string folder_with_shipped_files(const std::string& name) {
-    const std::string dir = KVX_TEMP_DIR(name);
+    const std::string dir = kvx_temp_dir(name);
     for (const char* f : {"naples.kvx", "kvxfont.pcx", "conclude.txt"}) {
         std::error_code ec;
-        fs::copy_file(KVX_SHARE_PATH(f), dir + "/" + f, ec);
+        fs::copy_file(kvx_share_path(f), dir + "/" + f, ec);
     }
     return dir;
 }
@@ -239,7 +239,7 @@ protected:
         if (std::string(KVXTEST_PROGRAM).empty() || std::string(KVXMAKER_PROGRAM).empty()) {
             GTEST_SKIP() << "the window programs kvxtest and kvxmaker are not built";
         }
-        if (!fs::exists(KVX_SHARE_PATH("naples.kvx"))) GTEST_SKIP() << "naples.kvx is not in the share folder";
+        if (!fs::exists(kvx_share_path("naples.kvx"))) GTEST_SKIP() << "naples.kvx is not in the share folder";
         if (!server_.start()) GTEST_SKIP() << "Xvfb did not start";
     }
     void TearDown() override {
@@ -283,9 +283,9 @@ TEST_F(Xvfb, DemoShowsHelloWorldInTheShippedFontAndEndsOnAKey) {
     ASSERT_FALSE(id.empty()) << "no KVXTEST window; " << read_file(dir + "/program.log");
     pc_rgb_image shown;
     EXPECT_TRUE(eventually([&] { return capture(server_.display(), id, dir + "/window.png", &shown) &&
-                                        WINDOW_PICTURE_IS(shown, frame); },
+                                        window_picture_is(shown, frame); },
                            patience));
-    EXPECT_TRUE(WINDOW_PICTURE_IS(shown, frame));
+    EXPECT_TRUE(window_picture_is(shown, frame));
     EXPECT_EQ(shown.width, 1280);  // the first size on a 1600x1200 screen
     EXPECT_EQ(shown.height, 1000);
 

@@ -29,21 +29,6 @@ constexpr int per_row = 16;
 
 // ---- PNG through libpng -------------------------------------------------
 
-struct png_message {
-    char text[200] = {};
-};
-void png_record_error(png_structp png, png_const_charp what) {
-    auto* m = static_cast<png_message*>(png_get_error_ptr(png));
-    std::snprintf(m->text, sizeof m->text, "%s", what);
-    png_longjmp(png, 1);
-}
-void png_quiet(png_structp, png_const_charp) {}
-void png_append(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
-}
-void png_no_flush(png_structp) {}
-
 // A page: `channels` 4 (RGBA) or 1 (palette indexes with `colors` and `alpha`).
 struct page_image {
     uint32_t width = 0, height = 0;
@@ -56,8 +41,8 @@ struct page_image {
 // libpng's part of writing a page, apart from the vectors of encode: a
 // longjmp out of libpng then leaves nothing of ours half made.
 bool encode_rows(const page_image& page, png_bytep* rows, std::vector<uint8_t>* bytes, std::string* error) {
-    png_message m;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, png_record_error, png_quiet);
+    conv_png_message m;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
@@ -67,7 +52,7 @@ bool encode_rows(const page_image& page, png_bytep* rows, std::vector<uint8_t>* 
         png_destroy_write_struct(&png, &info);
         return fail(error, std::string("PNG: ") + m.text);
     }
-    png_set_write_fn(png, bytes, png_append, png_no_flush);
+    png_set_write_fn(png, bytes, conv_png_append, conv_png_no_flush);
     png_set_IHDR(png, info, page.width, page.height, 8, page.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (page.channels == 1) {
@@ -285,6 +270,130 @@ struct fnt_char {
     long id, x, y, width, height, xoffset, yoffset, xadvance, page;
 };
 
+// What the reader takes from a descriptor, text or binary.
+struct fnt_descriptor {
+    long line_height = -1, base = -1, unicode = 1;
+    std::string page_file;
+    std::vector<fnt_char> chars;
+};
+
+constexpr size_t chars_max = 65536;
+// How far a glyph's box may reach left of the pen or above the line: the
+// box is read pixel by pixel, so without a bound one char of a few bytes
+// could make the reader walk the whole page for a pixel of its cell.
+constexpr long offset_max = 255;
+
+bool parse_text(const std::vector<uint8_t>& bytes, fnt_descriptor* d, std::string* error) {
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    std::string raw;
+    while (std::getline(text, raw)) {
+        const fnt_line line = split_line(raw);
+        if (line.tag == "info") {
+            if (!number(line, "unicode", 0, 1, &d->unicode, error, 1)) return false;
+        } else if (line.tag == "common") {
+            long pages;
+            if (!number(line, "lineHeight", 0, 4096, &d->line_height, error)) return false;
+            if (!number(line, "base", 0, 4096, &d->base, error, -1)) return false;
+            if (!number(line, "pages", 0, 1000, &pages, error, 1)) return false;
+            if (pages != 1) return fail(error, "a BMFont of " + std::to_string(pages) + " pages (one page is read)");
+        } else if (line.tag == "page") {
+            long id;
+            if (!number(line, "id", 0, 1000, &id, error)) return false;
+            if (id != 0) return fail(error, "a BMFont of more than one page (one page is read)");
+            d->page_file = line.values.count("file") ? line.values.at("file") : "";
+        } else if (line.tag == "char") {
+            if (d->chars.size() >= chars_max) return fail(error, "more than 65536 chars");
+            fnt_char c{};
+            const bool ok = number(line, "id", 0, 0x10FFFF, &c.id, error) && number(line, "x", 0, 65535, &c.x, error) &&
+                            number(line, "y", 0, 65535, &c.y, error) && number(line, "width", 0, 4096, &c.width, error) &&
+                            number(line, "height", 0, 4096, &c.height, error) &&
+                            number(line, "xoffset", -offset_max, 4096, &c.xoffset, error, 0) &&
+                            number(line, "yoffset", -offset_max, 4096, &c.yoffset, error, 0) &&
+                            number(line, "xadvance", -4096, 4096, &c.xadvance, error) &&
+                            number(line, "page", 0, 0, &c.page, error, 0);
+            if (!ok) return false;
+            d->chars.push_back(c);
+        }
+    }
+    if (d->line_height < 0) return fail(error, "no common line");
+    return true;
+}
+
+// The binary descriptor (version 3): "BMF", the version byte, then blocks
+// of a type byte (1 info, 2 common, 3 pages, 4 chars, 5 kerning pairs) and
+// a 32-bit length, little-endian throughout. Info: size (16 bits), flags
+// (bit 1 unicode), ... the face name; common: lineHeight, base, scaleW,
+// scaleH, pages (16 bits each), flags, four channel bytes; pages: their
+// names, each ending in a zero byte; chars: 20 bytes each (id 32 bits; x,
+// y, width, height 16 bits; xoffset, yoffset, xadvance signed 16 bits;
+// page, channel 8 bits).
+bool parse_binary(const std::vector<uint8_t>& bytes, fnt_descriptor* d, std::string* error) {
+    if (bytes[3] != 3) return fail(error, "a binary BMFont of version " + std::to_string(bytes[3]) + " (version 3 is read)");
+    auto u16 = [&](size_t at) { return long(bytes[at] | bytes[at + 1] << 8); };
+    auto s16 = [&](size_t at) { return long(int16_t(uint16_t(u16(at)))); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    bool common = false, pages_seen = false;
+    size_t at = 4;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 5) return fail(error, "a binary BMFont cut inside a block's header");
+        const int type = bytes[at];
+        const uint32_t length = u32(at + 1);
+        at += 5;
+        if (length > bytes.size() - at) {
+            return fail(error, "block " + std::to_string(type) + " claims " + std::to_string(length) + " bytes, past the file's end");
+        }
+        const size_t end = at + length;
+        switch (type) {
+            case 1:
+                if (length < 3) return fail(error, "an info block of " + std::to_string(length) + " bytes");
+                d->unicode = (bytes[at + 2] >> 1) & 1;
+                break;
+            case 2: {
+                if (length < 15) return fail(error, "a common block of " + std::to_string(length) + " bytes (15 are needed)");
+                d->line_height = u16(at);
+                d->base = u16(at + 2);
+                const long pages = u16(at + 8);
+                if (d->line_height > 4096) return fail(error, "a lineHeight of " + std::to_string(d->line_height) + " (0-4096)");
+                if (d->base > 4096) return fail(error, "a base of " + std::to_string(d->base) + " (0-4096)");
+                if (pages != 1) return fail(error, "a BMFont of " + std::to_string(pages) + " pages (one page is read)");
+                common = true;
+                break;
+            }
+            case 3: {
+                if (pages_seen) return fail(error, "two blocks of page names");
+                pages_seen = true;
+                const auto zero = std::find(bytes.begin() + long(at), bytes.begin() + long(end), uint8_t(0));
+                if (zero == bytes.begin() + long(end)) return fail(error, "a page name without its closing zero byte");
+                if (size_t(zero - bytes.begin()) + 1 != end) return fail(error, "a BMFont of more than one page (one page is read)");
+                d->page_file.assign(bytes.begin() + long(at), zero);
+                break;
+            }
+            case 4:
+                if (length % 20 != 0) return fail(error, "a chars block of " + std::to_string(length) + " bytes (20 a char)");
+                for (size_t c = at; c < end; c += 20) {
+                    if (d->chars.size() >= chars_max) return fail(error, "more than 65536 chars");
+                    const fnt_char ch{long(u32(c)), u16(c + 4), u16(c + 6), u16(c + 8), u16(c + 10), s16(c + 12),
+                                      s16(c + 14), s16(c + 16), bytes[c + 18]};
+                    const std::string which = "char " + std::to_string(u32(c));
+                    if (ch.id > 0x10FFFF) return fail(error, which + " is no Unicode character");
+                    if (ch.width > 4096 || ch.height > 4096) return fail(error, which + " is wider or higher than 4096");
+                    if (ch.xoffset < -offset_max || ch.yoffset < -offset_max) {
+                        return fail(error, which + " lies more than " + std::to_string(offset_max) + " pixels left of the pen or above the line");
+                    }
+                    if (ch.page != 0) return fail(error, which + " is on page " + std::to_string(ch.page) + " (one page is read)");
+                    d->chars.push_back(ch);
+                }
+                break;
+            default:
+                if (type != 5) return fail(error, "a block of unknown type " + std::to_string(type));
+                break;
+        }
+        at = end;
+    }
+    if (!common) return fail(error, "no common block");
+    return true;
+}
+
 }  // namespace
 
 bool conv_bmfont_text(const std::vector<uint8_t>& bytes) {
@@ -293,43 +402,33 @@ bool conv_bmfont_text(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= i + 5 && std::memcmp(bytes.data() + i, "info ", 5) == 0;
 }
 
+bool conv_bmfont_binary(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "BMF", 3) == 0;
+}
+
 bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
                  std::string* error) {
-    if (!conv_bmfont_text(bytes)) return fail(error, "not a BMFont text descriptor (binary .fnt files are not read)");
-    std::istringstream text(std::string(bytes.begin(), bytes.end()));
-    std::string raw;
-    long line_height = -1, base = -1, pages = -1, unicode = 1;
-    std::string page_file;
-    std::vector<fnt_char> chars;
-    while (std::getline(text, raw)) {
-        const fnt_line line = split_line(raw);
-        if (line.tag == "info") {
-            if (!number(line, "unicode", 0, 1, &unicode, error, 1)) return false;
-        } else if (line.tag == "common") {
-            if (!number(line, "lineHeight", 0, 4096, &line_height, error)) return false;
-            if (!number(line, "base", 0, 4096, &base, error, -1)) return false;
-            if (!number(line, "pages", 0, 1000, &pages, error, 1)) return false;
-            if (pages != 1) return fail(error, "a BMFont of " + std::to_string(pages) + " pages (one page is read)");
-        } else if (line.tag == "page") {
-            long id;
-            if (!number(line, "id", 0, 1000, &id, error)) return false;
-            if (id != 0) return fail(error, "a BMFont of more than one page (one page is read)");
-            page_file = line.values.count("file") ? line.values.at("file") : "";
-        } else if (line.tag == "char") {
-            if (chars.size() >= 65536) return fail(error, "more than 65536 chars");
-            fnt_char c{};
-            const bool ok = number(line, "id", 0, 0x10FFFF, &c.id, error) && number(line, "x", 0, 65535, &c.x, error) &&
-                            number(line, "y", 0, 65535, &c.y, error) && number(line, "width", 0, 4096, &c.width, error) &&
-                            number(line, "height", 0, 4096, &c.height, error) &&
-                            number(line, "xoffset", -4096, 4096, &c.xoffset, error, 0) &&
-                            number(line, "yoffset", -4096, 4096, &c.yoffset, error, 0) &&
-                            number(line, "xadvance", -4096, 4096, &c.xadvance, error) &&
-                            number(line, "page", 0, 0, &c.page, error, 0);
-            if (!ok) return false;
-            chars.push_back(c);
-        }
+    const std::string folder = folder_part(path);
+    return conv_bmfont_read_pages(
+        bytes,
+        [&](const std::string& name, std::vector<uint8_t>* png, std::string* why) {
+            return conv_read_file(folder + name, png, why);
+        },
+        options, out, error);
+}
+
+bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont_page_source& read_page, conv_options* options,
+                            conv_font* out, std::string* error) {
+    fnt_descriptor d;
+    if (conv_bmfont_text(bytes)) {
+        if (!parse_text(bytes, &d, error)) return false;
+    } else if (conv_bmfont_binary(bytes)) {
+        if (!parse_binary(bytes, &d, error)) return false;
+    } else {
+        return fail(error, "not a BMFont descriptor");
     }
-    if (line_height < 0) return fail(error, "no common line");
+    const long line_height = d.line_height, base = d.base, unicode = d.unicode;
+    const std::string& page_file = d.page_file;
     conv_codepage code_page;
     if (!conv_codepage_for(*options, "", &code_page, error)) return false;
     // The page is a file of that folder, named plainly: a name from the
@@ -339,16 +438,15 @@ bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path
         return fail(error, page_file.empty() ? "no page file named" : "the page \"" + page_file + "\" is no plain file name beside the .fnt");
     }
     std::vector<uint8_t> png;
-    const std::string page_path = folder_part(path) + page_file;
-    if (!conv_read_file(page_path, &png, error)) return false;
+    if (!read_page(page_file, &png, error)) return false;
     page_image page;
-    if (!decode(png, &page, error)) return fail(error, page_path + ": " + *error);
+    if (!decode(png, &page, error)) return fail(error, "page " + page_file + ": " + *error);
 
     // The glyphs by code, and the cell they need.
     std::map<int, const fnt_char*> by_code;
     long cell_w = 0, cell_h = line_height;
     int unmapped = 0, cut = 0;
-    for (const fnt_char& c : chars) {
+    for (const fnt_char& c : d.chars) {
         const int code = unicode && !code_page.none ? code_page.code_of(uint32_t(c.id)) : (c.id <= 32766 ? int(c.id) : -1);
         if (code < 0) {
             ++unmapped;

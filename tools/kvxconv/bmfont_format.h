@@ -15,7 +15,9 @@
 // entries over it at color_offset, the clear pixel transparent (tRNS).
 // Page N of OUT.fnt is OUT_N.png beside it.
 //
-// Read: one page, named by a plain file name beside the .fnt; a palette
+// Read: the text descriptor or the binary one (version 3; its kerning
+// pairs, like the text's, are not kept); one page, named by a plain file
+// name beside the .fnt; a palette
 // PNG gives an 8-bit font (its indexes the pixels, its first transparent
 // index the clear pixel, else --clear or 0; the font palette the run of
 // entries that differ from the default), any other PNG a 1-bit font (ink
@@ -27,14 +29,24 @@
 // option 4.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "conv_font.h"
 
 bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
+// The descriptor `bytes` of the file `path`, its page read beside it.
 bool conv_bmfont_read(const std::vector<uint8_t>& bytes, const std::string& path, conv_options* options, conv_font* out,
                  std::string* error);
-// Whether the bytes look like a BMFont text descriptor (a .fnt is also a
-// name of raw ROM dumps).
+// The same with the page's bytes from `read_page`, given the page's name
+// as the descriptor has it (checked to be a plain file name first); false
+// with the reason when there is no such page.
+using conv_bmfont_page_source =
+    std::function<bool(const std::string& name, std::vector<uint8_t>* bytes, std::string* error)>;
+bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont_page_source& read_page, conv_options* options,
+                            conv_font* out, std::string* error);
+// Whether the bytes look like a BMFont text descriptor, or a binary one
+// ("BMF" and a version byte): a .fnt is also a name of raw ROM dumps.
 bool conv_bmfont_text(const std::vector<uint8_t>& bytes);
+bool conv_bmfont_binary(const std::vector<uint8_t>& bytes);

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 
 #include <algorithm>
 
@@ -17,6 +18,16 @@ bool fail(std::string* error, const std::string& what) {
 }
 
 uint8_t to6(int v8) { return uint8_t((v8 * 63 + 127) / 255); }
+
+// A bitmap FreeType converts into, released on every way out.
+struct ft_gray {
+    FT_Library library;
+    FT_Bitmap bitmap;
+    explicit ft_gray(FT_Library l) : library(l) { FT_Bitmap_Init(&bitmap); }
+    ft_gray(const ft_gray&) = delete;
+    ft_gray& operator=(const ft_gray&) = delete;
+    ~ft_gray() { FT_Bitmap_Done(library, &bitmap); }
+};
 
 }  // namespace
 
@@ -78,31 +89,38 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
             return fail(error, "FreeType cannot render the glyph of code " + std::to_string(c));
         }
         const FT_GlyphSlot slot = ft.face->glyph;
-        const FT_Bitmap& b = slot->bitmap;
+        const long advance = (long(slot->advance.x) + 32) / 64;
+        if (slot->advance.x < -32 || advance > 255) {
+            return fail(error, "code " + std::to_string(c) + " advances " + std::to_string(advance) +
+                                   " pixels (a .kvx font holds 0-255)");
+        }
+        // Whatever the glyph's bitmap holds (the renderer's 1 or 8 bits, or
+        // an embedded bitmap of the font's own at 1, 2, 4 or 8 bits, or in
+        // colour), as one byte a pixel, 0 to num_grays - 1.
+        ft_gray b(ft.library);
+        if (FT_Bitmap_Convert(ft.library, &slot->bitmap, &b.bitmap, 1) != 0) {
+            return fail(error, "FreeType cannot render the glyph of code " + std::to_string(c));
+        }
+        const int top_level = std::max(1, int(b.bitmap.num_grays) - 1);
         rendered& g = glyphs[size_t(c)];
         g.present = true;
-        g.advance = int((slot->advance.x + 32) >> 6);
+        g.advance = int(advance);
         // Only what can fall inside a cell is kept: columns 0-254 from the
         // pen, the rows between the ascender and the descender.
-        const long x0 = std::max(0L, -long(slot->bitmap_left)), x1 = std::min(long(b.width), 255L - slot->bitmap_left);
+        const long x0 = std::max(0L, -long(slot->bitmap_left)), x1 = std::min(long(b.bitmap.width), 255L - slot->bitmap_left);
         const long y0 = std::max(0L, long(slot->bitmap_top) - ascent);
-        const long y1 = std::min(long(b.rows), long(slot->bitmap_top) + descent);
+        const long y1 = std::min(long(b.bitmap.rows), long(slot->bitmap_top) + descent);
         g.left = int(slot->bitmap_left + x0);
         g.top = int(slot->bitmap_top - y0);
         g.width = int(std::max(0L, x1 - x0));
         g.rows = int(std::max(0L, y1 - y0));
         g.levels.resize(size_t(g.width) * size_t(g.rows));
         for (int y = 0; y < g.rows; ++y) {
-            const uint8_t* row = b.buffer + (y0 + y) * b.pitch;
+            const uint8_t* row = b.bitmap.buffer + (y0 + y) * long(b.bitmap.pitch);
             for (int i = 0; i < g.width; ++i) {
-                const long x = x0 + i;
-                g.levels[size_t(y) * size_t(g.width) + size_t(i)] =
-                    b.pixel_mode == FT_PIXEL_MODE_MONO ? uint8_t((row[x / 8] >> (7 - x % 8)) & 1) : row[x];
+                const int grey = std::min(255, row[x0 + i] * 255 / top_level);
+                g.levels[size_t(y) * size_t(g.width) + size_t(i)] = deep ? uint8_t(grey) : uint8_t(grey >= 128);
             }
-        }
-        if (g.advance > 255) {
-            return fail(error, "code " + std::to_string(c) + " advances " + std::to_string(g.advance) +
-                                   " pixels (a .kvx font holds 0-255)");
         }
         widest = std::max(widest, g.advance);
     }

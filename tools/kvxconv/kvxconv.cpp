@@ -39,7 +39,7 @@ const char* const help =
     "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n"
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
     "  pcf   .pcf               an X server font, through FreeType (read)\n"
-    "  bmfont .fnt              BMFont text and PNG pages (write; read: one page)\n"
+    "  bmfont .fnt              BMFont text and PNG pages (write; read: text or binary, one page)\n"
     "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
     "  ttf   .ttf .otf .ttc     scalable fonts, rendered by FreeType at --size (read);\n"
     "                           .ttf: pixels as squares, through FontForge (write)\n"
@@ -200,7 +200,7 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "rom") ok = conv_rom_read(bytes, options, font, error);
     if (format == "pcf") ok = conv_pcf_read(bytes, options, font, error);
     if (format == "fnt") {
-        ok = conv_bmfont_text(bytes) ? conv_bmfont_read(bytes, path, options, font, error) : conv_rom_read(bytes, options, font, error);
+        ok = conv_bmfont_text(bytes) || conv_bmfont_binary(bytes) ? conv_bmfont_read(bytes, path, options, font, error) : conv_rom_read(bytes, options, font, error);
     }
     if (format == "bmfont") ok = conv_bmfont_read(bytes, path, options, font, error);
     if (format == "ttf" || format == "scalable") ok = conv_freetype_read(bytes, options, font, error);

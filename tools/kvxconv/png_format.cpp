@@ -21,15 +21,6 @@ bool fail(std::string* error, const std::string& what) {
 uint8_t to8(uint8_t v6) { return uint8_t((v6 * 255 + 31) / 63); }
 uint8_t to6(uint8_t v8) { return uint8_t((v8 * 63 + 127) / 255); }
 
-struct sink {
-    std::vector<uint8_t>* bytes;
-};
-void write_bytes(png_structp png, png_bytep data, png_size_t n) {
-    auto* s = static_cast<sink*>(png_get_io_ptr(png));
-    s->bytes->insert(s->bytes->end(), data, data + n);
-}
-void flush_bytes(png_structp) {}
-
 struct source {
     const std::vector<uint8_t>* bytes;
     size_t at;
@@ -41,22 +32,23 @@ void read_bytes(png_structp png, png_bytep data, png_size_t n) {
     s->at += n;
 }
 
-void quiet(png_structp, png_const_charp) {}
-
-struct message {
-    char text[200] = {};
-};
-void record_error(png_structp png, png_const_charp what) {
-    auto* m = static_cast<message*>(png_get_error_ptr(png));
-    std::snprintf(m->text, sizeof m->text, "%s", what);
-    png_longjmp(png, 1);
-}
-
 int luminance(uint32_t rgb) {
     return int((299 * ((rgb >> 16) & 255) + 587 * ((rgb >> 8) & 255) + 114 * (rgb & 255)) / 1000);
 }
 
 }  // namespace
+
+void conv_png_record_error(png_structp png, png_const_charp what) {
+    auto* m = static_cast<conv_png_message*>(png_get_error_ptr(png));
+    std::snprintf(m->text, sizeof m->text, "%s", what);
+    png_longjmp(png, 1);
+}
+void conv_png_quiet(png_structp, png_const_charp) {}
+void conv_png_append(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void conv_png_no_flush(png_structp) {}
 
 bool conv_png_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "a glyph sheet cannot show glyphs with no pixels");
@@ -102,21 +94,20 @@ bool conv_png_write(const conv_font& font, conv_options* options, std::vector<ui
     const std::string meta_text = meta.str();
 
     std::vector<uint8_t> bytes;
-    message m;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, record_error, quiet);
+    conv_png_message m;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
         return fail(error, "out of memory for the PNG writer");
     }
-    sink s{&bytes};
     std::vector<png_bytep> row_pointers(h);
     for (uint32_t y = 0; y < h; ++y) row_pointers[y] = image.data() + size_t(y) * w;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return fail(error, std::string("PNG: ") + m.text);
     }
-    png_set_write_fn(png, &s, write_bytes, flush_bytes);
+    png_set_write_fn(png, &bytes, conv_png_append, conv_png_no_flush);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colors.data(), int(colors.size()));
@@ -286,8 +277,8 @@ bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& 
                      std::string* error) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
     if (!conv_png_chunks_fit(bytes, error)) return false;
-    message m;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, record_error, quiet);
+    conv_png_message m;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);

@@ -52,6 +52,20 @@ bool conv_png_chunks_fit(const std::vector<uint8_t>& bytes, std::string* error);
 // 6-bit levels scaled to 8 bits.
 std::vector<png_color> conv_png_font_palette(const conv_font& font);
 
+// libpng's messages, for every PNG writer and reader here: created with
+// png_create_*_struct(..., &message, conv_png_record_error, conv_png_quiet),
+// an error is kept in the message and jumps back to the caller's setjmp;
+// warnings are dropped.
+struct conv_png_message {
+    char text[200] = {};
+};
+void conv_png_record_error(png_structp png, png_const_charp what);
+void conv_png_quiet(png_structp png, png_const_charp what);
+// A writer's output appended to the std::vector<uint8_t> given as
+// png_set_write_fn's io pointer, with conv_png_no_flush as its flush.
+void conv_png_append(png_structp png, png_bytep data, png_size_t n);
+void conv_png_no_flush(png_structp png);
+
 // A PNG file decoded for a reader of glyphs: 8-bit palette indexes (with
 // the palette and its tRNS alpha), or 8-bit RGB or RGBA pixels.
 struct conv_png_picture {

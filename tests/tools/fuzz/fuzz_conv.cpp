@@ -1,23 +1,35 @@
 // Fuzz targets of kvxconv's readers, one program a reader (CONV_FUZZ_READER
-// names it: bdf, pcf, psf, yaff, png, rom, gzip). Any bytes as that format: the
+// names it: bdf, pcf, psf, yaff, png, rom, gzip, bmfont_text, bmfont_bin,
+// freetype). Any bytes as that format: the
 // reader either refuses them with a reason or gives a font whose fields
 // agree with each other (pixels for every glyph, 0 or 1 at one bit, an
 // advance for every glyph under option 4, a size the command line can
 // hold). The font core the command line passes every font through has its
 // own target (tests/hostile/fuzz_font). The gzip target unpacks any bytes,
 // and what it gives is within the limit.
+// The BMFont targets (one for each kind of descriptor, told apart by their
+// seeds and dictionaries) take the descriptor and its page from one input:
+// the bytes before the first PNG signature are the descriptor, the rest
+// the page, handed to the reader for whatever page name it asks for (after
+// its own check of the name), so no file is written. The FreeType target
+// reads the bytes as a scalable font at 16 pixels, 1 bit when the input's
+// length is even and 8 bits with the grey ramp when it is odd.
 // Run with -malloc_limit_mb and -rss_limit_mb (scripts/test.sh): a reader
 // that holds what a file claims rather than what it holds is caught there.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bdf_format.h"
+#include "bmfont_format.h"
 #include "conv_files.h"
 #include "conv_font.h"
+#include "freetype_format.h"
 #include "pcf_format.h"
 #include "png_format.h"
 #include "psf_format.h"
@@ -73,6 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (reader == "png") ok = conv_png_read(bytes, &options, &font, &error);
     else if (reader == "rom") ok = conv_rom_read(bytes, &options, &font, &error);
     else if (reader == "pcf") ok = conv_pcf_read(bytes, &options, &font, &error);
+    else if (reader == "bmfont_text" || reader == "bmfont_bin") {
+        static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        const auto page = std::search(bytes.begin(), bytes.end(), std::begin(signature), std::end(signature));
+        const std::vector<uint8_t> descriptor(bytes.begin(), page), png(page, bytes.end());
+        const auto read_page = [&](const std::string& name, std::vector<uint8_t>* out, std::string* why) {
+            if (name.empty() || name.find('/') != std::string::npos) fault("a page name that is no plain file name", name);
+            if (png.empty()) {
+                *why = "cannot open " + name;
+                return false;
+            }
+            *out = png;
+            return true;
+        };
+        ok = conv_bmfont_read_pages(descriptor, read_page, &options, &font, &error);
+    } else if (reader == "freetype") {
+        options.size = 16;
+        if (size % 2 == 1) options.depth = 8;
+        ok = conv_freetype_read(bytes, &options, &font, &error);
+    }
     else fault("no such reader");
     if (!ok) {
         if (error.empty()) fault("refused without a reason");

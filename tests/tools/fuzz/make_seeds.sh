@@ -3,13 +3,14 @@
 # Debian's own fonts where they are installed (X fonts as PCF and through
 # pcf2bdf, a piece of Unifont, console fonts; ROM dumps cut from them), fonts the
 # converter writes from the toolkit's own naples.kvx, and the bad-file
-# corpus of tests/tools/bad.
+# corpus of tests/tools/bad. The BMFont seeds are a descriptor followed by
+# its page, as the targets take them.
 #   tests/tools/fuzz/make_seeds.sh OUT KVXCONV SHARE_DIR
 set -euo pipefail
 out=$1 kvxconv=$2 share=$3
 here="$(cd "$(dirname "$0")" && pwd)"
 bad="$here/../bad"
-for r in bdf pcf psf yaff png rom gzip; do mkdir -p "$out/$r"; done
+for r in bdf pcf psf yaff png rom gzip bmfont_text bmfont_bin freetype; do mkdir -p "$out/$r"; done
 
 misc=/usr/share/fonts/X11/misc
 if command -v pcf2bdf >/dev/null; then
@@ -45,6 +46,77 @@ done
 [ -f "$out/psf/Lat2-Terminus12x6.psf" ] && "$kvxconv" "$out/psf/Lat2-Terminus12x6.psf" "$out/yaff/terminus12x6.yaff" 2>/dev/null || true
 [ -f "$out/psf/Lat2-Terminus12x6.psf" ] && "$kvxconv" "$out/psf/Lat2-Terminus12x6.psf" "$out/png/terminus12x6.png" 2>/dev/null || true
 
+# BMFont: the converter's own descriptors and pages, 1 bit (naples,
+# Terminus) and 8 bits (DejaVu rendered with a grey ramp), a few dozen
+# glyphs each, and the bad-file corpus's BMFont.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+"$kvxconv" --range 32-63 "$share/naples.kvx" "$scratch/naples.fnt" 2>/dev/null || true
+if [ -f "$out/psf/Lat2-Terminus12x6.psf" ]; then
+  "$kvxconv" --range 64-111 "$out/psf/Lat2-Terminus12x6.psf" "$scratch/terminus.fnt" 2>/dev/null || true
+fi
+dejavu=/usr/share/fonts/truetype/dejavu
+if [ -f "$dejavu/DejaVuSans.ttf" ]; then
+  "$kvxconv" --size 12 --depth 8 --range 64-90 "$dejavu/DejaVuSans.ttf" "$scratch/dejavu8.fnt" 2>/dev/null || true
+fi
+cp "$bad"/bmfont_*.fnt "$bad"/bmfont_*.png "$scratch/"
+for fnt in "$scratch"/*.fnt; do
+  page="$scratch/$(sed -n 's/^page id=0 file="\(.*\)".*/\1/p' "$fnt")"
+  [ -f "$page" ] || continue
+  cat "$fnt" "$page" >"$out/bmfont_text/$(basename "$fnt")"
+  python3 - "$fnt" "$page" "$out/bmfont_bin/$(basename "$fnt")" <<'EOF'
+# The text descriptor as a binary one (version 3), its page after it.
+import shlex, struct, sys
+src, page, dst = sys.argv[1:4]
+lines = {}
+for raw in open(src, encoding="utf-8"):
+    words = shlex.split(raw)
+    if words:
+        lines.setdefault(words[0], []).append(dict(w.split("=", 1) for w in words[1:] if "=" in w))
+def num(d, key): return int(d.get(key, "0").split(",")[0])
+info, common = lines["info"][0], lines["common"][0]
+face = info.get("face", "").encode() + b"\0"
+blocks = [(1, struct.pack("<hBBHBBBBBBBB", num(info, "size"), 2 * num(info, "unicode"), 0, 100, 1, 0, 0, 0, 0, 1, 1, 0) + face),
+          (2, struct.pack("<HHHHHBBBBB", num(common, "lineHeight"), num(common, "base"), num(common, "scaleW"),
+                          num(common, "scaleH"), 1, 0, 0, 0, 0, 0)),
+          (3, b"".join(p["file"].encode() + b"\0" for p in lines["page"])),
+          (4, b"".join(struct.pack("<IHHHHhhhBB", *(num(c, k) for k in ("id", "x", "y", "width", "height", "xoffset",
+                                                                        "yoffset", "xadvance", "page", "chnl")))
+                       for c in lines.get("char", [])))]
+with open(dst, "wb") as out:
+    out.write(b"BMF\3" + b"".join(struct.pack("<BI", t, len(b)) + b for t, b in blocks) + open(page, "rb").read())
+EOF
+done
+
+# Scalable fonts cut to five glyphs by FontForge (its module in Debian's
+# own Python), without their kerning and long names: TrueType with its
+# hinting programs, OpenType CFF, Type 1; and naples as the converter
+# writes it in TrueType.
+if /usr/bin/python3 -c "import fontforge" 2>/dev/null; then
+  for src in "$dejavu/DejaVuSansMono.ttf" "$dejavu/DejaVuSans.ttf" "$dejavu/DejaVuSerif-Bold.ttf" \
+      /usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf /usr/share/fonts/opentype/urw-base35/C059-Italic.otf \
+      /usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1; do
+    [ -f "$src" ] || continue
+    name=$(basename "$src")
+    case "$name" in *.t1) name=${name%.t1}.pfb ;; esac
+    /usr/bin/python3 - "$src" "$out/freetype/$name" >/dev/null 2>&1 <<'EOF' || true
+import fontforge, sys
+font = fontforge.open(sys.argv[1])
+for lookup in font.gsub_lookups + font.gpos_lookups:
+    font.removeLookup(lookup)
+font.copyright = ""
+font.sfnt_names = tuple(n for n in font.sfnt_names if n[0] == "English (US)" and n[1] in ("Family", "SubFamily", "Fullname"))
+font.selection.none()
+for ch in " Ag.\u00e9":
+    font.selection.select(("more", "unicode"), ord(ch))
+font.selection.invert()
+font.clear()
+font.generate(sys.argv[2], flags=("short-post",))
+EOF
+  done
+  "$kvxconv" --range 65-70 "$share/naples.kvx" "$out/freetype/naples.ttf" 2>/dev/null || true
+fi
+
 for f in "$bad"/*; do
   case "$f" in
     *.gz) cp "$f" "$out/gzip/" ;;
@@ -53,5 +125,6 @@ for f in "$bad"/*; do
     *.yaff) cp "$f" "$out/yaff/" ;;
     *.png) cp "$f" "$out/png/" ;;
     *.rom) cp "$f" "$out/rom/" ;;
+    *.ttf | *.otf) cp "$f" "$out/freetype/" ;;
   esac
 done
