@@ -14,7 +14,7 @@
 namespace {
 
 // The arrow as it should look: 'X' the outline colour, 'o' fill 15, '.' clear.
-const char* const ARROW_PICTURE[11] = {
+const char* const arrow_picture[11] = {
     "XX.......",  //
     "XoX......",  //
     "XooX.....",  //
@@ -32,7 +32,7 @@ const char* const ARROW_PICTURE[11] = {
 void paint_arrow(kvx_frame& f, int x, int y, uint8_t outline) {
     for (int i = 0; i < 11; ++i)
         for (int j = 0; j < 9; ++j) {
-            char c = ARROW_PICTURE[i][j];
+            char c = arrow_picture[i][j];
             int px = x + j, py = y + i;
             if (c == '.' || px < 0 || px >= 320 || py < 0 || py >= 200) continue;
             f.at(px, py) = c == 'X' ? outline : 15;
@@ -77,7 +77,7 @@ TEST(GraphCursorStart, GlobalsStartAsDocumented) {
     for (int i = 0; i < 99; ++i) EXPECT_EQ(BACK_BUF[i], 0) << i;
     // The first put-back finds nothing saved.
     SETMODE(0x13);
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
+    kvx_frame background = graph_test_background();
     kvx_set_screen(background);
     PUT_CURSOR_BBUF(5, 5);
     EXPECT_TRUE(kvx_screen_is("first_put_back", background));
@@ -89,7 +89,7 @@ class GraphArrow : public ::testing::Test {
 protected:
     void SetUp() override {
         SETMODE(0x13);
-        background_ = GRAPH_TEST_BACKGROUND();
+        background_ = graph_test_background();
         kvx_set_screen(background_);
         OMX = OMY = -1;
     }
@@ -215,7 +215,7 @@ class GraphRectangleCursor : public ::testing::Test {
 protected:
     void SetUp() override {
         SETMODE(0x13);
-        background_ = GRAPH_TEST_BACKGROUND();
+        background_ = graph_test_background();
         kvx_set_screen(background_);
         blocks_ = pc_memory_blocks_in_use();
     }

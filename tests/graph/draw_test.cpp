@@ -27,8 +27,8 @@ struct surface {
     void (*bar)(int16_t, int16_t, int16_t, int16_t, int16_t);
 };
 
-const surface SCREEN = {"screen", HLINE, VLINE, RECTANGLE, BAR};
-const surface DOUBLE = {"double", HLINE_D, VLINE_D, RECTANGLE_D, BAR_D};
+const surface on_screen = {"screen", HLINE, VLINE, RECTANGLE, BAR};
+const surface on_double_buffer = {"double", HLINE_D, VLINE_D, RECTANGLE_D, BAR_D};
 
 struct draw_case {
     const char* name;
@@ -41,7 +41,7 @@ void column(kvx_frame& f, int x, int y1, int y2, uint8_t c) {  // rows y1..y2 in
     for (int y = y1; y <= y2; ++y) f.at(x, y) = c;
 }
 
-const std::vector<draw_case>& DRAW_CASES() {
+const std::vector<draw_case>& draw_cases() {
     static const std::vector<draw_case> cases = {
         // Horizontal lines: x2 is included; the row must lie in the frame.
         {"hline_single_pixel", [](const surface& s) { s.hline(10, 5, 10, 15); },
@@ -179,16 +179,16 @@ kvx_frame double_buffer_frame() {
 void set_double_buffer(const kvx_frame& f) { std::memcpy(DOUBLE_BUFFER, f.pixels.data(), 64000); }
 
 TEST_F(GraphDraw, ScreenPrimitivesPaintExactlyTheirPixels) {
-    for (const draw_case& c : DRAW_CASES()) {
+    for (const draw_case& c : draw_cases()) {
         SCOPED_TRACE(c.name);
-        kvx_frame expected = GRAPH_TEST_BACKGROUND();
+        kvx_frame expected = graph_test_background();
         kvx_set_screen(expected);
         set_double_buffer(expected);
-        c.draw(SCREEN);
+        c.draw(on_screen);
         c.expect(expected);
         EXPECT_TRUE(kvx_screen_is(std::string("screen_") + c.name, expected));
         EXPECT_TRUE(kvx_frames_equal(std::string("screen_") + c.name + "_double_untouched",
-                                     GRAPH_TEST_BACKGROUND(), double_buffer_frame()));
+                                     graph_test_background(), double_buffer_frame()));
     }
 }
 
@@ -196,22 +196,22 @@ TEST_F(GraphDraw, ScreenPrimitivesPaintExactlyTheirPixels) {
 // (pixels outside the frame are skipped, never wrapped into the next row),
 // and leave the screen and the spare byte alone.
 TEST_F(GraphDraw, DoubleBufferPrimitivesPaintTheSamePixelsOffScreen) {
-    for (const draw_case& c : DRAW_CASES()) {
+    for (const draw_case& c : draw_cases()) {
         SCOPED_TRACE(c.name);
-        kvx_frame expected = GRAPH_TEST_BACKGROUND();
+        kvx_frame expected = graph_test_background();
         kvx_set_screen(expected);
         set_double_buffer(expected);
         DOUBLE_BUFFER[64000] = 0x5A;
-        c.draw(DOUBLE);
+        c.draw(on_double_buffer);
         c.expect(expected);
         EXPECT_TRUE(kvx_frames_equal(std::string("double_") + c.name, expected, double_buffer_frame()));
-        EXPECT_TRUE(kvx_screen_is(std::string("double_") + c.name + "_screen_untouched", GRAPH_TEST_BACKGROUND()));
+        EXPECT_TRUE(kvx_screen_is(std::string("double_") + c.name + "_screen_untouched", graph_test_background()));
         EXPECT_EQ(DOUBLE_BUFFER[64000], 0x5A);
     }
 }
 
 TEST_F(GraphDraw, ShowDoubleBufferCopiesTheFrameOnlyWhenAsked) {
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
+    kvx_frame background = graph_test_background();
     kvx_set_screen(background);
     BAR_D(10, 10, 50, 40, 15);
     RECTANGLE_D(100, 100, 150, 150, 200);
@@ -229,7 +229,7 @@ TEST_F(GraphDraw, FreshDoubleBufferIsClearIncludingTheSpareByte) {
     std::memset(DOUBLE_BUFFER, 7, 64001);
     INIT_DOUBLE_BUFFER();  // a second call keeps the same buffer and clears it
     for (int i = 0; i < 64001; ++i) ASSERT_EQ(DOUBLE_BUFFER[i], 0) << "byte " << i;
-    kvx_set_screen(GRAPH_TEST_BACKGROUND());
+    kvx_set_screen(graph_test_background());
     SHOW_DOUBLE_BUFFER();
     EXPECT_TRUE(kvx_screen_is("show_fresh_double_buffer", kvx_frame{}));
 }
@@ -259,7 +259,7 @@ protected:
 };
 
 TEST_F(GraphNoDoubleBuffer, RoutinesDoNothingBeforeTheBufferIsMade) {
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
+    kvx_frame background = graph_test_background();
     kvx_set_screen(background);
     PLOT_PIXEL_FAST_D(10, 10, 15);
     EXPECT_EQ(GET_PIXEL_D(10, 10), 0);
@@ -276,7 +276,7 @@ TEST_F(GraphNoDoubleBuffer, FailedAllocationLeavesItNullAndHarmless) {
     pc_memory_set_free(64000);  // one byte short
     INIT_DOUBLE_BUFFER();
     EXPECT_EQ(DOUBLE_BUFFER, nullptr);
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
+    kvx_frame background = graph_test_background();
     kvx_set_screen(background);
     BAR_D(0, 0, 319, 199, 15);
     PLOT_PIXEL_FAST_D(1, 1, 15);
@@ -295,7 +295,7 @@ struct point {
 
 TEST_F(GraphDraw, PixelsReadBackWhatWasPlotted) {
     const point inside[] = {{0, 0}, {319, 0}, {0, 199}, {319, 199}, {160, 100}, {1, 198}};
-    kvx_frame expected = GRAPH_TEST_BACKGROUND();
+    kvx_frame expected = graph_test_background();
     kvx_set_screen(expected);
     set_double_buffer(expected);
     uint8_t v = 200;
@@ -318,7 +318,7 @@ TEST_F(GraphDraw, PixelsReadBackWhatWasPlotted) {
 TEST_F(GraphDraw, PixelsOutsideTheFrameAreSkippedAndReadAsZero) {
     const point outside[] = {{-1, 0},   {320, 0},   {0, -1},      {0, 200},     {320, 199},
                              {-1, 199}, {319, 200}, {-32768, 0}, {32767, 32767}, {100, -32768}};
-    kvx_frame background = GRAPH_TEST_BACKGROUND();
+    kvx_frame background = graph_test_background();
     kvx_set_screen(background);
     set_double_buffer(background);
     DOUBLE_BUFFER[64000] = 0x5A;

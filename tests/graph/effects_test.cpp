@@ -19,17 +19,17 @@ namespace {
 using palette = std::array<RGB_color_typ, 256>;
 
 // A host that records the DAC at every frame tick.
-std::vector<palette> TICKS;
-void record_tick() { TICKS.push_back(GRAPH_TEST_DAC()); }
+std::vector<palette> ticks;
+void record_tick() { ticks.push_back(graph_test_dac()); }
 void no_pump(int) {}
-const pc_host RECORDING_HOST = {no_pump, record_tick, nullptr};
+const pc_host recording_host = {no_pump, record_tick, nullptr};
 
 class GraphFade : public ::testing::Test {
 protected:
     void SetUp() override {
         SETMODE(0x13);
-        TICKS.clear();
-        pc_set_host(&RECORDING_HOST);
+        ticks.clear();
+        pc_set_host(&recording_host);
     }
     void TearDown() override { pc_set_host(nullptr); }
 };
@@ -62,48 +62,48 @@ TEST_F(GraphFade, FadeOutReachesBlackOneStepPerPassFromAnyPalette) {
     const start starts[] = {
         {"all_white_63", filled({63, 63, 63})},
         {"bios_default", default_palette()},
-        {"distinct_components", GRAPH_TEST_PALETTE(4)},
+        {"distinct_components", graph_test_palette(4)},
         {"already_black", filled({0, 0, 0})},
         {"one_component_each", filled({63, 0, 1})},
     };
     for (const start& s : starts) {
         SCOPED_TRACE(s.name);
-        TICKS.clear();
-        GRAPH_TEST_SET_DAC(s.colors);
+        ticks.clear();
+        graph_test_set_dac(s.colors);
         FADE_OUT();
-        ASSERT_EQ(TICKS.size(), 64u);  // each pass handed to the host
+        ASSERT_EQ(ticks.size(), 64u);  // each pass handed to the host
         for (int pass = 1; pass <= 64; ++pass) {
             palette want;
             for (int i = 0; i < 256; ++i)
                 want[i] = {down(s.colors[i].red, pass), down(s.colors[i].green, pass), down(s.colors[i].blue, pass)};
-            ASSERT_EQ(TICKS[pass - 1], want) << "after pass " << pass;
+            ASSERT_EQ(ticks[pass - 1], want) << "after pass " << pass;
         }
-        EXPECT_EQ(GRAPH_TEST_DAC(), filled({0, 0, 0}));
+        EXPECT_EQ(graph_test_dac(), filled({0, 0, 0}));
     }
 }
 
 TEST_F(GraphFade, FadeOutThenFadeInEndsExactlyAtThePicturesPalette) {
     pcx_picture_typ image = {};
-    palette target = GRAPH_TEST_PALETTE(7);
+    palette target = graph_test_palette(7);
     target[0] = {63, 63, 63};
     target[1] = {0, 0, 0};
     target[2] = {63, 0, 63};
     for (int i = 0; i < 256; ++i) image.palette[i] = target[i];
-    GRAPH_TEST_SET_DAC(default_palette());
-    kvx_frame screen = GRAPH_TEST_BACKGROUND();
+    graph_test_set_dac(default_palette());
+    kvx_frame screen = graph_test_background();
     kvx_set_screen(screen);
 
     FADE_OUT();
-    TICKS.clear();
+    ticks.clear();
     FADE_IN(&image);
-    ASSERT_EQ(TICKS.size(), 64u);
+    ASSERT_EQ(ticks.size(), 64u);
     for (int pass = 1; pass <= 64; ++pass) {
         palette want;
         for (int i = 0; i < 256; ++i)
             want[i] = {up_to(0, target[i].red, pass), up_to(0, target[i].green, pass), up_to(0, target[i].blue, pass)};
-        ASSERT_EQ(TICKS[pass - 1], want) << "after pass " << pass;
+        ASSERT_EQ(ticks[pass - 1], want) << "after pass " << pass;
     }
-    EXPECT_EQ(GRAPH_TEST_DAC(), target);
+    EXPECT_EQ(graph_test_dac(), target);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(image.palette[i], target[i]);
     EXPECT_TRUE(kvx_screen_is("fade_leaves_pixels", screen));
 }
@@ -117,19 +117,19 @@ TEST_F(GraphFade, FadeInNeverDarkensARegister) {
     start[6] = {50, 10, 40};  // red above, green below, blue equal
     target[6] = {20, 30, 40};
     for (int i = 0; i < 256; ++i) image.palette[i] = target[i];
-    GRAPH_TEST_SET_DAC(start);
+    graph_test_set_dac(start);
     FADE_IN(&image);
-    palette dac = GRAPH_TEST_DAC();
+    palette dac = graph_test_dac();
     EXPECT_EQ(dac[5], (RGB_color_typ{50, 60, 63}));
     EXPECT_EQ(dac[6], (RGB_color_typ{50, 30, 40}));
     EXPECT_EQ(dac[7], (RGB_color_typ{40, 40, 40}));
 }
 
 TEST_F(GraphFade, FadeInWithoutAPictureDoesNothing) {
-    palette start = GRAPH_TEST_PALETTE(2);
-    GRAPH_TEST_SET_DAC(start);
+    palette start = graph_test_palette(2);
+    graph_test_set_dac(start);
     FADE_IN(nullptr);
-    EXPECT_EQ(GRAPH_TEST_DAC(), start);
+    EXPECT_EQ(graph_test_dac(), start);
 }
 
 TEST(GraphRandom, SeededSequencesRepeatAndStayInRange) {
@@ -155,16 +155,16 @@ TEST(GraphRandom, SeededSequencesRepeatAndStayInRange) {
 
 TEST(GraphFlamePalette, SetWritesTheFireColoursAndOptionallyTheRest) {
     SETMODE(0x13);
-    const palette before = GRAPH_TEST_PALETTE(3);
-    const palette rest = GRAPH_TEST_PALETTE(30);
-    GRAPH_TEST_SET_DAC(before);
+    const palette before = graph_test_palette(3);
+    const palette rest = graph_test_palette(30);
+    graph_test_set_dac(before);
     set_flame_palette(nullptr);
     palette want = before;
     for (int i = 0; i < 48; ++i) want[i] = FLAME_PALETTE[i];
-    EXPECT_EQ(GRAPH_TEST_DAC(), want);
+    EXPECT_EQ(graph_test_dac(), want);
     set_flame_palette(rest.data());
     for (int i = 48; i < 256; ++i) want[i] = rest[i];
-    EXPECT_EQ(GRAPH_TEST_DAC(), want);
+    EXPECT_EQ(graph_test_dac(), want);
     // The fire runs from black through red and yellow and back to black.
     EXPECT_EQ(FLAME_PALETTE[0], (RGB_color_typ{0, 0, 0}));
     EXPECT_EQ(FLAME_PALETTE[15], (RGB_color_typ{63, 0, 0}));
@@ -196,14 +196,14 @@ flame_draws draws_for(uint32_t seed) {
 // What each column is by the layout of leads: a lead, a column of a ramp
 // falling from lead `lead` at distance `m`, or a valley column at 1.
 struct column_kind {
-    enum { LEAD, RAMP, VALLEY } kind = VALLEY;
+    enum { lead_column, ramp_column, valley_column } kind = valley_column;
     int lead = -1, m = 0;
 };
 
 std::array<column_kind, 320> layout(const flame_draws& d) {
     std::array<column_kind, 320> k{};
     auto ramp = [&](int lead, int from, int step, int d_max) {
-        for (int m = 1; m <= d_max - 1; ++m) k[from + step * m] = {column_kind::RAMP, lead, m};
+        for (int m = 1; m <= d_max - 1; ++m) k[from + step * m] = {column_kind::ramp_column, lead, m};
     };
     if (d.lead_p[0] != 0) ramp(0, d.lead_p[0], -1, d.lead_p[0]);
     for (int c = 0; c < 7; ++c) {
@@ -212,7 +212,7 @@ std::array<column_kind, 320> layout(const flame_draws& d) {
         ramp(c + 1, d.lead_p[c + 1], -1, d_max);
     }
     if (d.lead_p[7] != 319) ramp(7, d.lead_p[7], +1, 320 - d.lead_p[7]);
-    for (int i = 0; i < 8; ++i) k[d.lead_p[i]] = {column_kind::LEAD, i, 0};
+    for (int i = 0; i < 8; ++i) k[d.lead_p[i]] = {column_kind::lead_column, i, 0};
     return k;
 }
 
@@ -261,8 +261,8 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
     headless_install(headless_script{});
     const flame_draws d = draws_for(seed);
     const auto kinds = layout(d);
-    const palette before = GRAPH_TEST_PALETTE(int(seed % 64));
-    GRAPH_TEST_SET_DAC(before);
+    const palette before = graph_test_palette(int(seed % 64));
+    graph_test_set_dac(before);
     const kvx_frame background = flame_background();
     kvx_set_screen(background);
 
@@ -272,7 +272,7 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
 
     palette want = before;
     for (int i = 0; i < 48; ++i) want[i] = FLAME_PALETTE[i];
-    EXPECT_EQ(GRAPH_TEST_DAC(), want);
+    EXPECT_EQ(graph_test_dac(), want);
 
     // Each column's climb is the height of its first band.
     const kvx_frame screen = kvx_screen_frame();
@@ -287,10 +287,10 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
         const column_kind& k = kinds[x];
         const int lead_a = k.lead >= 0 ? d.lead_accel[k.lead] : 0;
         switch (k.kind) {
-            case column_kind::LEAD:
+            case column_kind::lead_column:
                 EXPECT_EQ(climb[x], lead_a) << "lead column " << x;
                 break;
-            case column_kind::RAMP: {
+            case column_kind::ramp_column: {
                 EXPECT_GE(climb[x], 2) << "ramp column " << x;
                 EXPECT_LE(climb[x], lead_a) << "ramp column " << x;
                 // Falling (or level) away from its lead.
@@ -298,7 +298,7 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
                 EXPECT_LE(climb[x], climb[nearer]) << "ramp column " << x;
                 break;
             }
-            case column_kind::VALLEY:
+            case column_kind::valley_column:
                 EXPECT_EQ(climb[x], 1) << "valley column " << x;
                 break;
         }

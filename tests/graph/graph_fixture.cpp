@@ -5,14 +5,14 @@
 #include "pc_dac.h"
 #include "pc_host.h"
 
-kvx_frame GRAPH_TEST_BACKGROUND() {
+kvx_frame graph_test_background() {
     kvx_frame f;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) f.at(x, y) = static_cast<uint8_t>(16 + (x * 3 + y * 7) % 100);
     return f;
 }
 
-std::array<RGB_color_typ, 256> GRAPH_TEST_PALETTE(int salt) {
+std::array<RGB_color_typ, 256> graph_test_palette(int salt) {
     std::array<RGB_color_typ, 256> p{};
     for (int i = 0; i < 256; ++i) {
         p[i].red = static_cast<uint8_t>((i + salt) % 64);
@@ -22,7 +22,7 @@ std::array<RGB_color_typ, 256> GRAPH_TEST_PALETTE(int salt) {
     return p;
 }
 
-std::array<RGB_color_typ, 256> GRAPH_TEST_DAC() {
+std::array<RGB_color_typ, 256> graph_test_dac() {
     std::array<RGB_color_typ, 256> p{};
     for (int i = 0; i < 256; ++i) {
         pc_dac_entry e = pc_dac_register(i);
@@ -31,7 +31,7 @@ std::array<RGB_color_typ, 256> GRAPH_TEST_DAC() {
     return p;
 }
 
-void GRAPH_TEST_SET_DAC(const std::array<RGB_color_typ, 256>& pal) {
+void graph_test_set_dac(const std::array<RGB_color_typ, 256>& pal) {
     outportb(pc_dac_port_write_index, 0);
     for (const RGB_color_typ& c : pal) {
         outportb(pc_dac_port_data, c.red);

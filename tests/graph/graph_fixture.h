@@ -8,16 +8,16 @@
 
 // A frame in which every pixel differs from its neighbours and no pixel
 // holds the colours the tests draw with (15, 200, 0 are absent).
-kvx_frame GRAPH_TEST_BACKGROUND();
+kvx_frame graph_test_background();
 
 // 256 entries with distinct red, green and blue, each 0-63, seeded by `salt`.
-std::array<RGB_color_typ, 256> GRAPH_TEST_PALETTE(int salt);
+std::array<RGB_color_typ, 256> graph_test_palette(int salt);
 
 // The DAC's registers now, read without the ports.
-std::array<RGB_color_typ, 256> GRAPH_TEST_DAC();
+std::array<RGB_color_typ, 256> graph_test_dac();
 
 // Writes all registers without the library (for setting up a test).
-void GRAPH_TEST_SET_DAC(const std::array<RGB_color_typ, 256>& pal);
+void graph_test_set_dac(const std::array<RGB_color_typ, 256>& pal);
 
 bool operator==(const RGB_color_typ& a, const RGB_color_typ& b);
 std::ostream& operator<<(std::ostream& os, const RGB_color_typ& c);

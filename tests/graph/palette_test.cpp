@@ -20,9 +20,9 @@ protected:
 TEST_F(GraphPalette, EveryRegisterTakesAndGivesBackDistinctComponents) {
     // Every level 0-63 in every component, each register different.
     for (int salt = 0; salt < 64; salt += 9) {
-        auto pal = GRAPH_TEST_PALETTE(salt);
+        auto pal = graph_test_palette(salt);
         for (int i = 0; i < 256; ++i) SET_PALETTE_REGISTER(int16_t(i), &pal[i]);
-        EXPECT_EQ(GRAPH_TEST_DAC(), pal) << "salt " << salt;
+        EXPECT_EQ(graph_test_dac(), pal) << "salt " << salt;
         for (int i = 0; i < 256; ++i) {
             RGB_color_typ got = {99, 99, 99};
             GET_PALETTE_REGISTER(int16_t(i), &got);
@@ -39,12 +39,12 @@ TEST_F(GraphPalette, OnlyTheLowEightBitsOfTheRegisterNumberCount) {
     const numbered cases[] = {{256, 0}, {257, 1}, {511, 255}, {-1, 255}, {-256, 0}};
     for (numbered n : cases) {
         SETMODE(0x13);
-        auto before = GRAPH_TEST_DAC();
+        auto before = graph_test_dac();
         RGB_color_typ c = {7, 21, 42};
         SET_PALETTE_REGISTER(n.index, &c);
         auto expected = before;
         expected[n.reg] = c;
-        EXPECT_EQ(GRAPH_TEST_DAC(), expected) << "index " << n.index;
+        EXPECT_EQ(graph_test_dac(), expected) << "index " << n.index;
         RGB_color_typ got = {};
         GET_PALETTE_REGISTER(n.index, &got);
         EXPECT_EQ(got, c) << "index " << n.index;
@@ -86,14 +86,14 @@ TEST_F(GraphPalette, SectionsTakeEntryIForRegisterI) {
         {"negative_count_writes_nothing", 10, -5, 1, 0},
         {"all_256", 0, 256, 0, 255},
     };
-    const auto source = GRAPH_TEST_PALETTE(5);
+    const auto source = graph_test_palette(5);
     for (const section_case& c : cases) {
         SCOPED_TRACE(c.name);
         SETMODE(0x13);
-        auto expected = GRAPH_TEST_DAC();
+        auto expected = graph_test_dac();
         SET_PALETTE_SECTION(c.start, c.count, source.data());
         for (int i = c.first; i <= c.last; ++i) expected[i] = source[i];
-        EXPECT_EQ(GRAPH_TEST_DAC(), expected);
+        EXPECT_EQ(graph_test_dac(), expected);
     }
 }
 
@@ -101,35 +101,35 @@ TEST_F(GraphPalette, SectionsTakeEntryIForRegisterI) {
 // ends at entry 47 is enough for registers 0-47 (a sanitizer build catches
 // a read past it).
 TEST_F(GraphPalette, SectionReadsOnlyItsOwnEntries) {
-    auto full = GRAPH_TEST_PALETTE(3);
+    auto full = graph_test_palette(3);
     auto q = std::make_unique<RGB_color_typ[]>(48);
     for (int i = 0; i < 48; ++i) q[i] = full[i];
-    auto expected = GRAPH_TEST_DAC();
+    auto expected = graph_test_dac();
     SET_PALETTE_SECTION(0, 48, q.get());
     for (int i = 0; i < 48; ++i) expected[i] = full[i];
-    EXPECT_EQ(GRAPH_TEST_DAC(), expected);
+    EXPECT_EQ(graph_test_dac(), expected);
 }
 
 TEST_F(GraphPalette, SaveAndRestoreRoundTrip) {
-    const auto original = GRAPH_TEST_PALETTE(11);
-    GRAPH_TEST_SET_DAC(original);
+    const auto original = graph_test_palette(11);
+    graph_test_set_dac(original);
     std::array<RGB_color_typ, 256> saved{};
     SAVE_PALETTE(saved.data());
     EXPECT_EQ(saved, original);
     SETMODE(0x03);  // a text dialog resets the registers
     SETMODE(0x13);
-    EXPECT_NE(GRAPH_TEST_DAC(), original);
+    EXPECT_NE(graph_test_dac(), original);
     RESTORE_PALETTE(saved.data());
-    EXPECT_EQ(GRAPH_TEST_DAC(), original);
+    EXPECT_EQ(graph_test_dac(), original);
     EXPECT_EQ(pc_dac_pixel_mask(), 0xFF);
 }
 
 TEST_F(GraphPalette, ClearMakesEveryRegisterBlack) {
-    GRAPH_TEST_SET_DAC(GRAPH_TEST_PALETTE(1));
+    graph_test_set_dac(graph_test_palette(1));
     outportb(pc_dac_port_mask, 0x3C);
     CLEAR_PALETTE();
     std::array<RGB_color_typ, 256> black{};
-    EXPECT_EQ(GRAPH_TEST_DAC(), black);
+    EXPECT_EQ(graph_test_dac(), black);
     EXPECT_EQ(pc_dac_pixel_mask(), 0xFF);
 }
 

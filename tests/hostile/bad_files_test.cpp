@@ -18,8 +18,8 @@
 
 namespace {
 
-std::string BAD(const std::string& name) { return kvx_source_path("tests/hostile/bad/" + name); }
-std::string SEED(const std::string& name) { return kvx_source_path("tests/hostile/seeds/" + name); }
+std::string bad_file(const std::string& name) { return kvx_source_path("tests/hostile/bad/" + name); }
+std::string seed_file(const std::string& name) { return kvx_source_path("tests/hostile/seeds/" + name); }
 
 // ---- Fonts -----------------------------------------------------------------
 
@@ -28,7 +28,7 @@ struct bad_font_case {
     const char* fault;
 };
 
-const bad_font_case REFUSED_FONTS[] = {
+const bad_font_case refused_fonts[] = {
     {"font_empty.kvx", "no bytes at all"},
     {"font_short_header.kvx", "ends inside the header"},
     {"font_header_without_kern.kvx", "ends before the spacing option"},
@@ -51,22 +51,22 @@ TEST_P(BadFont, IsRefusedAndTheFontHeldBeforeStaysWhole) {
     Lettra font(nullptr);
     Lettra before(nullptr);
     const uint32_t heap = pc_memory_bytes_in_use();
-    EXPECT_EQ(font.Load(BAD(GetParam().file).c_str(), 1, 15), 0) << GetParam().fault;
-    EXPECT_EQ(FONT_DIFFERENCE(font.font, before.font), "") << GetParam().fault;
+    EXPECT_EQ(font.Load(bad_file(GetParam().file).c_str(), 1, 15), 0) << GetParam().fault;
+    EXPECT_EQ(hostile_font_difference(font.font, before.font), "") << GetParam().fault;
     EXPECT_EQ(pc_memory_bytes_in_use(), heap) << "a refused file left a block behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, BadFont, ::testing::ValuesIn(REFUSED_FONTS),
+INSTANTIATE_TEST_SUITE_P(Corpus, BadFont, ::testing::ValuesIn(refused_fonts),
                          [](const auto& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
                          });
 
 TEST(BadFontCorpus, BytesAfterTheLastEntryAreIgnored) {
-    Lettra with_tail(BAD("font_trailing_bytes.kvx").c_str());
-    Lettra plain(SEED("font/mono_5x5_96_monospaced.kvx").c_str());
+    Lettra with_tail(bad_file("font_trailing_bytes.kvx").c_str());
+    Lettra plain(seed_file("font/mono_5x5_96_monospaced.kvx").c_str());
     ASSERT_NE(plain.font.character, nullptr);
-    EXPECT_EQ(FONT_DIFFERENCE(with_tail.font, plain.font), "");
+    EXPECT_EQ(hostile_font_difference(with_tail.font, plain.font), "");
 }
 
 TEST(BadFontCorpus, NamesThatAreNoRegularFileAreRefused) {
@@ -76,7 +76,7 @@ TEST(BadFontCorpus, NamesThatAreNoRegularFileAreRefused) {
         Lettra font(nullptr);
         Lettra before(nullptr);
         EXPECT_EQ(font.Load(name.c_str(), 1, 15), 0) << name;
-        EXPECT_EQ(FONT_DIFFERENCE(font.font, before.font), "") << name;
+        EXPECT_EQ(hostile_font_difference(font.font, before.font), "") << name;
     }
 }
 
@@ -90,32 +90,32 @@ struct bad_picture_case {
     std::function<RGB_color_typ(int)> palette;  // null: not checked
 };
 
-RGB_color_typ WHITE(int) { return {63, 63, 63}; }
-RGB_color_typ SEED_PALETTE(int i) {  // make_seeds.py's default palette, shifted
+RGB_color_typ white(int) { return {63, 63, 63}; }
+RGB_color_typ seed_palette(int i) {  // make_seeds.py's default palette, shifted
     return {uint8_t(i >> 2), uint8_t((255 - i) >> 2), uint8_t(((i * 7) % 256) >> 2)};
 }
 
-const bad_picture_case PICTURES[] = {
+const bad_picture_case bad_pictures[] = {
     {"pcx_empty.pcx", "no bytes: the whole picture reads as the end of the file",
-     [](int) { return uint8_t{255}; }, WHITE},
-    {"pcx_header_only.pcx", "a header and nothing more", [](int) { return uint8_t{255}; }, WHITE},
+     [](int) { return uint8_t{255}; }, white},
+    {"pcx_header_only.pcx", "a header and nothing more", [](int) { return uint8_t{255}; }, white},
     {"pcx_shorter_than_palette.pcx", "100 runs of 63 pixels and no room for a palette",
-     [](int i) { return uint8_t(i < 6300 ? 9 : 255); }, WHITE},
+     [](int i) { return uint8_t(i < 6300 ? 9 : 255); }, white},
     {"pcx_ends_mid_picture.pcx", "the first 100 rows of a picture of row colours",
      [](int i) { return uint8_t(i < 100 * 320 ? i / 320 : 255); }, nullptr},
     {"pcx_runs_past_end.pcx", "1100 runs of 63: 69300 pixels for a buffer of 64001",
      [](int) { return uint8_t{77}; }, [](int) { return RGB_color_typ{0, 0, 0}; }},
     {"pcx_zero_length_runs.pcx", "2000 runs of length 0 before the pixels",
-     [](int i) { return uint8_t(i < 64000 ? 3 : 12); }, SEED_PALETTE},
+     [](int i) { return uint8_t(i < 64000 ? 3 : 12); }, seed_palette},
     {"pcx_other_format_header.pcx", "a 640x480 4-plane header over a 320x200 picture",
-     [](int i) { return uint8_t(i < 64000 ? (i % 320 / 16) % 16 : 12); }, SEED_PALETTE},
+     [](int i) { return uint8_t(i < 64000 ? (i % 320 / 16) % 16 : 12); }, seed_palette},
 };
 
 void PrintTo(const bad_picture_case& c, std::ostream* os) { *os << c.file; }
 
 class BadPicture : public ::testing::TestWithParam<bad_picture_case> {};
 
-void CHECK_PICTURE(const std::string& path, const bad_picture_case& c) {
+void check_picture(const std::string& path, const bad_picture_case& c) {
     pcx_picture_typ picture;
     PCX_INIT(&picture);
     ASSERT_EQ(PCX_LOAD(path.c_str(), &picture, 0), 1) << c.fault;
@@ -137,9 +137,9 @@ void CHECK_PICTURE(const std::string& path, const bad_picture_case& c) {
     PCX_DELETE(&picture);
 }
 
-TEST_P(BadPicture, IsDecodedByTheRulesInsideTheBuffer) { CHECK_PICTURE(BAD(GetParam().file), GetParam()); }
+TEST_P(BadPicture, IsDecodedByTheRulesInsideTheBuffer) { check_picture(bad_file(GetParam().file), GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, BadPicture, ::testing::ValuesIn(PICTURES), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Corpus, BadPicture, ::testing::ValuesIn(bad_pictures), [](const auto& info) {
     std::string name = info.param.file;
     return name.substr(0, name.find('.'));
 });
@@ -147,16 +147,16 @@ INSTANTIATE_TEST_SUITE_P(Corpus, BadPicture, ::testing::ValuesIn(PICTURES), [](c
 // Longer than the loader's first read: the runs of length 0 alone take
 // 140000 bytes, and the picture after them must still come out whole.
 TEST(BadPictureCorpus, ZeroLengthRunsPastTheFirstRead) {
-    const std::vector<uint8_t> seed = HOSTILE_READ(SEED("pcx/solid_85.pcx"));
+    const std::vector<uint8_t> seed = hostile_read(seed_file("pcx/solid_85.pcx"));
     ASSERT_GT(seed.size(), 128u + 768u);
     std::vector<uint8_t> file(seed.begin(), seed.begin() + 128);
     for (int i = 0; i < 70000; ++i) file.insert(file.end(), {192, 44});
     file.insert(file.end(), seed.begin() + 128, seed.end());
     const std::string path = kvx_temp_dir("zero-runs") + "/long.pcx";
-    ASSERT_TRUE(HOSTILE_WRITE(path, file.data(), file.size()));
+    ASSERT_TRUE(hostile_write(path, file.data(), file.size()));
     const bad_picture_case c = {"long.pcx", "70000 runs of length 0, then a picture of colour 85",
-                                [](int i) { return uint8_t(i < 64000 ? 85 : 12); }, SEED_PALETTE};
-    CHECK_PICTURE(path, c);
+                                [](int i) { return uint8_t(i < 64000 ? 85 : 12); }, seed_palette};
+    check_picture(path, c);
 }
 
 TEST(BadPictureCorpus, NamesThatAreNoRegularFileLeaveThePictureAlone) {

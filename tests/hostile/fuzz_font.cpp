@@ -33,7 +33,7 @@ struct expected_font {
     size_t table_size = 0, block_size = 0;
 };
 
-expected_font EXPECT(const uint8_t* d, size_t size) {
+expected_font expected_of(const uint8_t* d, size_t size) {
     expected_font e;
     if (size < 8) return e;
     e.h = {d[0], d[1], d[2], d[3], static_cast<int16_t>(uint16_t(d[4] | d[5] << 8)), d[6]};
@@ -51,7 +51,7 @@ expected_font EXPECT(const uint8_t* d, size_t size) {
     return e;
 }
 
-void CHECK_AS_EXPECTED(const KVX_Font& f, const expected_font& e, const uint8_t* d) {
+void check_as_expected(const KVX_Font& f, const expected_font& e, const uint8_t* d) {
     const KVX_Font_Header& h = f.h;
     if (h.version != e.h.version || h.height != e.h.height || h.width != e.h.width ||
         h.bits_per_pixel != e.h.bits_per_pixel || h.character_num != e.h.character_num ||
@@ -71,7 +71,7 @@ void CHECK_AS_EXPECTED(const KVX_Font& f, const expected_font& e, const uint8_t*
 }
 
 // Bytes a font's blocks take from the far heap.
-uint32_t BLOCK_BYTES(const KVX_Font& f) {
+uint32_t block_bytes(const KVX_Font& f) {
     if (f.character == nullptr) return 0;
     uint32_t n = uint32_t(kvx_glyph_block_bytes(f.h));
     if (f.k.kern_string != nullptr) n += uint32_t(f.h.character_num);
@@ -81,7 +81,7 @@ uint32_t BLOCK_BYTES(const KVX_Font& f) {
 
 // Every glyph code, and a few that have no glyph, at places inside the
 // target, across its edges and far outside it; both drawing modes.
-void DRAW_EVERYTHING(Lettra& font) {
+void draw_everything(Lettra& font) {
     // x, y, and whether to draw there opaque too.
     static const int16_t places[][3] = {{0, 0, 0},        {316, 100, 1},     {-3, -2, 0},
                                         {150, 197, 1},    {-32768, 32767, 1}, {32767, -32768, 1}};
@@ -107,7 +107,7 @@ void DRAW_EVERYTHING(Lettra& font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string dir = HOSTILE_SCRATCH_DIR("fuzz-font");
+    const std::string dir = hostile_scratch_dir("fuzz-font");
     input_path = dir + "/input.kvx";
     saved_path = dir + "/saved.kvx";
     target = static_cast<uint8_t*>(std::malloc(64000));
@@ -120,37 +120,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!HOSTILE_WRITE(input_path, data, size)) fault("cannot write the input file");
+    if (!hostile_write(input_path, data, size)) fault("cannot write the input file");
     const uint32_t heap_before = pc_memory_bytes_in_use();
     {
         Lettra font(nullptr);  // the built-in font, which a refused file must leave alone
         Lettra built_in(nullptr);
         font.Redirect_Output(target);
-        const expected_font e = EXPECT(data, size);
+        const expected_font e = expected_of(data, size);
         const int16_t loaded = font.Load(input_path.c_str(), 1, 15);
         if (loaded != (e.whole ? 1 : 0)) fault(e.whole ? "a whole font was refused" : "a bad file was taken");
-        if (pc_memory_bytes_in_use() != heap_before + BLOCK_BYTES(font.font) + BLOCK_BYTES(built_in.font))
+        if (pc_memory_bytes_in_use() != heap_before + block_bytes(font.font) + block_bytes(built_in.font))
             fault("the heap holds more than the two fonts");
         if (!loaded) {
             // The built-in font again: nothing new to draw or save.
-            if (!FONT_DIFFERENCE(font.font, built_in.font).empty())
+            if (!hostile_font_difference(font.font, built_in.font).empty())
                 fault("a refused file changed the font held before");
             return 0;
         }
-        CHECK_AS_EXPECTED(font.font, e, data);
+        check_as_expected(font.font, e, data);
 
-        DRAW_EVERYTHING(font);
+        draw_everything(font);
 
         if (font.Save(saved_path.c_str()) != 1) fault("Save failed");
         Lettra again(saved_path.c_str());
-        const std::string saved = FONT_DIFFERENCE(font.font, again.font);
+        const std::string saved = hostile_font_difference(font.font, again.font);
         if (!saved.empty()) fault(("saved and loaded again: " + saved).c_str());
 
         KVX_Font copy{};
         font.Retrieve(&copy);
         Lettra rebuilt(nullptr);
         rebuilt.Create(&copy);
-        if (!FONT_DIFFERENCE(font.font, copy).empty() || !FONT_DIFFERENCE(font.font, rebuilt.font).empty())
+        if (!hostile_font_difference(font.font, copy).empty() || !hostile_font_difference(font.font, rebuilt.font).empty())
             fault("copying out and in changed the font");
         farfree(copy.k.kern_string);
         farfree(copy.character);

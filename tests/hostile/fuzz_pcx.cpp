@@ -31,7 +31,7 @@ struct expected_picture {
     RGB_color_typ palette[256];
 };
 
-void EXPECT(const uint8_t* d, size_t size, expected_picture* e) {
+void expect_picture(const uint8_t* d, size_t size, expected_picture* e) {
     size_t at = 128;
     auto next = [&]() -> uint8_t { return at < size ? d[at++] : (at++, uint8_t{255}); };
     size_t produced = 0;
@@ -51,7 +51,7 @@ void EXPECT(const uint8_t* d, size_t size, expected_picture* e) {
     }
 }
 
-void CUT_EVERY_CELL(pcx_picture_typ* picture, int w, int h) {
+void cut_every_cell(pcx_picture_typ* picture, int w, int h) {
     const int rows = (200 + h - 1) / h + 1;  // one row of cells wholly below the picture
     for (int n = -21; n < rows * 20 + 3; ++n) {
         uint8_t* cell = GRAB_SPRITE(picture, static_cast<int16_t>(n), static_cast<int16_t>(w),
@@ -80,7 +80,7 @@ void CUT_EVERY_CELL(pcx_picture_typ* picture, int w, int h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    input_path = HOSTILE_SCRATCH_DIR("fuzz-pcx") + "/input.pcx";
+    input_path = hostile_scratch_dir("fuzz-pcx") + "/input.pcx";
     INIT_DOUBLE_BUFFER();
     std::atexit([] {
         unlink(input_path.c_str());
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!HOSTILE_WRITE(input_path, data, size)) fault("cannot write the input file");
+    if (!hostile_write(input_path, data, size)) fault("cannot write the input file");
     const uint32_t heap_before = pc_memory_bytes_in_use();
     const bool set_palette = size > 1 && (data[1] & 1);  // the version byte picks
     pcx_picture_typ picture;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (PCX_LOAD(input_path.c_str(), &picture, set_palette ? 1 : 0) != 1) fault("PCX_LOAD refused a file");
 
     static expected_picture e;
-    EXPECT(data, size, &e);
+    expect_picture(data, size, &e);
     if (std::memcmp(picture.buffer, e.buffer.data(), 64001) != 0) fault("the pixels are not the file's");
     for (int i = 0; i < 256; ++i) {
         const RGB_color_typ& p = picture.palette[i];
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One sheet a picture, its cell size taken from the file itself (the
     // header's x and y bytes), so the campaign cuts sheets of every size.
     const int w = 4 + (size > 4 ? data[4] % 48 : 12), h = 4 + (size > 6 ? data[6] % 48 : 12);
-    CUT_EVERY_CELL(&picture, w, h);
+    cut_every_cell(&picture, w, h);
     for (const auto& empty : {std::pair{0, 16}, std::pair{16, 0}, std::pair{-4, 5}})
         if (GRAB_SPRITE(&picture, 3, static_cast<int16_t>(empty.first), static_cast<int16_t>(empty.second)) != nullptr)
             fault("an empty cell got a block");

@@ -16,14 +16,14 @@
 #include "kvx_record.h"
 
 // Writes `size` bytes to `path`, replacing what was there; false on failure.
-inline bool HOSTILE_WRITE(const std::string& path, const void* data, size_t size) {
+inline bool hostile_write(const std::string& path, const void* data, size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
     const bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
     return std::fclose(f) == 0 && ok;
 }
 
-inline std::vector<uint8_t> HOSTILE_READ(const std::string& path) {
+inline std::vector<uint8_t> hostile_read(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return bytes;
@@ -36,7 +36,7 @@ inline std::vector<uint8_t> HOSTILE_READ(const std::string& path) {
 
 // A fresh folder of this process's own, in memory where the machine has a
 // RAM disk (fast for millions of small files), else in the temporary folder.
-inline std::string HOSTILE_SCRATCH_DIR(const char* what) {
+inline std::string hostile_scratch_dir(const char* what) {
     const char* base = std::getenv("KVX_HOSTILE_TMP");
     if (base == nullptr) base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string dir = std::string(base) + "/kvx-" + what + "-" + std::to_string(getpid());
@@ -46,7 +46,7 @@ inline std::string HOSTILE_SCRATCH_DIR(const char* what) {
 
 // Empty when a and b hold the same font (header, spacing option, advance
 // table, glyph block by the size rule, palette); else what differs first.
-inline std::string FONT_DIFFERENCE(const KVX_Font& a, const KVX_Font& b) {
+inline std::string hostile_font_difference(const KVX_Font& a, const KVX_Font& b) {
     if (a.h.version != b.h.version || a.h.height != b.h.height || a.h.width != b.h.width ||
         a.h.bits_per_pixel != b.h.bits_per_pixel || a.h.character_num != b.h.character_num ||
         a.h.clear_pixel != b.h.clear_pixel)

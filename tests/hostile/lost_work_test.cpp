@@ -50,7 +50,7 @@ private:
     struct rlimit old_;
 };
 
-size_t FILES_IN(const std::string& dir) {
+size_t files_in(const std::string& dir) {
     size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
     return n;
@@ -58,13 +58,13 @@ size_t FILES_IN(const std::string& dir) {
 
 // The editor in its loop, as MAIN starts it, with the built-in font at
 // `bpp` bits per pixel in F and FONT, on the graphics screen.
-void EDIT(int bits_per_pixel) {
+void start_editing(int bits_per_pixel) {
     editor_test_reset();
     if (bits_per_pixel != 1) editor_start_with_font(owned_font::built_in(bits_per_pixel).f);
     editor_open();
 }
 
-void RUN(const headless_script& script, void (*dialog)()) {
+void run_dialog(const headless_script& script, void (*dialog)()) {
     headless_options o;
     o.throw_on_exhausted = true;
     headless_install(script, o);
@@ -92,7 +92,7 @@ TEST_F(LostWork, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
     const std::string path = dir + "/font.kvx";
     Lettra small(nullptr);
     ASSERT_EQ(small.Save(path.c_str()), 1);
-    const std::vector<uint8_t> old_bytes = HOSTILE_READ(path);
+    const std::vector<uint8_t> old_bytes = hostile_read(path);
 
     Lettra big(nullptr);
     big.Load(nullptr, 8, 0x0F01);  // a file of 16395 bytes
@@ -100,11 +100,11 @@ TEST_F(LostWork, SaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
         file_size_limit limit(4096);
         EXPECT_EQ(big.Save(path.c_str()), 0);
     }
-    EXPECT_EQ(HOSTILE_READ(path), old_bytes) << "the file that was there is changed";
-    EXPECT_EQ(FILES_IN(dir), 1u) << "a partial file was left beside it";
+    EXPECT_EQ(hostile_read(path), old_bytes) << "the file that was there is changed";
+    EXPECT_EQ(files_in(dir), 1u) << "a partial file was left beside it";
     EXPECT_EQ(big.Save((dir + "/elsewhere.kvx").c_str()), 1) << "the font is no longer there to save";
     Lettra back((dir + "/elsewhere.kvx").c_str());
-    EXPECT_EQ(FONT_DIFFERENCE(back.font, big.font), "");
+    EXPECT_EQ(hostile_font_difference(back.font, big.font), "");
 }
 
 TEST_F(LostWork, EditorShowsTheSaveErrorAndKeepsTheFontBeyondTheLimit) {
@@ -112,9 +112,9 @@ TEST_F(LostWork, EditorShowsTheSaveErrorAndKeepsTheFontBeyondTheLimit) {
     const std::string path = dir + "/font.kvx";
     Lettra small(nullptr);
     ASSERT_EQ(small.Save(path.c_str()), 1);
-    const std::vector<uint8_t> old_bytes = HOSTILE_READ(path);
+    const std::vector<uint8_t> old_bytes = hostile_read(path);
 
-    EDIT(8);
+    start_editing(8);
     Lettra edited(nullptr);
     edited.Create(&F);
     std::string error_row;
@@ -136,15 +136,15 @@ TEST_F(LostWork, EditorShowsTheSaveErrorAndKeepsTheFontBeyondTheLimit) {
         }
     }
     EXPECT_EQ(error_row.substr(0, 40), "Error: Cannot open file. Press return...");
-    EXPECT_EQ(HOSTILE_READ(path), old_bytes);
-    EXPECT_EQ(FILES_IN(dir), 1u);
-    EXPECT_EQ(FONT_DIFFERENCE(F, edited.font), "") << "the working copy lost the font";
-    EXPECT_EQ(FONT_DIFFERENCE(FONT.font, edited.font), "") << "FONT lost the font";
+    EXPECT_EQ(hostile_read(path), old_bytes);
+    EXPECT_EQ(files_in(dir), 1u);
+    EXPECT_EQ(hostile_font_difference(F, edited.font), "") << "the working copy lost the font";
+    EXPECT_EQ(hostile_font_difference(FONT.font, edited.font), "") << "FONT lost the font";
     EXPECT_EQ(pc_video_mode(), 0x13);
 }
 
 TEST_F(LostWork, ImportWithRoomForThePictureOnlyStillReachesFont) {
-    EDIT(1);
+    start_editing(1);
     // The picture's 64001 bytes fit, a second 2049-byte glyph block beside
     // them does not.
     pc_memory_set_free(64001 + 1500);
@@ -154,31 +154,31 @@ TEST_F(LostWork, ImportWithRoomForThePictureOnlyStillReachesFont) {
         .press(pc_mouse_left)
         .release(pc_mouse_left)
         .idle(1);  // the poll that reads the motion after the release
-    RUN(script, GET_CHARACTER_FROM);
+    run_dialog(script, GET_CHARACTER_FROM);
     // Rows of the picture have their row number as colour: row 0 clear,
     // rows 1-7 set, at the capture box's place (0, 0).
     ASSERT_NE(F.character, nullptr);
     EXPECT_EQ(F.character[0], 0x00);
     for (int row = 1; row < 8; ++row) EXPECT_EQ(F.character[row], 0xFF) << "row " << row;
-    EXPECT_EQ(FONT_DIFFERENCE(F, FONT.font), "") << "FONT does not show the imported glyph";
+    EXPECT_EQ(hostile_font_difference(F, FONT.font), "") << "FONT does not show the imported glyph";
 }
 
 TEST_F(LostWork, PaintWithLessMemoryThanTheFontStillReachesFont) {
-    EDIT(8);  // 16385 bytes of glyphs, held twice
+    start_editing(8);  // 16385 bytes of glyphs, held twice
     FORECOLOR = 200;
     pc_memory_set_free(1000);
     headless_script script;
     script.move(4, 4).press(pc_mouse_left).idle(1).release(pc_mouse_left).idle(1);
-    RUN(script, [] {
+    run_dialog(script, [] {
         GET_TASK();  // the move
         GET_TASK();  // the press paints cell (1, 1)
     });
     EXPECT_EQ(F.character[9], 200) << "the cell was not painted in F";
-    EXPECT_EQ(FONT_DIFFERENCE(F, FONT.font), "") << "FONT does not show the painted cell";
+    EXPECT_EQ(hostile_font_difference(F, FONT.font), "") << "FONT does not show the painted cell";
 }
 
 TEST_F(LostWork, NewFontThatFitsOnlyOnceIsRefused) {
-    EDIT(1);
+    start_editing(1);
     // F's 2049 bytes go back at the start of the dialog: 40000 free then, a
     // 16x16 8-bit font of 127 glyphs (32513 bytes) fits once, not twice.
     pc_memory_set_free(40000 - 2049);
@@ -203,7 +203,7 @@ TEST_F(LostWork, NewFontThatFitsOnlyOnceIsRefused) {
         << "the shape that fits once was not refused";
     EXPECT_EQ(F.h.width, 8);
     EXPECT_EQ(F.h.character_num, 10);
-    EXPECT_EQ(FONT_DIFFERENCE(F, FONT.font), "") << "FONT does not hold the new font";
+    EXPECT_EQ(hostile_font_difference(F, FONT.font), "") << "FONT does not hold the new font";
 }
 
 TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
@@ -211,11 +211,11 @@ TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
     const std::string path = dir + "/font.kvx";
     Lettra small(nullptr);
     ASSERT_EQ(small.Save(path.c_str()), 1);
-    const std::vector<uint8_t> old_bytes = HOSTILE_READ(path);
+    const std::vector<uint8_t> old_bytes = hostile_read(path);
 
     // F holds a font of another shape than FONT's, and there is no memory
     // for FONT to take a copy of it.
-    EDIT(1);
+    start_editing(1);
     DELETE_TEMP_FONT(&F);
     Lettra eight(nullptr);
     eight.Load(nullptr, 8, 0x0F01);
@@ -236,12 +236,12 @@ TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
         ADD_FAILURE() << "the save error did not end with Return";
     }
     EXPECT_EQ(error_row.substr(0, 58), "Error: Not enough memory to save the font. Press return...");
-    EXPECT_EQ(HOSTILE_READ(path), old_bytes) << "another font than the one edited was written";
-    EXPECT_EQ(FONT_DIFFERENCE(F, eight.font), "") << "the working copy lost the font";
+    EXPECT_EQ(hostile_read(path), old_bytes) << "another font than the one edited was written";
+    EXPECT_EQ(hostile_font_difference(F, eight.font), "") << "the working copy lost the font";
 }
 
 // Room for FONT to read a 16385-byte glyph block, not for F's copy of it.
-constexpr uint32_t ROOM_FOR_ONE_8BIT_FONT = 20000;
+constexpr uint32_t room_for_one_8bit_font = 20000;
 
 TEST_F(LostWork, LoadWithNoRoomForTheWorkingCopyKeepsTheFont) {
     const std::string dir = kvx_temp_dir("load-no-room");
@@ -250,11 +250,11 @@ TEST_F(LostWork, LoadWithNoRoomForTheWorkingCopyKeepsTheFont) {
     eight.Load(nullptr, 8, 0x0F01);
     ASSERT_EQ(eight.Save(path.c_str()), 1);
 
-    EDIT(1);
+    start_editing(1);
     C_CHAR = 40;
     Lettra before(nullptr);
     before.Create(&F);
-    pc_memory_set_free(ROOM_FOR_ONE_8BIT_FONT);
+    pc_memory_set_free(room_for_one_8bit_font);
     std::string error_row;
     headless_script script;
     script.line(path).mark("error").key('x');
@@ -270,19 +270,19 @@ TEST_F(LostWork, LoadWithNoRoomForTheWorkingCopyKeepsTheFont) {
         ADD_FAILURE() << "the load error did not end with a key";
     }
     EXPECT_EQ(error_row.substr(0, 54), "Error: Not enough memory for this font. Press a key...");
-    EXPECT_EQ(FONT_DIFFERENCE(F, before.font), "") << "the working copy lost its font";
-    EXPECT_EQ(FONT_DIFFERENCE(FONT.font, F), "") << "FONT and F parted";
+    EXPECT_EQ(hostile_font_difference(F, before.font), "") << "the working copy lost its font";
+    EXPECT_EQ(hostile_font_difference(FONT.font, F), "") << "FONT and F parted";
     EXPECT_EQ(C_CHAR, 40);
 }
 
 TEST_F(LostWork, DefaultFontWithNoRoomForTheWorkingCopyKeepsTheFont) {
-    EDIT(1);
+    start_editing(1);
     Lettra before(nullptr);
     before.Create(&F);
-    pc_memory_set_free(ROOM_FOR_ONE_8BIT_FONT);
-    RUN(headless_script().line("8").line("1").key(' '), editor_default_font);
-    EXPECT_EQ(FONT_DIFFERENCE(F, before.font), "") << "the working copy lost its font";
-    EXPECT_EQ(FONT_DIFFERENCE(FONT.font, F), "") << "FONT and F parted";
+    pc_memory_set_free(room_for_one_8bit_font);
+    run_dialog(headless_script().line("8").line("1").key(' '), editor_default_font);
+    EXPECT_EQ(hostile_font_difference(F, before.font), "") << "the working copy lost its font";
+    EXPECT_EQ(hostile_font_difference(FONT.font, F), "") << "FONT and F parted";
 }
 
 }  // namespace

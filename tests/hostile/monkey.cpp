@@ -133,7 +133,7 @@ struct file_sig {
 };
 std::map<std::string, file_sig> files_seen;
 
-std::map<std::string, file_sig> SCAN_FILES() {
+std::map<std::string, file_sig> scan_files() {
     std::map<std::string, file_sig> now;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(work_dir, ec); it != fs::recursive_directory_iterator();
@@ -147,13 +147,13 @@ std::map<std::string, file_sig> SCAN_FILES() {
     return now;
 }
 
-void COPY_FILE(const std::string& from, const std::string& to) {
-    const std::vector<uint8_t> bytes = HOSTILE_READ(from);
+void copy_file(const std::string& from, const std::string& to) {
+    const std::vector<uint8_t> bytes = hostile_read(from);
     if (bytes.empty() && !fs::exists(from)) return;  // share file not built: the name stays missing
-    HOSTILE_WRITE(to, bytes.data(), bytes.size());
+    hostile_write(to, bytes.data(), bytes.size());
 }
 
-void SAVE_FONT_FILE(const std::string& name, const KVX_Font& font) {
+void save_font_file(const std::string& name, const KVX_Font& font) {
     Lettra l(nullptr);
     KVX_Font copy = font;
     l.Create(&copy);
@@ -161,7 +161,7 @@ void SAVE_FONT_FILE(const std::string& name, const KVX_Font& font) {
 }
 
 // A picture of horizontal bands, run-length encoded, with a grey palette.
-std::vector<uint8_t> BAND_PICTURE(uint8_t first) {
+std::vector<uint8_t> band_picture(uint8_t first) {
     std::vector<uint8_t> p(128, 0);
     p[0] = 10, p[1] = 5, p[2] = 1, p[3] = 8, p[8] = 0x3F, p[9] = 1, p[10] = 199, p[65] = 1, p[66] = 64, p[67] = 1;
     for (int y = 0; y < 200; ++y) {
@@ -174,7 +174,7 @@ std::vector<uint8_t> BAND_PICTURE(uint8_t first) {
 }
 
 // Makes the session's files in an emptied work folder.
-void MAKE_FILES(std::mt19937_64& rng) {
+void make_files(std::mt19937_64& rng) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(work_dir, ec)) {
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
@@ -188,17 +188,17 @@ void MAKE_FILES(std::mt19937_64& rng) {
     for (const char* sub : {"seeds/font", "bad"}) {
         for (const auto& entry : fs::directory_iterator(opt.data + "/" + sub, ec)) {
             const std::string name = entry.path().filename().string();
-            COPY_FILE(entry.path().string(), work_dir + "/" + name);
+            copy_file(entry.path().string(), work_dir + "/" + name);
             (name.size() > 4 && name.compare(name.size() - 4, 4, ".pcx") == 0 ? picture_names : font_names)
                 .push_back(name);
         }
     }
     for (const auto& entry : fs::directory_iterator(opt.data + "/seeds/pcx", ec)) {
-        COPY_FILE(entry.path().string(), work_dir + "/" + entry.path().filename().string());
+        copy_file(entry.path().string(), work_dir + "/" + entry.path().filename().string());
         picture_names.push_back(entry.path().filename().string());
     }
     Lettra built_in(nullptr);
-    SAVE_FONT_FILE(work_dir + "/rom.kvx", built_in.font);
+    save_font_file(work_dir + "/rom.kvx", built_in.font);
     Lettra eight(nullptr);
     eight.Load(nullptr, 8, 0x0F01);
     KVX_Font wide = eight.font;
@@ -209,7 +209,7 @@ void MAKE_FILES(std::mt19937_64& rng) {
     wide.k.kern = Font_Defined_Space;
     wide.k.kern_string = advances.data();
     wide.palette = {16, 248, colours.data()};
-    SAVE_FONT_FILE(work_dir + "/eight.kvx", wide);
+    save_font_file(work_dir + "/eight.kvx", wide);
     // The largest 8-bit 16x16 font the format holds: 127 glyphs.
     std::vector<uint8_t> big_block(32513);
     for (size_t i = 0; i < big_block.size(); ++i) big_block[i] = static_cast<uint8_t>(i * 7 + i / 256);
@@ -217,29 +217,29 @@ void MAKE_FILES(std::mt19937_64& rng) {
     big.h = {3, 16, 16, 8, 127, 0};
     big.k.kern = Normal_Space;
     big.character = big_block.data();
-    SAVE_FONT_FILE(work_dir + "/big.kvx", big);
+    save_font_file(work_dir + "/big.kvx", big);
     font_names.insert(font_names.end(), {"rom.kvx", "eight.kvx", "big.kvx"});
-    COPY_FILE(opt.share + "/naples.kvx", work_dir + "/naples.kvx");
+    copy_file(opt.share + "/naples.kvx", work_dir + "/naples.kvx");
     font_names.push_back("naples.kvx");
 
     // The import's default picture: there in most sessions.
-    if (rng() % 4 != 0) COPY_FILE(opt.share + "/kvxfont.pcx", work_dir + "/kvxfont.pcx");
+    if (rng() % 4 != 0) copy_file(opt.share + "/kvxfont.pcx", work_dir + "/kvxfont.pcx");
     picture_names.push_back("kvxfont.pcx");
-    const std::vector<uint8_t> bands = BAND_PICTURE(static_cast<uint8_t>(rng()));
-    HOSTILE_WRITE(work_dir + "/bands.pcx", bands.data(), bands.size());
+    const std::vector<uint8_t> bands = band_picture(static_cast<uint8_t>(rng()));
+    hostile_write(work_dir + "/bands.pcx", bands.data(), bands.size());
     std::vector<uint8_t> junk(rng() % 9000);
     for (auto& b : junk) b = static_cast<uint8_t>(rng());
-    HOSTILE_WRITE(work_dir + "/junk.pcx", junk.data(), junk.size());
-    HOSTILE_WRITE(work_dir + "/junk.kvx", junk.data(), junk.size() % 600);
+    hostile_write(work_dir + "/junk.pcx", junk.data(), junk.size());
+    hostile_write(work_dir + "/junk.kvx", junk.data(), junk.size() % 600);
     picture_names.insert(picture_names.end(), {"bands.pcx", "junk.pcx"});
     font_names.push_back("junk.kvx");
-    COPY_FILE(opt.share + "/conclude.txt", work_dir + "/conclude.txt");
+    copy_file(opt.share + "/conclude.txt", work_dir + "/conclude.txt");
 
     // Names that are no good file: missing, folders, a FIFO, links, a device,
     // a locked folder, names too long for the host.
     fs::create_directory(work_dir + "/folder", ec);
     fs::create_directory(work_dir + "/locked", ec);
-    SAVE_FONT_FILE(work_dir + "/locked/inside.kvx", built_in.font);
+    save_font_file(work_dir + "/locked/inside.kvx", built_in.font);
     fs::permissions(work_dir + "/locked", fs::perms::owner_read | fs::perms::owner_exec, ec);
     ::mkfifo((work_dir + "/fifo").c_str(), 0600);
     fs::create_symlink("rom.kvx", work_dir + "/link.kvx", ec);
@@ -249,7 +249,7 @@ void MAKE_FILES(std::mt19937_64& rng) {
                    "locked/new.kvx", "/dev/null", "/dev/full",  "nowhere/x.kvx", "out.kvx",
                    "out.kvx",     "saved.kvx",   "SAVED.KVX",   "a b.kvx",    std::string(300, 'n'),
                    std::string(5000, 'x'), "./rom.kvx", "rom.kvx/", ".", ".."};
-    files_seen = SCAN_FILES();
+    files_seen = scan_files();
 }
 
 // ---- Random scripts ------------------------------------------------------------
@@ -307,18 +307,18 @@ struct session_script {
 
 // The command keys of the first editor, then the tools': undo, redo, copy, paste,
 // invert, mirror both ways, the character map.
-const char COMMAND_KEYS[] = "-_+=[]{},.<>789123/?hHsSlLdDfFnNtTgGpPrR\x1a\x1a\x19\x03\x16iImMwWcC";
-const uint8_t EXTENDED[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86,
-                            0x73, 0x74, 0x8D, 0x91,  // Ctrl+arrows: the shifts
-                            0x47, 0x48, 0x49, 0x4B, 0x4C, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
-const char* const NUMBERS[] = {
+const char command_keys[] = "-_+=[]{},.<>789123/?hHsSlLdDfFnNtTgGpPrR\x1a\x1a\x19\x03\x16iImMwWcC";
+const uint8_t extended_codes[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86,
+                                  0x73, 0x74, 0x8D, 0x91,  // Ctrl+arrows: the shifts
+                                  0x47, 0x48, 0x49, 0x4B, 0x4C, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
+const char* const typed_numbers[] = {
     "0",     "1",      "2",     "3",      "4",     "5",        "7",           "8",
     "9",     "10",     "16",    "31",     "32",    "95",       "96",          "127",
     "128",   "255",    "256",   "300",    "-1",    "-8",       "-300",        "32767",
     "32768", "-32768", "-32769", "65535", "65536", "99999999999", "-99999999999", "+12",
     " 42",   "12abc",  "0x10",  "1e3",    "8 8 1 96 0 4 16 32",   "16 16 8 127 0 1 0 0"};
-const char* const WORDS[] = {"",      " ",     "abc",   "hello world", "q",   "Q!",
-                             "~~~~",  "%s%n%d", "\\",  "The quick brown fox jumps over the lazy dog"};
+const char* const typed_words[] = {"",      " ",     "abc",   "hello world", "q",   "Q!",
+                                   "~~~~",  "%s%n%d", "\\",  "The quick brown fox jumps over the lazy dog"};
 
 template <typename T, size_t N>
 const T& pick(std::mt19937_64& rng, const T (&items)[N]) {
@@ -356,8 +356,8 @@ void random_place(std::mt19937_64& rng, int* x, int* y) {
 void random_answer(std::mt19937_64& rng, session_script& s) {
     switch (rng() % 6) {
         case 0:
-        case 1: s.line(pick(rng, NUMBERS)); break;
-        case 2: s.line(pick(rng, WORDS)); break;
+        case 1: s.line(pick(rng, typed_numbers)); break;
+        case 2: s.line(pick(rng, typed_words)); break;
         case 3: s.line(pick(rng, font_names)); break;
         case 4: s.line(pick(rng, picture_names)); break;
         default: s.line(pick(rng, other_names)); break;
@@ -370,13 +370,13 @@ void random_event(std::mt19937_64& rng, session_script& s) {
     if (r < 17) {
         s.key(static_cast<uint8_t>(rng()));
     } else if (r < 23) {
-        s.extended(rng() % 4 == 0 ? static_cast<uint8_t>(rng()) : pick(rng, EXTENDED));
+        s.extended(rng() % 4 == 0 ? static_cast<uint8_t>(rng()) : pick(rng, extended_codes));
     } else if (r < 42) {
-        s.key(static_cast<uint8_t>(COMMAND_KEYS[rng() % (sizeof COMMAND_KEYS - 1)]));
+        s.key(static_cast<uint8_t>(command_keys[rng() % (sizeof command_keys - 1)]));
     } else if (r < 55) {
         random_answer(rng, s);
     } else if (r < 58) {
-        s.typed(rng() % 2 ? pick(rng, NUMBERS) : pick(rng, WORDS));
+        s.typed(rng() % 2 ? pick(rng, typed_numbers) : pick(rng, typed_words));
     } else if (r < 66) {
         const int scale = pick(rng, {1, 4, 30, 400, 40000});
         s.move(between(rng, -scale, scale), between(rng, -scale, scale));
@@ -406,7 +406,7 @@ void random_event(std::mt19937_64& rng, session_script& s) {
         random_place(rng, &x, &y);
         move_to(s, x, y);
         s.key(rng() % 2 ? 'a' : 'A');
-        for (int i = 0; i < 3; ++i) s.line(rng() % 3 ? pick(rng, NUMBERS) : "");  // gap, across, count
+        for (int i = 0; i < 3; ++i) s.line(rng() % 3 ? pick(rng, typed_numbers) : "");  // gap, across, count
     } else if (r < 92 && rng() % 40 == 0) {
         s.close();  // the window's close button
     } else if (r < 93) {
@@ -445,7 +445,7 @@ void quit_tail(session_script& s) {
 
 // ---- The checks after every task --------------------------------------------------
 
-uint32_t BLOCK_BYTES(const KVX_Font& f, uint32_t* blocks) {
+uint32_t block_bytes(const KVX_Font& f, uint32_t* blocks) {
     uint32_t n = 0;
     if (f.k.kern_string != nullptr) n += uint32_t(f.h.character_num), ++*blocks;
     if (f.character != nullptr) n += uint32_t(kvx_glyph_block_bytes(f.h)), ++*blocks;
@@ -491,9 +491,9 @@ struct font_copy {
 };
 font_copy font_at_last_check;
 
-void CHECK_EDITOR(const char* when) {
+void check_editor(const char* when) {
     auto broken = [&](const std::string& what) { fault(std::string(what) + " (" + when + ")"); };
-    const std::string same = FONT_DIFFERENCE(F, FONT.font);
+    const std::string same = hostile_font_difference(F, FONT.font);
     if (!same.empty()) {
         char detail[200];
         std::snprintf(detail, sizeof detail, "; F %dx%d %d-bit %d glyphs, FONT %dx%d %d-bit %d glyphs, %u bytes free",
@@ -503,7 +503,7 @@ void CHECK_EDITOR(const char* when) {
         broken("F and FONT hold different fonts: " + same + detail);
     }
     if (F.character == nullptr) broken("F holds no glyph block");
-    const std::string bios = FONT_DIFFERENCE(BIOS.font, rom.font);
+    const std::string bios = hostile_font_difference(BIOS.font, rom.font);
     if (!bios.empty()) broken("BIOS no longer holds the built-in font: " + bios);
     const int n = F.h.character_num;
     if (n <= 0 ? C_CHAR != 0 : (C_CHAR < 0 || C_CHAR >= n))
@@ -515,8 +515,8 @@ void CHECK_EDITOR(const char* when) {
     if (DONE == 0 && pc_video_mode() != 0x13) broken("the editing screen is not in mode 13h");
 
     uint32_t blocks = 0;
-    uint32_t bytes = BLOCK_BYTES(F, &blocks) + BLOCK_BYTES(FONT.font, &blocks) +
-                     BLOCK_BYTES(BIOS.font, &blocks) + BLOCK_BYTES(rom.font, &blocks);  // and the monkey's own
+    uint32_t bytes = block_bytes(F, &blocks) + block_bytes(FONT.font, &blocks) +
+                     block_bytes(BIOS.font, &blocks) + block_bytes(rom.font, &blocks);  // and the monkey's own
     if (DOUBLE_BUFFER != nullptr) bytes += 64001, ++blocks;
     bytes += abandoned_bytes, blocks += abandoned_blocks;
     if (pc_memory_bytes_in_use() != bytes || pc_memory_blocks_in_use() != blocks)
@@ -528,18 +528,18 @@ void CHECK_EDITOR(const char* when) {
     // monkey reads it back with memory of its own, not the session's.
     const uint32_t session_free = farcoreleft();
     pc_memory_set_free(pc_memory_budget);
-    auto now = SCAN_FILES();
+    auto now = scan_files();
     for (const auto& [path, sig] : now) {
         auto before = files_seen.find(path);
         if (before != files_seen.end() && !(before->second != sig)) continue;
         ++saves_checked;
         Lettra back(nullptr);
         if (back.Load(path.c_str(), 1, 15) != 1) broken("a file that changed does not load: " + path);
-        const std::string saved = FONT_DIFFERENCE(back.font, FONT.font);
+        const std::string saved = hostile_font_difference(back.font, FONT.font);
         // Saved through the question, the font is the one the last check
         // saw, with what the same pass painted before the key (its glyphs
         // may differ from that check's).
-        const std::string last = FONT_DIFFERENCE(back.font, font_at_last_check.f);
+        const std::string last = hostile_font_difference(back.font, font_at_last_check.f);
         const bool saved_before_replaced = last.empty() || last == "glyph blocks differ";
         if (saved_is_current && !saved.empty() && !saved_before_replaced)
             broken("a saved file is not the font saved: " + path + ": " + saved);
@@ -568,7 +568,7 @@ void CHECK_EDITOR(const char* when) {
         const editor_history_result undone = editor_history_undo();
         if (undone == editor_history_done && editor_history_redo() != editor_history_done)
             broken("an undo could not be redone");
-        const std::string back = FONT_DIFFERENCE(F, before);
+        const std::string back = hostile_font_difference(F, before);
         if (!back.empty()) broken("undo and redo did not give back the font: " + back);
         C_CHAR = c_char;
         RESTORE_PALETTE(registers);
@@ -579,7 +579,7 @@ void CHECK_EDITOR(const char* when) {
 
 // The editor and the machine as at program start (the two fonts built, F
 // empty, the globals at their first values).
-void RESET_EDITOR() {
+void reset_editor() {
     headless_install(headless_script{});
     pc_key_clear();
     pc_mouse_reset();
@@ -588,8 +588,8 @@ void RESET_EDITOR() {
     if (ended_in_the_middle) {
         DESTROY_RECTANGLE_CURSOR();  // a global store the next import would free
         uint32_t blocks = 0;
-        uint32_t bytes = BLOCK_BYTES(F, &blocks) + BLOCK_BYTES(FONT.font, &blocks) +
-                         BLOCK_BYTES(BIOS.font, &blocks) + BLOCK_BYTES(rom.font, &blocks);
+        uint32_t bytes = block_bytes(F, &blocks) + block_bytes(FONT.font, &blocks) +
+                         block_bytes(BIOS.font, &blocks) + block_bytes(rom.font, &blocks);
         if (DOUBLE_BUFFER != nullptr) bytes += 64001, ++blocks;
         abandoned_bytes = pc_memory_bytes_in_use() - bytes;
         abandoned_blocks = pc_memory_blocks_in_use() - blocks;
@@ -629,7 +629,7 @@ void pump_watching_for_the_question(int wait) {
 // MAIN itself and are checked when it returns.
 int closes_in_script = 0;
 
-void RUN_EDITOR(const headless_script& script, bool through_main) {
+void run_editor(const headless_script& script, bool through_main) {
     headless_options o;
     o.throw_on_exhausted = true;
     headless_install(script, o);
@@ -647,18 +647,18 @@ void RUN_EDITOR(const headless_script& script, bool through_main) {
         } else {
             INTRODUCTION();
             editor_open();
-            CHECK_EDITOR("at the start");
+            check_editor("at the start");
             while (DONE == 0) {
                 asked_about_changes = false;
                 editor_step();
                 ++tasks;
-                CHECK_EDITOR("after a task");
+                check_editor("after a task");
                 if (DONE != 0 && editor_font_changed() && !asked_about_changes && !question_on_text_screen())
                     fault("the editor ended with unsaved changes and did not ask about them");
             }
             editor_close();
         }
-        CHECK_EDITOR("after quitting");
+        check_editor("after quitting");
     } catch (const headless_script_exhausted& e) {
         fault(std::string("the input ran out while the editor ") +
               (e.waiting_for_key ? "waited for a key" : "polled for input") +
@@ -681,7 +681,7 @@ struct session_setup {
     uint32_t free_bytes = 0;  // 0: the whole budget
 };
 
-session_setup SETUP_FOR(uint64_t seed) {
+session_setup setup_for(uint64_t seed) {
     std::mt19937_64 rng(seed ^ 0x5e7u);
     session_setup s;
     if (rng() % 6 == 0) s.file_limit = 512 + rng() % 20000;
@@ -690,11 +690,11 @@ session_setup SETUP_FOR(uint64_t seed) {
 }
 
 // Runs one session: its files, its script (from the seed or given), the run.
-uint64_t RUN_SESSION(uint64_t seed, const headless_script* given, const std::string& given_text) {
+uint64_t run_session(uint64_t seed, const headless_script* given, const std::string& given_text) {
     session_seed = seed;
     std::mt19937_64 rng(seed);
-    RESET_EDITOR();
-    MAKE_FILES(rng);
+    reset_editor();
+    make_files(rng);
     session_script s;
     uint64_t random_events = 0;
     if (given != nullptr) {
@@ -712,9 +712,9 @@ uint64_t RUN_SESSION(uint64_t seed, const headless_script* given, const std::str
     text << "# kvx_monkey session: master seed " << opt.seed << ", session " << session_number
          << "\n# session-seed " << seed << "\n" << s.text.str();
     session_text = text.str();
-    HOSTILE_WRITE(script_file, session_text.data(), session_text.size());
+    hostile_write(script_file, session_text.data(), session_text.size());
 
-    const session_setup setup = SETUP_FOR(seed);
+    const session_setup setup = setup_for(seed);
     struct rlimit old_limit;
     ::getrlimit(RLIMIT_FSIZE, &old_limit);
     if (setup.file_limit != RLIM_INFINITY) {
@@ -726,14 +726,14 @@ uint64_t RUN_SESSION(uint64_t seed, const headless_script* given, const std::str
     const int through_main = seed % 8 == 0;
     closes_in_script = 0;
     for (const headless_event& e : s.script.events()) closes_in_script += e.kind == headless_event::close;
-    RUN_EDITOR(s.script, through_main);
+    run_editor(s.script, through_main);
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     const uint64_t left = headless_events_left();
     const uint64_t used = s.script.events().size() - left;
     return used < random_events ? used : random_events;
 }
 
-uint64_t SESSION_SEED(uint64_t master, uint64_t n) {
+uint64_t seed_of_session(uint64_t master, uint64_t n) {
     uint64_t z = master * 0x9E3779B97F4A7C15ull + n + 1;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -787,7 +787,7 @@ int main(int argc, char** argv) {
 #ifdef KVX_MONKEY_DEATH_CALLBACK
     __sanitizer_set_death_callback(on_sanitizer_death);
 #endif
-    const std::string scratch = HOSTILE_SCRATCH_DIR("monkey");
+    const std::string scratch = hostile_scratch_dir("monkey");
     work_dir = scratch + "/work";
     fs::create_directory(work_dir);
     if (::chdir(work_dir.c_str()) != 0) return 2;
@@ -810,14 +810,14 @@ int main(int argc, char** argv) {
         script_file = opt.fault_dir + "/monkey-replayed.txt";
         // The script's first line comment is dropped by the parser; keep the text.
         std::string body = all.substr(all.find('\n', all.find("# session-seed ")) + 1);
-        handed = RUN_SESSION(seed, &script, body);
+        handed = run_session(seed, &script, body);
         sessions = 1;
     } else {
         // Named by the seed, so that monkeys run side by side keep their own.
         script_file = opt.fault_dir + "/monkey-session-" + std::to_string(opt.seed) + ".txt";
         for (uint64_t n = opt.only_session >= 0 ? uint64_t(opt.only_session) : 0;; ++n) {
             session_number = n;
-            handed += RUN_SESSION(SESSION_SEED(opt.seed, n), nullptr, "");
+            handed += run_session(seed_of_session(opt.seed, n), nullptr, "");
             ++sessions;
             if (opt.only_session >= 0 || handed >= opt.events) break;
         }

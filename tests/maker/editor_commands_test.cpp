@@ -16,18 +16,6 @@ namespace {
 
 class EditorCommands : public EditorTest {};
 
-editing_view view_of(const owned_font& font, const editor_snapshot& seen) {
-    editing_view v;
-    v.font = &font;
-    v.c_char = seen.c_char;
-    v.fore = seen.fore;
-    v.back = seen.back;
-    v.readout = seen.register_of(seen.fore);
-    v.cursor_x = seen.curs_x;
-    v.cursor_y = seen.curs_y;
-    return v;
-}
-
 bool is_default_palette(const editor_snapshot& s, int* first_wrong) {
     for (int i = 0; i < 256; ++i) {
         pc_dac_entry d = pc_dac_default(i);
@@ -69,7 +57,7 @@ TEST_P(EditorSteps, KeyStepsAndWraps) {
     EXPECT_EQ(after.c_char, c.c_char_after);
     const owned_font font = owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal(std::string("step_") + c.name,
-                                 expected_editing_screen(view_of(font, after)), after.frame));
+                                 expected_editing_screen(editor_view_of(font, after)), after.frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,10 +92,10 @@ TEST_F(EditorCommands, ShorterCharacterNumberCoversTheLongerOne) {
     headless_script s = editor_start_keys();
     s.append(look("thousand")).key('-').append(look("less")).key('q');
     run(s);
-    EXPECT_TRUE(kvx_frames_equal("number_1000", expected_editing_screen(view_of(font, seen("thousand"))),
+    EXPECT_TRUE(kvx_frames_equal("number_1000", expected_editing_screen(editor_view_of(font, seen("thousand"))),
                                  seen("thousand").frame));
     EXPECT_EQ(seen("less").c_char, 999);
-    EXPECT_TRUE(kvx_frames_equal("number_999", expected_editing_screen(view_of(font, seen("less"))),
+    EXPECT_TRUE(kvx_frames_equal("number_999", expected_editing_screen(editor_view_of(font, seen("less"))),
                                  seen("less").frame));
 }
 
@@ -141,7 +129,7 @@ TEST_P(EditorComponents, StepModulo64AndRedrawTheReadout) {
             << "register " << i << " changed";
     }
     const owned_font font = owned_font::built_in(1);
-    editing_view v = view_of(font, after);
+    editing_view v = editor_view_of(font, after);
     EXPECT_EQ(v.readout.red, c.after.red);
     EXPECT_TRUE(kvx_frames_equal(std::string("component_") + c.name, expected_editing_screen(v),
                                  after.frame));
@@ -196,7 +184,7 @@ TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
     EXPECT_EQ(after.video_mode, 0x13);
     EXPECT_EQ(after.dac[15].blue, 3) << "the palette is back";
     const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(kvx_frames_equal("after_help", expected_editing_screen(view_of(font, after)),
+    EXPECT_TRUE(kvx_frames_equal("after_help", expected_editing_screen(editor_view_of(font, after)),
                                  after.frame));
 }
 
@@ -248,7 +236,7 @@ TEST_P(EditorDefaultFont, BuildsTheBuiltInFontAtTheDepthAndOption) {
     EXPECT_EQ(after.video_mode, 0x13);
     EXPECT_EQ(after.dac[14].green, 2) << "the palette is put back after the questions";
     EXPECT_TRUE(kvx_frames_equal(std::string("default_") + c.name,
-                                 expected_editing_screen(view_of(expected, after)), after.frame));
+                                 expected_editing_screen(editor_view_of(expected, after)), after.frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,7 +270,7 @@ TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption
     EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
     EXPECT_EQ(after.working.f.k.kern, Mono_Script);
     EXPECT_TRUE(after.working.advances.empty());
-    EXPECT_TRUE(kvx_frames_equal("default_no_room", expected_editing_screen(view_of(expected, after)),
+    EXPECT_TRUE(kvx_frames_equal("default_no_room", expected_editing_screen(editor_view_of(expected, after)),
                                  after.frame));
 }
 
@@ -352,7 +340,7 @@ TEST_P(EditorGoto, AnswerInsideTheFontSelectsItOtherwiseCharacterZero) {
     EXPECT_EQ(after.dac[15].green, 20) << "the palette is put back";
     const owned_font font = owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal(std::string("goto_") + c.name,
-                                 expected_editing_screen(view_of(font, after)), after.frame));
+                                 expected_editing_screen(editor_view_of(font, after)), after.frame));
     EXPECT_EQ(seen("next").fore, 16) << "the rest of the answer's line is not taken as keys";
 }
 
@@ -420,7 +408,7 @@ TEST_F(EditorCommands, PaletteFromAPictureSetsAll256Registers) {
         ASSERT_EQ(after.dac[i].blue, 63 - i % 64) << "register " << i;
     }
     const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(kvx_frames_equal("palette_from_picture", expected_editing_screen(view_of(font, after)),
+    EXPECT_TRUE(kvx_frames_equal("palette_from_picture", expected_editing_screen(editor_view_of(font, after)),
                                  after.frame))
         << "the picture's pixels are not shown";
 }
@@ -463,7 +451,7 @@ TEST_F(EditorCommands, PaletteFromAMissingPictureSaysSoAndKeepsThePalette) {
         }
         EXPECT_EQ(after.video_mode, 0x13);
         const owned_font font = owned_font::built_in(1);
-        editing_view view = view_of(font, after);
+        editing_view view = editor_view_of(font, after);
         view.readout = {1, 2, 3};
         EXPECT_TRUE(kvx_frames_equal("palette_missing_picture", expected_editing_screen(view),
                                      after.frame));
@@ -484,6 +472,6 @@ TEST_F(EditorCommands, ResetPaletteBringsBackTheDefaultColours) {
     EXPECT_TRUE(is_default_palette(after, &wrong)) << "register " << wrong;
     EXPECT_EQ(after.omx, after.curs_x) << "the cursor's saved block was forgotten, then saved anew";
     const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(kvx_frames_equal("reset_palette", expected_editing_screen(view_of(font, after)),
+    EXPECT_TRUE(kvx_frames_equal("reset_palette", expected_editing_screen(editor_view_of(font, after)),
                                  after.frame));
 }

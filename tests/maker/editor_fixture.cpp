@@ -185,6 +185,41 @@ headless_script quit_dropping_changes() {
     return s;
 }
 
+editor_pointer_script& editor_pointer_script::to(int nx, int ny) {
+    s.move(nx - x, ny - y);
+    x = nx;
+    y = ny;
+    return *this;
+}
+editor_pointer_script& editor_pointer_script::press(uint16_t b) {
+    s.press(b).idle(2);
+    return *this;
+}
+editor_pointer_script& editor_pointer_script::release(uint16_t b) {
+    s.release(b).idle(2);
+    return *this;
+}
+editor_pointer_script& editor_pointer_script::look(const std::string& name) {
+    s.append(::look(name));
+    return *this;
+}
+editor_pointer_script& editor_pointer_script::quit_dropping_changes() {
+    s.append(::quit_dropping_changes());
+    return *this;
+}
+editor_pointer_script& editor_pointer_script::key(uint8_t code) {
+    s.key(code);
+    return *this;
+}
+editor_pointer_script& editor_pointer_script::extended(uint8_t scan) {
+    s.extended(scan);
+    return *this;
+}
+editor_pointer_script& editor_pointer_script::line(const std::string& text) {
+    s.line(text);
+    return *this;
+}
+
 headless_script move_from_to(int from_x, int from_y, int to_x, int to_y) {
     headless_script s;
     s.move(to_x - from_x, to_y - from_y);
@@ -376,4 +411,20 @@ kvx_frame expected_editing_screen(const editing_view& v) {
 
     if (v.cursor_x >= 0 && v.cursor_y >= 0) draw_expected_arrow(&f, v.cursor_x, v.cursor_y);
     return f;
+}
+
+editing_view editor_view_of(const owned_font& font, int c_char, const editor_snapshot& seen) {
+    editing_view v;
+    v.font = &font;
+    v.c_char = c_char;
+    v.fore = seen.fore;
+    v.back = seen.back;
+    v.readout = seen.register_of(seen.fore);
+    v.cursor_x = seen.curs_x;
+    v.cursor_y = seen.curs_y;
+    return v;
+}
+
+editing_view editor_view_of(const owned_font& font, const editor_snapshot& seen) {
+    return editor_view_of(font, seen.c_char, seen);
 }

@@ -82,6 +82,23 @@ headless_script quit_dropping_changes();
 // Mouse motion to an absolute position from a known one.
 headless_script move_from_to(int from_x, int from_y, int to_x, int to_y);
 
+// A script from the opening key on that keeps track of where the pointer
+// is, so cases name the places they click, press and drag to.
+struct editor_pointer_script {
+    headless_script s = editor_start_keys();
+    int x = 0, y = 0;
+    editor_pointer_script& to(int nx, int ny);
+    // A press that the editor sees on its own, before anything else happens.
+    editor_pointer_script& press(uint16_t b);
+    editor_pointer_script& release(uint16_t b);
+    editor_pointer_script& click(uint16_t b) { return press(b).release(b); }
+    editor_pointer_script& look(const std::string& name);
+    editor_pointer_script& quit_dropping_changes();
+    editor_pointer_script& key(uint8_t code);
+    editor_pointer_script& extended(uint8_t scan);
+    editor_pointer_script& line(const std::string& text);
+};
+
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -110,6 +127,11 @@ struct editing_view {
     int cursor_x = 0, cursor_y = 0;        // the arrow's tip; -1: no arrow
 };
 
+// The editing screen of `font` as a mark saw the editor's state: its
+// character (or `c_char`, when the test names it), colours, readout and
+// cursor.
+editing_view editor_view_of(const owned_font& font, const editor_snapshot& seen);
+editing_view editor_view_of(const owned_font& font, int c_char, const editor_snapshot& seen);
 // The whole frame after DRAW_SCREEN on an empty screen, with the arrow on top.
 kvx_frame expected_editing_screen(const editing_view& view);
 // The arrow drawn into a frame at (x, y), pixels outside the frame left out.

@@ -13,54 +13,6 @@ namespace {
 
 class EditorMouse : public EditorTest {};
 
-// A script that keeps track of where the pointer is, so cases name the
-// places they click.
-struct pointer_script {
-    headless_script s = editor_start_keys();
-    int x = 0, y = 0;
-    pointer_script& to(int nx, int ny) {
-        s.move(nx - x, ny - y);
-        x = nx;
-        y = ny;
-        return *this;
-    }
-    // A press that the editor sees on its own before anything else happens.
-    pointer_script& press(uint16_t b) {
-        s.press(b).idle(2);
-        return *this;
-    }
-    pointer_script& release(uint16_t b) {
-        s.release(b).idle(2);
-        return *this;
-    }
-    pointer_script& click(uint16_t b) { return press(b).release(b); }
-    pointer_script& look(const std::string& name) {
-        s.append(::look(name));
-        return *this;
-    }
-    // Q, and G at the question that unsaved changes bring.
-    pointer_script& quit_dropping_changes() {
-        s.append(::quit_dropping_changes());
-        return *this;
-    }
-    pointer_script& key(uint8_t code) {
-        s.key(code);
-        return *this;
-    }
-};
-
-editing_view view_of(const owned_font& font, int c_char, const editor_snapshot& seen) {
-    editing_view v;
-    v.font = &font;
-    v.c_char = c_char;
-    v.fore = seen.fore;
-    v.back = seen.back;
-    v.readout = seen.register_of(seen.fore);
-    v.cursor_x = seen.curs_x;
-    v.cursor_y = seen.curs_y;
-    return v;
-}
-
 }  // namespace
 
 // ---- Painting at the packing positions -------------------------------------
@@ -85,7 +37,7 @@ TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     editor_start_with_font(font.f);
     C_CHAR = c.c_char;
 
-    pointer_script p;
+    editor_pointer_script p;
     p.to(4, 4).look("rest").to(c.x, c.y).click(c.button).look("painted").quit_dropping_changes();
     EXPECT_EQ(run(p.s), 0);
 
@@ -94,7 +46,7 @@ TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     const editor_snapshot& painted = seen("painted");
     EXPECT_TRUE(fonts_equal(painted.working.f, expected.f));
     EXPECT_TRUE(kvx_frames_equal(std::string("paint_") + c.name,
-                                 expected_editing_screen(view_of(expected, c.c_char, painted)),
+                                 expected_editing_screen(editor_view_of(expected, c.c_char, painted)),
                                  painted.frame));
 }
 
@@ -133,7 +85,7 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     C_CHAR = 200;
     FORECOLOR = 40;
     BACKCOLOR = 99;
-    pointer_script p;
+    editor_pointer_script p;
     p.to(13, 7).click(pc_mouse_left).look("left").click(pc_mouse_right).look("right").quit_dropping_changes();
     run(p.s);
     const size_t byte = 200 * 64 + 2 * 8 + 4;  // cell (4, 2)
@@ -143,7 +95,7 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     expected.glyphs[byte] = 99;
     EXPECT_TRUE(fonts_equal(seen("right").working.f, expected.f));
     EXPECT_TRUE(kvx_frames_equal("paint_8bit_200_right",
-                                 expected_editing_screen(view_of(expected, 200, seen("right"))),
+                                 expected_editing_screen(editor_view_of(expected, 200, seen("right"))),
                                  seen("right").frame));
 }
 
@@ -154,7 +106,7 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
 TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     owned_font font(8, 8, 8, 4);
     editor_start_with_font(font.f);
-    pointer_script p;
+    editor_pointer_script p;
     p.to(4, 4).press(pc_mouse_left).look("pressed");
     p.s.idle(3);
     p.look("held");
@@ -187,7 +139,7 @@ TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     expected.set_pixel(0, 2, 1, 16);
     expected.set_pixel(0, 3, 1, 17);
     EXPECT_TRUE(fonts_equal(seen("again").working.f, expected.f));
-    EXPECT_TRUE(kvx_frames_equal("drag_again", expected_editing_screen(view_of(expected, 0, seen("again"))),
+    EXPECT_TRUE(kvx_frames_equal("drag_again", expected_editing_screen(editor_view_of(expected, 0, seen("again"))),
                                  seen("again").frame));
 }
 
@@ -205,7 +157,7 @@ class EditorButtonColumn : public EditorTest, public ::testing::WithParamInterfa
 
 TEST_P(EditorButtonColumn, ClickGivesTheCommandOfItsRow) {
     const column_case& c = GetParam();
-    pointer_script p;
+    editor_pointer_script p;
     p.look("before").to(c.x, c.y).press(c.button);
     p.s.release(c.button);
     // After a quit nothing polls any more, so the events after it stay.
@@ -245,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
     owned_font font(5, 5, 1, 10);
     editor_start_with_font(font.f);
-    pointer_script p;
+    editor_pointer_script p;
     p.to(300, 45).click(pc_mouse_left);
     p.s.line("8").line("0");
     p.look("after").key('q');
@@ -261,7 +213,7 @@ TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
 // row makes a 4x3 font and the rest of its last answer's line is dropped.
 TEST_F(EditorMouse, SaveLoadAndNewRowsOpenTheirDialogs) {
     const std::string path = kvx_temp_dir("editor_button_rows") + "/saved.kvx";
-    pointer_script p;
+    editor_pointer_script p;
     p.to(300, 25).click(pc_mouse_left);
     p.s.line(path);
     p.to(4, 4).click(pc_mouse_left).look("painted");
@@ -298,14 +250,14 @@ class EditorPicker : public EditorTest, public ::testing::WithParamInterface<pic
 
 TEST_P(EditorPicker, ClickPicksTheColourUnderTheCursor) {
     const picker_case& c = GetParam();
-    pointer_script p;
+    editor_pointer_script p;
     p.to(c.x, c.y).click(c.button).look("after").key('q');
     run(p.s);
     const editor_snapshot& after = seen("after");
     EXPECT_EQ(after.fore, c.fore);
     EXPECT_EQ(after.back, c.back);
     const owned_font font = owned_font::built_in(1);
-    editing_view v = view_of(font, 0, after);
+    editing_view v = editor_view_of(font, 0, after);
     v.fore = c.fore;
     v.back = c.back;
     pc_dac_entry e = pc_dac_default(c.fore);
@@ -331,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A press outside the paint square waits for its release: the cursor does
 // not follow the mouse meanwhile, and nothing happens at (200, 120).
 TEST_F(EditorMouse, PressOutsideThePaintSquareFreezesTheCursorUntilRelease) {
-    pointer_script p;
+    editor_pointer_script p;
     p.to(200, 120).look("before").press(pc_mouse_left);
     p.s.move(10, 10).move(-30, 5).idle(2);
     p.release(pc_mouse_left).look("released");

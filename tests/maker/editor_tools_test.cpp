@@ -20,55 +20,6 @@
 
 namespace {
 
-// A script that knows where the pointer is.
-struct pointer {
-    headless_script s = editor_start_keys();
-    int x = 0, y = 0;
-    pointer& to(int nx, int ny) {
-        s.move(nx - x, ny - y);
-        x = nx;
-        y = ny;
-        return *this;
-    }
-    pointer& press(uint16_t b) {  // seen on its own, before anything else
-        s.press(b).idle(2);
-        return *this;
-    }
-    pointer& release(uint16_t b) {
-        s.release(b).idle(2);
-        return *this;
-    }
-    pointer& click(uint16_t b) { return press(b).release(b); }
-    pointer& look(const std::string& name) {
-        s.append(::look(name));
-        return *this;
-    }
-    pointer& key(uint8_t code) {
-        s.key(code);
-        return *this;
-    }
-    pointer& extended(uint8_t scan) {
-        s.extended(scan);
-        return *this;
-    }
-    pointer& line(const std::string& text) {
-        s.line(text);
-        return *this;
-    }
-};
-
-editing_view view_of(const owned_font& font, const editor_snapshot& seen) {
-    editing_view v;
-    v.font = &font;
-    v.c_char = seen.c_char;
-    v.fore = seen.fore;
-    v.back = seen.back;
-    v.readout = seen.register_of(seen.fore);
-    v.cursor_x = seen.curs_x;
-    v.cursor_y = seen.curs_y;
-    return v;
-}
-
 // The cells of glyph c that differ between two fonts of one shape.
 std::set<std::pair<int, int>> changed_cells(const owned_font& a, const owned_font& b, int c) {
     std::set<std::pair<int, int>> cells;
@@ -124,7 +75,7 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     const drag_case& c = GetParam();
     owned_font font(16, 16, 1, 4);
     editor_start_with_font(font.f);
-    pointer p;
+    editor_pointer_script p;
     // A rest in the grid first, so that any cell may take paint (the cell
     // painted last starts as (0, 0)).
     p.to(4, 4).look("rest").to(c.from_x, c.from_y).look("before");
@@ -151,7 +102,7 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     const auto cells = changed_cells(font, held.working, 0);
     const auto cell = [](int x, int y) { return std::make_pair((x - 1) / 3, (y - 1) / 3); };
     EXPECT_TRUE(is_line(cells, cell(c.from_x, c.from_y), cell(c.to_x, c.to_y)));
-    kvx_frame expected = expected_editing_screen(view_of(held.working, held));
+    kvx_frame expected = expected_editing_screen(editor_view_of(held.working, held));
     // With the press and the motion in one pass, no pass has drawn the
     // screen since the mark before it (a press held alone draws it whole).
     if (c.motion_with_press) expected.at(150, 50) = 77;
@@ -190,7 +141,7 @@ TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
     owned_font font(8, 8, 1, 4);
     std::fill(font.glyphs.begin(), font.glyphs.end(), c.button == pc_mouse_left ? 0x00 : 0xFF);
     editor_start_with_font(font.f);
-    pointer p;
+    editor_pointer_script p;
     p.to(4, 4).look("rest").press(c.button).to(10, 4).look("painted");
     p.to(100, 60).to(c.x, c.y).look("left");
     p.release(c.button).look("released");
@@ -235,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 // (F and FONT together: the fixture checks them equal at every mark) and
 // shows the character each step changed; redo walks forward again.
 TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
-    pointer p;
+    editor_pointer_script p;
     p.to(4, 4).look("s0");
     p.press(pc_mouse_left).to(22, 10).release(pc_mouse_left).look("s1");  // a stroke on 0
     p.key('+').key('i').look("s2");                                       // invert 1
@@ -278,7 +229,7 @@ TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
     EXPECT_EQ(seen("s9").video_mode, 0x13);
     const editor_snapshot& u4 = seen("u4");
     EXPECT_TRUE(kvx_frames_equal("undo_of_the_default_font",
-                                 expected_editing_screen(view_of(u4.working, u4)), u4.frame))
+                                 expected_editing_screen(editor_view_of(u4.working, u4)), u4.frame))
         << "the screen shows the font undone";
 }
 
@@ -324,7 +275,7 @@ TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     const owned_font font = font_with_glyph_1(c.depth, c.before);
     editor_start_with_font(font.f);
     C_CHAR = 1;
-    pointer p;
+    editor_pointer_script p;
     if (c.key != 0) {
         p.key(static_cast<uint8_t>(c.key));
     } else {
@@ -337,7 +288,7 @@ TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     const editor_snapshot& after = seen("after");
     EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
     EXPECT_TRUE(kvx_frames_equal(std::string("tool_") + c.name,
-                                 expected_editing_screen(view_of(expected, after)), after.frame));
+                                 expected_editing_screen(editor_view_of(expected, after)), after.frame));
     EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f));
     EXPECT_EQ(seen("undone").c_char, 1);
 }
@@ -415,7 +366,7 @@ TEST_P(EditorPaste, AGlyphGoesIntoAnotherFont) {
     const owned_font font = font_with_glyph_1(c.from_depth, c.copied);
     editor_start_with_font(font.f);
     C_CHAR = 1;
-    pointer p;
+    editor_pointer_script p;
     p.key(editor_key_copy).key('n');
     for (const std::string& a : c.answers) p.line(a);
     p.look("new").key(editor_key_paste).look("pasted").key('q').key('g');  // G: go on without
@@ -455,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<paste_case>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorTools, PasteWithNothingCopiedChangesNothing) {
-    pointer p;
+    editor_pointer_script p;
     p.key(editor_key_paste)
         .look("after")
         .key(editor_key_undo)
@@ -516,7 +467,7 @@ kvx_frame expected_map(const owned_font& font, int selected, const editor_snapsh
 TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
     const owned_font font = map_font();
     editor_start_with_font(font.f);
-    pointer p;
+    editor_pointer_script p;
     p.key('c').look("first");
     p.extended(0x51).look("page_2");                // Page Down: 28
     p.extended(0x4D).extended(0x50).look("moved");  // Right, Down: 36
@@ -543,14 +494,14 @@ TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
     const editor_snapshot& clicked = seen("clicked");
     EXPECT_EQ(clicked.c_char, 9);
     EXPECT_TRUE(kvx_frames_equal("map_clicked_back",
-                                 expected_editing_screen(view_of(font, clicked)), clicked.frame))
+                                 expected_editing_screen(editor_view_of(font, clicked)), clicked.frame))
         << "the editing screen again, whole";
 }
 
 TEST_F(EditorTools, TheCharacterMapOfAFontWithoutCharactersGoesBack) {
     owned_font font(8, 8, 1, 0);
     editor_start_with_font(font.f);
-    pointer p;
+    editor_pointer_script p;
     p.key('c').look("map").key(13).key(27).look("back").key('q').key(
         'g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
@@ -618,7 +569,7 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     for (auto& b : font.glyphs) b = 0x5A;
     editor_start_with_font(font.f);
     C_CHAR = c.first;
-    pointer p;
+    editor_pointer_script p;
     p.key('f')
         .line(path)
         .to(c.x, c.y)
@@ -674,7 +625,7 @@ INSTANTIATE_TEST_SUITE_P(
 // 300 steps (an invert of each character, on round past the last) all come
 // back, then forward again.
 TEST_F(EditorTools, ThreeHundredStepsUndoAndRedo) {
-    pointer p;
+    editor_pointer_script p;
     for (int i = 0; i < 300; ++i) p.key('i').key('+');
     p.look("done");
     for (int i = 0; i < 300; ++i) p.key(editor_key_undo);
@@ -691,7 +642,7 @@ TEST_F(EditorTools, ThreeHundredStepsUndoAndRedo) {
 // Undoing a new font needs room for the font before it: without, a message
 // and nothing changes; with room again the undo goes through.
 TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {
-    pointer p;
+    editor_pointer_script p;
     p.key('n');
     for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0"}) p.line(answer);
     p.look("new").key(editor_key_undo);
@@ -715,7 +666,7 @@ TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {
 // colour keys' change, which the save took into the font, stays.
 TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
     const std::string path = kvx_temp_dir("undo_colours") + "/coloured.kvx";
-    pointer p;
+    editor_pointer_script p;
     p.key('n');
     for (const char* answer : {"8", "8", "1", "10", "0", "1", "4", "16"}) p.line(answer);
     p.look("new");
@@ -735,7 +686,7 @@ TEST_F(EditorTools, UndoingAStrokeKeepsTheColoursChangedSince) {
 // A tool used while the button is held splits the stroke: the part before
 // it, the tool and the part after are three steps.
 TEST_F(EditorTools, AToolInTheMiddleOfAStrokeIsAStepBetweenItsTwoParts) {
-    pointer p;
+    editor_pointer_script p;
     p.to(4, 4).look("start").press(pc_mouse_left).to(10, 4).look("first_part");
     p.key('i').look("inverted").to(4, 4).look("second_part").release(pc_mouse_left);  // back over
                                                                                       // the first

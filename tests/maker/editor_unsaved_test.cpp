@@ -79,11 +79,11 @@ TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
     const std::string other_path = dir + "/other.kvx";
     other_font_at(other_path);
     const owned_font painted = painted_built_in();
-    enum answer_t { UNCHANGED, ESC, GO_ON, SAVE };
+    enum answer_t { unchanged, escape, go_on, save };
     const char* answer_names[] = {"unchanged", "esc", "go on", "save"};
 
     for (const drop_command& c : drop_commands(other_path)) {
-        for (answer_t answer : {UNCHANGED, ESC, GO_ON, SAVE}) {
+        for (answer_t answer : {unchanged, escape, go_on, save}) {
             SCOPED_TRACE(std::string(c.name) + ", " + answer_names[answer]);
             editor_test_reset();
             marks.clear();
@@ -93,34 +93,34 @@ TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
             actions["question"] = [&question_row] { question_row = text_row(0); };
 
             headless_script s = editor_start_keys();
-            if (answer == UNCHANGED) {
+            if (answer == unchanged) {
                 s.move(4, 4).append(c.give);
             } else {
                 s.append(paint()).append(c.give).mark("question");
             }
-            if (answer == ESC) {
+            if (answer == escape) {
                 s.key(27).append(look("back")).append(quit_dropping_changes());
             } else {
-                if (answer == GO_ON) s.key('g');
-                if (answer == SAVE) s.key('s').line(saved_path);
+                if (answer == go_on) s.key('g');
+                if (answer == save) s.key('s').line(saved_path);
                 s.append(c.answers);
                 if (!c.quits) s.append(look("after")).key('q');
             }
             EXPECT_EQ(run(s), 0);
             EXPECT_EQ(DONE, 1);
 
-            if (answer != UNCHANGED) {
+            if (answer != unchanged) {
                 EXPECT_EQ(seen("question").video_mode, 0x03);
                 EXPECT_EQ(question_row, "The font has changes that are not saved.");
             }
-            if (answer == ESC) {
+            if (answer == escape) {
                 const editor_snapshot& back = seen("back");
                 EXPECT_EQ(back.video_mode, 0x13);
                 EXPECT_EQ(back.done, 0);
                 EXPECT_TRUE(fonts_equal(back.working.f, painted.f)) << "the work is gone";
                 continue;
             }
-            if (answer == SAVE) {
+            if (answer == save) {
                 Lettra file(saved_path.c_str());
                 EXPECT_TRUE(fonts_equal(file.font, painted.f)) << "the saved file holds another font";
             }

@@ -52,7 +52,7 @@ struct case_case {
 };
 void PrintTo(const case_case& c, std::ostream* os) { *os << c.name; }
 
-const case_case CASE_CASES[] = {
+const case_case case_cases[] = {
     {"exact_name", {"font.kvx"}, "font.kvx", "font.kvx"},
     {"upper_case_typed", {"font.kvx"}, "FONT.KVX", "font.kvx"},
     {"mixed_case_on_disk", {"Naples.KVX"}, "naples.kvx", "Naples.KVX"},
@@ -101,7 +101,7 @@ TEST_P(OpenReadCase, FindsTheOneFileAnyCaseNames) {
     close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OpenReadCase, ::testing::ValuesIn(CASE_CASES),
+INSTANTIATE_TEST_SUITE_P(Names, OpenReadCase, ::testing::ValuesIn(case_cases),
                          [](const ::testing::TestParamInfo<case_case>& info) {
                              return std::string(info.param.name);
                          });

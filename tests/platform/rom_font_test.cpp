@@ -30,9 +30,9 @@ TEST(RomFont, PrintableGlyphsLeaveTheirLastColumnEmpty) {
 
 TEST(RomFont, TheLeftmostPixelIsTheTopBit) {
     // 'L' has its stem on the left and its foot on the bottom ink row.
-    const uint8_t* L = pc_rom_font + 'L' * 8;
-    for (int r = 0; r < 6; ++r) EXPECT_TRUE(L[r] & 0x80) << "row " << r;
-    EXPECT_EQ(L[0] & 0x0F, 0);
+    const uint8_t* glyph_l = pc_rom_font + 'L' * 8;
+    for (int r = 0; r < 6; ++r) EXPECT_TRUE(glyph_l[r] & 0x80) << "row " << r;
+    EXPECT_EQ(glyph_l[0] & 0x0F, 0);
     // '7' is not its own mirror image, so a swapped bit order would show.
     const uint8_t* seven = pc_rom_font + '7' * 8;
     bool mirrored = true;

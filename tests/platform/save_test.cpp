@@ -177,18 +177,18 @@ struct as_user_case {
 };
 void PrintTo(const as_user_case& c, std::ostream* os) { *os << c.name; }
 
-constexpr uid_t ROOT = 0, NOBODY = 65534;
+constexpr uid_t root_uid = 0, nobody_uid = 65534;
 
-const as_user_case AS_USER_CASES[] = {
+const as_user_case as_user_cases[] = {
     // A plain write allows these; no file can be made beside the target.
-    {"folder_not_writable", 0755, ROOT, 0666, 0, "new", ROOT},
-    {"sticky_folder_file_of_another", 01777, ROOT, 0666, 0, "new", ROOT},
+    {"folder_not_writable", 0755, root_uid, 0666, 0, "new", root_uid},
+    {"sticky_folder_file_of_another", 01777, root_uid, 0666, 0, "new", root_uid},
     // A replacement as usual.
-    {"sticky_folder_own_file", 01777, NOBODY, 0644, 0, "new", NOBODY},
-    {"writable_folder", 0777, NOBODY, 0644, 0, "new", NOBODY},
+    {"sticky_folder_own_file", 01777, nobody_uid, 0644, 0, "new", nobody_uid},
+    {"writable_folder", 0777, nobody_uid, 0644, 0, "new", nobody_uid},
     // Refused as a plain write refuses them.
-    {"file_not_writable", 0777, ROOT, 0644, 1, "old", ROOT},
-    {"new_file_in_a_folder_not_writable", 0755, ROOT, 0, 1, nullptr, ROOT},
+    {"file_not_writable", 0777, root_uid, 0644, 1, "old", root_uid},
+    {"new_file_in_a_folder_not_writable", 0755, root_uid, 0, 1, nullptr, root_uid},
 };
 
 class SaveAsUser : public ::testing::TestWithParam<as_user_case> {};
@@ -209,7 +209,7 @@ TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
     const std::string target = dir + "/font.kvx";
     if (c.file_mode != 0) {
         write_file(target, "old");
-        ASSERT_EQ(chown(target.c_str(), c.file_owner, c.file_owner == ROOT ? 0 : 65534), 0);
+        ASSERT_EQ(chown(target.c_str(), c.file_owner, c.file_owner == root_uid ? 0 : 65534), 0);
         ASSERT_EQ(chmod(target.c_str(), c.file_mode), 0);
     }
     ASSERT_EQ(chmod(dir.c_str(), c.folder_mode), 0);
@@ -234,7 +234,7 @@ TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
     EXPECT_EQ(entries(dir), c.file_mode != 0 ? std::set<std::string>{"font.kvx"} : std::set<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(AS_USER_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(as_user_cases),
                          [](const ::testing::TestParamInfo<as_user_case>& info) {
                              return std::string(info.param.name);
                          });
@@ -324,31 +324,31 @@ struct disk_case {
 };
 void PrintTo(const disk_case& c, std::ostream* os) { *os << c.name; }
 
-const std::string OLD(16 * 1024, 'o');
+const std::string old_contents(16 * 1024, 'o');
 
 void expect_old_kept(const std::string& dir, const std::set<std::string>& names) {
-    EXPECT_EQ(slurp(dir + "/font.kvx"), OLD);
+    EXPECT_EQ(slurp(dir + "/font.kvx"), old_contents);
     EXPECT_EQ(entries(dir), names);
 }
 
-const disk_case DISK_CASES[] = {
+const disk_case disk_cases[] = {
     {"full", "size=128k",
      [](const std::string& dir) {
-         write_file(dir + "/font.kvx", OLD);
+         write_file(dir + "/font.kvx", old_contents);
          fill_to(dir, 0);
          EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
          expect_old_kept(dir, {"font.kvx", "filler"});
      }},
     {"nearly_full", "size=128k",
      [](const std::string& dir) {
-         write_file(dir + "/font.kvx", OLD);
+         write_file(dir + "/font.kvx", old_contents);
          fill_to(dir, 8 * 1024);
          EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
          expect_old_kept(dir, {"font.kvx", "filler"});
      }},
     {"no_inode_left", "size=128k,nr_inodes=4",
      [](const std::string& dir) {
-         write_file(dir + "/font.kvx", OLD);
+         write_file(dir + "/font.kvx", old_contents);
          for (int i = 0; i < 8; ++i) write_file(dir + "/x" + std::to_string(i), "");
          std::set<std::string> names = entries(dir);
          EXPECT_EQ(save(dir + "/font.kvx", "new"), "failed");
@@ -356,7 +356,7 @@ const disk_case DISK_CASES[] = {
      }},
     {"in_place_full", "size=128k",
      [](const std::string& dir) {
-         write_file(dir + "/font.kvx", OLD);
+         write_file(dir + "/font.kvx", old_contents);
          ASSERT_EQ(link((dir + "/font.kvx").c_str(), (dir + "/other.kvx").c_str()), 0);
          fill_to(dir, 0);
          EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
@@ -372,7 +372,7 @@ TEST_P(SaveOnAFullDisk, KeepsTheOldFileAndLeavesNothing) {
     with_small_tmpfs(dir, c.options, c.body);
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, SaveOnAFullDisk, ::testing::ValuesIn(DISK_CASES),
+INSTANTIATE_TEST_SUITE_P(Disks, SaveOnAFullDisk, ::testing::ValuesIn(disk_cases),
                          [](const ::testing::TestParamInfo<disk_case>& info) {
                              return std::string(info.param.name);
                          });

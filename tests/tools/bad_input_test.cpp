@@ -25,23 +25,23 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
+constexpr bool sanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
+constexpr bool sanitized = true;
 #else
-constexpr bool SANITIZED = false;
+constexpr bool sanitized = false;
 #endif
 #else
-constexpr bool SANITIZED = false;
+constexpr bool sanitized = false;
 #endif
 
 // The address space the converter may take in these cases: its own code
 // and libraries, the 64 MiB an input may unpack to, and its glyphs.
-constexpr rlim_t ADDRESS_LIMIT = rlim_t(384) << 20;
+constexpr rlim_t address_limit = rlim_t(384) << 20;
 // The resident memory it may reach (also checked where sanitizers, whose
 // shadow memory takes terabytes of address space, rule out the limit).
-constexpr long RESIDENT_LIMIT_KB = 256 << 10;
+constexpr long resident_limit_kb = 256 << 10;
 
 struct limited_run {
     int status = -1;  // exit status; 128 + N for signal N
@@ -54,8 +54,8 @@ limited_run run_limited(const std::vector<std::string>& args, const std::string&
     limited_run r;
     const pid_t pid = fork();
     if (pid == 0) {
-        if (!SANITIZED) {
-            const rlimit lim{ADDRESS_LIMIT, ADDRESS_LIMIT};
+        if (!sanitized) {
+            const rlimit lim{address_limit, address_limit};
             setrlimit(RLIMIT_AS, &lim);
         }
         if (std::freopen(err_file.c_str(), "w", stderr) == nullptr) _exit(120);
@@ -111,7 +111,7 @@ void expect_embedded_a(Lettra& f) {
     EXPECT_EQ(b_ink, 0);
 }
 
-const bad_case CASES[] = {
+const bad_case bad_cases[] = {
     {"png_text_claims_2gb.png", {}, 1, "chunk claims", nullptr},
     {"png_ztxt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
     {"png_itxt_claims_2gb.png", {}, 1, "chunk claims", nullptr},
@@ -186,12 +186,12 @@ void expect_case(const std::string& name, const std::string& input, const std::v
     args.push_back(out);
     const limited_run r = run_limited(args, dir + "/err.txt");
     EXPECT_EQ(r.status, status) << r.err;
-    EXPECT_LE(r.peak_kb, RESIDENT_LIMIT_KB) << "resident memory";
+    EXPECT_LE(r.peak_kb, resident_limit_kb) << "resident memory";
     if (status != 0) {
         EXPECT_EQ(r.err.rfind("kvxconv: ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
-        EXPECT_FALSE(FILE_EXISTS(out));
+        EXPECT_FALSE(conv_file_exists(out));
         return;
     }
     Lettra font(nullptr);
@@ -215,7 +215,7 @@ std::string case_name(const char* file) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, KvxconvBadInput, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Corpus, KvxconvBadInput, ::testing::ValuesIn(bad_cases),
                          [](const auto& info) { return case_name(info.param.file); });
 
 TEST(KvxconvBadInputCorpus, EveryFileIsACaseAndInTheReadme) {
@@ -223,11 +223,11 @@ TEST(KvxconvBadInputCorpus, EveryFileIsACaseAndInTheReadme) {
     std::stringstream readme;
     readme << in.rdbuf();
     std::set<std::string> cases;
-    for (const bad_case& c : CASES) {
+    for (const bad_case& c : bad_cases) {
         cases.insert(c.file);
         EXPECT_NE(readme.str().find(std::string("\n") + c.file + " "), std::string::npos) << c.file << " in README";
     }
-    const run_result ls = RUN("ls " + QUOTE(bad_dir()));
+    const run_result ls = conv_run("ls " + conv_quote(bad_dir()));
     std::istringstream names(ls.out);
     std::string name;
     while (names >> name) {
@@ -256,14 +256,14 @@ TEST(KvxconvGzipBomb, StopsAt64MiBUnpacked) {
     std::vector<uint8_t> plain(size_t(80) << 20, ' ');
     plain[0] = '#';
     const std::string dir = kvx_temp_dir("gzip-bomb");
-    WRITE_BYTES(dir + "/bomb.yaff.gz", gzip_of(plain));
+    conv_write_bytes(dir + "/bomb.yaff.gz", gzip_of(plain));
     expect_case("gzip_bomb", dir + "/bomb.yaff.gz", {}, 1, "more than 64 MiB", nullptr);
 }
 
 // --- messages ---
 
 TEST(KvxconvVersion, PrintsTheVersion) {
-    const run_result r = KVXCONV({"--version"});
+    const run_result r = conv_run_kvxconv({"--version"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("kvxconv ", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
@@ -277,7 +277,7 @@ struct message_case {
     const char* never;  // a part the message must not hold; "" for none
 };
 
-const message_case MESSAGES[] = {
+const message_case message_cases[] = {
     {"unknown_option_last", {"@/in.psf", "@/out.kvx", "--bogus"}, 2, "unknown option --bogus", "needs a value"},
     {"unknown_option_first", {"--bogus", "@/in.psf", "@/out.kvx"}, 2, "unknown option --bogus", ""},
     {"unknown_option_with_value", {"--bogus=3", "@/in.psf", "@/out.kvx"}, 2, "unknown option --bogus", ""},
@@ -301,9 +301,9 @@ TEST_P(KvxconvMessage, SaysWhatWentWrong) {
         for (int i = 0; i < 4; ++i) psf.push_back(uint8_t(v >> (8 * i)));
     }
     psf.resize(psf.size() + 32, 0x18);
-    WRITE_BYTES(dir + "/in.psf", psf);
-    ASSERT_EQ(RUN("mkdir -p " + QUOTE(dir + "/folder.kvx") + " " + QUOTE(dir + "/locked") + " && chmod 555 " +
-                  QUOTE(dir + "/locked")).status, 0);
+    conv_write_bytes(dir + "/in.psf", psf);
+    ASSERT_EQ(conv_run("mkdir -p " + conv_quote(dir + "/folder.kvx") + " " + conv_quote(dir + "/locked") + " && chmod 555 " +
+                       conv_quote(dir + "/locked")).status, 0);
     if (std::string(c.name) == "write_into_read_only_folder" && geteuid() == 0) {
         GTEST_SKIP() << "root writes into any folder";
     }
@@ -312,7 +312,7 @@ TEST_P(KvxconvMessage, SaysWhatWentWrong) {
         if (a[0] == '@') a = dir + a.substr(1);
         args.push_back(a);
     }
-    const run_result r = KVXCONV(args);
+    const run_result r = conv_run_kvxconv(args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -321,14 +321,14 @@ TEST_P(KvxconvMessage, SaysWhatWentWrong) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KvxconvMessage, ::testing::ValuesIn(MESSAGES),
+INSTANTIATE_TEST_SUITE_P(Cases, KvxconvMessage, ::testing::ValuesIn(message_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KvxconvPcfInput, IsNotAnsweredWithGiveFrom) {
     const std::string pcf = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz";
-    if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     const std::string dir = kvx_temp_dir("pcf-input");
-    const run_result r = KVXCONV({pcf, dir + "/out.kvx"});
+    const run_result r = conv_run_kvxconv({pcf, dir + "/out.kvx"});
     EXPECT_EQ(r.err.find("give --from"), std::string::npos) << r.err;
     if (r.status != 0) {
         EXPECT_NE(r.err.find("PCF"), std::string::npos) << r.err;

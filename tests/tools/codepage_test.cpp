@@ -19,7 +19,7 @@ namespace {
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 std::string text_of(const std::string& path) {
-    const std::vector<uint8_t> b = READ_BYTES(path);
+    const std::vector<uint8_t> b = conv_read_bytes(path);
     return std::string(b.begin(), b.end());
 }
 
@@ -110,12 +110,12 @@ struct page_case {
     std::function<void(const std::string& dir, const run_result& r)> check;
 };
 
-const std::vector<std::vector<uint32_t>> BOX_A_SNOW = {{0x2502}, {0x41, 0x391}, {0x2603}};
+const std::vector<std::vector<uint32_t>> box_a_snow = {{0x2502}, {0x41, 0x391}, {0x2603}};
 
-const page_case CASES[] = {
+const page_case page_cases[] = {
     {"psf_table_fills_cp437",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.psf", psf2_with_table(BOX_A_SNOW));
+         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{d + "/in.psf", d + "/out.kvx"};
      },
      0,
@@ -130,7 +130,7 @@ const page_case CASES[] = {
      }},
     {"psf_table_fills_koi8_r",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.psf", psf2_with_table(BOX_A_SNOW));
+         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{"--codepage", "KOI8-R", d + "/in.psf", d + "/out.kvx"};
      },
      0,
@@ -140,7 +140,7 @@ const page_case CASES[] = {
      }},
     {"psf_table_ignored_with_codepage_none",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.psf", psf2_with_table(BOX_A_SNOW));
+         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{"--codepage", "none", d + "/in.psf", d + "/out.kvx"};
      },
      0,
@@ -151,7 +151,7 @@ const page_case CASES[] = {
      }},
     {"bdf_unicode_into_cp437",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("ISO10646-1", {0x41, 0x2502, 0x2603})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO10646-1", {0x41, 0x2502, 0x2603})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.kvx"};
      },
      0,
@@ -165,7 +165,7 @@ const page_case CASES[] = {
     {"bdf_koi8_r_into_cp866",
      [](const std::string& d) {
          // KOI8-R C1h is CYRILLIC SMALL LETTER A, which CP866 has at A0h.
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0xC1})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0xC1})));
          return std::vector<std::string>{"--codepage", "CP866", d + "/in.bdf", d + "/out.kvx"};
      },
      0,
@@ -178,7 +178,7 @@ const page_case CASES[] = {
      [](const std::string& d) {
          // KOI8-R 80h is BOX DRAWINGS LIGHT HORIZONTAL, C4h in CP437; C1h is a
          // Cyrillic letter CP437 lacks.
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.bdf"};
      },
      0,
@@ -190,24 +190,24 @@ const page_case CASES[] = {
      }},
     {"the_code_page_a_file_was_written_for_comes_back",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
-         EXPECT_EQ(KVXCONV({"--codepage", "CP866", d + "/in.bdf", d + "/mid.kvx"}).status, 0);
-         EXPECT_EQ(KVXCONV({"--codepage", "CP866", d + "/mid.kvx", d + "/mid.yaff"}).status, 0);
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
+         EXPECT_EQ(conv_run_kvxconv({"--codepage", "CP866", d + "/in.bdf", d + "/mid.kvx"}).status, 0);
+         EXPECT_EQ(conv_run_kvxconv({"--codepage", "CP866", d + "/mid.kvx", d + "/mid.yaff"}).status, 0);
          return std::vector<std::string>{"--codepage", "CP866", d + "/mid.kvx", d + "/mid.bdf"};
      },
      0,
      [](const std::string& d, const run_result&) {
          // Read back with no option, each in the code page it names.
          for (const char* mid : {"/mid.yaff", "/mid.bdf"}) {
-             const run_result back = KVXCONV({d + mid, d + "/back.kvx"});
+             const run_result back = conv_run_kvxconv({d + mid, d + "/back.kvx"});
              ASSERT_EQ(back.status, 0) << back.err;
-             EXPECT_EQ(READ_BYTES(d + "/mid.kvx"), READ_BYTES(d + "/back.kvx")) << mid;
+             EXPECT_EQ(conv_read_bytes(d + "/mid.kvx"), conv_read_bytes(d + "/back.kvx")) << mid;
          }
          EXPECT_EQ(glyph_count(d + "/mid.kvx"), 0xC5) << "CP866 has U+2500 at C4h and U+0430 at A0h";
      }},
     {"yaff_u_labels",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.yaff", bytes_of("u+2502:\n    @...\n    @...\n\nu+0041:\n    .@..\n    .@..\n"));
+         conv_write_bytes(d + "/in.yaff", bytes_of("u+2502:\n    @...\n    @...\n\nu+0041:\n    .@..\n    .@..\n"));
          return std::vector<std::string>{d + "/in.yaff", d + "/out.kvx"};
      },
      0,
@@ -217,7 +217,7 @@ const page_case CASES[] = {
      }},
     {"bdf_out_unicode_encodings",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.bdf"};
      },
      0,
@@ -229,7 +229,7 @@ const page_case CASES[] = {
      }},
     {"bdf_out_the_code_page_registry",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{"--codepage", "CP866", "--charset", "codepage", d + "/in.bdf", d + "/out.bdf"};
      },
      0,
@@ -240,19 +240,19 @@ const page_case CASES[] = {
      }},
     {"psf_out_unicode_table",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.psf"};
      },
      0,
      [](const std::string& d, const run_result&) {
-         const psf_file psf = DECODE_PSF(READ_BYTES(d + "/out.psf"));
+         const psf_file psf = conv_decode_psf(conv_read_bytes(d + "/out.psf"));
          ASSERT_EQ(psf.glyphs.size(), 2u) << "the codes without a glyph are left out";
          EXPECT_EQ(psf.unicode.at(0), std::vector<uint32_t>{0x41});
          EXPECT_EQ(psf.unicode.at(1), std::vector<uint32_t>{0x2502});
      }},
     {"yaff_out_labels_beside_the_codes",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.yaff"};
      },
      0,
@@ -263,8 +263,8 @@ const page_case CASES[] = {
      }},
     {"monospaced_bdf_with_unused_codes_stays_monospaced",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x20, 0x41, 0x43, 0x60})));
-         EXPECT_EQ(KVXCONV({d + "/in.bdf", d + "/mid.kvx"}).status, 0);
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x20, 0x41, 0x43, 0x60})));
+         EXPECT_EQ(conv_run_kvxconv({d + "/in.bdf", d + "/mid.kvx"}).status, 0);
          return std::vector<std::string>{"--codepage", "ISO-8859-1", d + "/mid.kvx", d + "/out.bdf"};
      },
      0,
@@ -276,7 +276,7 @@ const page_case CASES[] = {
      }},
     {"ascent_and_descent_of_the_source_kept",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41}, "FONT_ASCENT 7\nFONT_DESCENT 2\n")));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41}, "FONT_ASCENT 7\nFONT_DESCENT 2\n")));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.yaff"};
      },
      0,
@@ -295,8 +295,8 @@ const page_case CASES[] = {
              for (int row = 0; row < 64; ++row) s += "FFFFFFFFFFFFFFFF\n";
              s += "ENDCHAR\n";
          }
-         WRITE_BYTES(d + "/big.bdf", bytes_of(s + "ENDFONT\n"));
-         EXPECT_EQ(KVXCONV({d + "/big.bdf", d + "/whole.kvx"}).status, 1) << "the whole font cannot be held";
+         conv_write_bytes(d + "/big.bdf", bytes_of(s + "ENDFONT\n"));
+         EXPECT_EQ(conv_run_kvxconv({d + "/big.bdf", d + "/whole.kvx"}).status, 1) << "the whole font cannot be held";
          return std::vector<std::string>{"--range", "0x41-0x48", d + "/big.bdf", d + "/out.kvx"};
      },
      0,
@@ -309,8 +309,8 @@ const page_case CASES[] = {
      }},
     {"first_moves_a_sheet_of_ascii",
      [](const std::string& d) {
-         PATTERN_FONT(5, 6, 1, 96, Mono_Script, 9).save(d + "/ascii.kvx");
-         EXPECT_EQ(KVXCONV({d + "/ascii.kvx", d + "/ascii.png"}).status, 0);
+         conv_pattern_font(5, 6, 1, 96, Mono_Script, 9).save(d + "/ascii.kvx");
+         EXPECT_EQ(conv_run_kvxconv({d + "/ascii.kvx", d + "/ascii.png"}).status, 0);
          return std::vector<std::string>{"--first", "32", d + "/ascii.png", d + "/out.kvx"};
      },
      0,
@@ -321,44 +321,44 @@ const page_case CASES[] = {
      }},
     {"codes_past_255_through_bdf_come_back",
      [](const std::string& d) {
-         PATTERN_FONT(3, 3, 1, 1000, Font_Defined_Space, 4).save(d + "/many.kvx");
-         EXPECT_EQ(KVXCONV({d + "/many.kvx", d + "/many.bdf"}).status, 0);
+         conv_pattern_font(3, 3, 1, 1000, Font_Defined_Space, 4).save(d + "/many.kvx");
+         EXPECT_EQ(conv_run_kvxconv({d + "/many.kvx", d + "/many.bdf"}).status, 0);
          return std::vector<std::string>{d + "/many.bdf", d + "/out.kvx"};
      },
      0,
      [](const std::string& d, const run_result&) {
          Lettra a((d + "/many.kvx").c_str()), b((d + "/out.kvx").c_str());
-         EXPECT_TRUE(SAME_FONT(a, b));
+         EXPECT_TRUE(conv_same_font(a, b));
          EXPECT_TRUE(has(text_of(d + "/many.bdf"), "ENCODING -1 999\n"));
      }},
     {"psf_out_of_codes_past_255_has_no_table",
      [](const std::string& d) {
-         PATTERN_FONT(3, 3, 1, 300, Mono_Script, 4).save(d + "/many.kvx");
+         conv_pattern_font(3, 3, 1, 300, Mono_Script, 4).save(d + "/many.kvx");
          return std::vector<std::string>{d + "/many.kvx", d + "/out.psf"};
      },
      0,
      [](const std::string& d, const run_result& r) {
-         EXPECT_TRUE(DECODE_PSF(READ_BYTES(d + "/out.psf")).unicode.empty());
+         EXPECT_TRUE(conv_decode_psf(conv_read_bytes(d + "/out.psf")).unicode.empty());
          EXPECT_TRUE(has(r.err, "no Unicode table written: codes 256-")) << r.err;
          EXPECT_TRUE(has(r.err, "have no character in CP437")) << r.err;
      }},
     {"trailing_codes_without_glyphs_keep_the_count",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--glyphs", "100", d + "/in.bdf", d + "/mid.kvx"};
      },
      0,
      [](const std::string& d, const run_result&) {
-         ASSERT_EQ(KVXCONV({"--codepage", "ISO-8859-1", d + "/mid.kvx", d + "/mid.yaff"}).status, 0);
-         ASSERT_EQ(KVXCONV({d + "/mid.yaff", d + "/back.kvx"}).status, 0);
+         ASSERT_EQ(conv_run_kvxconv({"--codepage", "ISO-8859-1", d + "/mid.kvx", d + "/mid.yaff"}).status, 0);
+         ASSERT_EQ(conv_run_kvxconv({d + "/mid.yaff", d + "/back.kvx"}).status, 0);
          EXPECT_EQ(glyph_count(d + "/back.kvx"), 100);
-         ASSERT_EQ(KVXCONV({"--codepage", "ISO-8859-1", d + "/mid.kvx", d + "/mid.bdf"}).status, 0);
-         ASSERT_EQ(KVXCONV({d + "/mid.bdf", d + "/back2.kvx"}).status, 0);
+         ASSERT_EQ(conv_run_kvxconv({"--codepage", "ISO-8859-1", d + "/mid.kvx", d + "/mid.bdf"}).status, 0);
+         ASSERT_EQ(conv_run_kvxconv({d + "/mid.bdf", d + "/back2.kvx"}).status, 0);
          EXPECT_EQ(glyph_count(d + "/back2.kvx"), 100);
      }},
     {"palette_of_a_1_bit_font_named_when_dropped",
      [](const std::string& d) {
-         built_font f = PATTERN_FONT(4, 4, 1, 64, Mono_Script, 2);
+         built_font f = conv_pattern_font(4, 4, 1, 64, Mono_Script, 2);
          f.palette = {{63, 0, 0}, {0, 63, 0}};
          f.save(d + "/red.kvx");
          return std::vector<std::string>{d + "/red.kvx", d + "/out.bdf"};
@@ -369,68 +369,68 @@ const page_case CASES[] = {
      }},
     {"spacing_option_5_refused_by_yaff",
      [](const std::string& d) {
-         PATTERN_FONT(4, 4, 1, 64, 5, 2).save(d + "/five.kvx");
+         conv_pattern_font(4, 4, 1, 64, 5, 2).save(d + "/five.kvx");
          return std::vector<std::string>{d + "/five.kvx", d + "/out.yaff"};
      },
      1,
      [](const std::string& d, const run_result& r) {
          EXPECT_TRUE(has(r.err, "spacing option 5 is none that yaff holds (0-4): give --spacing")) << r.err;
-         EXPECT_FALSE(FILE_EXISTS(d + "/out.yaff"));
+         EXPECT_FALSE(conv_file_exists(d + "/out.yaff"));
      }},
     {"spacing_option_5_refused_by_png",
      [](const std::string& d) {
-         PATTERN_FONT(4, 4, 1, 64, 5, 2).save(d + "/five.kvx");
+         conv_pattern_font(4, 4, 1, 64, 5, 2).save(d + "/five.kvx");
          return std::vector<std::string>{d + "/five.kvx", d + "/out.png"};
      },
      1,
      [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "spacing option 5")) << r.err; }},
     {"spacing_option_5_named_by_bdf",
      [](const std::string& d) {
-         PATTERN_FONT(4, 4, 1, 64, 5, 2).save(d + "/five.kvx");
+         conv_pattern_font(4, 4, 1, 64, 5, 2).save(d + "/five.kvx");
          return std::vector<std::string>{d + "/five.kvx", d + "/out.bdf"};
      },
      0,
      [](const std::string& d, const run_result& r) {
          EXPECT_TRUE(has(r.err, "note: spacing option 5 is not kept")) << r.err;
-         EXPECT_EQ(KVXCONV({d + "/out.bdf", d + "/back.kvx"}).status, 0);
+         EXPECT_EQ(conv_run_kvxconv({d + "/out.bdf", d + "/back.kvx"}).status, 0);
      }},
     {"advance_256_refused_by_bdf",
      [](const std::string& d) {
-         PATTERN_FONT(255, 2, 1, 2, Monospaced, 2).save(d + "/wide.kvx");
+         conv_pattern_font(255, 2, 1, 2, Monospaced, 2).save(d + "/wide.kvx");
          return std::vector<std::string>{d + "/wide.kvx", d + "/out.bdf"};
      },
      1,
      [](const std::string& d, const run_result& r) {
          EXPECT_TRUE(has(r.err, "advances 256 pixels under spacing option 0")) << r.err;
-         EXPECT_FALSE(FILE_EXISTS(d + "/out.bdf"));
-         EXPECT_EQ(KVXCONV({"--spacing", "1", d + "/wide.kvx", d + "/out.yaff"}).status, 0) << "what the message asks for";
+         EXPECT_FALSE(conv_file_exists(d + "/out.bdf"));
+         EXPECT_EQ(conv_run_kvxconv({"--spacing", "1", d + "/wide.kvx", d + "/out.yaff"}).status, 0) << "what the message asks for";
      }},
     {"codepage_iconv_does_not_know",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--codepage", "NO-SUCH-PAGE", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
      [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "iconv knows no code page NO-SUCH-PAGE")) << r.err; }},
     {"codepage_of_several_bytes_a_character",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--codepage", "UTF-8", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
      [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "not a code page of one byte")) << r.err; }},
     {"range_backwards",
      [](const std::string& d) {
-         WRITE_BYTES(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--range", "90-65", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
      [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "--range takes FIRST-LAST")) << r.err; }},
     {"psf_table_cut_short",
      [](const std::string& d) {
-         std::vector<uint8_t> b = psf2_with_table(BOX_A_SNOW);
+         std::vector<uint8_t> b = psf2_with_table(box_a_snow);
          b.pop_back();  // the last entry's end
-         WRITE_BYTES(d + "/in.psf", b);
+         conv_write_bytes(d + "/in.psf", b);
          return std::vector<std::string>{d + "/in.psf", d + "/out.kvx"};
      },
      1,
@@ -443,12 +443,12 @@ TEST_P(KvxconvCodePageCase, DoesWhatItSays) {
     const page_case& c = GetParam();
     const std::string dir = kvx_temp_dir(std::string("codepage-") + c.name);
     const std::vector<std::string> args = c.setup(dir);
-    const run_result r = KVXCONV(args);
+    const run_result r = conv_run_kvxconv(args);
     ASSERT_EQ(r.status, c.status) << r.err;
     c.check(dir, r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KvxconvCodePageCase, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, KvxconvCodePageCase, ::testing::ValuesIn(page_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "kvx_record.h"
 #include "test_paths.h"
 
-std::string QUOTE(const std::string& s) {
+std::string conv_quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
@@ -28,10 +28,10 @@ std::string slurp(const std::string& path) {
 int run_counter = 0;
 }  // namespace
 
-run_result RUN(const std::string& command) {
+run_result conv_run(const std::string& command) {
     const std::string dir = ::testing::TempDir();
     const std::string base = dir + "/kvxconv-run-" + std::to_string(getpid()) + "-" + std::to_string(run_counter++);
-    const int raw = std::system(("( " + command + " ) >" + QUOTE(base + ".out") + " 2>" + QUOTE(base + ".err")).c_str());
+    const int raw = std::system(("( " + command + " ) >" + conv_quote(base + ".out") + " 2>" + conv_quote(base + ".err")).c_str());
     run_result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = slurp(base + ".out");
@@ -41,30 +41,30 @@ run_result RUN(const std::string& command) {
     return r;
 }
 
-run_result KVXCONV(const std::vector<std::string>& args) {
-    std::string cmd = QUOTE(KVXCONV_PROGRAM);
-    for (const std::string& a : args) cmd += " " + QUOTE(a);
-    return RUN(cmd);
+run_result conv_run_kvxconv(const std::vector<std::string>& args) {
+    std::string cmd = conv_quote(KVXCONV_PROGRAM);
+    for (const std::string& a : args) cmd += " " + conv_quote(a);
+    return conv_run(cmd);
 }
 
-bool HAVE_PROGRAM(const std::string& name) { return RUN("command -v " + QUOTE(name)).status == 0; }
+bool conv_have_program(const std::string& name) { return conv_run("command -v " + conv_quote(name)).status == 0; }
 
-bool FILE_EXISTS(const std::string& path) {
+bool conv_file_exists(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return in.good();
 }
 
-std::vector<uint8_t> READ_BYTES(const std::string& path) {
+std::vector<uint8_t> conv_read_bytes(const std::string& path) {
     const std::string s = slurp(path);
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-void WRITE_BYTES(const std::string& path, const std::vector<uint8_t>& bytes) {
+void conv_write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::vector<uint8_t> READ_MAYBE_GZ(const std::string& path) {
+std::vector<uint8_t> conv_read_maybe_gz(const std::string& path) {
     std::vector<uint8_t> bytes;
     gzFile f = gzopen(path.c_str(), "rb");
     if (f == nullptr) return bytes;
@@ -75,7 +75,7 @@ std::vector<uint8_t> READ_MAYBE_GZ(const std::string& path) {
     return bytes;
 }
 
-psf_file DECODE_PSF(const std::vector<uint8_t>& b) {
+psf_file conv_decode_psf(const std::vector<uint8_t>& b) {
     psf_file p;
     auto le32 = [&b](size_t at) {
         return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -149,7 +149,7 @@ psf_file DECODE_PSF(const std::vector<uint8_t>& b) {
     return p;
 }
 
-ref_font PSF_REFERENCE(const psf_file& psf) {
+ref_font conv_psf_reference(const psf_file& psf) {
     ref_font r;
     r.width = psf.width;
     r.height = psf.height;
@@ -235,22 +235,22 @@ ref_font decode_bdf(const std::string& text, int cell_width, int cell_height, co
 
 }  // namespace
 
-ref_font DECODE_BDF(const std::string& text) { return decode_bdf(text, -1, -1, nullptr); }
-ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height) {
+ref_font conv_decode_bdf(const std::string& text) { return decode_bdf(text, -1, -1, nullptr); }
+ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height) {
     return decode_bdf(text, width, height, nullptr);
 }
-ref_font DECODE_BDF(const std::string& text, const std::map<uint32_t, int>& codes) {
+ref_font conv_decode_bdf(const std::string& text, const std::map<uint32_t, int>& codes) {
     return decode_bdf(text, -1, -1, &codes);
 }
-ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes) {
+ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes) {
     return decode_bdf(text, width, height, &codes);
 }
 
-std::map<int, uint32_t> X_ENCODING(const std::string& name) {
+std::map<int, uint32_t> conv_x_encoding_file(const std::string& name) {
     std::map<int, uint32_t> chars;
     const std::string path = "/usr/share/fonts/X11/encodings/" + name + ".enc.gz";
-    if (!FILE_EXISTS(path)) return chars;
-    const std::vector<uint8_t> bytes = READ_MAYBE_GZ(path);
+    if (!conv_file_exists(path)) return chars;
+    const std::vector<uint8_t> bytes = conv_read_maybe_gz(path);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     bool unicode = false;
@@ -268,7 +268,7 @@ std::map<int, uint32_t> X_ENCODING(const std::string& name) {
     return chars;
 }
 
-std::map<uint32_t, int> CODES_OF(const std::map<int, uint32_t>& chars) {
+std::map<uint32_t, int> conv_codes_of(const std::map<int, uint32_t>& chars) {
     std::map<uint32_t, int> codes;
     for (const auto& [code, ch] : chars) codes.emplace(ch, code);
     return codes;
@@ -282,11 +282,11 @@ struct grid {
     grid(int w, int h) : cols(std::max(1, 320 / (w + 1))), rows(std::max(1, 200 / (h + 1))) {}
 };
 
-constexpr int PER_LINE = 12;
+constexpr int per_line = 12;
 
 }  // namespace
 
-std::vector<kvx_frame> PUTCH_FRAMES(Lettra& font, bool transparent) {
+std::vector<kvx_frame> conv_putch_frames(Lettra& font, bool transparent) {
     const int w = font.font.h.width, h = font.font.h.height, n = font.font.h.character_num;
     const grid g(w, h);
     std::vector<kvx_frame> frames;
@@ -300,7 +300,7 @@ std::vector<kvx_frame> PUTCH_FRAMES(Lettra& font, bool transparent) {
     return frames;
 }
 
-std::vector<kvx_frame> PUTCH_FRAMES(const ref_font& font) {
+std::vector<kvx_frame> conv_putch_frames(const ref_font& font) {
     const grid g(font.width, font.height);
     const int n = font.glyphs.empty() ? 0 : font.glyphs.rbegin()->first + 1;
     std::vector<kvx_frame> frames;
@@ -316,7 +316,7 @@ std::vector<kvx_frame> PUTCH_FRAMES(const ref_font& font) {
     return frames;
 }
 
-std::vector<int> CODES(const ref_font& font) {
+std::vector<int> conv_codes(const ref_font& font) {
     std::vector<int> codes;
     for (const auto& [c, g] : font.glyphs) codes.push_back(c);
     return codes;
@@ -324,12 +324,12 @@ std::vector<int> CODES(const ref_font& font) {
 
 namespace {
 
-// Lines of up to PER_LINE codes 1-255, as many lines as fit a frame.
+// Lines of up to per_line codes 1-255, as many lines as fit a frame.
 std::vector<std::vector<int>> string_lines(const std::vector<int>& codes) {
     std::vector<std::vector<int>> lines;
     for (int c : codes) {
         if (c < 1 || c > 255) continue;
-        if (lines.empty() || lines.back().size() == size_t(PER_LINE)) lines.emplace_back();
+        if (lines.empty() || lines.back().size() == size_t(per_line)) lines.emplace_back();
         lines.back().push_back(c);
     }
     return lines;
@@ -337,7 +337,7 @@ std::vector<std::vector<int>> string_lines(const std::vector<int>& codes) {
 
 }  // namespace
 
-std::vector<kvx_frame> PUTSTR_FRAMES(Lettra& font, const std::vector<int>& wanted, bool transparent) {
+std::vector<kvx_frame> conv_putstr_frames(Lettra& font, const std::vector<int>& wanted, bool transparent) {
     const int h = font.font.h.height;
     std::vector<int> codes = wanted;
     if (codes.empty()) {
@@ -357,10 +357,10 @@ std::vector<kvx_frame> PUTSTR_FRAMES(Lettra& font, const std::vector<int>& wante
     return frames;
 }
 
-std::vector<kvx_frame> PUTSTR_FRAMES(const ref_font& font) {
+std::vector<kvx_frame> conv_putstr_frames(const ref_font& font) {
     const int per_frame = std::max(1, 200 / (font.height + 1));
     std::vector<kvx_frame> frames;
-    const auto lines = string_lines(CODES(font));
+    const auto lines = string_lines(conv_codes(font));
     for (size_t line = 0; line < lines.size(); ++line) {
         if (line % size_t(per_frame) == 0) frames.emplace_back();
         int pen = 0;
@@ -377,8 +377,8 @@ std::vector<kvx_frame> PUTSTR_FRAMES(const ref_font& font) {
     return frames;
 }
 
-::testing::AssertionResult SAME_FRAMES(const std::string& name, const std::vector<kvx_frame>& expected,
-                                       const std::vector<kvx_frame>& actual) {
+::testing::AssertionResult conv_same_frames(const std::string& name, const std::vector<kvx_frame>& expected,
+                                            const std::vector<kvx_frame>& actual) {
     if (expected.size() != actual.size()) {
         return ::testing::AssertionFailure() << name << ": " << expected.size() << " frames expected, " << actual.size()
                                              << " drawn";
@@ -405,7 +405,7 @@ void built_font::save(const std::string& path) {
     ASSERT_EQ(font.Save(path.c_str()), 1) << path;
 }
 
-built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern, uint32_t seed) {
+built_font conv_pattern_font(int width, int height, int bits, int count, uint8_t kern, uint32_t seed) {
     built_font f;
     f.h = {1, uint8_t(height), uint8_t(width), uint8_t(bits), int16_t(count), uint8_t(bits == 8 ? 3 : 0)};
     f.kern = kern;
@@ -439,7 +439,7 @@ built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern
     return f;
 }
 
-::testing::AssertionResult SAME_FONT(Lettra& a, Lettra& b, bool all_fields) {
+::testing::AssertionResult conv_same_font(Lettra& a, Lettra& b, bool all_fields) {
     const KVX_Font& x = a.font;
     const KVX_Font& y = b.font;
     if (x.character == nullptr || y.character == nullptr) return ::testing::AssertionFailure() << "an object holds no font";

@@ -19,18 +19,18 @@ struct run_result {
     std::string out, err;  // what it wrote on stdout and stderr
 };
 // Runs a shell command line; stdout and stderr are captured.
-run_result RUN(const std::string& command);
+run_result conv_run(const std::string& command);
 // kvxconv with the given arguments (each quoted for the shell).
-run_result KVXCONV(const std::vector<std::string>& args);
+run_result conv_run_kvxconv(const std::vector<std::string>& args);
 // Whether a program is on the PATH.
-bool HAVE_PROGRAM(const std::string& name);
-std::string QUOTE(const std::string& s);
+bool conv_have_program(const std::string& name);
+std::string conv_quote(const std::string& s);
 
-bool FILE_EXISTS(const std::string& path);
-std::vector<uint8_t> READ_BYTES(const std::string& path);
-void WRITE_BYTES(const std::string& path, const std::vector<uint8_t>& bytes);
+bool conv_file_exists(const std::string& path);
+std::vector<uint8_t> conv_read_bytes(const std::string& path);
+void conv_write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A whole file, gunzip'd through zlib when it is gzip'd.
-std::vector<uint8_t> READ_MAYBE_GZ(const std::string& path);
+std::vector<uint8_t> conv_read_maybe_gz(const std::string& path);
 
 // A font as another program sees it: per code the ink pixels, placed from
 // the pen position (x to the right) and the cell's top row (y down), and
@@ -52,44 +52,44 @@ struct psf_file {
     std::vector<std::vector<uint8_t>> glyphs;  // height * width, 0/1
     std::map<int, std::vector<uint32_t>> unicode;
 };
-psf_file DECODE_PSF(const std::vector<uint8_t>& bytes);
-ref_font PSF_REFERENCE(const psf_file& psf);
+psf_file conv_decode_psf(const std::vector<uint8_t>& bytes);
+ref_font conv_psf_reference(const psf_file& psf);
 
 // BDF glyphs with encodings 0-255 (ENCODING, DWIDTH, BBX, BITMAP; the
 // cell is the bounding box of those rasters and of the pen).
-ref_font DECODE_BDF(const std::string& text);
+ref_font conv_decode_bdf(const std::string& text);
 // The same placed in a given cell the way kvxconv writes one: the pen at
 // the cell's left edge and the baseline FONT_ASCENT rows below its top, as
 // tools that crop each glyph to its ink leave it.
-ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height);
+ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height);
 // The same, each glyph at the code of its character (ENCODING under
 // ISO10646-1) in `codes`; an unencoded glyph (ENCODING -1 N) at code N.
-ref_font DECODE_BDF(const std::string& text, const std::map<uint32_t, int>& codes);
-ref_font DECODE_BDF_IN_CELL(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes);
+ref_font conv_decode_bdf(const std::string& text, const std::map<uint32_t, int>& codes);
+ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes);
 
 // A code page as the X font tools hold it (/usr/share/fonts/X11/encodings,
 // Debian package xfonts-encodings), apart from the converter's iconv:
 // code -> Unicode character; empty when the file is not there.
-std::map<int, uint32_t> X_ENCODING(const std::string& name);
+std::map<int, uint32_t> conv_x_encoding_file(const std::string& name);
 // Its inverse: character -> (lowest) code.
-std::map<uint32_t, int> CODES_OF(const std::map<int, uint32_t>& chars);
+std::map<uint32_t, int> conv_codes_of(const std::map<int, uint32_t>& chars);
 
 // The font drawn two ways, each into as many frames as it needs: every
 // glyph with Putch in a grid of cells one pixel apart, and codes 1-255 as
 // strings with Putstr, 12 glyphs a line. Transparent drawing in colour
 // 0F01h on a frame of 0 (8-bit fonts: the box in its own bytes).
-std::vector<kvx_frame> PUTCH_FRAMES(Lettra& font, bool transparent = true);
+std::vector<kvx_frame> conv_putch_frames(Lettra& font, bool transparent = true);
 // `codes`: the codes to string together (0 and codes above 255, which a
 // string cannot hold, are left out); empty: every code the font has.
-std::vector<kvx_frame> PUTSTR_FRAMES(Lettra& font, const std::vector<int>& codes = {}, bool transparent = true);
+std::vector<kvx_frame> conv_putstr_frames(Lettra& font, const std::vector<int>& codes = {}, bool transparent = true);
 // The same pictures drawn from a reference font, in colour 1 on 0 (its
 // strings hold the codes it has glyphs for).
-std::vector<kvx_frame> PUTCH_FRAMES(const ref_font& font);
-std::vector<kvx_frame> PUTSTR_FRAMES(const ref_font& font);
+std::vector<kvx_frame> conv_putch_frames(const ref_font& font);
+std::vector<kvx_frame> conv_putstr_frames(const ref_font& font);
 // Every frame of the two lists equal, named `name`-N on failure.
-std::vector<int> CODES(const ref_font& font);
-::testing::AssertionResult SAME_FRAMES(const std::string& name, const std::vector<kvx_frame>& expected,
-                                       const std::vector<kvx_frame>& actual);
+std::vector<int> conv_codes(const ref_font& font);
+::testing::AssertionResult conv_same_frames(const std::string& name, const std::vector<kvx_frame>& expected,
+                                            const std::vector<kvx_frame>& actual);
 
 // A font built from pictures of its glyphs ('#' ink, '.' paper; for 8 bits
 // '.' clear and any other character its own value) or from a pattern.
@@ -102,9 +102,9 @@ struct built_font {
     // Saves it through the font core as `path`.
     void save(const std::string& path);
 };
-built_font PATTERN_FONT(int width, int height, int bits, int count, uint8_t kern, uint32_t seed);
+built_font conv_pattern_font(int width, int height, int bits, int count, uint8_t kern, uint32_t seed);
 
 // Two fonts held by objects: sizes, depth, every pixel, the clear pixel and
 // palette of 8-bit fonts, and with `all_fields` the version, the spacing
 // option and the advance table too.
-::testing::AssertionResult SAME_FONT(Lettra& expected, Lettra& actual, bool all_fields = true);
+::testing::AssertionResult conv_same_font(Lettra& expected, Lettra& actual, bool all_fields = true);

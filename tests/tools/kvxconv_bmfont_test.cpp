@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int LEFT = 3, TOP = 5, LINE_STEP = 20;
+constexpr int text_left = 3, text_top = 5, line_step = 20;
 
 // Lines of codes: `per_line` codes a line from each of the ranges given,
 // leaving out blank glyphs other than the space (BMFont leaves them out).
@@ -61,9 +61,10 @@ std::string utf8_line(const std::vector<int>& codes) {
 
 // LÖVE's side, beside font.fnt and its page in the game's folder: prints
 // each line of the file named by its second argument at (LEFT, TOP + i *
-// LINE_STEP) in white on a black 320x200 canvas with nearest filtering and
-// writes the canvas as raw RGBA bytes to the file named by its first.
-const char* const LOVE_MAIN = R"LUA(
+// LINE_STEP), the script's names for text_left, text_top and line_step, in
+// white on a black 320x200 canvas with nearest filtering and writes the
+// canvas as raw RGBA bytes to the file named by its first.
+const char* const love_main = R"LUA(
 function love.load(args)
   local out = args[1]
   love.graphics.setDefaultFilter("nearest", "nearest")
@@ -86,7 +87,7 @@ function love.load(args)
 end
 )LUA";
 
-const char* const LOVE_CONF = R"LUA(
+const char* const love_conf = R"LUA(
 function love.conf(t)
   t.window.width = 320
   t.window.height = 200
@@ -113,7 +114,7 @@ std::vector<uint8_t> putstr_rgb(Lettra& font, const std::vector<std::vector<int>
         for (size_t i = 0; i < lines.size(); ++i) {
             std::vector<uint8_t> str(lines[i].begin(), lines[i].end());
             str.push_back(0);
-            font.Putstr(LEFT, int16_t(TOP + int(i) * LINE_STEP), str.data(), 0x000F);
+            font.Putstr(text_left, int16_t(text_top + int(i) * line_step), str.data(), 0x000F);
         }
     }
     std::vector<RGB_color_typ> dac(256);
@@ -142,10 +143,10 @@ struct bmfont_case {
 // 256 glyphs 2 x 255 with an advance table (zeros among it): 16 rows of
 // cells need two pages of at most 4096 rows, the last 16 glyphs (CP437's
 // signs and symbols) on the second.
-built_font two_pages() { return PATTERN_FONT(2, 255, 1, 256, Font_Defined_Space, 7); }
+built_font two_pages() { return conv_pattern_font(2, 255, 1, 256, Font_Defined_Space, 7); }
 // 8-bit glyphs of every palette index, the clear one 3, a palette that
 // runs past 255 to 0, an advance table.
-built_font eight_bit_pattern() { return PATTERN_FONT(6, 9, 8, 256, Font_Defined_Space, 11); }
+built_font eight_bit_pattern() { return conv_pattern_font(6, 9, 8, 256, Font_Defined_Space, 11); }
 
 class KvxconvBmfontInLove : public ::testing::TestWithParam<bmfont_case> {};
 
@@ -160,14 +161,14 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
         file = dir + "/pattern.kvx";
         c.pattern().save(file);
     }
-    const run_result r = KVXCONV({file, dir + "/game/font.fnt"});
+    const run_result r = conv_run_kvxconv({file, dir + "/game/font.fnt"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
     ASSERT_EQ(font.Load(file.c_str(), 1, 15), 1);
 
     // Read back by kvxconv: the same glyphs, palette and advances; a font
     // of two pages is refused, as one page is read.
-    const run_result back = KVXCONV({dir + "/game/font.fnt", dir + "/back.kvx"});
+    const run_result back = conv_run_kvxconv({dir + "/game/font.fnt", dir + "/back.kvx"});
     if (std::string(c.name) == "two_pages") {
         EXPECT_EQ(back.status, 1);
         EXPECT_NE(back.err.find("of 2 pages (one page is read)"), std::string::npos) << back.err;
@@ -175,25 +176,25 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
         ASSERT_EQ(back.status, 0) << back.err;
         Lettra again(nullptr);
         ASSERT_EQ(again.Load((dir + "/back.kvx").c_str(), 1, 15), 1);
-        EXPECT_TRUE(SAME_FONT(font, again, false));
+        EXPECT_TRUE(conv_same_font(font, again, false));
         const std::vector<int> codes = lines_of(font, {{0, 255}}, 256).front();
-        EXPECT_TRUE(SAME_FRAMES(std::string(c.name) + "-back", PUTSTR_FRAMES(font, codes), PUTSTR_FRAMES(again, codes)));
+        EXPECT_TRUE(conv_same_frames(std::string(c.name) + "-back", conv_putstr_frames(font, codes), conv_putstr_frames(again, codes)));
     }
 
-    if (!HAVE_PROGRAM("love") || !HAVE_PROGRAM("xvfb-run")) {
+    if (!conv_have_program("love") || !conv_have_program("xvfb-run")) {
         GTEST_SKIP() << "LÖVE or xvfb-run is not installed (Debian packages love, xvfb)";
     }
-    write_text(dir + "/game/main.lua", "local LEFT, TOP, LINE_STEP = " + std::to_string(LEFT) + ", " + std::to_string(TOP) +
-                                           ", " + std::to_string(LINE_STEP) + "\n" + LOVE_MAIN);
-    write_text(dir + "/game/conf.lua", LOVE_CONF);
+    write_text(dir + "/game/main.lua", "local LEFT, TOP, LINE_STEP = " + std::to_string(text_left) + ", " + std::to_string(text_top) +
+                                           ", " + std::to_string(line_step) + "\n" + love_main);
+    write_text(dir + "/game/conf.lua", love_conf);
     const std::vector<std::vector<int>> lines = lines_of(font, c.ranges, c.per_line);
     std::string text;
     for (const std::vector<int>& line : lines) text += utf8_line(line) + "\n";
     write_text(dir + "/lines.txt", text);
-    const run_result love = RUN("timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " love " +
-                                QUOTE(dir + "/game") + " " + QUOTE(dir + "/love.rgba") + " " + QUOTE(dir + "/lines.txt"));
+    const run_result love = conv_run("timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " love " +
+                                     conv_quote(dir + "/game") + " " + conv_quote(dir + "/love.rgba") + " " + conv_quote(dir + "/lines.txt"));
     ASSERT_EQ(love.status, 0) << love.out << love.err;
-    const std::vector<uint8_t> rgba = READ_BYTES(dir + "/love.rgba");
+    const std::vector<uint8_t> rgba = conv_read_bytes(dir + "/love.rgba");
     ASSERT_EQ(rgba.size(), size_t(64000 * 4));
     const std::vector<uint8_t> expected = putstr_rgb(font, lines);
     int wrong = 0;
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvBmfontInLove,
 namespace {
 
 std::string read_text(const std::string& path) {
-    const std::vector<uint8_t> b = READ_BYTES(path);
+    const std::vector<uint8_t> b = conv_read_bytes(path);
     return std::string(b.begin(), b.end());
 }
 
@@ -241,7 +242,7 @@ TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
     // What other tools write: each glyph's box without its blank columns,
     // placed by xoffset. Naples' glyphs all start one column in.
     const std::string dir = kvx_temp_dir("bmfont-trimmed");
-    ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
+    ASSERT_EQ(conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     std::istringstream in(read_text(dir + "/font.fnt"));
     std::string line, text;
     while (std::getline(in, line)) {
@@ -253,15 +254,15 @@ TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
         text += line + "\n";
     }
     write_text(dir + "/font.fnt", text);
-    const run_result r = KVXCONV({dir + "/font.fnt", dir + "/back.kvx"});
+    const run_result r = conv_run_kvxconv({dir + "/font.fnt", dir + "/back.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra naples(KVX_NAPLES_FILE), back((dir + "/back.kvx").c_str());
-    EXPECT_TRUE(SAME_FONT(naples, back));
+    EXPECT_TRUE(conv_same_font(naples, back));
 }
 
 TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
     const std::string dir = kvx_temp_dir("bmfont-damaged");
-    ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
+    ASSERT_EQ(conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     const std::string good = read_text(dir + "/font.fnt");
     auto with = [&](const std::string& from, const std::string& to) {
         std::string t = good;
@@ -286,10 +287,10 @@ TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_text(dir + "/bad.fnt", c.text);
-        const run_result r = KVXCONV({"--from", "bmfont", dir + "/bad.fnt", dir + "/out.kvx"});
+        const run_result r = conv_run_kvxconv({"--from", "bmfont", dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_FALSE(FILE_EXISTS(dir + "/out.kvx"));
+        EXPECT_FALSE(conv_file_exists(dir + "/out.kvx"));
     }
 }
 
@@ -372,18 +373,18 @@ TEST(KvxconvBmfontIn, BinaryDescriptorGivesTheFontOfItsText) {
     const std::string dir = kvx_temp_dir("bmfont-binary");
     for (const char* file : {KVX_NAPLES_FILE, KVX_NAPLES8_FILE}) {
         SCOPED_TRACE(file);
-        ASSERT_EQ(KVXCONV({file, dir + "/font.fnt"}).status, 0);
+        ASSERT_EQ(conv_run_kvxconv({file, dir + "/font.fnt"}).status, 0);
         write_bytes(dir + "/binary.fnt", binary_of(read_text(dir + "/font.fnt")));
-        const run_result r = KVXCONV({dir + "/binary.fnt", dir + "/back.kvx"});
+        const run_result r = conv_run_kvxconv({dir + "/binary.fnt", dir + "/back.kvx"});
         ASSERT_EQ(r.status, 0) << r.err;
         Lettra source(file), back((dir + "/back.kvx").c_str());
-        EXPECT_TRUE(SAME_FONT(source, back, false));
+        EXPECT_TRUE(conv_same_font(source, back, false));
     }
 }
 
 TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
     const std::string dir = kvx_temp_dir("bmfont-binary-damaged");
-    ASSERT_EQ(KVXCONV({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
+    ASSERT_EQ(conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
     const std::vector<uint8_t> good = binary_of(read_text(dir + "/font.fnt"));
     // Where each block's body starts (after its type and length).
     auto body = [&](int type) {
@@ -419,9 +420,9 @@ TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_bytes(dir + "/bad.fnt", c.bytes);
-        const run_result r = KVXCONV({dir + "/bad.fnt", dir + "/out.kvx"});
+        const run_result r = conv_run_kvxconv({dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_FALSE(FILE_EXISTS(dir + "/out.kvx"));
+        EXPECT_FALSE(conv_file_exists(dir + "/out.kvx"));
     }
 }

@@ -47,12 +47,12 @@ TEST_P(KvxconvCompiledFont, TheArrayDrawsWhatTheFileDraws) {
     Lettra from_file(nullptr), from_array(nullptr);
     ASSERT_EQ(from_file.Load(c.file, 1, 15), 1) << c.file;
     ASSERT_EQ(from_array.Load(c.bytes, c.size), 1);
-    EXPECT_TRUE(SAME_FONT(from_file, from_array));
-    EXPECT_TRUE(SAME_FRAMES(std::string(c.name) + "-putch", PUTCH_FRAMES(from_file), PUTCH_FRAMES(from_array)));
-    EXPECT_TRUE(SAME_FRAMES(std::string(c.name) + "-putstr", PUTSTR_FRAMES(from_file), PUTSTR_FRAMES(from_array)));
+    EXPECT_TRUE(conv_same_font(from_file, from_array));
+    EXPECT_TRUE(conv_same_frames(std::string(c.name) + "-putch", conv_putch_frames(from_file), conv_putch_frames(from_array)));
+    EXPECT_TRUE(conv_same_frames(std::string(c.name) + "-putstr", conv_putstr_frames(from_file), conv_putstr_frames(from_array)));
     // Cut short by one byte, the array is refused and the font held stays.
     EXPECT_EQ(from_array.Load(c.bytes, c.size - 1), 0);
-    EXPECT_TRUE(SAME_FONT(from_file, from_array));
+    EXPECT_TRUE(conv_same_font(from_file, from_array));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,8 +74,8 @@ TEST(KvxconvCompiledLayout, TheRecordFromTheArraysDrawsWhatTheFileDraws) {
         Lettra from_file(nullptr), from_record(nullptr);
         ASSERT_EQ(from_file.Load(c.file, 1, 15), 1) << c.file;
         from_record.Create(&c.record);
-        EXPECT_TRUE(SAME_FONT(from_file, from_record));
-        EXPECT_TRUE(SAME_FRAMES(std::string(c.name) + "-layout", PUTSTR_FRAMES(from_file), PUTSTR_FRAMES(from_record)));
+        EXPECT_TRUE(conv_same_font(from_file, from_record));
+        EXPECT_TRUE(conv_same_frames(std::string(c.name) + "-layout", conv_putstr_frames(from_file), conv_putstr_frames(from_record)));
     }
 }
 
@@ -88,15 +88,15 @@ TEST(KvxconvCompiledLayout, TheEightBitCopyHasATableAndAPalette) {
 
 TEST(KvxconvCSource, NamesComeFromTheFileOrAreRefusedWhenNoIdentifier) {
     const std::string dir = kvx_temp_dir("csource-names");
-    const run_result named = KVXCONV({KVX_NAPLES_FILE, dir + "/9 lives.font.h"});
+    const run_result named = conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/9 lives.font.h"});
     ASSERT_EQ(named.status, 0) << named.err;
-    const std::vector<uint8_t> h = READ_BYTES(dir + "/9 lives.font.h");
+    const std::vector<uint8_t> h = conv_read_bytes(dir + "/9 lives.font.h");
     EXPECT_NE(std::string(h.begin(), h.end()).find("static const unsigned char font_9_lives["), std::string::npos);
     for (const char* bad : {"two words", "9lives", "naïve"}) {
         SCOPED_TRACE(bad);
-        const run_result r = KVXCONV({"--name", bad, KVX_NAPLES_FILE, dir + "/bad.h"});
+        const run_result r = conv_run_kvxconv({"--name", bad, KVX_NAPLES_FILE, dir + "/bad.h"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("not a C identifier"), std::string::npos) << r.err;
-        EXPECT_FALSE(FILE_EXISTS(dir + "/bad.h"));
+        EXPECT_FALSE(conv_file_exists(dir + "/bad.h"));
     }
 }

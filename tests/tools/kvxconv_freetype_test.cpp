@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string DEJAVU = "/usr/share/fonts/truetype/dejavu/";
+const std::string dejavu_dir = "/usr/share/fonts/truetype/dejavu/";
 
 struct scalable_case {
     const char* name;
@@ -49,8 +49,8 @@ class KvxconvScalableFontComesIn : public ::testing::TestWithParam<scalable_case
 
 TEST_P(KvxconvScalableFontComesIn, EveryGlyphIsFreetypesOwnRendering) {
     const scalable_case& c = GetParam();
-    const std::string source = DEJAVU + c.file;
-    if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
+    const std::string source = dejavu_dir + c.file;
+    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
     const std::string dir = kvx_temp_dir(std::string("scalable-") + c.name);
     std::vector<std::string> args = {"--size", std::to_string(c.size)};
     if (c.depth == 8) {
@@ -58,7 +58,7 @@ TEST_P(KvxconvScalableFontComesIn, EveryGlyphIsFreetypesOwnRendering) {
     }
     if (c.glyphs >= 0) args.insert(args.end(), {"--glyphs", std::to_string(c.glyphs)});
     args.insert(args.end(), {source, dir + "/font.kvx"});
-    const run_result r = KVXCONV(args);
+    const run_result r = conv_run_kvxconv(args);
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
     ASSERT_EQ(font.Load((dir + "/font.kvx").c_str(), 1, 15), 1);
@@ -157,10 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KvxconvScalableFont, BadAsksAreRefused) {
-    const std::string source = DEJAVU + "DejaVuSans.ttf";
-    if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
+    const std::string source = dejavu_dir + "DejaVuSans.ttf";
+    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
     const std::string dir = kvx_temp_dir("scalable-bad");
-    WRITE_BYTES(dir + "/junk.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+    conv_write_bytes(dir + "/junk.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
     struct bad_case {
         const char* name;
         std::vector<std::string> args;
@@ -177,16 +177,16 @@ TEST(KvxconvScalableFont, BadAsksAreRefused) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.args;
         args.push_back(dir + "/out.kvx");
-        const run_result r = KVXCONV(args);
+        const run_result r = conv_run_kvxconv(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_FALSE(FILE_EXISTS(dir + "/out.kvx"));
+        EXPECT_FALSE(conv_file_exists(dir + "/out.kvx"));
     }
 }
 
 TEST(KvxconvScalableFont, TheBaselineGoesOnToTheFormatsThatHoldOne) {
-    const std::string source = DEJAVU + "DejaVuSans.ttf";
-    if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
+    const std::string source = dejavu_dir + "DejaVuSans.ttf";
+    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
     const std::string dir = kvx_temp_dir("scalable-baseline");
     FT_Library library;
     FT_Face face;
@@ -198,10 +198,10 @@ TEST(KvxconvScalableFont, TheBaselineGoesOnToTheFormatsThatHoldOne) {
         const int ascent = int((face->size->metrics.ascender + 63) >> 6);
         const int descent = int((63 - face->size->metrics.descender) >> 6);
         for (const char* out : {"font.bdf", "font.fnt"}) {
-            const run_result r = KVXCONV({"--size", std::to_string(size), source, dir + "/" + out});
+            const run_result r = conv_run_kvxconv({"--size", std::to_string(size), source, dir + "/" + out});
             ASSERT_EQ(r.status, 0) << r.err;
         }
-        const std::vector<uint8_t> bdf = READ_BYTES(dir + "/font.bdf"), fnt = READ_BYTES(dir + "/font.fnt");
+        const std::vector<uint8_t> bdf = conv_read_bytes(dir + "/font.bdf"), fnt = conv_read_bytes(dir + "/font.fnt");
         const std::string bdf_text(bdf.begin(), bdf.end()), fnt_text(fnt.begin(), fnt.end());
         EXPECT_NE(bdf_text.find("FONT_ASCENT " + std::to_string(ascent) + "\n"), std::string::npos);
         EXPECT_NE(bdf_text.find("FONT_DESCENT " + std::to_string(descent) + "\n"), std::string::npos);

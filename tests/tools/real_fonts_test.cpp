@@ -14,8 +14,8 @@
 
 namespace {
 
-const std::string CONSOLE_FONTS = "/usr/share/consolefonts/";
-const std::string X_FONTS = "/usr/share/fonts/X11/misc/";
+const std::string console_fonts_dir = "/usr/share/consolefonts/";
+const std::string x_fonts_dir = "/usr/share/fonts/X11/misc/";
 
 // Loads a .kvx file through the font core, failing the test when it cannot.
 bool load(Lettra* font, const std::string& path) {
@@ -27,7 +27,7 @@ bool load(Lettra* font, const std::string& path) {
 }
 
 std::string text_of(const std::string& path) {
-    const std::vector<uint8_t> b = READ_BYTES(path);
+    const std::vector<uint8_t> b = conv_read_bytes(path);
     return std::string(b.begin(), b.end());
 }
 
@@ -45,10 +45,10 @@ struct console_case {
 // glyph's characters has a code of its own. A PSF without a table: glyph
 // n is code n.
 ref_font psf_in_cp437(const psf_file& psf) {
-    const ref_font all = PSF_REFERENCE(psf);
+    const ref_font all = conv_psf_reference(psf);
     if (psf.unicode.empty()) return all;
-    const std::map<int, uint32_t> page = X_ENCODING("ibm-cp437");
-    const std::map<uint32_t, int> codes = CODES_OF(page);
+    const std::map<int, uint32_t> page = conv_x_encoding_file("ibm-cp437");
+    const std::map<uint32_t, int> codes = conv_codes_of(page);
     std::map<uint32_t, int> glyph_of;
     for (const auto& [index, chars] : psf.unicode) {
         for (uint32_t ch : chars) glyph_of.emplace(ch, index);
@@ -76,15 +76,15 @@ class KvxconvConsoleFontComesIn : public ::testing::TestWithParam<console_case> 
 
 TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     const console_case& c = GetParam();
-    const std::string source = CONSOLE_FONTS + c.file;
-    if (!FILE_EXISTS(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
-    if (X_ENCODING("ibm-cp437").empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
+    const std::string source = console_fonts_dir + c.file;
+    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
+    if (conv_x_encoding_file("ibm-cp437").empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
     const std::string dir = kvx_temp_dir(std::string("console-") + c.name);
     const std::string kvx = dir + "/font.kvx";
-    const run_result r = KVXCONV({source, kvx});
+    const run_result r = conv_run_kvxconv({source, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const psf_file psf = DECODE_PSF(READ_MAYBE_GZ(source));
+    const psf_file psf = conv_decode_psf(conv_read_maybe_gz(source));
     ASSERT_EQ(psf.width, c.width);
     ASSERT_EQ(psf.height, c.height);
     const ref_font ref = psf_in_cp437(psf);
@@ -94,9 +94,9 @@ TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     EXPECT_EQ(font.font.h.height, c.height);
     EXPECT_EQ(font.font.h.character_num, ref.glyphs.rbegin()->first + 1);
     EXPECT_EQ(font.font.k.kern, Mono_Script) << "the console steps by the cell width";
-    EXPECT_TRUE(SAME_FRAMES(std::string("console-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
-    EXPECT_TRUE(SAME_FRAMES(std::string("console-") + c.name + "-putstr", PUTSTR_FRAMES(ref),
-                            PUTSTR_FRAMES(font, CODES(ref))));
+    EXPECT_TRUE(conv_same_frames(std::string("console-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
+    EXPECT_TRUE(conv_same_frames(std::string("console-") + c.name + "-putstr", conv_putstr_frames(ref),
+                                 conv_putstr_frames(font, conv_codes(ref))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,18 +121,18 @@ class KvxconvTerminusBdfComesIn : public ::testing::TestWithParam<bdf_case> {};
 
 TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     const bdf_case& c = GetParam();
-    const std::string pcf = X_FONTS + c.pcf;
-    if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
-    if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
+    const std::string pcf = x_fonts_dir + c.pcf;
+    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
     const std::string dir = kvx_temp_dir(std::string("terminus-") + c.name);
     const std::string bdf = dir + "/terminus.bdf", kvx = dir + "/terminus.kvx";
-    ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(pcf)).status, 0);
+    ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(bdf) + " " + conv_quote(pcf)).status, 0);
     // The font's own code page: each glyph at its encoding.
-    const run_result r = KVXCONV({"--codepage", "ISO-8859-1", bdf, kvx});
+    const run_result r = conv_run_kvxconv({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const std::vector<uint8_t> text = READ_BYTES(bdf);
-    const ref_font ref = DECODE_BDF(std::string(text.begin(), text.end()));
+    const std::vector<uint8_t> text = conv_read_bytes(bdf);
+    const ref_font ref = conv_decode_bdf(std::string(text.begin(), text.end()));
     ASSERT_EQ(ref.width, c.width);
     ASSERT_EQ(ref.height, c.height);
     Lettra font(nullptr);
@@ -140,9 +140,9 @@ TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     EXPECT_EQ(font.font.h.width, c.width);
     EXPECT_EQ(font.font.h.height, c.height);
     EXPECT_EQ(font.font.k.kern, Mono_Script) << "every Terminus glyph advances by the cell width";
-    EXPECT_TRUE(SAME_FRAMES(std::string("terminus-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
-    EXPECT_TRUE(SAME_FRAMES(std::string("terminus-") + c.name + "-putstr", PUTSTR_FRAMES(ref),
-                            PUTSTR_FRAMES(font, CODES(ref))));
+    EXPECT_TRUE(conv_same_frames(std::string("terminus-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
+    EXPECT_TRUE(conv_same_frames(std::string("terminus-") + c.name + "-putstr", conv_putstr_frames(ref),
+                                 conv_putstr_frames(font, conv_codes(ref))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, KvxconvTerminusBdfComesIn,
@@ -155,17 +155,17 @@ INSTANTIATE_TEST_SUITE_P(Debian, KvxconvTerminusBdfComesIn,
 // the font comes in with its own advance table.
 TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     const std::string hex = "/usr/share/unifont/unifont.hex";
-    if (!FILE_EXISTS(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
-    if (!HAVE_PROGRAM("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
+    if (!conv_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+    if (!conv_have_program("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
     const std::string dir = kvx_temp_dir("unifont");
     const std::string bdf = dir + "/unifont.bdf", kvx = dir + "/unifont.kvx";
-    ASSERT_EQ(RUN("grep '^00[0-9A-F][0-9A-F]:' " + QUOTE(hex) + " | hex2bdf > " + QUOTE(bdf)).status, 0);
+    ASSERT_EQ(conv_run("grep '^00[0-9A-F][0-9A-F]:' " + conv_quote(hex) + " | hex2bdf > " + conv_quote(bdf)).status, 0);
     // Latin-1's codes are the first 256 code points.
-    const run_result r = KVXCONV({"--codepage", "ISO-8859-1", bdf, kvx});
+    const run_result r = conv_run_kvxconv({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const std::vector<uint8_t> text = READ_BYTES(bdf);
-    const ref_font ref = DECODE_BDF(std::string(text.begin(), text.end()));
+    const std::vector<uint8_t> text = conv_read_bytes(bdf);
+    const ref_font ref = conv_decode_bdf(std::string(text.begin(), text.end()));
     ASSERT_EQ(ref.glyphs.size(), 256u);
     ASSERT_EQ(ref.glyphs.at('A').advance, 8);
     ASSERT_EQ(ref.glyphs.at(1).advance, 16);
@@ -174,8 +174,8 @@ TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     EXPECT_EQ(font.font.h.width, 16);
     EXPECT_EQ(font.font.h.height, 16);
     ASSERT_EQ(font.font.k.kern, Font_Defined_Space);
-    EXPECT_TRUE(SAME_FRAMES("unifont-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
-    EXPECT_TRUE(SAME_FRAMES("unifont-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font)));
+    EXPECT_TRUE(conv_same_frames("unifont-putch", conv_putch_frames(ref), conv_putch_frames(font)));
+    EXPECT_TRUE(conv_same_frames("unifont-putstr", conv_putstr_frames(ref), conv_putstr_frames(font)));
 }
 
 // Unicode fonts into code pages, checked against tables and fonts made
@@ -194,30 +194,30 @@ class KvxconvCodePage : public ::testing::TestWithParam<page_case> {};
 
 TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
     const page_case& c = GetParam();
-    if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
+    if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
     const std::string dir = kvx_temp_dir(std::string("page-") + c.name);
     const std::string bdf = dir + "/source.bdf", kvx = dir + "/font.kvx";
     if (std::string(c.source) == "unifont") {
         const std::string hex = "/usr/share/unifont/unifont.hex";
-        if (!FILE_EXISTS(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
-        if (!HAVE_PROGRAM("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
-        ASSERT_EQ(RUN("grep '^\\(00\\|03\\|04\\|2[0-5]\\)[0-9A-F][0-9A-F]:' " + QUOTE(hex) + " | hex2bdf > " + QUOTE(bdf)).status, 0);
+        if (!conv_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+        if (!conv_have_program("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
+        ASSERT_EQ(conv_run("grep '^\\(00\\|03\\|04\\|2[0-5]\\)[0-9A-F][0-9A-F]:' " + conv_quote(hex) + " | hex2bdf > " + conv_quote(bdf)).status, 0);
     } else {
-        if (!FILE_EXISTS(X_FONTS + c.source)) GTEST_SKIP() << c.source << " is not installed (Debian package xfonts-terminus)";
-        ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(X_FONTS + c.source)).status, 0);
+        if (!conv_file_exists(x_fonts_dir + c.source)) GTEST_SKIP() << c.source << " is not installed (Debian package xfonts-terminus)";
+        ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(bdf) + " " + conv_quote(x_fonts_dir + c.source)).status, 0);
     }
-    const run_result r = KVXCONV({"--codepage", c.codepage, bdf, kvx});
+    const run_result r = conv_run_kvxconv({"--codepage", c.codepage, bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
     ref_font ref;
     if (*c.x_table != 0) {
-        const std::map<int, uint32_t> page = X_ENCODING(c.x_table);
+        const std::map<int, uint32_t> page = conv_x_encoding_file(c.x_table);
         if (page.empty()) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
-        ref = DECODE_BDF(text_of(bdf), CODES_OF(page));
+        ref = conv_decode_bdf(text_of(bdf), conv_codes_of(page));
     } else {
         const std::string built = dir + "/built.bdf";
-        ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(built) + " " + QUOTE(X_FONTS + c.built)).status, 0);
-        ref = DECODE_BDF(text_of(built));
+        ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(built) + " " + conv_quote(x_fonts_dir + c.built)).status, 0);
+        ref = conv_decode_bdf(text_of(built));
     }
     ASSERT_GT(ref.glyphs.size(), 200u);
     Lettra font(nullptr);
@@ -234,8 +234,8 @@ TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
             EXPECT_TRUE(kvx_frames_equal(std::string(c.name) + "-blank-" + std::to_string(code), blank, drawn));
         }
     }
-    EXPECT_TRUE(SAME_FRAMES(std::string("page-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
-    EXPECT_TRUE(SAME_FRAMES(std::string("page-") + c.name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font, CODES(ref))));
+    EXPECT_TRUE(conv_same_frames(std::string("page-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
+    EXPECT_TRUE(conv_same_frames(std::string("page-") + c.name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,35 +261,35 @@ class KvxconvPcfComesIn : public ::testing::TestWithParam<pcf_case> {};
 
 TEST_P(KvxconvPcfComesIn, EveryGlyphAsPcf2bdfReadsIt) {
     const pcf_case& c = GetParam();
-    const std::string pcf = X_FONTS + c.pcf;
-    if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
-    if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
+    const std::string pcf = x_fonts_dir + c.pcf;
+    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
     const std::string dir = kvx_temp_dir(std::string("pcf-") + c.name);
     std::string input = pcf;
     if (c.unpack) {
         input = dir + "/font.pcf";
-        ASSERT_EQ(RUN("gzip -dc " + QUOTE(pcf) + " > " + QUOTE(input)).status, 0);
+        ASSERT_EQ(conv_run("gzip -dc " + conv_quote(pcf) + " > " + conv_quote(input)).status, 0);
     }
     const std::string bdf = dir + "/reference.bdf", kvx = dir + "/font.kvx";
-    ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(bdf) + " " + QUOTE(pcf)).status, 0);
-    const run_result r = KVXCONV({"--codepage", c.codepage, input, kvx});
+    ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(bdf) + " " + conv_quote(pcf)).status, 0);
+    const run_result r = conv_run_kvxconv({"--codepage", c.codepage, input, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
     ref_font ref;
     if (*c.x_table != 0) {
-        const std::map<int, uint32_t> page = X_ENCODING(c.x_table);
+        const std::map<int, uint32_t> page = conv_x_encoding_file(c.x_table);
         if (page.empty()) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
-        ref = DECODE_BDF(text_of(bdf), CODES_OF(page));
+        ref = conv_decode_bdf(text_of(bdf), conv_codes_of(page));
     } else {
-        ref = DECODE_BDF(text_of(bdf));
+        ref = conv_decode_bdf(text_of(bdf));
     }
     ASSERT_GT(ref.glyphs.size(), 150u);
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, kvx));
     EXPECT_EQ(font.font.h.width, ref.width);
     EXPECT_EQ(font.font.h.height, ref.height);
-    EXPECT_TRUE(SAME_FRAMES(std::string("pcf-") + c.name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
-    EXPECT_TRUE(SAME_FRAMES(std::string("pcf-") + c.name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font, CODES(ref))));
+    EXPECT_TRUE(conv_same_frames(std::string("pcf-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
+    EXPECT_TRUE(conv_same_frames(std::string("pcf-") + c.name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,17 +326,17 @@ std::string property(const std::string& bdf, const std::string& key) {
 
 TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     const trip_case& c = GetParam();
-    const std::string pcf = X_FONTS + c.pcf;
-    if (!FILE_EXISTS(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    const std::string pcf = x_fonts_dir + c.pcf;
+    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     for (const char* tool : {"pcf2bdf", "bdf2psf", "bdftopcf", "fonttosfnt"}) {
-        if (!HAVE_PROGRAM(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
+        if (!conv_have_program(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
     }
     const std::string dir = kvx_temp_dir(std::string("xtrip-") + c.name);
     const std::string before = dir + "/before.bdf", kvx = dir + "/font.kvx", after = dir + "/after.bdf";
-    ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(before) + " " + QUOTE(pcf)).status, 0);
-    run_result r = KVXCONV({"--codepage", c.codepage, before, kvx});
+    ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(before) + " " + conv_quote(pcf)).status, 0);
+    run_result r = conv_run_kvxconv({"--codepage", c.codepage, before, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = KVXCONV({"--codepage", c.codepage, "--charset", "codepage", kvx, after});
+    r = conv_run_kvxconv({"--codepage", c.codepage, "--charset", "codepage", kvx, after});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string a = text_of(before), b = text_of(after);
     for (const char* key : {"SPACING", "AVERAGE_WIDTH", "FONT_ASCENT", "FONT_DESCENT", "CHARS", "CHARSET_REGISTRY"}) {
@@ -344,17 +344,17 @@ TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     }
     const std::string share = "/usr/share/bdf2psf/";
     for (const std::string& bdf : {before, after}) {
-        r = RUN("bdf2psf --fb " + QUOTE(bdf) + " " + QUOTE(share + "standard.equivalents") + " " +
-                QUOTE(share + "useful.set") + " 512 " + QUOTE(bdf + ".psf"));
+        r = conv_run("bdf2psf --fb " + conv_quote(bdf) + " " + conv_quote(share + "standard.equivalents") + " " +
+                     conv_quote(share + "useful.set") + " 512 " + conv_quote(bdf + ".psf"));
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(READ_BYTES(before + ".psf"), READ_BYTES(after + ".psf")) << "bdf2psf makes the same console font of both";
-    r = RUN("bdftopcf -o " + QUOTE(dir + "/after.pcf") + " " + QUOTE(after));
+    EXPECT_EQ(conv_read_bytes(before + ".psf"), conv_read_bytes(after + ".psf")) << "bdf2psf makes the same console font of both";
+    r = conv_run("bdftopcf -o " + conv_quote(dir + "/after.pcf") + " " + conv_quote(after));
     EXPECT_EQ(r.status, 0) << r.err;
     // fonttosfnt wants a Unicode font: the same, each code as its character.
-    r = KVXCONV({"--codepage", c.codepage, kvx, dir + "/unicode.bdf"});
+    r = conv_run_kvxconv({"--codepage", c.codepage, kvx, dir + "/unicode.bdf"});
     ASSERT_EQ(r.status, 0) << r.err;
-    r = RUN("fonttosfnt -o " + QUOTE(dir + "/after.otb") + " " + QUOTE(dir + "/unicode.bdf"));
+    r = conv_run("fonttosfnt -o " + conv_quote(dir + "/after.otb") + " " + conv_quote(dir + "/unicode.bdf"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(property(text_of(dir + "/unicode.bdf"), "CHARS"), property(a, "CHARS"));
 }
@@ -379,7 +379,7 @@ std::string builtin(const std::string& dir) {
     return dir + "/builtin.kvx";
 }
 std::string pattern(const std::string& dir, int w, int h, int n, uint8_t kern, const char* name) {
-    built_font f = PATTERN_FONT(w, h, 1, n, kern, 7);
+    built_font f = conv_pattern_font(w, h, 1, n, kern, 7);
     f.save(dir + "/" + name + ".kvx");
     return dir + "/" + name + ".kvx";
 }
@@ -387,13 +387,13 @@ std::string table_9x11(const std::string& dir) { return pattern(dir, 9, 11, 200,
 std::string mono_5x5(const std::string& dir) { return pattern(dir, 5, 5, 96, Monospaced, "mono"); }
 std::string script_7x9(const std::string& dir) { return pattern(dir, 7, 9, 128, Script, "script"); }
 std::string terminus_16(const std::string& dir) {
-    const std::string source = CONSOLE_FONTS + "Lat15-Terminus16.psf.gz";
-    if (!FILE_EXISTS(source)) return "";
-    EXPECT_EQ(KVXCONV({source, dir + "/terminus.kvx"}).status, 0);
+    const std::string source = console_fonts_dir + "Lat15-Terminus16.psf.gz";
+    if (!conv_file_exists(source)) return "";
+    EXPECT_EQ(conv_run_kvxconv({source, dir + "/terminus.kvx"}).status, 0);
     return dir + "/terminus.kvx";
 }
 
-const written_case WRITTEN[] = {
+const written_case written_cases[] = {
     {"naples", naples, false},
     {"builtin_8x8", builtin, true},
     {"console_terminus_8x16", terminus_16, true},
@@ -415,7 +415,7 @@ written write_bdf(const written_case& c, const std::string& tool, bool cell = fa
     w.bdf = w.dir + "/font.bdf";
     std::vector<std::string> args = {w.kvx, w.bdf};
     if (cell) args.insert(args.begin(), {"--spacing", "1"});
-    const run_result r = KVXCONV(args);
+    const run_result r = conv_run_kvxconv(args);
     EXPECT_EQ(r.status, 0) << r.err;
     return w;
 }
@@ -429,7 +429,7 @@ void expect_same(const std::string& name, const std::string& kvx, const std::str
     ASSERT_TRUE(load(&font, kvx));
     // kvxconv writes each code as its character in CP437; FontForge and the
     // X tools keep those encodings.
-    const ref_font ref = DECODE_BDF_IN_CELL(text, font.font.h.width, font.font.h.height, CODES_OF(X_ENCODING("ibm-cp437")));
+    const ref_font ref = conv_decode_bdf_in_cell(text, font.font.h.width, font.font.h.height, conv_codes_of(conv_x_encoding_file("ibm-cp437")));
     for (int c = 0; c < font.font.h.character_num; ++c) {
         if (ref.glyphs.count(c) != 0) continue;
         EXPECT_TRUE(blank_may_go || c != ' ') << "the space was left out";
@@ -438,26 +438,26 @@ void expect_same(const std::string& name, const std::string& kvx, const std::str
         font.Putch(0, 0, int16_t(c), 0x0F01);
         EXPECT_TRUE(kvx_frames_equal(name + "-missing-" + std::to_string(c), blank, drawn)) << "glyph " << c << " has ink but was lost";
     }
-    EXPECT_TRUE(SAME_FRAMES(name + "-putch", PUTCH_FRAMES(ref), PUTCH_FRAMES(font)));
-    EXPECT_TRUE(SAME_FRAMES(name + "-putstr", PUTSTR_FRAMES(ref), PUTSTR_FRAMES(font, CODES(ref))));
+    EXPECT_TRUE(conv_same_frames(name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
+    EXPECT_TRUE(conv_same_frames(name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
 }
 
 
 // FontForge reads `font` (any format it knows) and writes it again as BDF.
 run_result fontforge_to_bdf(const std::string& font, const std::string& dir) {
     const std::string script = dir + "/to_bdf.py";
-    WRITE_BYTES(script, [] {
+    conv_write_bytes(script, [] {
         const std::string s =
             "import fontforge, sys\n"
             "f = fontforge.open(sys.argv[1])\n"
             "f.generate(sys.argv[2], bitmap_type='bdf')\n";
         return std::vector<uint8_t>(s.begin(), s.end());
     }());
-    return RUN("fontforge -lang=py -script " + QUOTE(script) + " " + QUOTE(font) + " " + QUOTE(dir + "/ff."));
+    return conv_run("fontforge -lang=py -script " + conv_quote(script) + " " + conv_quote(font) + " " + conv_quote(dir + "/ff."));
 }
 
 std::string fontforge_output(const std::string& dir) {
-    const run_result ls = RUN("ls " + QUOTE(dir) + " | grep '^ff-.*\\.bdf$' | head -1");
+    const run_result ls = conv_run("ls " + conv_quote(dir) + " | grep '^ff-.*\\.bdf$' | head -1");
     std::string name = ls.out;
     while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
     return name.empty() ? "" : dir + "/" + name;
@@ -466,26 +466,26 @@ std::string fontforge_output(const std::string& dir) {
 class KvxconvWrittenBdf : public ::testing::TestWithParam<written_case> {};
 
 TEST_P(KvxconvWrittenBdf, BdftopcfTakesItAndKeepsEveryGlyph) {
-    if (!HAVE_PROGRAM("bdftopcf")) GTEST_SKIP() << "bdftopcf is not installed (Debian package xfonts-utils)";
+    if (!conv_have_program("bdftopcf")) GTEST_SKIP() << "bdftopcf is not installed (Debian package xfonts-utils)";
     const written w = write_bdf(GetParam(), "bdftopcf");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
     const std::string pcf = w.dir + "/font.pcf";
-    const run_result r = RUN("bdftopcf -o " + QUOTE(pcf) + " " + QUOTE(w.bdf));
+    const run_result r = conv_run("bdftopcf -o " + conv_quote(pcf) + " " + conv_quote(w.bdf));
     ASSERT_EQ(r.status, 0) << r.err;
-    if (!HAVE_PROGRAM("pcf2bdf")) GTEST_SKIP() << "accepted; pcf2bdf (Debian package pcf2bdf) would read it back";
-    ASSERT_EQ(RUN("pcf2bdf -o " + QUOTE(w.dir + "/back.bdf") + " " + QUOTE(pcf)).status, 0);
+    if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "accepted; pcf2bdf (Debian package pcf2bdf) would read it back";
+    ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(w.dir + "/back.bdf") + " " + conv_quote(pcf)).status, 0);
     expect_same(std::string("pcf-") + GetParam().name, w.kvx, text_of(w.dir + "/back.bdf"));
 }
 
 TEST_P(KvxconvWrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
-    if (!HAVE_PROGRAM("fonttosfnt")) GTEST_SKIP() << "fonttosfnt is not installed (Debian package xfonts-utils)";
+    if (!conv_have_program("fonttosfnt")) GTEST_SKIP() << "fonttosfnt is not installed (Debian package xfonts-utils)";
     const written w = write_bdf(GetParam(), "fonttosfnt");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
     const std::string otb = w.dir + "/font.otb";
-    const run_result r = RUN("fonttosfnt -o " + QUOTE(otb) + " " + QUOTE(w.bdf));
+    const run_result r = conv_run("fonttosfnt -o " + conv_quote(otb) + " " + conv_quote(w.bdf));
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_GT(READ_BYTES(otb).size(), 0u);
-    if (!HAVE_PROGRAM("fontforge")) GTEST_SKIP() << "accepted; FontForge (Debian package fontforge-nox) would read it back";
+    ASSERT_GT(conv_read_bytes(otb).size(), 0u);
+    if (!conv_have_program("fontforge")) GTEST_SKIP() << "accepted; FontForge (Debian package fontforge-nox) would read it back";
     const run_result ff = fontforge_to_bdf(otb, w.dir);
     ASSERT_EQ(ff.status, 0) << ff.err;
     const std::string back = fontforge_output(w.dir);
@@ -494,7 +494,7 @@ TEST_P(KvxconvWrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
 }
 
 TEST_P(KvxconvWrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
-    if (!HAVE_PROGRAM("fontforge")) GTEST_SKIP() << "FontForge is not installed (Debian package fontforge-nox)";
+    if (!conv_have_program("fontforge")) GTEST_SKIP() << "FontForge is not installed (Debian package fontforge-nox)";
     const written w = write_bdf(GetParam(), "fontforge");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
     const run_result ff = fontforge_to_bdf(w.bdf, w.dir);
@@ -507,15 +507,15 @@ TEST_P(KvxconvWrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
 // bdf2psf makes console fonts, which step by a fixed cell: proportional
 // fonts go to it with --spacing 1.
 TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
-    if (!HAVE_PROGRAM("bdf2psf")) GTEST_SKIP() << "bdf2psf is not installed (Debian package bdf2psf)";
+    if (!conv_have_program("bdf2psf")) GTEST_SKIP() << "bdf2psf is not installed (Debian package bdf2psf)";
     const std::string share = "/usr/share/bdf2psf/";
     const written w = write_bdf(GetParam(), "bdf2psf", !GetParam().cell);
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
     const std::string psf = w.dir + "/font.psf";
-    const run_result r = RUN("bdf2psf --fb " + QUOTE(w.bdf) + " " + QUOTE(share + "standard.equivalents") + " " +
-                             QUOTE(share + "ascii.set") + " 256 " + QUOTE(psf));
+    const run_result r = conv_run("bdf2psf --fb " + conv_quote(w.bdf) + " " + conv_quote(share + "standard.equivalents") + " " +
+                                  conv_quote(share + "ascii.set") + " 256 " + conv_quote(psf));
     ASSERT_EQ(r.status, 0) << r.err;
-    const psf_file made = DECODE_PSF(READ_BYTES(psf));
+    const psf_file made = conv_decode_psf(conv_read_bytes(psf));
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, w.kvx));
     EXPECT_EQ(made.height, font.font.h.height);
@@ -529,7 +529,7 @@ TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
             ref_font one;
             one.width = made.width;
             one.height = made.height;
-            one.glyphs[int(cp)] = PSF_REFERENCE(made).glyphs.at(index);
+            one.glyphs[int(cp)] = conv_psf_reference(made).glyphs.at(index);
             Lettra single(nullptr);
             ASSERT_TRUE(load(&single, w.kvx));
             kvx_frame expected, actual;
@@ -551,7 +551,7 @@ TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
     EXPECT_EQ(checked.size(), printable) << "every printable ASCII code the font has, found in the PSF";
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvWrittenBdf, ::testing::ValuesIn(WRITTEN),
+INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvWrittenBdf, ::testing::ValuesIn(written_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,7 +32,7 @@ void builtin_8bit(const std::string& path) {
     ASSERT_EQ(f.Save(path.c_str()), 1);
 }
 void pattern(const std::string& path, int w, int h, int bits, int n, uint8_t kern, uint8_t version) {
-    built_font f = PATTERN_FONT(w, h, bits, n, kern, uint32_t(w * 31 + h));
+    built_font f = conv_pattern_font(w, h, bits, n, kern, uint32_t(w * 31 + h));
     f.h.version = version;
     f.save(path);
 }
@@ -43,7 +43,7 @@ void normal_12x10(const std::string& p) { pattern(p, 12, 10, 1, 256, Normal_Spac
 void deep_table_6x7(const std::string& p) { pattern(p, 6, 7, 8, 64, Font_Defined_Space, 3); }
 void deep_script_5x8(const std::string& p) { pattern(p, 5, 8, 8, 100, Script, 1); }
 
-const font_case FONTS[] = {
+const font_case font_cases[] = {
     {"naples", naples},
     {"builtin_1bit", builtin_1bit},
     {"builtin_8bit", builtin_8bit},
@@ -72,39 +72,39 @@ TEST_P(KvxconvRoundTrip, KeepsWhatTheFormatHolds) {
     ASSERT_NE(a.font.character, nullptr);
     const bool deep = a.font.h.bits_per_pixel == 8;
 
-    const run_result there = KVXCONV({original, middle});
+    const run_result there = conv_run_kvxconv({original, middle});
     if (deep && (format == "bdf" || format == "psf" || format == "yaff")) {
         EXPECT_EQ(there.status, 1);
         EXPECT_NE(there.err.find("1-bit fonts only"), std::string::npos) << there.err;
-        EXPECT_FALSE(FILE_EXISTS(middle)) << "nothing is written when the format cannot hold the font";
+        EXPECT_FALSE(conv_file_exists(middle)) << "nothing is written when the format cannot hold the font";
         return;
     }
     ASSERT_EQ(there.status, 0) << there.err;
-    const run_result home = KVXCONV({middle, back});
+    const run_result home = conv_run_kvxconv({middle, back});
     ASSERT_EQ(home.status, 0) << home.err;
     Lettra b(back.c_str());
     ASSERT_NE(b.font.character, nullptr);
 
     if (format == "psf") {
         // A fixed cell: every glyph, stepping by the width.
-        EXPECT_TRUE(SAME_FONT(a, b, false));
+        EXPECT_TRUE(conv_same_font(a, b, false));
         EXPECT_EQ(b.font.k.kern, Mono_Script);
         if (a.font.k.kern != Mono_Script) {
             EXPECT_NE(there.err.find("not kept"), std::string::npos) << "the lost advances are said: " << there.err;
         }
-        EXPECT_TRUE(SAME_FRAMES(std::string(t.font.name) + "-psf-putch", PUTCH_FRAMES(a), PUTCH_FRAMES(b)));
+        EXPECT_TRUE(conv_same_frames(std::string(t.font.name) + "-psf-putch", conv_putch_frames(a), conv_putch_frames(b)));
         return;
     }
-    EXPECT_TRUE(SAME_FONT(a, b));
+    EXPECT_TRUE(conv_same_font(a, b));
     EXPECT_EQ(there.err, "") << "nothing lost, nothing to say";
     const std::string name = std::string(t.font.name) + "-" + format;
-    EXPECT_TRUE(SAME_FRAMES(name + "-putch", PUTCH_FRAMES(a, !deep), PUTCH_FRAMES(b, !deep)));
-    EXPECT_TRUE(SAME_FRAMES(name + "-putstr", PUTSTR_FRAMES(a, {}, !deep), PUTSTR_FRAMES(b, {}, !deep)));
+    EXPECT_TRUE(conv_same_frames(name + "-putch", conv_putch_frames(a, !deep), conv_putch_frames(b, !deep)));
+    EXPECT_TRUE(conv_same_frames(name + "-putstr", conv_putstr_frames(a, {}, !deep), conv_putstr_frames(b, {}, !deep)));
 }
 
 std::vector<trip> all_trips() {
     std::vector<trip> trips;
-    for (const font_case& f : FONTS) {
+    for (const font_case& f : font_cases) {
         for (const char* format : {"kvx", "bdf", "yaff", "png", "psf"}) trips.push_back({f, format});
     }
     return trips;
@@ -117,27 +117,27 @@ INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvRoundTrip, ::testing::ValuesIn(all_trips(
 // yaff written by kvxconv is a source the build makes the same file of,
 // byte for byte, as it makes naples.kvx of its yaff source.
 TEST(KvxconvYaffOut, TheBuildMakesTheSameFileOfIt) {
-    for (const font_case& f : FONTS) {
+    for (const font_case& f : font_cases) {
         const std::string dir = kvx_temp_dir(std::string("yaff-build-") + f.name);
         f.make(dir + "/original.kvx");
         Lettra a((dir + "/original.kvx").c_str());
         if (a.font.h.bits_per_pixel != 1) continue;
-        ASSERT_EQ(KVXCONV({dir + "/original.kvx", dir + "/font.yaff"}).status, 0) << f.name;
-        const run_result r = KVXCONV({dir + "/font.yaff", dir + "/built.kvx"});
+        ASSERT_EQ(conv_run_kvxconv({dir + "/original.kvx", dir + "/font.yaff"}).status, 0) << f.name;
+        const run_result r = conv_run_kvxconv({dir + "/font.yaff", dir + "/built.kvx"});
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         Lettra b((dir + "/built.kvx").c_str());
-        EXPECT_TRUE(SAME_FONT(a, b)) << f.name;
-        EXPECT_EQ(READ_BYTES(dir + "/original.kvx"), READ_BYTES(dir + "/built.kvx")) << f.name;
+        EXPECT_TRUE(conv_same_font(a, b)) << f.name;
+        EXPECT_EQ(conv_read_bytes(dir + "/original.kvx"), conv_read_bytes(dir + "/built.kvx")) << f.name;
     }
 }
 
 // The project's own font source reads as the font the build makes of it.
 TEST(KvxconvYaffIn, NaplesSourceIsTheShippedFont) {
     const std::string dir = kvx_temp_dir("naples-source");
-    const run_result r = KVXCONV({kvx_source_path("data/fonts/naples.yaff"), dir + "/naples.kvx"});
+    const run_result r = conv_run_kvxconv({kvx_source_path("data/fonts/naples.yaff"), dir + "/naples.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra shipped(kvx_share_path("naples.kvx").c_str()), read((dir + "/naples.kvx").c_str());
-    EXPECT_TRUE(SAME_FONT(shipped, read));
+    EXPECT_TRUE(conv_same_font(shipped, read));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ struct picture_case {
 };
 void PrintTo(const picture_case& c, std::ostream* os) { *os << c.name; }
 
-const picture_case PICTURE_CASES[] = {
+const picture_case picture_cases[] = {
     {"first_size_4x5", 1280, 1000, 0xFF},
     {"letterboxed_2x2", 1000, 700, 0xFF},
     {"through_the_pixel_mask", 640, 400, 0x3C},
@@ -111,7 +111,7 @@ TEST_P(Picture, IsTheFrameThroughTheDac) {
     EXPECT_TRUE(window_shows_frame(c.name, read_back(), v));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Picture, ::testing::ValuesIn(PICTURE_CASES),
+INSTANTIATE_TEST_SUITE_P(Windows, Picture, ::testing::ValuesIn(picture_cases),
                          [](const ::testing::TestParamInfo<picture_case>& info) {
                              return std::string(info.param.name);
                          });
@@ -199,7 +199,7 @@ struct change_case {
 };
 void PrintTo(const change_case& c, std::ostream* os) { *os << c.name; }
 
-const change_case CHANGE_CASES[] = {
+const change_case change_cases[] = {
     {"text_cells_and_cursor", 1280, 1000, varied_text,
      [] {
          pc_text_screen[0][0] = {'A', 0x1F};
@@ -248,7 +248,7 @@ TEST_P(PresentChanges, PartByPartEqualsWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, PresentChanges, ::testing::ValuesIn(CHANGE_CASES),
+INSTANTIATE_TEST_SUITE_P(Changes, PresentChanges, ::testing::ValuesIn(change_cases),
                          [](const ::testing::TestParamInfo<change_case>& info) {
                              return std::string(info.param.name);
                          });

@@ -63,7 +63,7 @@ struct wait_case {
 };
 void PrintTo(const wait_case& c, std::ostream* os) { *os << c.name; }
 
-const wait_case WAIT_CASES[] = {
+const wait_case wait_cases[] = {
     {"getch", in_getch},
     {"line_read", in_line_read},
     {"number_read", in_number_read},
@@ -74,7 +74,7 @@ const wait_case WAIT_CASES[] = {
 };
 
 // How the end comes, while the program waits.
-enum how { QUIT_EVENT_PUSHED, WINDOW_CLOSED, SIGTERM_SENT, SIGINT_SENT };
+enum how { quit_event_pushed, window_closed, sigterm_sent, sigint_sent };
 
 Uint32 send_signal(Uint32, void* param) {
     kill(getpid(), static_cast<int>(reinterpret_cast<intptr_t>(param)));
@@ -84,19 +84,19 @@ Uint32 send_signal(Uint32, void* param) {
 void end_later(how h) {
     SDL_Event e{};
     switch (h) {
-        case QUIT_EVENT_PUSHED:
+        case quit_event_pushed:
             window_push_later(window_quit_event(), 200);
             break;
-        case WINDOW_CLOSED:
+        case window_closed:
             e.type = SDL_WINDOWEVENT;
             e.window.event = SDL_WINDOWEVENT_CLOSE;
             e.window.windowID = SDL_GetWindowID(window_sdl_window());
             window_push_later(e, 200);
             break;
-        case SIGTERM_SENT:
+        case sigterm_sent:
             SDL_AddTimer(200, send_signal, reinterpret_cast<void*>(intptr_t{SIGTERM}));
             break;
-        case SIGINT_SENT:
+        case sigint_sent:
             SDL_AddTimer(200, send_signal, reinterpret_cast<void*>(intptr_t{SIGINT}));
             break;
     }
@@ -113,27 +113,27 @@ class QuitWhileWaiting : public ::testing::TestWithParam<wait_case> {};
 
 TEST_P(QuitWhileWaiting, EndsWithStatusZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(run_until_ended(GetParam(), QUIT_EVENT_PUSHED), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(run_until_ended(GetParam(), quit_event_pushed), ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, QuitWhileWaiting, ::testing::ValuesIn(WAIT_CASES),
+INSTANTIATE_TEST_SUITE_P(Waits, QuitWhileWaiting, ::testing::ValuesIn(wait_cases),
                          [](const ::testing::TestParamInfo<wait_case>& info) {
                              return std::string(info.param.name);
                          });
 
 TEST(Quit, ClosingTheWindowEndsAProgramInGetch) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(run_until_ended(WAIT_CASES[0], WINDOW_CLOSED), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(run_until_ended(wait_cases[0], window_closed), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Quit, SigtermEndsAProgramInALineRead) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(run_until_ended(WAIT_CASES[1], SIGTERM_SENT), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(run_until_ended(wait_cases[1], sigterm_sent), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Quit, SigintEndsAProgramPollingTheMouse) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(run_until_ended(WAIT_CASES[4], SIGINT_SENT), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(run_until_ended(wait_cases[4], sigint_sent), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Quit, ClosingOverAnErrorMessageKeepsTheProgramsStatus) {
@@ -142,7 +142,7 @@ TEST(Quit, ClosingOverAnErrorMessageKeepsTheProgramsStatus) {
         {
             open_window();
             cprintf("Not enough memory");
-            end_later(WINDOW_CLOSED);
+            end_later(window_closed);
             dos::exit(1);
         },
         ::testing::ExitedWithCode(1), "");
@@ -158,7 +158,7 @@ TEST(Quit, AProgramThatAnswersCloseRequestsSeesTheCloseButton) {
         {
             pc_session_answer_close(1);
             open_window();
-            end_later(WINDOW_CLOSED);
+            end_later(window_closed);
             for (;;) {
                 kbhit();
                 if (pc_session_close_requested()) std::exit(7);

@@ -13,7 +13,7 @@ struct fit_case {
 };
 void PrintTo(const fit_case& c, std::ostream* os) { *os << c.name; }
 
-const fit_case FIT_CASES[] = {
+const fit_case fit_cases[] = {
     {"smaller_than_the_picture", 300, 150, 1, 1, 0, 0},
     {"exactly_1x", 320, 200, 1, 1, 0, 0},
     {"2x2_letterboxed", 1000, 700, 2, 2, 180, 150},
@@ -38,7 +38,7 @@ TEST_P(Fit, PlacesThePicture) {
     EXPECT_EQ(v.h, 200 * c.ky);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Fit, ::testing::ValuesIn(FIT_CASES),
+INSTANTIATE_TEST_SUITE_P(Sizes, Fit, ::testing::ValuesIn(fit_cases),
                          [](const ::testing::TestParamInfo<fit_case>& info) {
                              return std::string(info.param.name);
                          });
@@ -56,7 +56,7 @@ struct first_size_case {
 };
 void PrintTo(const first_size_case& c, std::ostream* os) { *os << c.name; }
 
-const first_size_case FIRST_SIZE_CASES[] = {
+const first_size_case first_size_cases[] = {
     {"unknown_desktop", 0, 0, 1280, 1000},
     {"large_desktop_stops_at_4x5", 3824, 2096, 1280, 1000},
     {"desktop_just_fits_4x5", 1280, 1000, 1280, 1000},
@@ -75,7 +75,7 @@ TEST_P(FirstSize, FitsTheDesktop) {
     EXPECT_EQ(v.h, c.h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, FirstSize, ::testing::ValuesIn(FIRST_SIZE_CASES),
+INSTANTIATE_TEST_SUITE_P(Desktops, FirstSize, ::testing::ValuesIn(first_size_cases),
                          [](const ::testing::TestParamInfo<first_size_case>& info) {
                              return std::string(info.param.name);
                          });
@@ -88,7 +88,7 @@ struct motion_case {
 };
 void PrintTo(const motion_case& c, std::ostream* os) { *os << c.name; }
 
-const motion_case MOTION_CASES[] = {
+const motion_case motion_cases[] = {
     {"one_count_per_block_of_4x5", 1280, 1000, {{8, 10}, {-4, -5}}, {{2, 2}, {-1, -1}}},
     {"fractions_are_kept", 1280, 1000, {{3, 4}, {1, 1}, {3, 4}, {1, 1}}, {{0, 0}, {1, 1}, {0, 0}, {1, 1}}},
     {"back_and_forth_loses_nothing", 1280, 1000, {{3, 3}, {-3, -3}, {4, 5}}, {{0, 0}, {0, 0}, {1, 1}}},
@@ -111,7 +111,7 @@ TEST_P(Motion, BecomesPicturePixels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, Motion, ::testing::ValuesIn(MOTION_CASES),
+INSTANTIATE_TEST_SUITE_P(Views, Motion, ::testing::ValuesIn(motion_cases),
                          [](const ::testing::TestParamInfo<motion_case>& info) {
                              return std::string(info.param.name);
                          });

@@ -177,7 +177,7 @@ double idle_cpu_percent(pid_t pid) {
 
 // Whether the window's picture is `frame` (320x200, as the headless host
 // wrote it) blown up by whole factors, centred on black.
-::testing::AssertionResult WINDOW_PICTURE_IS(const pc_rgb_image& window, const pc_rgb_image& frame) {
+::testing::AssertionResult window_picture_is(const pc_rgb_image& window, const pc_rgb_image& frame) {
     const window_view v = window_fit(window.width, window.height);
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
@@ -283,9 +283,9 @@ TEST_F(Xvfb, DemoShowsHelloWorldInTheShippedFontAndEndsOnAKey) {
     ASSERT_FALSE(id.empty()) << "no KVXTEST window; " << read_file(dir + "/program.log");
     pc_rgb_image shown;
     EXPECT_TRUE(eventually([&] { return capture(server_.display(), id, dir + "/window.png", &shown) &&
-                                        WINDOW_PICTURE_IS(shown, frame); },
+                                        window_picture_is(shown, frame); },
                            patience));
-    EXPECT_TRUE(WINDOW_PICTURE_IS(shown, frame));
+    EXPECT_TRUE(window_picture_is(shown, frame));
     EXPECT_EQ(shown.width, 1280);  // the first size on a 1600x1200 screen
     EXPECT_EQ(shown.height, 1000);
 
