@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "conv_codepage.h"
 #include "kvx_record.h"
 #include "test_paths.h"
 
@@ -272,6 +273,16 @@ std::map<uint32_t, int> conv_codes_of(const std::map<int, uint32_t>& chars) {
     std::map<uint32_t, int> codes;
     for (const auto& [code, ch] : chars) codes.emplace(ch, code);
     return codes;
+}
+
+int32_t conv_cp437_char(int code) {
+    static const conv_codepage page = [] {
+        conv_codepage p;
+        std::string error;
+        if (!conv_codepage_open("CP437", &p, &error)) ADD_FAILURE() << error;
+        return p;
+    }();
+    return page.char_of(code);
 }
 
 namespace {

@@ -73,6 +73,9 @@ ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height,
 std::map<int, uint32_t> conv_x_encoding_file(const std::string& name);
 // Its inverse: character -> (lowest) code.
 std::map<uint32_t, int> conv_codes_of(const std::map<int, uint32_t>& chars);
+// The character CP437 code `code` stands for, as the converter's code page
+// holds it (iconv's), or -1 where it stands for none.
+int32_t conv_cp437_char(int code);
 
 // The font drawn two ways, each into as many frames as it needs: every
 // glyph with Putch in a grid of cells one pixel apart, and codes 1-255 as

@@ -6,7 +6,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <vector>
@@ -28,20 +27,6 @@ struct scalable_case {
     int spacing;    // the option the advances come out as
     int levels, ramp;  // 8 bits: --levels and --ramp
 };
-
-// The CP437 character of code c, or -1.
-int32_t cp437(int c) {
-    iconv_t cd = iconv_open("UTF-32LE", "CP437");
-    if (cd == iconv_t(-1)) return -1;
-    char in = char(c), out[8];
-    char *pin = &in, *pout = out;
-    size_t in_left = 1, out_left = sizeof out;
-    const bool ok = iconv(cd, &pin, &in_left, &pout, &out_left) != size_t(-1) && out_left == 4;
-    iconv_close(cd);
-    if (!ok) return -1;
-    const auto* u = reinterpret_cast<const unsigned char*>(out);
-    return int32_t(u[0] | u[1] << 8 | u[2] << 16 | uint32_t(u[3]) << 24);
-}
 
 class KvxconvScalableFontComesIn : public ::testing::TestWithParam<scalable_case> {};
 
@@ -78,7 +63,7 @@ TEST_P(KvxconvScalableFontComesIn, EveryGlyphIsFreetypesOwnRendering) {
     int widest = 0;
     for (int code = 0; code < f.h.character_num; ++code) {
         SCOPED_TRACE("code " + std::to_string(code));
-        const int32_t u = cp437(code);
+        const int32_t u = conv_cp437_char(code);
         const FT_UInt index = u < 0 ? 0 : FT_Get_Char_Index(face, FT_ULong(u));
         // The glyph as FreeType draws it, cut to the cell.
         std::vector<uint8_t> expected(size_t(f.h.width) * f.h.height, c.depth == 8 ? f.h.clear_pixel : 0);

@@ -5,7 +5,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <sstream>
@@ -18,20 +17,6 @@
 #include "test_paths.h"
 
 namespace {
-
-// The CP437 character of code c, or -1.
-int32_t cp437(int c) {
-    iconv_t cd = iconv_open("UTF-32LE", "CP437");
-    if (cd == iconv_t(-1)) return -1;
-    char in = char(c), out[8];
-    char *pin = &in, *pout = out;
-    size_t in_left = 1, out_left = sizeof out;
-    const bool ok = iconv(cd, &pin, &in_left, &pout, &out_left) != size_t(-1) && out_left == 4;
-    iconv_close(cd);
-    if (!ok) return -1;
-    const auto* u = reinterpret_cast<const unsigned char*>(out);
-    return int32_t(u[0] | u[1] << 8 | u[2] << 16 | uint32_t(u[3]) << 24);
-}
 
 // The rows a scalable font's size puts below the baseline, as FreeType
 // scales it.
@@ -97,7 +82,7 @@ TEST_P(KvxconvTrueTypeOut, FreetypeRendersEveryGlyphBack) {
                 const uint8_t v = kvx_pixel_get(f, code, p % f.h.width, p / f.h.width);
                 ink = f.h.bits_per_pixel == 8 ? v != f.h.clear_pixel : v != 0;
             }
-            const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp437(code)));
+            const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(conv_cp437_char(code)));
             if (!ink) continue;  // blank glyphs need not be there
             ASSERT_NE(index, 0u) << "no glyph in the TrueType file";
             ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO), 0);
