@@ -216,9 +216,32 @@ struct run_list {
     std::vector<run> runs;
     std::vector<uint32_t> singles;  // fill: the runs of one pixel, apart
     std::vector<uint8_t> bytes;
+    // The same runs as stores of 1 << k bytes, a list for each k
+    // (sized_stores): fill, the place of each; copy, the place and the byte
+    // of `bytes` it copies from.
+    std::vector<uint32_t> sized[4];
     bool fill = false;
     uint8_t colour = 0;
 };
+
+// The stores of a run of len bytes: fn(k, offset) for a store of 1 << k
+// bytes. Eight bytes a step, the last overlapping the one before; 4, 2 or 1
+// below 8, the second store left out where the first covers the run.
+template <typename Fn>
+void sized_stores(int len, Fn fn) {
+    if (len >= 8) {
+        for (int k = 0; k + 8 < len; k += 8) fn(3, k);
+        fn(3, len - 8);
+    } else if (len >= 4) {
+        fn(2, 0);
+        if (len > 4) fn(2, len - 4);
+    } else if (len >= 2) {
+        fn(1, 0);
+        if (len > 2) fn(1, len - 2);
+    } else {
+        fn(0, 0);
+    }
+}
 
 // Every byte `font` stores for glyph c at (x, y), in the order of the rule.
 template <typename Fn>
@@ -248,6 +271,12 @@ run_list runs_of(const Lettra& font, const std::vector<glyph_place>& places, boo
                 r.runs.push_back({at, uint32_t(r.bytes.size()), 1});
             }
             r.bytes.push_back(v);
+        });
+    }
+    for (const run_list::run& run : r.runs) {
+        sized_stores(run.len, [&](int k, int offset) {
+            r.sized[k].push_back(run.at + uint32_t(offset));
+            if (!r.fill) r.sized[k].push_back(run.from + uint32_t(offset));
         });
     }
     if (r.fill) {
@@ -294,6 +323,30 @@ void store_runs(const run_list& r) {
         for (const run_list::run& run : r.runs)
             floor_run<true>(bench_screen + run.at, r.bytes.data() + run.from, run.len, value8);
     }
+}
+
+// The same bytes as store_runs, by the store lists the glyph cache keeps
+// (without its look-up): the stores of each size in a loop of their own,
+// fills of the colour or copies from the bytes laid out beforehand, so no
+// branch depends on a run's length.
+template <int K>
+inline void store_sized(const run_list& r, uint64_t value8) {
+    const std::vector<uint32_t>& list = r.sized[K];
+    if (r.fill) {
+        for (uint32_t at : list) std::memcpy(bench_screen + at, &value8, size_t{1} << K);
+    } else {
+        const uint8_t* const bytes = r.bytes.data();
+        for (size_t i = 0; i < list.size(); i += 2)
+            std::memcpy(bench_screen + list[i], bytes + list[i + 1], size_t{1} << K);
+    }
+}
+
+void store_sized_runs(const run_list& r) {
+    const uint64_t value8 = r.colour * 0x0101010101010101ull;
+    store_sized<0>(r, value8);
+    store_sized<1>(r, value8);
+    store_sized<2>(r, value8);
+    store_sized<3>(r, value8);
 }
 
 // The frame a run makes from a cleared frame.
@@ -415,10 +468,13 @@ void add_glyph_paths(std::vector<bench_path>& paths) {
                 };
                 const auto run = [&font, places] { draw_layout(font, *places, colour); };
                 const auto floor = [runs] { store_runs(*runs); };
+                const auto sized = [runs] { store_sized_runs(*runs); };
                 set();
                 check_same_frame("putch/" + name, "floor/" + name, run, floor);
+                check_same_frame("putch/" + name, "floor_sized/" + name, run, sized);
                 paths.push_back({"putch/" + name, "pixel", pixels, set, run});
                 paths.push_back({"floor/" + name, "pixel", pixels, [] {}, floor});
+                paths.push_back({"floor_sized/" + name, "pixel", pixels, [] {}, sized});
                 paths.push_back({"direct/" + name, "pixel", pixels, set, [run] { without_cache(run); }});
                 if (!wl.visible.empty()) {
                     auto visible = std::make_shared<std::vector<glyph_place>>(wl.visible);
@@ -462,6 +518,9 @@ void add_string_paths(std::vector<bench_path>& paths) {
     check_same_frame("putstr/6000_glyphs", "floor/putstr_6000_glyphs", screens, floor);
     paths.push_back({"putstr/6000_glyphs", "glyph", 6000.0, [&font] { font.Set_Clear(1); }, screens});
     paths.push_back({"floor/putstr_6000_glyphs", "glyph", 6000.0, [] {}, floor});
+    const auto sized = [runs] { store_sized_runs(*runs); };
+    check_same_frame("putstr/6000_glyphs", "floor_sized/putstr_6000_glyphs", screens, sized);
+    paths.push_back({"floor_sized/putstr_6000_glyphs", "glyph", 6000.0, [] {}, sized});
     paths.push_back({"direct/putstr_6000_glyphs", "glyph", 6000.0, [&font] { font.Set_Clear(1); },
                      [screens] { without_cache(screens); }});
 }
@@ -659,12 +718,19 @@ const std::vector<bench_goal>& bench_goals() {
         for (const bench_path& p : bench_paths()) {
             if (p.name.rfind("putch/", 0) != 0) continue;
             const std::string name = p.name.substr(6);
+            // The cache must pay where glyphs repeat, and cost little where
+            // every draw finds other bytes.
+            if (name.find("_changing") != std::string::npos) {
+                g.push_back({p.name, "direct/" + name, 1.25});
+                continue;
+            }
             g.push_back({p.name, "direct/" + name, 1.0});
-            if (name.find("_changing") != std::string::npos) continue;
             g.push_back({p.name, "floor/" + name, 1.5});
+            g.push_back({p.name, "floor_sized/" + name, 1.5});
             if (name.find("_clipped") != std::string::npos) g.push_back({p.name, "visible/" + name, 1.5});
         }
         g.push_back({"putstr/6000_glyphs", "floor/putstr_6000_glyphs", 1.5});
+        g.push_back({"putstr/6000_glyphs", "floor_sized/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "direct/putstr_6000_glyphs", 1.0});
         g.push_back({"putstr/option_2", "putstr/option_0", 2.5});
         g.push_back({"putstr/option_3", "putstr/option_0", 2.5});

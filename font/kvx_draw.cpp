@@ -419,9 +419,7 @@ void mask_rows(uint8_t* target, int64_t base, const uint8_t* masks, int w, int r
     const auto rows = [&](auto row) {
         for (int r = r0; r < r1; ++r, to += pc_screen_w, m += w) row();
     };
-    if (w == 8) {
-        rows([&] { mask_step<8>(to, m, bg8, mix8); });
-    } else if (w >= 8) {
+    if (w >= 8) {
         rows([&] {
             for (int at = 0; at + 8 < w; at += 8) mask_step<8>(to + at, m + at, bg8, mix8);
             mask_step<8>(to + w - 8, m + w - 8, bg8, mix8);

@@ -112,8 +112,9 @@ private:
         kvx_glyph_stores stores;
     };
 
-    // Whether n bytes at a and b are equal: 8 bytes a compare, the last
-    // overlapping the one before it, and 4, 2, 1 below 8.
+    // Whether n bytes at a and b are equal: 8 bytes a compare (the last
+    // eight first, then from the start, the last step overlapping them),
+    // and 4, 2, 1 below 8.
     static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
         const auto differ = [&](uint32_t at, unsigned size) {
             uint64_t x = 0, y = 0;
@@ -122,9 +123,10 @@ private:
             return x != y;
         };
         if (n >= 8) {
+            if (differ(n - 8, 8)) return false;
             for (uint32_t at = 0; at + 8 < n; at += 8)
                 if (differ(at, 8)) return false;
-            return !differ(n - 8, 8);
+            return true;
         }
         if (n >= 4) return !differ(0, 4) && !differ(n - 4, 4);
         if (n >= 2) return !differ(0, 2) && !differ(n - 2, 2);

@@ -183,13 +183,14 @@ struct glyph_shape {
     int height, width, bits;
 };
 // Byte-aligned and not, narrow and wide, both depths.
-constexpr glyph_shape cache_shapes[] = {{8, 8, 1}, {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1},
-                                        {48, 48, 8}, {7, 5, 1},  {9, 33, 8},  {1, 255, 1}};
+// Glyphs held in 1 to 3 bytes and in more.
+constexpr glyph_shape cache_shapes[] = {{8, 8, 1},  {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1}, {48, 48, 8},
+                                        {7, 5, 1},  {9, 33, 8},  {1, 255, 1}, {3, 5, 1},   {1, 3, 1},   {2, 2, 8}};
 
-// A font object of three glyphs of the shape, made as made_block makes them.
-void make_font(Lettra* font, const glyph_shape& g) {
+// A font object of `count` glyphs of the shape, made as made_block makes them.
+void make_font(Lettra* font, const glyph_shape& g, int count = 3) {
     KVX_Font record{};
-    const std::vector<uint8_t> block = made_block(&record, g.height, g.width, g.bits, 3);
+    const std::vector<uint8_t> block = made_block(&record, g.height, g.width, g.bits, count);
     font->Create(&record);
 }
 
@@ -258,23 +259,29 @@ TEST(GlyphCache, FontsInTurnAndBlocksReplaced) {
     }
 }
 
-// A small arena: glyphs too big for a share of it are always drawn by the
-// direct loops, and the small ones fill it again and again, so it empties
-// and fills while they are drawn.
+// A small arena (a share of 256 bytes): glyphs whose bytes or stores are
+// too big for a share are always drawn by the direct loops, and the small
+// ones fill it again and again, so it empties and fills while they are
+// drawn, both when a glyph is first seen and when its stores are made.
 TEST(GlyphCache, ArenaTooSmallAndFull) {
     pc_memory_set_free(pc_memory_budget);
     kvx_glyph_cache_drop();
     kvx_glyph_cache_arena_bytes(4096);
-    Lettra builtin(nullptr), big(nullptr);
-    make_font(&big, {48, 48, 1});
+    Lettra builtin(nullptr), big(nullptr), dense(nullptr), many(nullptr);
+    make_font(&big, {48, 48, 1});     // 288 bytes a glyph
+    make_font(&dense, {16, 16, 1});   // 32 bytes, stores for its random rows past 256
+    make_font(&many, {16, 16, 8}, 40);  // 256 bytes a glyph, 40 of them
     for (bool transparent : {true, false}) {
-        builtin.Set_Clear(transparent ? 1 : 0);
-        big.Set_Clear(transparent ? 1 : 0);
+        for (Lettra* f : {&builtin, &big, &dense, &many}) f->Set_Clear(transparent ? 1 : 0);
         for (int round = 0; round < 3; ++round) {
             for (int code = 0; code < 256; ++code) {
                 ASSERT_TRUE(draws_as_the_rule(builtin, (code * 9) % 320, -3 + code % 200, code));
                 if (code % 16 == 0) {
                     ASSERT_TRUE(draws_as_the_rule(big, code, 60, code % 3));
+                    ASSERT_TRUE(draws_as_the_rule(dense, code, 60, code % 3));
+                }
+                if (code < 40) {
+                    ASSERT_TRUE(draws_as_the_rule(many, code, 60, code));
                 }
             }
         }
