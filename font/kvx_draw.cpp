@@ -217,6 +217,13 @@ void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     const int bytes = b.w / 8, rows = b.rows;
     const uint8_t* src = b.src + (b.q >> 3);
     uint8_t* dst = b.dst;
+    if (Opaque && bytes == 1) {  // 8 wide (the built-in font): a row is one byte, one store
+        for (int row = 0; row < rows; ++row, dst += pc_screen_w, ++src) {
+            const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
+            std::memcpy(dst, &pixels, 8);
+        }
+        return;
+    }
     for (int row = 0; row < rows; ++row, dst += pc_screen_w) {
         for (int k = 0; k < bytes; ++k, ++src) {
             if (Opaque) {
@@ -460,10 +467,9 @@ public:
         : f(font), target(target), transparent(transparent != 0), fg(static_cast<uint8_t>(color & 0xFF)),
           bg(static_cast<uint8_t>(color >> 8)) {
         const int bits = f.h.bits_per_pixel;
-        codes = target != nullptr && f.character != nullptr && (bits == 1 || bits == 8) && f.h.height != 0 &&
-                        f.h.width != 0 && f.h.character_num > 0
-                    ? f.h.character_num
-                    : 0;
+        const bool drawn = target != nullptr && f.character != nullptr && (bits == 1 || bits == 8) &&
+                           f.h.height != 0 && f.h.width != 0 && f.h.character_num > 0;
+        codes = drawn ? f.h.character_num : 0;
         reach = int64_t{f.h.height - 1} * pc_screen_w + f.h.width;
         form = bits == 8 ? kvx_glyph_form::ink_copies : this->transparent ? kvx_glyph_form::ink_fills : kvx_glyph_form::masks;
         // Opaque 8-bit rows and opaque 1-bit rows of whole bytes are a store

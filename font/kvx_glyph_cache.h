@@ -14,7 +14,9 @@
 // Never stale, by construction. Callers write the public font record's
 // blocks whenever they like, so nothing is trusted that a write could
 // change without the cache seeing it. An entry keeps a copy of every byte
-// that holds a bit of its glyph and the fields that say how those bits are
+// that holds a bit of its glyph (the first and the last may hold bits of
+// the glyphs beside it too: a change there costs a remake, never a wrong
+// pixel) and the fields that say how those bits are
 // laid out and drawn (block, code, height, width, depth, clear pixel, form).
 // What a glyph draws depends on nothing else: its pixels are those bytes
 // read at the bit c * height * width * depth, and the form fixes which
@@ -26,11 +28,13 @@
 // is only the key that picks an entry: a font freed and another allocated at
 // the same place is caught by the bytes like any other change.
 //
-// Bounded memory, whatever a font claims: a fixed table of entries (two ways
-// a set, so two fonts drawn in turn keep their glyphs), a fixed arena for the
-// copies and lists and a fixed scratch row, allocated on the first lookup. A
-// glyph whose entry would take more than a sixteenth of the arena is never
-// cached; a full arena empties the whole cache, which then fills again.
+// Bounded memory, whatever a font claims: a fixed table of 2048 entries
+// (1024 sets of two ways, so two fonts drawn in turn keep their glyphs), a
+// fixed arena of 1 MiB for the copies and lists and a scratch mask of 64 KiB
+// for making them, about 1.3 MiB in all, allocated on the first lookup of
+// the thread. A glyph whose entry would take more than a sixteenth of the
+// arena is never cached (the direct loops draw it); a full arena empties the
+// whole cache, which then fills again.
 #pragma once
 #include <cstdint>
 

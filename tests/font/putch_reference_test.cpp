@@ -275,7 +275,9 @@ TEST(GlyphCache, ArenaTooSmallAndFull) {
         for (Lettra* f : {&builtin, &big, &dense, &many}) f->Set_Clear(transparent ? 1 : 0);
         for (int round = 0; round < 3; ++round) {
             for (int code = 0; code < 256; ++code) {
+                // Twice: the second draw makes the stores, which fill the arena.
                 ASSERT_TRUE(draws_as_the_rule(builtin, (code * 9) % 320, -3 + code % 200, code));
+                ASSERT_TRUE(draws_as_the_rule(builtin, (code * 7) % 320, 100, code));
                 if (code % 16 == 0) {
                     ASSERT_TRUE(draws_as_the_rule(big, code, 60, code % 3));
                     ASSERT_TRUE(draws_as_the_rule(dense, code, 60, code % 3));
