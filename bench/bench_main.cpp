@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     for (const bench_path& p : bench_paths()) {
         benchmark::RegisterBenchmark(p.name.c_str(), [&p](benchmark::State& state) {
             p.setup();
-            p.run();  // warm: tables, files in the page cache, first-use costs
+            p.run();  // warm: tables, files in the page cache, first-use costs,
+            p.run();  // the glyph cache's stores (made on a glyph's second draw)
             for (auto _ : state) {
                 p.run();
                 benchmark::ClobberMemory();

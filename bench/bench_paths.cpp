@@ -22,6 +22,7 @@
 #include "GRAPH.h"
 #include "KVXMAKER.h"
 #include "KVX_USE.h"
+#include "kvx_glyph_cache.h"
 #include "kvx_record.h"
 #include "pc_memory.h"
 #include "pc_video.h"
@@ -341,6 +342,45 @@ std::vector<glyph_font>& glyph_fonts() {
     return fonts;
 }
 
+// The run with the glyph cache turned off: every glyph drawn by the loops
+// that read its bits as they draw.
+void without_cache(const std::function<void()>& run) {
+    kvx_glyph_cache_turn_off(true);
+    run();
+    kvx_glyph_cache_turn_off(false);
+}
+
+// The worst case of the cache: every glyph's bytes change between two
+// draws (as while painting it in the editor). Before each glyph is drawn
+// one bit of its first byte is flipped, so that each draw of it finds bytes
+// other than its last draw's. Beside it, the same with the cache turned off.
+void add_changing_paths(std::vector<bench_path>& paths) {
+    constexpr uint16_t colour = 0x010F;
+    for (const glyph_font& gf : glyph_fonts()) {
+        if (gf.name != "8x8_1bit" && gf.name != "16x16_8bit" && gf.name != "48x48_1bit" && gf.name != "11x22_1bit")
+            continue;
+        Lettra& font = *gf.font;
+        for (bool transparent : {true, false}) {
+            const std::string name = gf.name + (transparent ? "_transparent" : "_opaque") + "_changing";
+            auto places = std::make_shared<std::vector<glyph_place>>(whole_layout(font, gf.first_code, gf.codes));
+            const double pixels = double(runs_of(font, *places, transparent, colour).bytes.size());
+            const int16_t clear = transparent ? 1 : 0;
+            const auto run = [&font, places] {
+                const KVX_Font& f = font.font;
+                const int64_t glyph_bits = int64_t{f.h.height} * f.h.width * f.h.bits_per_pixel;
+                for (const glyph_place& g : *places) {
+                    uint8_t& b = f.character[g.code * glyph_bits / 8];  // its last bit is the glyph's
+                    b ^= 0x01;
+                    font.Putch(g.x, g.y, g.code, colour);
+                }
+            };
+            paths.push_back({"putch/" + name, "pixel", pixels, [&font, clear] { font.Set_Clear(clear); }, run});
+            paths.push_back({"direct/" + name, "pixel", pixels, [&font, clear] { font.Set_Clear(clear); },
+                             [run] { without_cache(run); }});
+        }
+    }
+}
+
 void add_glyph_paths(std::vector<bench_path>& paths) {
     // Fixed colours (15 on 1) in both the path and its floor: the same bytes.
     constexpr uint16_t colour = 0x010F;
@@ -379,6 +419,7 @@ void add_glyph_paths(std::vector<bench_path>& paths) {
                 check_same_frame("putch/" + name, "floor/" + name, run, floor);
                 paths.push_back({"putch/" + name, "pixel", pixels, set, run});
                 paths.push_back({"floor/" + name, "pixel", pixels, [] {}, floor});
+                paths.push_back({"direct/" + name, "pixel", pixels, set, [run] { without_cache(run); }});
                 if (!wl.visible.empty()) {
                     auto visible = std::make_shared<std::vector<glyph_place>>(wl.visible);
                     const auto peer = [&font, visible] { draw_layout(font, *visible, colour); };
@@ -421,6 +462,8 @@ void add_string_paths(std::vector<bench_path>& paths) {
     check_same_frame("putstr/6000_glyphs", "floor/putstr_6000_glyphs", screens, floor);
     paths.push_back({"putstr/6000_glyphs", "glyph", 6000.0, [&font] { font.Set_Clear(1); }, screens});
     paths.push_back({"floor/putstr_6000_glyphs", "glyph", 6000.0, [] {}, floor});
+    paths.push_back({"direct/putstr_6000_glyphs", "glyph", 6000.0, [&font] { font.Set_Clear(1); },
+                     [screens] { without_cache(screens); }});
 }
 
 // ---- frames -------------------------------------------------------------------
@@ -598,6 +641,7 @@ const std::vector<bench_path>& bench_paths() {
         pc_memory_set_free(64u << 20);
         std::vector<bench_path> p;
         add_glyph_paths(p);
+        add_changing_paths(p);
         add_string_paths(p);
         add_frame_paths(p);
         add_picture_paths(p);
@@ -615,10 +659,13 @@ const std::vector<bench_goal>& bench_goals() {
         for (const bench_path& p : bench_paths()) {
             if (p.name.rfind("putch/", 0) != 0) continue;
             const std::string name = p.name.substr(6);
+            g.push_back({p.name, "direct/" + name, 1.0});
+            if (name.find("_changing") != std::string::npos) continue;
             g.push_back({p.name, "floor/" + name, 1.5});
             if (name.find("_clipped") != std::string::npos) g.push_back({p.name, "visible/" + name, 1.5});
         }
         g.push_back({"putstr/6000_glyphs", "floor/putstr_6000_glyphs", 1.5});
+        g.push_back({"putstr/6000_glyphs", "direct/putstr_6000_glyphs", 1.0});
         g.push_back({"putstr/option_2", "putstr/option_0", 2.5});
         g.push_back({"putstr/option_3", "putstr/option_0", 2.5});
         g.push_back({"frame/bar_whole", "floor/memset_frame", 1.5});

@@ -1,5 +1,6 @@
 // kvx_bench_count: the paths of the table for callgrind. Each path is set up
-// and run once to warm it, then its counters are zeroed, it runs `runs`
+// and run twice to warm it (the glyph cache makes a glyph's stores the
+// second time it is drawn with the same bytes), then its counters are zeroed, it runs `runs`
 // times and callgrind dumps the counts under the path's name:
 //
 //   valgrind --tool=callgrind --callgrind-out-file=OUT/callgrind.out
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     for (const bench_path& p : bench_paths()) {
         if (p.name.find(only) == std::string::npos) continue;
         p.setup();
+        p.run();
         p.run();
         CALLGRIND_ZERO_STATS;
         for (int i = 0; i < runs; ++i) p.run();

@@ -7,23 +7,29 @@
 // so a box that crosses x = 319 goes on at x = 0 one row lower. Pixels whose
 // index falls outside the frame are skipped: the rows wholly outside are
 // cut off by arithmetic, the one row that crosses the frame's first byte and
-// the one that crosses its last are drawn pixel by pixel, and every row
+// the one that crosses its last are trimmed to the frame, and every row
 // between goes through a loop with no test of position, chosen in
-// draw_glyph by depth, setting and width (the table there).
+// glyph_drawer::clipped by the cache, depth, setting and width (the table
+// there).
 //
-// The loops read the glyph eight pixels or more at a time: a 1-bit row of
-// any width as masks of up to 56 pixels, the first pixel in the top bit;
-// rows of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
+// A glyph drawn again with the bytes it had at its last draw replays the
+// stores worked out for it then (kvx_glyph_cache.h): transparent ones as
+// fills or copies of 1, 2, 4 and 8 bytes, opaque 1-bit rows that are not
+// whole bytes as masks. Every other glyph goes through the direct loops,
+// which read the glyph eight pixels or more at a time: a 1-bit row of any
+// width as masks of up to 56 pixels, the first pixel in the top bit; rows
+// of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
 // rows go eight pixels to a store; transparent ones store only their ink,
 // several pixels at once where the ink runs on. These loops keep their own
 // packing arithmetic (the rule is kvx_pixel_get's) for speed; the tests
-// hold them against a plain reference drawer.
+// hold them and the replays against a plain reference drawer.
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "KVX_USE.h"
+#include "kvx_glyph_cache.h"
 #include "kvx_record.h"
 #include "pc_video.h"
 
@@ -333,12 +339,225 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
     }
 }
 
+// ---- replaying a cached glyph's stores (kvx_glyph_cache.h) ------------------
+
+// The stores of 1 << K bytes of rows r0 .. r1 - 1, the glyph's top-left
+// pixel at target index `base`: fills of fg8, or copies from the glyph's
+// pixels. Each store lies wholly inside the frame.
+template <int K, bool Copy>
+inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int r0, int r1, uint64_t fg8) {
+    const uint32_t* const at = s.at[K];
+    for (uint32_t i = s.rows[K][r0], n = s.rows[K][r1]; i < n; ++i) {
+        if constexpr (Copy) {
+            std::memcpy(target + (base + at[2 * i]), s.pixels + at[2 * i + 1], size_t{1} << K);
+        } else {
+            std::memcpy(target + (base + at[i]), &fg8, size_t{1} << K);
+        }
+    }
+}
+
+template <bool Copy>
+void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int r0, int r1, uint8_t fg) {
+    const uint64_t fg8 = fg * ones8;
+    replay_size<0, Copy>(target, base, s, r0, r1, fg8);
+    replay_size<1, Copy>(target, base, s, r0, r1, fg8);
+    replay_size<2, Copy>(target, base, s, r0, r1, fg8);
+    replay_size<3, Copy>(target, base, s, r0, r1, fg8);
+}
+
+// All the stores of a glyph wholly inside the frame, its top-left pixel at
+// `origin`.
+template <int K, bool Copy>
+inline void replay_all(uint8_t* origin, const kvx_glyph_stores& s, uint64_t fg8) {
+    const uint32_t* at = s.at[K];
+    if constexpr (Copy) {
+        for (const uint32_t* const end = at + 2 * s.count[K]; at != end; at += 2)
+            std::memcpy(origin + at[0], s.pixels + at[1], size_t{1} << K);
+    } else {
+        for (const uint32_t* const end = at + s.count[K]; at != end; ++at) std::memcpy(origin + *at, &fg8, size_t{1} << K);
+    }
+}
+
+template <bool Copy>
+inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg) {
+    const uint64_t fg8 = fg * ones8;
+    replay_all<0, Copy>(origin, s, fg8);
+    replay_all<1, Copy>(origin, s, fg8);
+    replay_all<2, Copy>(origin, s, fg8);
+    replay_all<3, Copy>(origin, s, fg8);
+}
+
+// The stores of row r that crosses the frame's first or last byte, each
+// trimmed to the frame.
+template <bool Copy>
+void replay_trimmed(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int r, uint8_t fg) {
+    for (int k = 0; k < 4; ++k) {
+        for (int i = s.rows[k][r]; i < s.rows[k][r + 1]; ++i) {
+            const int64_t at = base + (Copy ? s.at[k][2 * i] : s.at[k][i]);
+            const int64_t lo = at < 0 ? 0 : at, hi = at + (1 << k) > pc_frame_bytes ? pc_frame_bytes : at + (1 << k);
+            for (int64_t p = lo; p < hi; ++p) target[p] = Copy ? s.pixels[s.at[k][2 * i + 1] + (p - at)] : fg;
+        }
+    }
+}
+
+// Opaque 1-bit rows r0 .. r1 - 1 from their masks: bg8 ^ (mask8 & mix8),
+// eight bytes a step with the last step overlapping the one before it, as
+// copy_run; rows under 8 wide in steps of 4, 2 or 1. Every row takes the
+// same steps, so the loop over the rows is chosen by the width once.
+template <int Size>
+inline void mask_step(uint8_t* to, const uint8_t* m, uint64_t bg8, uint64_t mix8) {
+    uint64_t v = 0;
+    std::memcpy(&v, m, Size);
+    v = bg8 ^ (v & mix8);
+    std::memcpy(to, &v, Size);
+}
+
+void mask_rows(uint8_t* target, int64_t base, const uint8_t* masks, int w, int r0, int r1, uint8_t fg, uint8_t bg) {
+    const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
+    uint8_t* to = target + (base + int64_t{r0} * pc_screen_w);
+    const uint8_t* m = masks + r0 * w;
+    const auto rows = [&](auto row) {
+        for (int r = r0; r < r1; ++r, to += pc_screen_w, m += w) row();
+    };
+    if (w == 8) {
+        rows([&] { mask_step<8>(to, m, bg8, mix8); });
+    } else if (w >= 8) {
+        rows([&] {
+            for (int at = 0; at + 8 < w; at += 8) mask_step<8>(to + at, m + at, bg8, mix8);
+            mask_step<8>(to + w - 8, m + w - 8, bg8, mix8);
+        });
+    } else if (w >= 4) {
+        rows([&] {
+            mask_step<4>(to, m, bg8, mix8);
+            mask_step<4>(to + w - 4, m + w - 4, bg8, mix8);
+        });
+    } else if (w >= 2) {
+        rows([&] {
+            mask_step<2>(to, m, bg8, mix8);
+            mask_step<2>(to + w - 2, m + w - 2, bg8, mix8);
+        });
+    } else {
+        rows([&] { mask_step<1>(to, m, bg8, mix8); });
+    }
+}
+
+// Row r of an opaque 1-bit glyph from its mask, trimmed to the frame.
+void mask_trimmed(uint8_t* target, int64_t base, const uint8_t* masks, int w, int r, uint8_t fg, uint8_t bg) {
+    const int64_t start = base + int64_t{r} * pc_screen_w;
+    const uint8_t* const m = masks + r * w;
+    for (int col = 0; col < w; ++col) {
+        const int64_t at = start + col;
+        if (at >= 0 && at < pc_frame_bytes) target[at] = static_cast<uint8_t>(bg ^ (m[col] & (fg ^ bg)));
+    }
+}
+
 int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Putch with coordinates that may lie beyond 16 bits (Putstr's running x).
-// This is the one place that chooses how a glyph is drawn:
+// Draws glyphs of one font with one setting and colour: what does not
+// depend on the glyph is decided once, when it is made (Putch makes one for
+// its glyph, Putstr one for its string).
+class glyph_drawer {
+public:
+    glyph_drawer(const KVX_Font& font, uint8_t* target, int16_t transparent, uint16_t color)
+        : f(font), target(target), transparent(transparent != 0), fg(static_cast<uint8_t>(color & 0xFF)),
+          bg(static_cast<uint8_t>(color >> 8)) {
+        const int bits = f.h.bits_per_pixel;
+        codes = target != nullptr && f.character != nullptr && (bits == 1 || bits == 8) && f.h.height != 0 &&
+                        f.h.width != 0 && f.h.character_num > 0
+                    ? f.h.character_num
+                    : 0;
+        reach = int64_t{f.h.height - 1} * pc_screen_w + f.h.width;
+        form = bits == 8 ? kvx_glyph_form::ink_copies : this->transparent ? kvx_glyph_form::ink_fills : kvx_glyph_form::masks;
+        // Opaque 8-bit rows and opaque 1-bit rows of whole bytes are a store
+        // or a copy per eight pixels as they stand: no cache.
+        if (codes > 0 && (this->transparent || (bits == 1 && f.h.width % 8 != 0))) cache = kvx_glyph_cache_here();
+        if (cache != nullptr) key = kvx_glyph_key(f, form);
+    }
+
+    // Glyph c with its box's top-left pixel at (x, y); coordinates beyond
+    // 16 bits allowed (Putstr's running x).
+    inline void draw(int64_t x, int64_t y, int c) const;
+
+private:
+    // Whether row `row` of a box at `base` is a row of the glyph that
+    // crosses the frame's first or last byte (partly inside, partly out).
+    bool across_an_end(int64_t base, int64_t row) const {
+        const int64_t start = base + row * pc_screen_w;
+        return row >= 0 && row < f.h.height && start < pc_frame_bytes && start + f.h.width > 0 &&
+               (start < 0 || start + f.h.width > pc_frame_bytes);
+    }
+    void clipped(int64_t base, int c) const;
+    void direct(int c, int64_t base, int64_t first, int64_t end) const;
+
+    const KVX_Font& f;
+    uint8_t* const target;
+    const bool transparent;
+    const uint8_t fg, bg;
+    int codes;     // the codes drawn are 0 .. codes - 1: none without a target, a block or a depth drawn
+    int64_t reach;  // one past the box's last index, from its first
+    kvx_glyph_form form;
+    kvx_glyph_cache* cache = nullptr;  // null: the direct loops draw every glyph
+    kvx_glyph_font_key key{};
+};
+
+// This is the one place that chooses how a glyph is drawn (with clipped,
+// which takes the glyphs not wholly inside the frame through the same
+// choice):
 //
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
+//   a glyph found in the cache with the same bytes (drawn before as they are):
+//     1 bit, transparent                   replay_glyph (replay_stores when clipped):
+//                                            its fills of 1, 2, 4 and 8 bytes
+//     8 bits, transparent                  the same, its copies of 1, 2, 4 and 8 bytes
+//     1 bit, opaque, w not a multiple of 8 mask_rows: bg ^ (mask & (fg ^ bg)), 8 bytes a step
+//     the row across index 0 or 63999      the same stores trimmed (replay_trimmed,
+//                                            mask_trimmed)
+//   every other glyph (opaque 8 bits, opaque 1 bit of whole bytes; first sight
+//   or bytes changed since the last draw; too big for the cache; no cache):
+//   glyph_drawer::direct, whose table is below
+inline void glyph_drawer::draw(int64_t x, int64_t y, int c) const {
+    if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return;  // codes 0: nothing is drawn
+    const int64_t base = y * pc_screen_w + x;
+    if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
+    const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
+    if (s == nullptr) return direct(c, base, 0, f.h.height);
+    uint8_t* const origin = target + base;
+    if (form == kvx_glyph_form::ink_fills) return replay_glyph<false>(origin, *s, fg);
+    if (form == kvx_glyph_form::ink_copies) return replay_glyph<true>(origin, *s, fg);
+    mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
+}
+
+// A glyph not wholly inside the frame: its rows inside as in draw, the row
+// across the frame's first or last byte trimmed.
+void glyph_drawer::clipped(int64_t base, int c) const {
+    const int h = f.h.height;
+    if (base + reach <= 0 || base >= pc_frame_bytes) return;  // nothing lands
+    // Rows first..end-1 lie wholly inside: start >= 0, start + w <= 64000.
+    int64_t first = base >= 0 ? 0 : -floor_div(base, pc_screen_w);
+    int64_t end = floor_div(pc_frame_bytes - f.h.width - base, pc_screen_w) + 1;
+    first = first < h ? first : h;
+    end = end < first ? first : end < h ? end : h;
+    const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
+    if (s == nullptr) return direct(c, base, first, end);
+    const int r0 = static_cast<int>(first), r1 = static_cast<int>(end);
+    for (int64_t row : {first - 1, end}) {
+        if (!across_an_end(base, row)) continue;
+        if (form == kvx_glyph_form::masks) {
+            mask_trimmed(target, base, s->pixels, f.h.width, int(row), fg, bg);
+        } else if (form == kvx_glyph_form::ink_copies) {
+            replay_trimmed<true>(target, base, *s, int(row), fg);
+        } else {
+            replay_trimmed<false>(target, base, *s, int(row), fg);
+        }
+    }
+    if (form == kvx_glyph_form::masks) return mask_rows(target, base, s->pixels, f.h.width, r0, r1, fg, bg);
+    form == kvx_glyph_form::ink_copies ? replay_stores<true>(target, base, *s, r0, r1, fg)
+                                       : replay_stores<false>(target, base, *s, r0, r1, fg);
+}
+
+// The direct loops, which read the glyph's bits as they draw (and which the
+// cache's stores are held against in the tests):
+//
 //   the row across index 0 or 63999        edge_row: pixel by pixel
 //   every other row, by depth, setting and width:
 //     1 bit, transparent, up to 28 wide    rows_per_step: 56 / w rows a step, a store per ink
@@ -351,47 +570,33 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 //     8 bits, opaque                       copy_rows: a copy per row
 //     8 bits, transparent                  ink_groups_8bit: eight of ink one copy,
 //                                            else a store per ink pixel
-void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t x, int64_t y, int c,
-                uint16_t color) {
-    if (target == nullptr || !walkable(f, c)) return;
+void glyph_drawer::direct(int c, int64_t base, int64_t first, int64_t end) const {
     const int h = f.h.height, w = f.h.width;
-    if (h == 0 || w == 0) return;
-    const int64_t base = y * pc_screen_w + x;
-    // Rows first..end-1 lie wholly inside: start >= 0, start + w <= 64000.
-    int64_t first = 0, end = h;
-    if (base < 0 || base + int64_t{h - 1} * pc_screen_w + w > pc_frame_bytes) {
-        if (base + int64_t{h - 1} * pc_screen_w + w <= 0 || base >= pc_frame_bytes) return;  // nothing lands
-        first = base >= 0 ? 0 : -floor_div(base, pc_screen_w);
-        end = floor_div(pc_frame_bytes - w - base, pc_screen_w) + 1;
-        first = first < h ? first : h;
-        end = end < first ? first : end < h ? end : h;
-    }
-    const uint8_t fg = static_cast<uint8_t>(color & 0xFF), bg = static_cast<uint8_t>(color >> 8);
     if (first != 0 || end != h) {
         for (int64_t row : {first - 1, end}) {
-            if (row >= 0 && row < h)
-                edge_row(f, target, transparent != 0, base + row * pc_screen_w, c, static_cast<int>(row), fg, bg);
+            if (across_an_end(base, row))
+                edge_row(f, target, transparent, base + row * pc_screen_w, c, static_cast<int>(row), fg, bg);
         }
     }
     if (first == end) return;
     // c * h * w < 2^31 for every code below character_num (the size rule).
     const row_band b = {target + base + first * pc_screen_w, f.character,
                         (uint64_t(c) * h + uint64_t(first)) * uint64_t(w), static_cast<int>(end - first), w};
-    if (f.h.bits_per_pixel == 1 && w <= narrow && transparent != 0) {
+    if (f.h.bits_per_pixel == 1 && w <= narrow && transparent) {
         if (w % 8 == 0) {
             with_room<1>(b, f.h, c, [&](const row_band& r) { rows_per_step<true>(r, fg); });
         } else {
             with_room<1>(b, f.h, c, [&](const row_band& r) { rows_per_step<false>(r, fg); });
         }
     } else if (f.h.bits_per_pixel == 1 && w % 8 == 0) {
-        transparent == 0 ? whole_bytes<true>(b, fg, bg) : whole_bytes<false>(b, fg, bg);
+        transparent ? whole_bytes<false>(b, fg, bg) : whole_bytes<true>(b, fg, bg);
     } else if (f.h.bits_per_pixel == 1) {
-        if (transparent == 0) {
+        if (!transparent) {
             with_room<1>(b, f.h, c, [&](const row_band& r) { spread_rows(r, fg, bg); });
         } else {
             with_room<1>(b, f.h, c, [&](const row_band& r) { ink_pixels_1bit(r, fg); });
         }
-    } else if (transparent == 0) {
+    } else if (!transparent) {
         copy_rows(b);
     } else {
         with_room<8>(b, f.h, c, [&](const row_band& r) { ink_groups_8bit(r, f.h.clear_pixel); });
@@ -401,7 +606,7 @@ void draw_glyph(const KVX_Font& f, uint8_t* target, int16_t transparent, int64_t
 }  // namespace
 
 void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
-    draw_glyph(font, video_buffer, transparent, x, y, c, color);
+    glyph_drawer(font, video_buffer, transparent, color).draw(x, y, c);
 }
 
 int16_t Lettra::get_width(int16_t c) {
@@ -444,6 +649,7 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
     const uint8_t kern = font.k.kern;
     int64_t advance = kern == Monospaced ? font.h.width + 1 : kern == Mono_Script ? font.h.width : 0;
     int64_t total_offset = 0;
+    const glyph_drawer drawer(font, video_buffer, transparent, color);
     for (const uint8_t* p = str; *p != 0; ++p) {
         const int code = *p;
         switch (kern) {
@@ -462,7 +668,7 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
             default:
                 break;
         }
-        draw_glyph(font, video_buffer, transparent, x + total_offset, y, code, color);
+        drawer.draw(x + total_offset, y, code);
         total_offset += advance;
     }
 }

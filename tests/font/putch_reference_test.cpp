@@ -3,14 +3,21 @@
 // each step it takes (8, 16, 32, 56, 64 pixels), both depths, both settings, and
 // places wholly inside, across each edge, around the first and last byte of
 // the frame and wholly outside, with guard bytes on both sides of the frame.
+// Each glyph is drawn by the direct loops (the cache turned off) and then
+// three times through the glyph cache: first sight, its stores made, its
+// stores replayed. The cache's own cases follow: a glyph changed between
+// two draws by a write into the record, two fonts in turn, a block freed
+// and another in its place, an arena too small, threads, and Putstr.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KVX_USE.h"
+#include "kvx_glyph_cache.h"
 #include "kvx_record.h"
 #include "pc_memory.h"
 #include "pc_video.h"
@@ -100,6 +107,13 @@ constexpr uint8_t guard_byte = 0xEE, background = 0x55;
     return ::testing::AssertionSuccess();
 }
 
+// A frame with guard bytes on both sides, the frame itself background.
+std::vector<uint8_t> guarded_frame() {
+    std::vector<uint8_t> f(guard + pc_frame_bytes + guard, guard_byte);
+    std::memset(f.data() + guard, background, pc_frame_bytes);
+    return f;
+}
+
 TEST_P(PutchReference, SameFrameAsTheRule) {
     const shape s = GetParam();
     pc_memory_set_free(pc_memory_budget);
@@ -119,13 +133,21 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
             for (const place& p : places_for(s.width, h)) {
                 SCOPED_TRACE(std::string(p.name) + ", height " + std::to_string(h) +
                              (transparent ? ", transparent" : ", opaque") + ", code " + std::to_string(code));
-                std::vector<uint8_t> actual(guard + pc_frame_bytes + guard, guard_byte);
-                std::memset(actual.data() + guard, background, pc_frame_bytes);
-                std::vector<uint8_t> expected = actual;
-                font.Redirect_Output(actual.data() + guard);
-                font.Putch(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(code), 0x2A0F);
+                std::vector<uint8_t> expected = guarded_frame();
                 kvx_reference_putch(record, expected.data() + guard, transparent, p.x, p.y, code, 0x2A0F);
-                ASSERT_TRUE(same_memory(expected, actual));
+                // The direct loops, then three draws through the cache (the first
+                // of a glyph copies its bytes, the second makes its stores, the
+                // third replays them).
+                for (const char* draw : {"direct", "cached, 1st", "cached, 2nd", "cached, 3rd"}) {
+                    SCOPED_TRACE(draw);
+                    std::vector<uint8_t> actual = guarded_frame();
+                    font.Redirect_Output(actual.data() + guard);
+                    kvx_glyph_cache_turn_off(draw[0] == 'd');
+                    font.Putch(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(code),
+                               0x2A0F);
+                    kvx_glyph_cache_turn_off(false);
+                    ASSERT_TRUE(same_memory(expected, actual));
+                }
                 code = (code + 1) % count;
             }
         }
@@ -144,5 +166,178 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PutchReference, ::testing::ValuesIn(all_shapes(
                              return "w" + std::to_string(info.param.width) + "_" +
                                     std::to_string(info.param.bits) + "bit";
                          });
+
+// ---- the glyph cache ----------------------------------------------------------
+
+// Draws glyph `code` of `font` at (x, y) into a fresh guarded frame and
+// holds it against the reference drawer over `record` (the font as it is now).
+::testing::AssertionResult draws_as_the_rule(Lettra& font, int64_t x, int64_t y, int code) {
+    std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
+    font.Redirect_Output(actual.data() + guard);
+    font.Putch(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(code), 0x2A0F);
+    kvx_reference_putch(font.font, expected.data() + guard, font.transparent != 0, x, y, code, 0x2A0F);
+    return same_memory(expected, actual);
+}
+
+struct glyph_shape {
+    int height, width, bits;
+};
+// Byte-aligned and not, narrow and wide, both depths.
+constexpr glyph_shape cache_shapes[] = {{8, 8, 1}, {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1},
+                                        {48, 48, 8}, {7, 5, 1},  {9, 33, 8},  {1, 255, 1}};
+
+// A font object of three glyphs of the shape, made as made_block makes them.
+void make_font(Lettra* font, const glyph_shape& g) {
+    KVX_Font record{};
+    const std::vector<uint8_t> block = made_block(&record, g.height, g.width, g.bits, 3);
+    font->Create(&record);
+}
+
+// A glyph changed by a write straight into the record's block between two
+// draws: each draw after a change shows the change, whether the stores were
+// made already or not, in every form and at the edges.
+TEST(GlyphCache, FollowsWritesIntoTheBlock) {
+    pc_memory_set_free(pc_memory_budget);
+    for (const glyph_shape& g : cache_shapes) {
+        Lettra font(nullptr);
+        make_font(&font, g);
+        for (bool transparent : {true, false}) {
+            font.Set_Clear(transparent ? 1 : 0);
+            SCOPED_TRACE(std::to_string(g.width) + "x" + std::to_string(g.height) + " " + std::to_string(g.bits) +
+                         (transparent ? " bit, transparent" : " bit, opaque"));
+            std::mt19937 rng(7);
+            for (int step = 0; step < 24; ++step) {
+                const int code = step % 3, col = int(rng() % unsigned(g.width)), row = int(rng() % unsigned(g.height));
+                // Draws before the change: 0, 1 or 2 (no stores, stores made, stores replayed).
+                for (int i = 0; i < step % 4; ++i) ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+                const uint8_t was = kvx_pixel_get(font.font, code, col, row);
+                const uint8_t now = g.bits == 1 ? uint8_t(was ^ 1) : was == clear_value ? uint8_t(200) : clear_value;
+                kvx_pixel_set(&font.font, code, col, row, now);
+                SCOPED_TRACE("pixel " + std::to_string(col) + "," + std::to_string(row) + " of glyph " +
+                             std::to_string(code) + ", step " + std::to_string(step));
+                ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+                ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+                ASSERT_TRUE(draws_as_the_rule(font, 300, -g.height / 2, code));
+                ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+            }
+            // A whole block rewritten (as Create does into blocks of the same size).
+            KVX_Font other{};
+            const std::vector<uint8_t> block = made_block(&other, g.height, g.width, g.bits, 3);
+            other.h.clear_pixel = font.font.h.clear_pixel;
+            std::memcpy(font.font.character, block.data(), block.size());
+            for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+        }
+    }
+}
+
+// Fonts drawn in turn, as the editor draws its own font and the built-in one
+// on one screen; a font deleted and another made in its place (the block
+// may come back at the same address); a clear pixel changed in the record.
+TEST(GlyphCache, FontsInTurnAndBlocksReplaced) {
+    pc_memory_set_free(pc_memory_budget);
+    Lettra builtin(nullptr), own(nullptr), wide(nullptr);
+    make_font(&own, {8, 8, 1});
+    make_font(&wide, {16, 16, 8});
+    for (int round = 0; round < 4; ++round) {
+        for (int code : {int{'A'}, int{'B'}, 0}) {
+            ASSERT_TRUE(draws_as_the_rule(builtin, 10, 10, code));
+            ASSERT_TRUE(draws_as_the_rule(own, 10, 10, code % 3));
+            ASSERT_TRUE(draws_as_the_rule(wide, 10, 10, code % 3));
+        }
+    }
+    for (int round = 0; round < 3; ++round) {
+        own.Delete();
+        make_font(&own, {8, 8, 1});
+        for (int k = 0; k < 3; ++k) own.font.character[k * 8] ^= uint8_t(0x81 + round);  // other bytes each round
+        for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(own, 10, 10, code));
+        for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(own, 10, 10, code));
+    }
+    for (uint8_t clear : {uint8_t{clear_value}, uint8_t{0}, uint8_t{200}}) {
+        wide.font.h.clear_pixel = clear;
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(draws_as_the_rule(wide, 10, 10, 1));
+    }
+}
+
+// A small arena: glyphs too big for a share of it are always drawn by the
+// direct loops, and the small ones fill it again and again, so it empties
+// and fills while they are drawn.
+TEST(GlyphCache, ArenaTooSmallAndFull) {
+    pc_memory_set_free(pc_memory_budget);
+    kvx_glyph_cache_drop();
+    kvx_glyph_cache_arena_bytes(4096);
+    Lettra builtin(nullptr), big(nullptr);
+    make_font(&big, {48, 48, 1});
+    for (bool transparent : {true, false}) {
+        builtin.Set_Clear(transparent ? 1 : 0);
+        big.Set_Clear(transparent ? 1 : 0);
+        for (int round = 0; round < 3; ++round) {
+            for (int code = 0; code < 256; ++code) {
+                ASSERT_TRUE(draws_as_the_rule(builtin, (code * 9) % 320, -3 + code % 200, code));
+                if (code % 16 == 0) {
+                    ASSERT_TRUE(draws_as_the_rule(big, code, 60, code % 3));
+                }
+            }
+        }
+    }
+    kvx_glyph_cache_drop();
+    kvx_glyph_cache_arena_bytes(0);
+}
+
+// Each thread has its own cache: two threads drawing the same glyphs at
+// once (each through its own object, into its own frame) both draw right.
+TEST(GlyphCache, ThreadsDrawAtOnce) {
+    pc_memory_set_free(pc_memory_budget);
+    Lettra fonts[2] = {Lettra(nullptr), Lettra(nullptr)};
+    for (Lettra& f : fonts) make_font(&f, {16, 16, 8});
+    std::vector<uint8_t> actual[2] = {guarded_frame(), guarded_frame()};
+    std::vector<uint8_t> expected[2] = {guarded_frame(), guarded_frame()};
+    for (int k = 0; k < 2; ++k) fonts[k].Redirect_Output(actual[k].data() + guard);
+    const auto place_of = [](int i, int k) { return std::pair<int, int>((i * 37 + k) % 320, i % 190); };
+    const auto draw = [&](int k) {
+        for (int i = 0; i < 300; ++i) {
+            const auto [x, y] = place_of(i, k);
+            for (int twice = 0; twice < 2; ++twice)
+                fonts[k].Putch(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(i % 3), 0x2A0F);
+        }
+    };
+    std::thread a(draw, 0), b(draw, 1);
+    a.join();
+    b.join();
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 300; ++i) {
+            const auto [x, y] = place_of(i, k);
+            kvx_reference_putch(fonts[k].font, expected[k].data() + guard, true, x, y, i % 3, 0x2A0F);
+        }
+        EXPECT_TRUE(same_memory(expected[k], actual[k]));
+    }
+}
+
+// Putstr through the cache against the reference drawer glyph by glyph, the
+// string running across the right edge and over the frame's last byte.
+TEST(GlyphCache, PutstrAsGlyphByGlyph) {
+    pc_memory_set_free(pc_memory_budget);
+    for (const glyph_shape& g : cache_shapes) {
+        Lettra font(nullptr);
+        make_font(&font, g);
+        const uint8_t text[] = {1, 2, 2, 1, 1, 2, 5, 1, 2, 0};  // 5: no glyph
+        for (bool transparent : {true, false}) {
+            font.Set_Clear(transparent ? 1 : 0);
+            for (const place& p : {place{"inside", 3, 5}, place{"across_the_last_byte", 250, pc_screen_h - 1},
+                                   place{"across_the_top", 200, -g.height / 2}}) {
+                SCOPED_TRACE(std::string(p.name) + " " + std::to_string(g.width) + "x" + std::to_string(g.height) +
+                             " " + std::to_string(g.bits));
+                for (int draw = 0; draw < 3; ++draw) {
+                    std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
+                    font.Redirect_Output(actual.data() + guard);
+                    font.Putstr(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), text, 0x2A0F);
+                    int64_t x = p.x;
+                    for (const uint8_t* c = text; *c != 0; ++c, x += g.width)  // Mono_Script: the width
+                        kvx_reference_putch(font.font, expected.data() + guard, transparent, x, p.y, *c, 0x2A0F);
+                    ASSERT_TRUE(same_memory(expected, actual));
+                }
+            }
+        }
+    }
+}
 
 }  // namespace

@@ -152,6 +152,16 @@ const bad_case bad_cases[] = {
     // bits a pixel, taken as 1-bit ink: an A with ink on most of its rows.
     {"ttf_4_bit_strike_at_16px.ttf", {"--size", "16"}, 0, "", expect_embedded_a},
     {"ttf_8_bit_strike_at_16px.ttf", {"--size", "16"}, 0, "", expect_embedded_a},
+    // Squares of 7000 pixels a side standing on the baseline: the part in
+    // the cell, ink over the baseline and blank below it.
+    {"ttf_glyphs_7000_pixels_square.ttf", {"--size", "16"}, 0, "",
+     [](Lettra& f) {
+         ASSERT_EQ(f.font.h.height, 16);
+         ASSERT_EQ(f.font.h.width, 8);
+         for (int row = 0; row < 16; ++row) {
+             for (int col = 0; col < 8; ++col) EXPECT_EQ(kvx_pixel_get(f.font, 33, col, row), row < 12 ? 1 : 0) << row << "," << col;
+         }
+     }},
     {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",
      [](Lettra& f) {
          ASSERT_EQ(f.font.h.character_num, 16);

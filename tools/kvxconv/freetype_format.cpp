@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 
@@ -18,6 +19,9 @@ bool fail(std::string* error, const std::string& what) {
 }
 
 uint8_t to6(int v8) { return uint8_t((v8 * 63 + 127) / 255); }
+
+// The most pixels a side of a glyph FreeType renders whole.
+constexpr long render_whole_max = 1024;
 
 // A bitmap FreeType converts into, released on every way out.
 struct ft_gray {
@@ -85,10 +89,45 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
             ++missing;
             continue;
         }
-        if (FT_Load_Glyph(ft.face, index, load) != 0 || FT_Render_Glyph(ft.face->glyph, mode) != 0) {
+        if (FT_Load_Glyph(ft.face, index, load) != 0) {
             return fail(error, "FreeType cannot render the glyph of code " + std::to_string(c));
         }
         const FT_GlyphSlot slot = ft.face->glyph;
+        // An outline far larger than a cell (a few bytes of a font can claim
+        // thousands of pixels a side) is rendered only where it can fall
+        // into the cell; any other glyph as FreeType renders it.
+        FT_Bitmap window;
+        FT_Bitmap_Init(&window);
+        std::vector<uint8_t> window_pixels;
+        const FT_Bitmap* bitmap = &slot->bitmap;
+        long bitmap_left = 0, bitmap_top = 0;
+        FT_BBox box{};
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Get_CBox(&slot->outline, &box);
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE &&
+            ((box.xMax - box.xMin) / 64 > render_whole_max || (box.yMax - box.yMin) / 64 > render_whole_max)) {
+            const long left = std::max(0L, long(box.xMin >> 6)), right = std::min(255L, long((box.xMax + 63) >> 6));
+            const long bottom = std::max(-descent, long(box.yMin >> 6)), top = std::min(ascent, long((box.yMax + 63) >> 6));
+            if (right > left && top > bottom) {
+                window.width = unsigned(right - left);
+                window.rows = unsigned(top - bottom);
+                window.pitch = deep ? int(window.width) : int((window.width + 7) / 8);
+                window.pixel_mode = deep ? FT_PIXEL_MODE_GRAY : FT_PIXEL_MODE_MONO;
+                window.num_grays = deep ? 256 : 2;
+                window_pixels.assign(size_t(window.pitch) * window.rows, 0);
+                window.buffer = window_pixels.data();
+                FT_Outline_Translate(&slot->outline, -left * 64, -bottom * 64);
+                if (FT_Outline_Get_Bitmap(ft.library, &slot->outline, &window) != 0) {
+                    return fail(error, "FreeType cannot render the glyph of code " + std::to_string(c));
+                }
+            }
+            bitmap = &window;
+            bitmap_left = left;
+            bitmap_top = top;
+        } else {
+            if (FT_Render_Glyph(slot, mode) != 0) return fail(error, "FreeType cannot render the glyph of code " + std::to_string(c));
+            bitmap_left = slot->bitmap_left;
+            bitmap_top = slot->bitmap_top;
+        }
         const long advance = (long(slot->advance.x) + 32) / 64;
         if (slot->advance.x < -32 || advance > 255) {
             return fail(error, "code " + std::to_string(c) + " advances " + std::to_string(advance) +
@@ -98,7 +137,7 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
         // an embedded bitmap of the font's own at 1, 2, 4 or 8 bits, or in
         // colour), as one byte a pixel, 0 to num_grays - 1.
         ft_gray b(ft.library);
-        if (FT_Bitmap_Convert(ft.library, &slot->bitmap, &b.bitmap, 1) != 0) {
+        if (FT_Bitmap_Convert(ft.library, bitmap, &b.bitmap, 1) != 0) {
             return fail(error, "FreeType cannot render the glyph of code " + std::to_string(c));
         }
         const int top_level = std::max(1, int(b.bitmap.num_grays) - 1);
@@ -107,11 +146,11 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
         g.advance = int(advance);
         // Only what can fall inside a cell is kept: columns 0-254 from the
         // pen, the rows between the ascender and the descender.
-        const long x0 = std::max(0L, -long(slot->bitmap_left)), x1 = std::min(long(b.bitmap.width), 255L - slot->bitmap_left);
-        const long y0 = std::max(0L, long(slot->bitmap_top) - ascent);
-        const long y1 = std::min(long(b.bitmap.rows), long(slot->bitmap_top) + descent);
-        g.left = int(slot->bitmap_left + x0);
-        g.top = int(slot->bitmap_top - y0);
+        const long x0 = std::max(0L, -bitmap_left), x1 = std::min(long(b.bitmap.width), 255L - bitmap_left);
+        const long y0 = std::max(0L, bitmap_top - ascent);
+        const long y1 = std::min(long(b.bitmap.rows), bitmap_top + descent);
+        g.left = int(bitmap_left + x0);
+        g.top = int(bitmap_top - y0);
         g.width = int(std::max(0L, x1 - x0));
         g.rows = int(std::max(0L, y1 - y0));
         g.levels.resize(size_t(g.width) * size_t(g.rows));

@@ -1,0 +1,221 @@
+// The glyph cache: its allocation, the misses of a lookup and the making of
+// an entry's stores (kvx_glyph_cache.h says what is kept and why it is exact).
+#include "kvx_glyph_cache.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "pc_video.h"
+
+namespace {
+
+constexpr uint32_t default_arena = 1u << 20;
+constexpr int max_pixels = 255 * 255;
+
+uint32_t round8(uint64_t n) { return static_cast<uint32_t>((n + 7) & ~uint64_t{7}); }
+
+thread_local uint32_t arena_request = 0;
+
+struct cache_holder {
+    std::unique_ptr<kvx_glyph_cache> cache;
+    ~cache_holder() { kvx_glyph_cache_current = nullptr; }
+};
+
+cache_holder& holder() {
+    thread_local cache_holder h;
+    return h;
+}
+
+// Each store that draws a run of `len` pixels from column col of a row:
+// fn(k, col) for a store of 1 << k bytes at col. Eight bytes a step, the
+// last overlapping the one before; 4, 2 or 1 bytes below 8, the second
+// store left out where the first covers the run.
+template <typename Fn>
+inline void each_store(int col, int len, Fn fn) {
+    if (len >= 8) {
+        for (int k = 0; k + 8 < len; k += 8) fn(3, col + k);
+        fn(3, col + len - 8);
+    } else if (len >= 4) {
+        fn(2, col);
+        if (len > 4) fn(2, col + len - 4);
+    } else if (len >= 2) {
+        fn(1, col);
+        if (len > 2) fn(1, col + len - 2);
+    } else {
+        fn(0, col);
+    }
+}
+
+// Every run of non-zero bytes of each row of an h x w mask: fn(row, col, len).
+template <typename Fn>
+inline void each_run(const uint8_t* mask, int h, int w, Fn fn) {
+    for (int row = 0; row < h; ++row, mask += w) {
+        for (int col = 0; col < w;) {
+            if (mask[col] == 0) {
+                ++col;
+                continue;
+            }
+            int end = col + 1;
+            while (end < w && mask[end] != 0) ++end;
+            fn(row, col, end - col);
+            col = end;
+        }
+    }
+}
+
+}  // namespace
+
+kvx_glyph_cache::kvx_glyph_cache(uint32_t arena_bytes)
+    : entries(new (std::nothrow) entry[2 * sets]),
+      recent(new (std::nothrow) uint8_t[sets]),
+      scratch(new (std::nothrow) uint8_t[max_pixels]),
+      arena(new (std::nothrow) uint8_t[arena_bytes]),
+      arena_size(arena_bytes) {
+    if (entries == nullptr || recent == nullptr || scratch == nullptr || arena == nullptr) {
+        delete[] arena;
+        arena = nullptr;  // not allocated(): dropped by its maker
+        return;
+    }
+    reset();
+}
+
+kvx_glyph_cache::~kvx_glyph_cache() {
+    delete[] entries;
+    delete[] recent;
+    delete[] scratch;
+    delete[] arena;
+}
+
+void kvx_glyph_cache::reset() {
+    for (int i = 0; i < 2 * sets; ++i) entries[i] = entry{};
+    std::memset(recent, 0, sets);
+    used = 0;
+}
+
+// n bytes of the arena (n a multiple of 8), or UINT32_MAX when it is full.
+uint32_t kvx_glyph_cache::take(uint32_t n) {
+    if (n > arena_size - used) return UINT32_MAX;
+    used += n;
+    return used - n;
+}
+
+// First sight: its bytes copied; the stores are made when it is drawn
+// again with the same bytes.
+const kvx_glyph_stores* kvx_glyph_cache::first_sight(const kvx_glyph_font_key& key, int c, size_t set) {
+    const uint64_t glyph_bits = (key.shape & 0xFF) * (key.shape >> 8 & 0xFF) * (key.shape >> 16 & 0xFF);
+    const uint64_t bit = uint64_t(c) * glyph_bits;
+    const uint32_t first = static_cast<uint32_t>(bit >> 3);
+    const uint32_t bytes = static_cast<uint32_t>(((bit + glyph_bits + 7) >> 3) - first);
+    const uint32_t room = round8(bytes);
+    if (room > arena_size / 16) return nullptr;
+    uint32_t at = take(room);
+    if (at == UINT32_MAX) {
+        reset();
+        at = take(room);
+    }
+    const int way = 1 - recent[set];
+    recent[set] = static_cast<uint8_t>(way);
+    entry& fresh = entries[2 * set + size_t(way)];
+    fresh = entry{key.block, key.shape | uint64_t(c) << 40, first, bytes, at, room, copied, {}};
+    std::memcpy(arena + at, key.block + first, bytes);
+    return nullptr;
+}
+
+const kvx_glyph_stores* kvx_glyph_cache::build(entry& e, const kvx_glyph_font_key& key) {
+    const int h = static_cast<int>(key.shape & 0xFF), w = static_cast<int>(key.shape >> 8 & 0xFF);
+    const int bpp = static_cast<int>(key.shape >> 16 & 0xFF);
+    const uint8_t clear = static_cast<uint8_t>(key.shape >> 24 & 0xFF);
+    const auto form = static_cast<kvx_glyph_form>(key.shape >> 32 & 0xFF);
+    const int pixels = h * w;
+    // The glyph as a mask of bytes, FFh ink and 00h ground, from the copy.
+    const uint8_t* const copy = arena + e.at;
+    if (bpp == 1) {
+        const uint32_t phase = static_cast<uint32_t>(((e.shape_code >> 40) * uint64_t(pixels)) & 7);
+        for (int p = 0; p < pixels; ++p) {
+            const uint32_t b = phase + static_cast<uint32_t>(p);
+            scratch[p] = static_cast<uint8_t>(-((copy[b >> 3] >> (7 - (b & 7))) & 1));
+        }
+    } else {
+        for (int p = 0; p < pixels; ++p) scratch[p] = copy[p] != clear ? 0xFF : 0x00;
+    }
+    const uint32_t copy_room = round8(e.bytes), rows_room = round8(4ull * (h + 1) * sizeof(uint16_t));
+    const uint32_t per_store = form == kvx_glyph_form::ink_copies ? 2 : 1;  // uint32s a store
+    uint32_t need = copy_room;
+    uint32_t count[4] = {};
+    if (form == kvx_glyph_form::masks) {
+        need += round8(uint64_t(pixels));
+    } else {
+        each_run(scratch, h, w, [&](int, int col, int len) { each_store(col, len, [&](int k, int) { ++count[k]; }); });
+        need += rows_room;
+        for (uint32_t n : count) need += n * per_store * uint32_t{sizeof(uint32_t)};
+    }
+    if (need > arena_size / 16) {
+        e.state = too_big;
+        return nullptr;
+    }
+    if (need > e.room) {
+        const uint32_t at = take(need);
+        if (at == UINT32_MAX) {
+            // Full: start again; this glyph is copied anew when next drawn.
+            reset();
+            return nullptr;
+        }
+        std::memcpy(arena + at, arena + e.at, e.bytes);
+        e.at = at;
+        e.room = need;
+    }
+    uint8_t* const place = arena + e.at;
+    kvx_glyph_stores& s = e.stores;
+    s = {};
+    if (form == kvx_glyph_form::masks) {
+        std::memcpy(place + copy_room, scratch, size_t(pixels));
+        s.pixels = place + copy_room;
+    } else {
+        s.pixels = place;  // an 8-bit glyph's own pixels, from its first byte
+        auto* const rows = reinterpret_cast<uint16_t*>(place + copy_room);
+        auto* at = reinterpret_cast<uint32_t*>(place + copy_room + rows_room);
+        uint32_t* next[4];
+        for (int k = 0; k < 4; ++k) {
+            s.rows[k] = rows + k * (h + 1);
+            s.at[k] = at;
+            s.count[k] = count[k];
+            next[k] = at;
+            at += count[k] * per_store;
+        }
+        // Row r's first store of each size: the number of them before it.
+        int row_done = 0;
+        const auto close_rows = [&](int upto) {
+            for (; row_done <= upto; ++row_done)
+                for (int k = 0; k < 4; ++k)
+                    rows[k * (h + 1) + row_done] = static_cast<uint16_t>((next[k] - s.at[k]) / per_store);
+        };
+        each_run(scratch, h, w, [&](int row, int col, int len) {
+            close_rows(row);
+            each_store(col, len, [&](int k, int from) {
+                *next[k]++ = static_cast<uint32_t>(row * pc_screen_w + from);
+                if (per_store == 2) *next[k]++ = static_cast<uint32_t>(row * w + from);
+            });
+        });
+        close_rows(h);
+    }
+    e.state = built;
+    return &s;
+}
+
+kvx_glyph_cache* kvx_glyph_cache_make() {
+    cache_holder& h = holder();
+    if (!h.cache) {
+        h.cache.reset(new (std::nothrow) kvx_glyph_cache(arena_request != 0 ? arena_request : default_arena));
+        if (h.cache && !h.cache->allocated()) h.cache.reset();
+    }
+    kvx_glyph_cache_current = h.cache.get();
+    return kvx_glyph_cache_current;
+}
+
+void kvx_glyph_cache_arena_bytes(uint32_t bytes) { arena_request = bytes; }
+
+void kvx_glyph_cache_drop() {
+    kvx_glyph_cache_current = nullptr;
+    holder().cache.reset();
+}
