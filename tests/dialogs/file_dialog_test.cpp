@@ -81,7 +81,7 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
         5, 6, 7, 8,                      // advances
         0, 1, 2, 3, 4, 5, 6, 7,          // glyph block: 3*5*4/8 + 1 = 8 bytes
         3, 254, 1, 2, 3, 4, 5, 6, 7, 8, 9};  // registers 254, 255, 0
-    EXPECT_EQ(file_bytes(dir + "/font.kvx"), expected);
+    EXPECT_EQ(kvx_read_file(dir + "/font.kvx"), expected);
     EXPECT_EQ(font_image(F), expected);
     EXPECT_EQ(font_image(FONT.font), expected);
     EXPECT_EQ(pc_video_mode(), 0x13);
@@ -95,7 +95,7 @@ TEST_F(FileDialog, SaveOfAFontWithoutColoursReadsNoRegister) {
     const std::string dir = enter_temp_dir("save-no-colours");
     dialog_run run = run_dialog(headless_script().line("built-in.kvx"), SAVE_FONT);
     ASSERT_FALSE(run.exhausted);
-    const std::vector<uint8_t> bytes = file_bytes(dir + "/built-in.kvx");
+    const std::vector<uint8_t> bytes = kvx_read_file(dir + "/built-in.kvx");
     ASSERT_EQ(bytes.size(), 2059u);  // 8 + 2049 + 2
     EXPECT_EQ(bytes[2057], 0);       // color_num
     EXPECT_EQ(bytes[2058], 0);       // color_offset
@@ -144,7 +144,7 @@ TEST_F(FileDialog, ALongPathAtTheSavePromptWritesThatFile) {
     ASSERT_GT(path.size(), 128u);
     dialog_run run = run_dialog(headless_script().line(path), SAVE_FONT);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(file_bytes(path), font_image(F));
+    EXPECT_EQ(kvx_read_file(path), font_image(F));
 }
 
 namespace {
@@ -169,7 +169,7 @@ std::vector<uint8_t> small_font_file() {
 
 TEST_F(FileDialog, LoadMakesTheFileTheFontBeingEditedAndChangesOnlyItsRegisters) {
     const std::string dir = enter_temp_dir("load-good");
-    write_file(dir + "/small.kvx", small_font_file());
+    kvx_write_file(dir + "/small.kvx", small_font_file());
     set_register(5, 1, 1, 1);  // the editor's own colours, kept outside the font's range
     set_register(48, 2, 2, 2);
     const auto palette_before = dac_now();
@@ -205,10 +205,10 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
     const std::string dir = enter_temp_dir("load-bad");
     std::vector<uint8_t> short_file = small_font_file();
     short_file.resize(9);  // the glyph block cut short
-    write_file(dir + "/short.kvx", short_file);
+    kvx_write_file(dir + "/short.kvx", short_file);
     std::vector<uint8_t> negative = small_font_file();
     negative[5] = 0xFF;  // character_num -254: outside the format
-    write_file(dir + "/negative.kvx", negative);
+    kvx_write_file(dir + "/negative.kvx", negative);
     struct named_file {
         const char* name;
         const char* typed;
@@ -248,10 +248,10 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
 TEST_F(FileDialog, ALongPathAtTheLoadPromptReadsThatFile) {
     enter_temp_dir("load-long");
     const std::string path = long_path("a-font-file-named-at-length.kvx");
-    write_file(path, small_font_file());
+    kvx_write_file(path, small_font_file());
     // The name cut to 13 characters or to 31 would open another file.
-    write_file(path.substr(0, 13), {1, 2, 3});
-    write_file(path.substr(0, 31), {1, 2, 3});
+    kvx_write_file(path.substr(0, 13), {1, 2, 3});
+    kvx_write_file(path.substr(0, 31), {1, 2, 3});
     dialog_run run = run_dialog(headless_script().line(path), LOAD_FONT);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(font_image(F), small_font_file());

@@ -47,7 +47,7 @@ void write_pcx(const std::string& path, const pixel_fn& pixel) {
         b.push_back(0);
         b.push_back(0);
     }
-    write_file(path, b);
+    kvx_write_file(path, b);
 }
 
 uint8_t busy(int x, int y) { return uint8_t((x * 7 + y * 3) % 256); }
@@ -208,7 +208,7 @@ TEST_F(Import, ThreeByThreeCharacterOneWritesOnlyBits9To17) {
 
 TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
     ASSERT_EQ(chdir(KVX_DIALOG_SHARE_DIR), 0);
-    ASSERT_FALSE(file_bytes("kvxfont.pcx").empty());
+    ASSERT_FALSE(kvx_read_file("kvxfont.pcx").empty());
     struct named_cell {
         const char* name;
         uint8_t height, width, bpp;

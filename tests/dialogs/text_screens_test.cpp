@@ -206,7 +206,7 @@ TEST_F(TextScreens, TheClosingText) {
     for (const named_text& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = enter_temp_dir("conclude-" + std::to_string(n++));
-        if (c.present) write_text(dir + "/conclude.txt", c.text);
+        if (c.present) kvx_write_text(dir + "/conclude.txt", c.text);
         SETMODE(3);  // as MAIN leaves it
         dialog_run run = run_dialog(headless_script(), CONCLUSION);
         ASSERT_FALSE(run.exhausted);
@@ -221,7 +221,7 @@ TEST_F(TextScreens, TheClosingText) {
 
 TEST_F(TextScreens, TheShippedClosingTextFitsTheScreen) {
     ASSERT_EQ(chdir(KVX_DIALOG_SHARE_DIR), 0);
-    ASSERT_FALSE(file_bytes("conclude.txt").empty());
+    ASSERT_FALSE(kvx_read_file("conclude.txt").empty());
     SETMODE(3);
     dialog_run run = run_dialog(headless_script(), CONCLUSION);
     ASSERT_FALSE(run.exhausted);

@@ -95,22 +95,6 @@ test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t k
     return f;
 }
 
-void kvx_write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::vector<uint8_t> kvx_read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool kvx_file_exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 font_state kvx_state_of(const Lettra& font) {
     const KVX_Font& f = font.font;
     font_state s{f.h, f.k.kern, f.palette.color_num, f.palette.color_offset, f.k.kern_string, f.character,

@@ -1,5 +1,5 @@
 // Fonts for the font core's tests, built from pictures of their glyphs, and
-// helpers to write files and to compare a font object with what it held.
+// helpers to compare a font object with what it held.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KVX_USE.h"
+#include "test_paths.h"
 
 // A font in plain vectors; record() lends it out as a KVX_Font whose
 // pointers point into them (valid while this object lives unchanged).
@@ -38,11 +39,6 @@ uint8_t kvx_picture_value(char ch, uint8_t clear_pixel);
 // a different-looking value (i * 37 + 11), a table of i + 1 with kern 4, and
 // `colors` palette entries.
 test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t kern, int colors);
-
-// Files.
-void kvx_write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> kvx_read_file(const std::string& path);
-bool kvx_file_exists(const std::string& path);
 
 // What a Lettra object holds, deep: fields, block pointers and contents.
 struct font_state {

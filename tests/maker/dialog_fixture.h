@@ -13,6 +13,7 @@
 
 #include "KVXMAKER.h"
 #include "frame_check.h"
+#include "test_paths.h"
 #include "headless_host.h"
 
 // What the machine showed at a mark of the script.
@@ -55,7 +56,3 @@ private:
     std::string old_dir_;
 };
 
-// The bytes of a file, or empty when it cannot be read.
-std::vector<uint8_t> file_bytes(const std::string& path);
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-void write_text(const std::string& path, const std::string& text);

@@ -94,7 +94,7 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
             ASSERT_EQ(file.Save((dir + "/" + c.loaded).c_str()), 1);
         }
         const std::vector<uint8_t> taken_bytes = {1, 2, 3};
-        if (c.taken != nullptr) write_file(dir + "/" + c.taken, taken_bytes);
+        if (c.taken != nullptr) kvx_write_file(dir + "/" + c.taken, taken_bytes);
         const auto files_before = std::distance(fs::recursive_directory_iterator(dir), {});
 
         std::string script = "key Space\n";
@@ -117,7 +117,7 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
         Lettra back((dir + "/" + c.recovery).c_str());
         EXPECT_TRUE(fonts_equal(back.font, painted.f));
         if (c.taken != nullptr) {
-            EXPECT_EQ(file_bytes(dir + "/" + c.taken), taken_bytes) << "the file that was there changed";
+            EXPECT_EQ(kvx_read_file(dir + "/" + c.taken), taken_bytes) << "the file that was there changed";
         }
         if (c.loaded != nullptr) {
             Lettra loaded((dir + "/" + c.loaded).c_str());
@@ -129,7 +129,7 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
 // The recovery file's name: beside the font's file, the first free one.
 TEST(EditorRecoveryName, BesideTheFontsFile) {
     const std::string dir = kvx_temp_dir("editor_recovery_names");
-    write_file(dir + "/b-recovered.kvx", {1});
+    kvx_write_file(dir + "/b-recovered.kvx", {1});
     struct named_origin {
         const char* name;
         std::string origin, expected;

@@ -149,14 +149,14 @@ TEST_F(EditorUnsaved, SaveAsksBeforeReplacingAnotherFile) {
     const std::string mine = dir + "/mine.kvx", other = dir + "/other.kvx", fresh = dir + "/new.kvx";
     const owned_font mine_font = other_font_at(mine);
     other_font_at(other);
-    const std::vector<uint8_t> other_bytes = file_bytes(other);
+    const std::vector<uint8_t> other_bytes = kvx_read_file(other);
 
     std::vector<std::string> asked_rows;
     std::vector<uint8_t> kept_bytes;
     actions["asked"] = [&asked_rows] {
         for (int r = 0; r < 25; ++r) asked_rows.push_back(text_row(r));
     };
-    actions["kept"] = [&kept_bytes, &other] { kept_bytes = file_bytes(other); };
+    actions["kept"] = [&kept_bytes, &other] { kept_bytes = kvx_read_file(other); };
     headless_script s = editor_start_keys();
     s.key('l').line(mine);
     s.move(7, 7).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);  // pixel (2, 2)

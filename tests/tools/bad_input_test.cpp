@@ -191,7 +191,7 @@ void expect_case(const std::string& name, const std::string& input, const std::v
         EXPECT_EQ(r.err.rfind("kvxconv: ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
-        EXPECT_FALSE(conv_file_exists(out));
+        EXPECT_FALSE(kvx_file_exists(out));
         return;
     }
     Lettra font(nullptr);
@@ -256,7 +256,7 @@ TEST(KvxconvGzipBomb, StopsAt64MiBUnpacked) {
     std::vector<uint8_t> plain(size_t(80) << 20, ' ');
     plain[0] = '#';
     const std::string dir = kvx_temp_dir("gzip-bomb");
-    conv_write_bytes(dir + "/bomb.yaff.gz", gzip_of(plain));
+    kvx_write_file(dir + "/bomb.yaff.gz", gzip_of(plain));
     expect_case("gzip_bomb", dir + "/bomb.yaff.gz", {}, 1, "more than 64 MiB", nullptr);
 }
 
@@ -301,7 +301,7 @@ TEST_P(KvxconvMessage, SaysWhatWentWrong) {
         for (int i = 0; i < 4; ++i) psf.push_back(uint8_t(v >> (8 * i)));
     }
     psf.resize(psf.size() + 32, 0x18);
-    conv_write_bytes(dir + "/in.psf", psf);
+    kvx_write_file(dir + "/in.psf", psf);
     ASSERT_EQ(conv_run("mkdir -p " + conv_quote(dir + "/folder.kvx") + " " + conv_quote(dir + "/locked") + " && chmod 555 " +
                        conv_quote(dir + "/locked")).status, 0);
     if (std::string(c.name) == "write_into_read_only_folder" && geteuid() == 0) {
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KvxconvMessage, ::testing::ValuesIn(message_case
 
 TEST(KvxconvPcfInput, IsNotAnsweredWithGiveFrom) {
     const std::string pcf = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz";
-    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     const std::string dir = kvx_temp_dir("pcf-input");
     const run_result r = conv_run_kvxconv({pcf, dir + "/out.kvx"});
     EXPECT_EQ(r.err.find("give --from"), std::string::npos) << r.err;

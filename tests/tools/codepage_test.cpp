@@ -19,7 +19,7 @@ namespace {
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 std::string text_of(const std::string& path) {
-    const std::vector<uint8_t> b = conv_read_bytes(path);
+    const std::vector<uint8_t> b = kvx_read_file(path);
     return std::string(b.begin(), b.end());
 }
 
@@ -115,7 +115,7 @@ const std::vector<std::vector<uint32_t>> box_a_snow = {{0x2502}, {0x41, 0x391}, 
 const page_case page_cases[] = {
     {"psf_table_fills_cp437",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
+         kvx_write_file(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{d + "/in.psf", d + "/out.kvx"};
      },
      0,
@@ -130,7 +130,7 @@ const page_case page_cases[] = {
      }},
     {"psf_table_fills_koi8_r",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
+         kvx_write_file(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{"--codepage", "KOI8-R", d + "/in.psf", d + "/out.kvx"};
      },
      0,
@@ -140,7 +140,7 @@ const page_case page_cases[] = {
      }},
     {"psf_table_ignored_with_codepage_none",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
+         kvx_write_file(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{"--codepage", "none", d + "/in.psf", d + "/out.kvx"};
      },
      0,
@@ -151,7 +151,7 @@ const page_case page_cases[] = {
      }},
     {"bdf_unicode_into_cp437",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO10646-1", {0x41, 0x2502, 0x2603})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO10646-1", {0x41, 0x2502, 0x2603})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.kvx"};
      },
      0,
@@ -165,7 +165,7 @@ const page_case page_cases[] = {
     {"bdf_koi8_r_into_cp866",
      [](const std::string& d) {
          // KOI8-R C1h is CYRILLIC SMALL LETTER A, which CP866 has at A0h.
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0xC1})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0xC1})));
          return std::vector<std::string>{"--codepage", "CP866", d + "/in.bdf", d + "/out.kvx"};
      },
      0,
@@ -178,7 +178,7 @@ const page_case page_cases[] = {
      [](const std::string& d) {
          // KOI8-R 80h is BOX DRAWINGS LIGHT HORIZONTAL, C4h in CP437; C1h is a
          // Cyrillic letter CP437 lacks.
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.bdf"};
      },
      0,
@@ -190,7 +190,7 @@ const page_case page_cases[] = {
      }},
     {"the_code_page_a_file_was_written_for_comes_back",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
          EXPECT_EQ(conv_run_kvxconv({"--codepage", "CP866", d + "/in.bdf", d + "/mid.kvx"}).status, 0);
          EXPECT_EQ(conv_run_kvxconv({"--codepage", "CP866", d + "/mid.kvx", d + "/mid.yaff"}).status, 0);
          return std::vector<std::string>{"--codepage", "CP866", d + "/mid.kvx", d + "/mid.bdf"};
@@ -201,13 +201,13 @@ const page_case page_cases[] = {
          for (const char* mid : {"/mid.yaff", "/mid.bdf"}) {
              const run_result back = conv_run_kvxconv({d + mid, d + "/back.kvx"});
              ASSERT_EQ(back.status, 0) << back.err;
-             EXPECT_EQ(conv_read_bytes(d + "/mid.kvx"), conv_read_bytes(d + "/back.kvx")) << mid;
+             EXPECT_EQ(kvx_read_file(d + "/mid.kvx"), kvx_read_file(d + "/back.kvx")) << mid;
          }
          EXPECT_EQ(glyph_count(d + "/mid.kvx"), 0xC5) << "CP866 has U+2500 at C4h and U+0430 at A0h";
      }},
     {"yaff_u_labels",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.yaff", bytes_of("u+2502:\n    @...\n    @...\n\nu+0041:\n    .@..\n    .@..\n"));
+         kvx_write_file(d + "/in.yaff", bytes_of("u+2502:\n    @...\n    @...\n\nu+0041:\n    .@..\n    .@..\n"));
          return std::vector<std::string>{d + "/in.yaff", d + "/out.kvx"};
      },
      0,
@@ -217,7 +217,7 @@ const page_case page_cases[] = {
      }},
     {"bdf_out_unicode_encodings",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.bdf"};
      },
      0,
@@ -229,7 +229,7 @@ const page_case page_cases[] = {
      }},
     {"bdf_out_the_code_page_registry",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{"--codepage", "CP866", "--charset", "codepage", d + "/in.bdf", d + "/out.bdf"};
      },
      0,
@@ -240,19 +240,19 @@ const page_case page_cases[] = {
      }},
     {"psf_out_unicode_table",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.psf"};
      },
      0,
      [](const std::string& d, const run_result&) {
-         const psf_file psf = conv_decode_psf(conv_read_bytes(d + "/out.psf"));
+         const psf_file psf = conv_decode_psf(kvx_read_file(d + "/out.psf"));
          ASSERT_EQ(psf.glyphs.size(), 2u) << "the codes without a glyph are left out";
          EXPECT_EQ(psf.unicode.at(0), std::vector<uint32_t>{0x41});
          EXPECT_EQ(psf.unicode.at(1), std::vector<uint32_t>{0x2502});
      }},
     {"yaff_out_labels_beside_the_codes",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.yaff"};
      },
      0,
@@ -263,7 +263,7 @@ const page_case page_cases[] = {
      }},
     {"monospaced_bdf_with_unused_codes_stays_monospaced",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x20, 0x41, 0x43, 0x60})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x20, 0x41, 0x43, 0x60})));
          EXPECT_EQ(conv_run_kvxconv({d + "/in.bdf", d + "/mid.kvx"}).status, 0);
          return std::vector<std::string>{"--codepage", "ISO-8859-1", d + "/mid.kvx", d + "/out.bdf"};
      },
@@ -276,7 +276,7 @@ const page_case page_cases[] = {
      }},
     {"ascent_and_descent_of_the_source_kept",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41}, "FONT_ASCENT 7\nFONT_DESCENT 2\n")));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41}, "FONT_ASCENT 7\nFONT_DESCENT 2\n")));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.yaff"};
      },
      0,
@@ -295,7 +295,7 @@ const page_case page_cases[] = {
              for (int row = 0; row < 64; ++row) s += "FFFFFFFFFFFFFFFF\n";
              s += "ENDCHAR\n";
          }
-         conv_write_bytes(d + "/big.bdf", bytes_of(s + "ENDFONT\n"));
+         kvx_write_file(d + "/big.bdf", bytes_of(s + "ENDFONT\n"));
          EXPECT_EQ(conv_run_kvxconv({d + "/big.bdf", d + "/whole.kvx"}).status, 1) << "the whole font cannot be held";
          return std::vector<std::string>{"--range", "0x41-0x48", d + "/big.bdf", d + "/out.kvx"};
      },
@@ -338,13 +338,13 @@ const page_case page_cases[] = {
      },
      0,
      [](const std::string& d, const run_result& r) {
-         EXPECT_TRUE(conv_decode_psf(conv_read_bytes(d + "/out.psf")).unicode.empty());
+         EXPECT_TRUE(conv_decode_psf(kvx_read_file(d + "/out.psf")).unicode.empty());
          EXPECT_TRUE(has(r.err, "no Unicode table written: codes 256-")) << r.err;
          EXPECT_TRUE(has(r.err, "have no character in CP437")) << r.err;
      }},
     {"trailing_codes_without_glyphs_keep_the_count",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--glyphs", "100", d + "/in.bdf", d + "/mid.kvx"};
      },
      0,
@@ -375,7 +375,7 @@ const page_case page_cases[] = {
      1,
      [](const std::string& d, const run_result& r) {
          EXPECT_TRUE(has(r.err, "spacing option 5 is none that yaff holds (0-4): give --spacing")) << r.err;
-         EXPECT_FALSE(conv_file_exists(d + "/out.yaff"));
+         EXPECT_FALSE(kvx_file_exists(d + "/out.yaff"));
      }},
     {"spacing_option_5_refused_by_png",
      [](const std::string& d) {
@@ -402,26 +402,26 @@ const page_case page_cases[] = {
      1,
      [](const std::string& d, const run_result& r) {
          EXPECT_TRUE(has(r.err, "advances 256 pixels under spacing option 0")) << r.err;
-         EXPECT_FALSE(conv_file_exists(d + "/out.bdf"));
+         EXPECT_FALSE(kvx_file_exists(d + "/out.bdf"));
          EXPECT_EQ(conv_run_kvxconv({"--spacing", "1", d + "/wide.kvx", d + "/out.yaff"}).status, 0) << "what the message asks for";
      }},
     {"codepage_iconv_does_not_know",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--codepage", "NO-SUCH-PAGE", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
      [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "iconv knows no code page NO-SUCH-PAGE")) << r.err; }},
     {"codepage_of_several_bytes_a_character",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--codepage", "UTF-8", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
      [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "not a code page of one byte")) << r.err; }},
     {"range_backwards",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--range", "90-65", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
@@ -430,7 +430,7 @@ const page_case page_cases[] = {
      [](const std::string& d) {
          std::vector<uint8_t> b = psf2_with_table(box_a_snow);
          b.pop_back();  // the last entry's end
-         conv_write_bytes(d + "/in.psf", b);
+         kvx_write_file(d + "/in.psf", b);
          return std::vector<std::string>{d + "/in.psf", d + "/out.kvx"};
      },
      1,

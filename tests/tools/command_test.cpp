@@ -48,7 +48,7 @@ struct failure_case {
 
 std::vector<std::string> from_bytes(const std::string& dir, const std::string& name, const std::vector<uint8_t>& b,
                                     const std::string& out) {
-    conv_write_bytes(dir + "/" + name, b);
+    kvx_write_file(dir + "/" + name, b);
     return {dir + "/" + name, dir + "/" + out};
 }
 
@@ -155,7 +155,7 @@ const failure_case failures[] = {
          Lettra f(nullptr);
          f.Save((d + "/font.kvx").c_str());
          EXPECT_EQ(conv_run_kvxconv({d + "/font.kvx", d + "/whole.png"}).status, 0);
-         auto b = conv_read_bytes(d + "/whole.png");
+         auto b = kvx_read_file(d + "/whole.png");
          b.resize(b.size() / 2);
          return from_bytes(d, "half.png", b, "out.kvx");
      }, 1, "PNG: "},
@@ -173,7 +173,7 @@ const failure_case failures[] = {
     {"kvx_cut_short", [](const std::string& d) {
          Lettra f(nullptr);
          f.Save((d + "/whole.kvx").c_str());
-         auto b = conv_read_bytes(d + "/whole.kvx");
+         auto b = kvx_read_file(d + "/whole.kvx");
          b.resize(100);
          return from_bytes(d, "short.kvx", b, "out.bdf");
      }, 1, "cannot read"},
@@ -202,7 +202,7 @@ TEST_P(KvxconvFailure, SaysSoOnOneLineAndWritesNothing) {
         const std::string output = args.back();
         const std::vector<uint8_t> old = bytes_of("the file that was here\n");
         const bool can_exist = output.find("/no/such/") == std::string::npos;
-        if (existing && can_exist) conv_write_bytes(output, old);
+        if (existing && can_exist) kvx_write_file(output, old);
         const run_result r = conv_run_kvxconv(args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.err.rfind("kvxconv: ", 0), 0u) << r.err;
@@ -210,9 +210,9 @@ TEST_P(KvxconvFailure, SaysSoOnOneLineAndWritesNothing) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         if (existing && can_exist) {
-            EXPECT_EQ(conv_read_bytes(output), old) << "the existing output is untouched";
+            EXPECT_EQ(kvx_read_file(output), old) << "the existing output is untouched";
         } else {
-            EXPECT_FALSE(conv_file_exists(output)) << "nothing written";
+            EXPECT_FALSE(kvx_file_exists(output)) << "nothing written";
         }
         const std::string base = output.substr(output.rfind('/') + 1);
         const run_result left = conv_run("ls -A " + conv_quote(dir) + " | grep -F " + conv_quote(base + "."));
@@ -244,7 +244,7 @@ TEST(KvxconvInfo, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     }
     // Any format it reads: a PSF shows as the font it would become.
-    conv_write_bytes(dir + "/font.psf", psf2(11, 22, 300));
+    kvx_write_file(dir + "/font.psf", psf2(11, 22, 300));
     const run_result p = conv_run_kvxconv({"--info", dir + "/font.psf"});
     ASSERT_EQ(p.status, 0) << p.err;
     EXPECT_NE(p.out.find("(psf)"), std::string::npos);
@@ -255,7 +255,7 @@ TEST(KvxconvInfo, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
 // --glyphs cuts a font the .kvx format cannot hold down to one it can.
 TEST(KvxconvGlyphs, KeepsTheFirstCodesOfALargeFont) {
     const std::string dir = kvx_temp_dir("glyphs");
-    conv_write_bytes(dir + "/big.psf", psf2(16, 32, 1024));
+    kvx_write_file(dir + "/big.psf", psf2(16, 32, 1024));
     ASSERT_EQ(conv_run_kvxconv({dir + "/big.psf", dir + "/big.kvx"}).status, 1);
     const run_result r = conv_run_kvxconv({"--glyphs", "256", dir + "/big.psf", dir + "/big.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -280,8 +280,8 @@ TEST(KvxconvSpacing, OptionFourKeepsTheAdvances) {
 // A successful conversion replaces what was there.
 TEST(KvxconvOutput, ReplacedWhenComplete) {
     const std::string dir = kvx_temp_dir("replace");
-    conv_write_bytes(dir + "/out.kvx", bytes_of("old"));
-    conv_write_bytes(dir + "/font.psf", psf2(8, 8, 16));
+    kvx_write_file(dir + "/out.kvx", bytes_of("old"));
+    kvx_write_file(dir + "/font.psf", psf2(8, 8, 16));
     ASSERT_EQ(conv_run_kvxconv({dir + "/font.psf", dir + "/out.kvx"}).status, 0);
     Lettra f((dir + "/out.kvx").c_str());
     EXPECT_EQ(f.font.h.character_num, 16);
@@ -292,7 +292,7 @@ TEST(KvxconvPsfOut, ReadByAnIndependentDecoder) {
     const std::string dir = kvx_temp_dir("psf-out");
     conv_pattern_font(11, 13, 1, 256, Mono_Script, 3).save(dir + "/font.kvx");
     ASSERT_EQ(conv_run_kvxconv({dir + "/font.kvx", dir + "/font.psf"}).status, 0);
-    const psf_file psf = conv_decode_psf(conv_read_bytes(dir + "/font.psf"));
+    const psf_file psf = conv_decode_psf(kvx_read_file(dir + "/font.psf"));
     const std::map<int, uint32_t> cp437 = conv_x_encoding_file("ibm-cp437");
     if (cp437.empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
     // The glyphs are found by their characters in CP437, as the console does.
@@ -316,7 +316,7 @@ TEST(KvxconvRomIn, EightByEightDumpIsTheBuiltInFont) {
     const std::string dir = kvx_temp_dir("rom");
     Lettra builtin(nullptr);
     for (const char* name : {"font.rom", "font.f08", "FONT.FNT"}) {
-        conv_write_bytes(dir + "/" + name, std::vector<uint8_t>(builtin.font.character, builtin.font.character + 2048));
+        kvx_write_file(dir + "/" + name, std::vector<uint8_t>(builtin.font.character, builtin.font.character + 2048));
         const run_result r = conv_run_kvxconv({dir + "/" + name, dir + "/font.kvx"});
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
         Lettra f((dir + "/font.kvx").c_str());
@@ -342,7 +342,7 @@ TEST(KvxconvPngIn, SheetWithoutLayoutTakesTheGridFromTheOptions) {
     conv_pattern_font(7, 9, 1, 40, Mono_Script, 11).save(dir + "/font.kvx");
     ASSERT_EQ(conv_run_kvxconv({"--gap", "2", "--ink", "203080", "--paper", "f0e0a0", "--gap-color", "ff0000", dir + "/font.kvx",
                                 dir + "/sheet.png"}).status, 0);
-    conv_write_bytes(dir + "/plain.png", without_layout(conv_read_bytes(dir + "/sheet.png")));
+    kvx_write_file(dir + "/plain.png", without_layout(kvx_read_file(dir + "/sheet.png")));
     EXPECT_EQ(conv_run_kvxconv({dir + "/plain.png", dir + "/back.kvx"}).status, 1) << "no layout, no --cell";
     const run_result r = conv_run_kvxconv({"--cell", "7x9", "--gap", "2", "--count", "40", "--ink", "203080", dir + "/plain.png",
                                            dir + "/back.kvx"});
@@ -383,7 +383,7 @@ TEST(KvxconvPngIn, EightBitSheetWithoutLayout) {
     built_font font = conv_pattern_font(6, 7, 8, 32, Mono_Script, 9);
     font.save(dir + "/font.kvx");
     ASSERT_EQ(conv_run_kvxconv({dir + "/font.kvx", dir + "/sheet.png"}).status, 0);
-    conv_write_bytes(dir + "/plain.png", without_layout(conv_read_bytes(dir + "/sheet.png")));
+    kvx_write_file(dir + "/plain.png", without_layout(kvx_read_file(dir + "/sheet.png")));
     const run_result r = conv_run_kvxconv({"--cell", "6x7", "--depth", "8", "--clear", "3", "--count", "32", dir + "/plain.png",
                                            dir + "/back.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;

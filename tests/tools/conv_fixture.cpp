@@ -20,12 +20,6 @@ std::string conv_quote(const std::string& s) {
 }
 
 namespace {
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 int run_counter = 0;
 }  // namespace
 
@@ -35,8 +29,8 @@ run_result conv_run(const std::string& command) {
     const int raw = std::system(("( " + command + " ) >" + conv_quote(base + ".out") + " 2>" + conv_quote(base + ".err")).c_str());
     run_result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(base + ".out");
-    r.err = slurp(base + ".err");
+    r.out = kvx_read_text(base + ".out");
+    r.err = kvx_read_text(base + ".err");
     std::remove((base + ".out").c_str());
     std::remove((base + ".err").c_str());
     return r;
@@ -49,21 +43,6 @@ run_result conv_run_kvxconv(const std::vector<std::string>& args) {
 }
 
 bool conv_have_program(const std::string& name) { return conv_run("command -v " + conv_quote(name)).status == 0; }
-
-bool conv_file_exists(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return in.good();
-}
-
-std::vector<uint8_t> conv_read_bytes(const std::string& path) {
-    const std::string s = slurp(path);
-    return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-void conv_write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 std::vector<uint8_t> conv_read_maybe_gz(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -250,7 +229,7 @@ ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height,
 std::map<int, uint32_t> conv_x_encoding_file(const std::string& name) {
     std::map<int, uint32_t> chars;
     const std::string path = "/usr/share/fonts/X11/encodings/" + name + ".enc.gz";
-    if (!conv_file_exists(path)) return chars;
+    if (!kvx_file_exists(path)) return chars;
     const std::vector<uint8_t> bytes = conv_read_maybe_gz(path);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;

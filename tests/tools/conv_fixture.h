@@ -13,6 +13,7 @@
 
 #include "KVX_USE.h"
 #include "frame_check.h"
+#include "test_paths.h"
 
 struct run_result {
     int status = -1;      // the exit status, -1 when it did not exit
@@ -26,9 +27,6 @@ run_result conv_run_kvxconv(const std::vector<std::string>& args);
 bool conv_have_program(const std::string& name);
 std::string conv_quote(const std::string& s);
 
-bool conv_file_exists(const std::string& path);
-std::vector<uint8_t> conv_read_bytes(const std::string& path);
-void conv_write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A whole file, gunzip'd through zlib when it is gzip'd.
 std::vector<uint8_t> conv_read_maybe_gz(const std::string& path);
 

@@ -97,11 +97,6 @@ function love.conf(t)
 end
 )LUA";
 
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // The Putstr lines in RGB: the frame's indexes through the default VGA
 // palette with the font's own entries over it (what Load_Palette sends).
 // Pixels Putstr leaves alone are LÖVE's black background.
@@ -184,17 +179,17 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
     if (!conv_have_program("love") || !conv_have_program("xvfb-run")) {
         GTEST_SKIP() << "LÖVE or xvfb-run is not installed (Debian packages love, xvfb)";
     }
-    write_text(dir + "/game/main.lua", "local LEFT, TOP, LINE_STEP = " + std::to_string(text_left) + ", " + std::to_string(text_top) +
+    kvx_write_text(dir + "/game/main.lua", "local LEFT, TOP, LINE_STEP = " + std::to_string(text_left) + ", " + std::to_string(text_top) +
                                            ", " + std::to_string(line_step) + "\n" + love_main);
-    write_text(dir + "/game/conf.lua", love_conf);
+    kvx_write_text(dir + "/game/conf.lua", love_conf);
     const std::vector<std::vector<int>> lines = lines_of(font, c.ranges, c.per_line);
     std::string text;
     for (const std::vector<int>& line : lines) text += utf8_line(line) + "\n";
-    write_text(dir + "/lines.txt", text);
+    kvx_write_text(dir + "/lines.txt", text);
     const run_result love = conv_run("timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " love " +
                                      conv_quote(dir + "/game") + " " + conv_quote(dir + "/love.rgba") + " " + conv_quote(dir + "/lines.txt"));
     ASSERT_EQ(love.status, 0) << love.out << love.err;
-    const std::vector<uint8_t> rgba = conv_read_bytes(dir + "/love.rgba");
+    const std::vector<uint8_t> rgba = kvx_read_file(dir + "/love.rgba");
     ASSERT_EQ(rgba.size(), size_t(64000 * 4));
     const std::vector<uint8_t> expected = putstr_rgb(font, lines);
     int wrong = 0;
@@ -223,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvBmfontInLove,
 namespace {
 
 std::string read_text(const std::string& path) {
-    const std::vector<uint8_t> b = conv_read_bytes(path);
+    const std::vector<uint8_t> b = kvx_read_file(path);
     return std::string(b.begin(), b.end());
 }
 
@@ -253,7 +248,7 @@ TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
         }
         text += line + "\n";
     }
-    write_text(dir + "/font.fnt", text);
+    kvx_write_text(dir + "/font.fnt", text);
     const run_result r = conv_run_kvxconv({dir + "/font.fnt", dir + "/back.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra naples(KVX_NAPLES_FILE), back((dir + "/back.kvx").c_str());
@@ -286,11 +281,11 @@ TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_text(dir + "/bad.fnt", c.text);
+        kvx_write_text(dir + "/bad.fnt", c.text);
         const run_result r = conv_run_kvxconv({"--from", "bmfont", dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_FALSE(conv_file_exists(dir + "/out.kvx"));
+        EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
     }
 }
 
@@ -423,6 +418,6 @@ TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
         const run_result r = conv_run_kvxconv({dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_FALSE(conv_file_exists(dir + "/out.kvx"));
+        EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
     }
 }

@@ -48,7 +48,7 @@ TEST_P(KvxconvTrueTypeOut, FreetypeRendersEveryGlyphBack) {
     const std::string dir = kvx_temp_dir(std::string("ttf-") + c.name);
     std::string kvx = c.make.back();
     if (c.make.size() > 1) {
-        if (!conv_file_exists(c.make[c.make.size() - 1])) GTEST_SKIP() << c.make.back() << " is not installed (fonts-dejavu-core)";
+        if (!kvx_file_exists(c.make[c.make.size() - 1])) GTEST_SKIP() << c.make.back() << " is not installed (fonts-dejavu-core)";
         std::vector<std::string> args = c.make;
         kvx = dir + "/font.kvx";
         args.push_back(kvx);
@@ -168,5 +168,5 @@ TEST(KvxconvTrueTypeOut, WithoutFontforgeItSaysWhichPackageAndWritesNothing) {
     EXPECT_NE(r.err.find("FontForge's Python module, which is not installed (Debian package python3-fontforge)"),
               std::string::npos)
         << r.err;
-    EXPECT_FALSE(conv_file_exists(dir + "/font.ttf"));
+    EXPECT_FALSE(kvx_file_exists(dir + "/font.ttf"));
 }

@@ -27,7 +27,7 @@ bool load(Lettra* font, const std::string& path) {
 }
 
 std::string text_of(const std::string& path) {
-    const std::vector<uint8_t> b = conv_read_bytes(path);
+    const std::vector<uint8_t> b = kvx_read_file(path);
     return std::string(b.begin(), b.end());
 }
 
@@ -77,7 +77,7 @@ class KvxconvConsoleFontComesIn : public ::testing::TestWithParam<console_case> 
 TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     const console_case& c = GetParam();
     const std::string source = console_fonts_dir + c.file;
-    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
+    if (!kvx_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
     if (conv_x_encoding_file("ibm-cp437").empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
     const std::string dir = kvx_temp_dir(std::string("console-") + c.name);
     const std::string kvx = dir + "/font.kvx";
@@ -122,7 +122,7 @@ class KvxconvTerminusBdfComesIn : public ::testing::TestWithParam<bdf_case> {};
 TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     const bdf_case& c = GetParam();
     const std::string pcf = x_fonts_dir + c.pcf;
-    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
     const std::string dir = kvx_temp_dir(std::string("terminus-") + c.name);
     const std::string bdf = dir + "/terminus.bdf", kvx = dir + "/terminus.kvx";
@@ -131,7 +131,7 @@ TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     const run_result r = conv_run_kvxconv({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const std::vector<uint8_t> text = conv_read_bytes(bdf);
+    const std::vector<uint8_t> text = kvx_read_file(bdf);
     const ref_font ref = conv_decode_bdf(std::string(text.begin(), text.end()));
     ASSERT_EQ(ref.width, c.width);
     ASSERT_EQ(ref.height, c.height);
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Debian, KvxconvTerminusBdfComesIn,
 // the font comes in with its own advance table.
 TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     const std::string hex = "/usr/share/unifont/unifont.hex";
-    if (!conv_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+    if (!kvx_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
     if (!conv_have_program("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
     const std::string dir = kvx_temp_dir("unifont");
     const std::string bdf = dir + "/unifont.bdf", kvx = dir + "/unifont.kvx";
@@ -164,7 +164,7 @@ TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     const run_result r = conv_run_kvxconv({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const std::vector<uint8_t> text = conv_read_bytes(bdf);
+    const std::vector<uint8_t> text = kvx_read_file(bdf);
     const ref_font ref = conv_decode_bdf(std::string(text.begin(), text.end()));
     ASSERT_EQ(ref.glyphs.size(), 256u);
     ASSERT_EQ(ref.glyphs.at('A').advance, 8);
@@ -199,11 +199,11 @@ TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
     const std::string bdf = dir + "/source.bdf", kvx = dir + "/font.kvx";
     if (std::string(c.source) == "unifont") {
         const std::string hex = "/usr/share/unifont/unifont.hex";
-        if (!conv_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+        if (!kvx_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
         if (!conv_have_program("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
         ASSERT_EQ(conv_run("grep '^\\(00\\|03\\|04\\|2[0-5]\\)[0-9A-F][0-9A-F]:' " + conv_quote(hex) + " | hex2bdf > " + conv_quote(bdf)).status, 0);
     } else {
-        if (!conv_file_exists(x_fonts_dir + c.source)) GTEST_SKIP() << c.source << " is not installed (Debian package xfonts-terminus)";
+        if (!kvx_file_exists(x_fonts_dir + c.source)) GTEST_SKIP() << c.source << " is not installed (Debian package xfonts-terminus)";
         ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(bdf) + " " + conv_quote(x_fonts_dir + c.source)).status, 0);
     }
     const run_result r = conv_run_kvxconv({"--codepage", c.codepage, bdf, kvx});
@@ -262,7 +262,7 @@ class KvxconvPcfComesIn : public ::testing::TestWithParam<pcf_case> {};
 TEST_P(KvxconvPcfComesIn, EveryGlyphAsPcf2bdfReadsIt) {
     const pcf_case& c = GetParam();
     const std::string pcf = x_fonts_dir + c.pcf;
-    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
     const std::string dir = kvx_temp_dir(std::string("pcf-") + c.name);
     std::string input = pcf;
@@ -327,7 +327,7 @@ std::string property(const std::string& bdf, const std::string& key) {
 TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     const trip_case& c = GetParam();
     const std::string pcf = x_fonts_dir + c.pcf;
-    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     for (const char* tool : {"pcf2bdf", "bdf2psf", "bdftopcf", "fonttosfnt"}) {
         if (!conv_have_program(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
     }
@@ -348,7 +348,7 @@ TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
                      conv_quote(share + "useful.set") + " 512 " + conv_quote(bdf + ".psf"));
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(conv_read_bytes(before + ".psf"), conv_read_bytes(after + ".psf")) << "bdf2psf makes the same console font of both";
+    EXPECT_EQ(kvx_read_file(before + ".psf"), kvx_read_file(after + ".psf")) << "bdf2psf makes the same console font of both";
     r = conv_run("bdftopcf -o " + conv_quote(dir + "/after.pcf") + " " + conv_quote(after));
     EXPECT_EQ(r.status, 0) << r.err;
     // fonttosfnt wants a Unicode font: the same, each code as its character.
@@ -388,7 +388,7 @@ std::string mono_5x5(const std::string& dir) { return pattern(dir, 5, 5, 96, Mon
 std::string script_7x9(const std::string& dir) { return pattern(dir, 7, 9, 128, Script, "script"); }
 std::string terminus_16(const std::string& dir) {
     const std::string source = console_fonts_dir + "Lat15-Terminus16.psf.gz";
-    if (!conv_file_exists(source)) return "";
+    if (!kvx_file_exists(source)) return "";
     EXPECT_EQ(conv_run_kvxconv({source, dir + "/terminus.kvx"}).status, 0);
     return dir + "/terminus.kvx";
 }
@@ -446,7 +446,7 @@ void expect_same(const std::string& name, const std::string& kvx, const std::str
 // FontForge reads `font` (any format it knows) and writes it again as BDF.
 run_result fontforge_to_bdf(const std::string& font, const std::string& dir) {
     const std::string script = dir + "/to_bdf.py";
-    conv_write_bytes(script, [] {
+    kvx_write_file(script, [] {
         const std::string s =
             "import fontforge, sys\n"
             "f = fontforge.open(sys.argv[1])\n"
@@ -484,7 +484,7 @@ TEST_P(KvxconvWrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
     const std::string otb = w.dir + "/font.otb";
     const run_result r = conv_run("fonttosfnt -o " + conv_quote(otb) + " " + conv_quote(w.bdf));
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_GT(conv_read_bytes(otb).size(), 0u);
+    ASSERT_GT(kvx_read_file(otb).size(), 0u);
     if (!conv_have_program("fontforge")) GTEST_SKIP() << "accepted; FontForge (Debian package fontforge-nox) would read it back";
     const run_result ff = fontforge_to_bdf(otb, w.dir);
     ASSERT_EQ(ff.status, 0) << ff.err;
@@ -515,7 +515,7 @@ TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
     const run_result r = conv_run("bdf2psf --fb " + conv_quote(w.bdf) + " " + conv_quote(share + "standard.equivalents") + " " +
                                   conv_quote(share + "ascii.set") + " 256 " + conv_quote(psf));
     ASSERT_EQ(r.status, 0) << r.err;
-    const psf_file made = conv_decode_psf(conv_read_bytes(psf));
+    const psf_file made = conv_decode_psf(kvx_read_file(psf));
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, w.kvx));
     EXPECT_EQ(made.height, font.font.h.height);

@@ -76,7 +76,7 @@ TEST_P(KvxconvRoundTrip, KeepsWhatTheFormatHolds) {
     if (deep && (format == "bdf" || format == "psf" || format == "yaff")) {
         EXPECT_EQ(there.status, 1);
         EXPECT_NE(there.err.find("1-bit fonts only"), std::string::npos) << there.err;
-        EXPECT_FALSE(conv_file_exists(middle)) << "nothing is written when the format cannot hold the font";
+        EXPECT_FALSE(kvx_file_exists(middle)) << "nothing is written when the format cannot hold the font";
         return;
     }
     ASSERT_EQ(there.status, 0) << there.err;
@@ -127,7 +127,7 @@ TEST(KvxconvYaffOut, TheBuildMakesTheSameFileOfIt) {
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         Lettra b((dir + "/built.kvx").c_str());
         EXPECT_TRUE(conv_same_font(a, b)) << f.name;
-        EXPECT_EQ(conv_read_bytes(dir + "/original.kvx"), conv_read_bytes(dir + "/built.kvx")) << f.name;
+        EXPECT_EQ(kvx_read_file(dir + "/original.kvx"), kvx_read_file(dir + "/built.kvx")) << f.name;
     }
 }
 
