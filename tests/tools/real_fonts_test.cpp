@@ -26,9 +26,29 @@ bool load(Lettra* font, const std::string& path) {
     return true;
 }
 
-std::string text_of(const std::string& path) {
-    const std::vector<uint8_t> b = kvx_read_file(path);
-    return std::string(b.begin(), b.end());
+// The reference reading of a BDF file: its encodings as codes, or, with an
+// `x_table`, as characters placed by X's own table of that code page.
+// False when the table is not installed.
+bool reference_of(const std::string& bdf, const char* x_table, ref_font* ref) {
+    if (*x_table == 0) {
+        *ref = conv_decode_bdf(kvx_read_text(bdf));
+        return true;
+    }
+    const std::map<int, uint32_t> page = conv_x_encoding_file(x_table);
+    if (page.empty()) return false;
+    *ref = conv_decode_bdf(kvx_read_text(bdf), conv_codes_of(page));
+    return true;
+}
+
+// The font draws as the reference does: every glyph by Putch, and the
+// reference's codes strung together by Putstr.
+::testing::AssertionResult draws_as(const std::string& name, const ref_font& ref, Lettra& font) {
+    const ::testing::AssertionResult putch = conv_same_frames(name + "-putch", conv_putch_frames(ref), conv_putch_frames(font));
+    const ::testing::AssertionResult putstr =
+        conv_same_frames(name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref)));
+    if (putch && putstr) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (putch ? "" : putch.message()) << (putch || putstr ? "" : "; ")
+                                         << (putstr ? "" : putstr.message());
 }
 
 struct console_case {
@@ -94,9 +114,7 @@ TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     EXPECT_EQ(font.font.h.height, c.height);
     EXPECT_EQ(font.font.h.character_num, ref.glyphs.rbegin()->first + 1);
     EXPECT_EQ(font.font.k.kern, Mono_Script) << "the console steps by the cell width";
-    EXPECT_TRUE(conv_same_frames(std::string("console-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(std::string("console-") + c.name + "-putstr", conv_putstr_frames(ref),
-                                 conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(std::string("console-") + c.name, ref, font));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,9 +158,7 @@ TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     EXPECT_EQ(font.font.h.width, c.width);
     EXPECT_EQ(font.font.h.height, c.height);
     EXPECT_EQ(font.font.k.kern, Mono_Script) << "every Terminus glyph advances by the cell width";
-    EXPECT_TRUE(conv_same_frames(std::string("terminus-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(std::string("terminus-") + c.name + "-putstr", conv_putstr_frames(ref),
-                                 conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(std::string("terminus-") + c.name, ref, font));
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, KvxconvTerminusBdfComesIn,
@@ -209,16 +225,14 @@ TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
     const run_result r = conv_run_kvxconv({"--codepage", c.codepage, bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    ref_font ref;
-    if (*c.x_table != 0) {
-        const std::map<int, uint32_t> page = conv_x_encoding_file(c.x_table);
-        if (page.empty()) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
-        ref = conv_decode_bdf(text_of(bdf), conv_codes_of(page));
-    } else {
-        const std::string built = dir + "/built.bdf";
-        ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(built) + " " + conv_quote(x_fonts_dir + c.built)).status, 0);
-        ref = conv_decode_bdf(text_of(built));
+    // Without X's table, the font X ships built for the page is the reference.
+    std::string reference_bdf = bdf;
+    if (*c.x_table == 0) {
+        reference_bdf = dir + "/built.bdf";
+        ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(reference_bdf) + " " + conv_quote(x_fonts_dir + c.built)).status, 0);
     }
+    ref_font ref;
+    if (!reference_of(reference_bdf, c.x_table, &ref)) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
     ASSERT_GT(ref.glyphs.size(), 200u);
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, kvx));
@@ -234,8 +248,7 @@ TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
             EXPECT_TRUE(kvx_frames_equal(std::string(c.name) + "-blank-" + std::to_string(code), blank, drawn));
         }
     }
-    EXPECT_TRUE(conv_same_frames(std::string("page-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(std::string("page-") + c.name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(std::string("page-") + c.name, ref, font));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,20 +289,13 @@ TEST_P(KvxconvPcfComesIn, EveryGlyphAsPcf2bdfReadsIt) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     ref_font ref;
-    if (*c.x_table != 0) {
-        const std::map<int, uint32_t> page = conv_x_encoding_file(c.x_table);
-        if (page.empty()) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
-        ref = conv_decode_bdf(text_of(bdf), conv_codes_of(page));
-    } else {
-        ref = conv_decode_bdf(text_of(bdf));
-    }
+    if (!reference_of(bdf, c.x_table, &ref)) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
     ASSERT_GT(ref.glyphs.size(), 150u);
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, kvx));
     EXPECT_EQ(font.font.h.width, ref.width);
     EXPECT_EQ(font.font.h.height, ref.height);
-    EXPECT_TRUE(conv_same_frames(std::string("pcf-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(std::string("pcf-") + c.name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(std::string("pcf-") + c.name, ref, font));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -338,7 +344,7 @@ TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     ASSERT_EQ(r.status, 0) << r.err;
     r = conv_run_kvxconv({"--codepage", c.codepage, "--charset", "codepage", kvx, after});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string a = text_of(before), b = text_of(after);
+    const std::string a = kvx_read_text(before), b = kvx_read_text(after);
     for (const char* key : {"SPACING", "AVERAGE_WIDTH", "FONT_ASCENT", "FONT_DESCENT", "CHARS", "CHARSET_REGISTRY"}) {
         EXPECT_EQ(lower(property(a, key)), lower(property(b, key))) << key;
     }
@@ -356,7 +362,7 @@ TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     ASSERT_EQ(r.status, 0) << r.err;
     r = conv_run("fonttosfnt -o " + conv_quote(dir + "/after.otb") + " " + conv_quote(dir + "/unicode.bdf"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(property(text_of(dir + "/unicode.bdf"), "CHARS"), property(a, "CHARS"));
+    EXPECT_EQ(property(kvx_read_text(dir + "/unicode.bdf"), "CHARS"), property(a, "CHARS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, KvxconvXFontRoundTrip,
@@ -438,8 +444,7 @@ void expect_same(const std::string& name, const std::string& kvx, const std::str
         font.Putch(0, 0, int16_t(c), 0x0F01);
         EXPECT_TRUE(kvx_frames_equal(name + "-missing-" + std::to_string(c), blank, drawn)) << "glyph " << c << " has ink but was lost";
     }
-    EXPECT_TRUE(conv_same_frames(name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(name, ref, font));
 }
 
 
@@ -474,7 +479,7 @@ TEST_P(KvxconvWrittenBdf, BdftopcfTakesItAndKeepsEveryGlyph) {
     ASSERT_EQ(r.status, 0) << r.err;
     if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "accepted; pcf2bdf (Debian package pcf2bdf) would read it back";
     ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(w.dir + "/back.bdf") + " " + conv_quote(pcf)).status, 0);
-    expect_same(std::string("pcf-") + GetParam().name, w.kvx, text_of(w.dir + "/back.bdf"));
+    expect_same(std::string("pcf-") + GetParam().name, w.kvx, kvx_read_text(w.dir + "/back.bdf"));
 }
 
 TEST_P(KvxconvWrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
@@ -490,7 +495,7 @@ TEST_P(KvxconvWrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
     ASSERT_EQ(ff.status, 0) << ff.err;
     const std::string back = fontforge_output(w.dir);
     ASSERT_FALSE(back.empty()) << "FontForge wrote no BDF strike: " << ff.err;
-    expect_same(std::string("otb-") + GetParam().name, w.kvx, text_of(back), true);
+    expect_same(std::string("otb-") + GetParam().name, w.kvx, kvx_read_text(back), true);
 }
 
 TEST_P(KvxconvWrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
@@ -501,7 +506,7 @@ TEST_P(KvxconvWrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
     ASSERT_EQ(ff.status, 0) << ff.err;
     const std::string back = fontforge_output(w.dir);
     ASSERT_FALSE(back.empty()) << "FontForge wrote no BDF strike: " << ff.err;
-    expect_same(std::string("fontforge-") + GetParam().name, w.kvx, text_of(back));
+    expect_same(std::string("fontforge-") + GetParam().name, w.kvx, kvx_read_text(back));
 }
 
 // bdf2psf makes console fonts, which step by a fixed cell: proportional
