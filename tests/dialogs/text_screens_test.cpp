@@ -66,7 +66,7 @@ TEST_F(TextScreens, AnExtendedKeyAtTheOpeningScreenLeavesItsSecondCode) {
 }
 
 TEST_F(TextScreens, TheHelpPagesLineByLine) {
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
     OMX = 100;
     dialog_run run = run_dialog(
         headless_script().mark("page 1").key(' ').mark("page 2").key(' ').mark("page 3").key(' '),
@@ -160,7 +160,7 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
 
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_TRUE(kvx_screen_is("help-after", kvx_frame{}));
-    EXPECT_TRUE(same_palette(dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
     EXPECT_EQ(OFC, 17);
@@ -176,12 +176,12 @@ TEST_F(TextScreens, AnExtendedKeyOnPage1PassesTheFirstTwoPages) {
 
 TEST_F(TextScreens, TwoVisitsToTheHelpScreenKeepTheEditorsPalette) {
     for (int i = 0; i < 256; ++i) set_register(i, uint8_t(63 - i % 64), uint8_t(i % 64), uint8_t(i / 4));
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
     dialog_run first = run_dialog(headless_script().key('a').key('b').key('c'), HELP_SCREEN);
     dialog_run second = run_dialog(headless_script().key('d').key('e').key('f'), HELP_SCREEN);
     ASSERT_FALSE(first.exhausted);
     ASSERT_FALSE(second.exhausted);
-    EXPECT_TRUE(same_palette(dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
     EXPECT_EQ(OFC, 18);
 }
 
@@ -210,7 +210,7 @@ TEST_F(TextScreens, TheClosingText) {
         SETMODE(3);  // as MAIN leaves it
         dialog_run run = run_dialog(headless_script(), CONCLUSION);
         ASSERT_FALSE(run.exhausted);
-        const dialog_snapshot s = take_snapshot();
+        const dialog_snapshot s = editor_take_snapshot();
         for (size_t r = 0; r < c.rows.size(); ++r) {
             EXPECT_EQ(s.rows[r], c.rows[r]) << r;
             for (int col = 0; col < 80; ++col) EXPECT_EQ(s.attrs[r][col], 0x1F) << r << "," << col;
@@ -225,7 +225,7 @@ TEST_F(TextScreens, TheShippedClosingTextFitsTheScreen) {
     SETMODE(3);
     dialog_run run = run_dialog(headless_script(), CONCLUSION);
     ASSERT_FALSE(run.exhausted);
-    const dialog_snapshot s = take_snapshot();
+    const dialog_snapshot s = editor_take_snapshot();
     EXPECT_NE(s.rows[1].find("Lettra Maker"), std::string::npos);
     EXPECT_TRUE(blank_from(s, 10, 0x1F));  // ten rows of text, nothing scrolled
 }

@@ -25,11 +25,11 @@ struct dialog_snapshot {
     std::array<RGB_color_typ, 256> palette{};
 };
 
-dialog_snapshot take_snapshot();
-std::array<RGB_color_typ, 256> dac_now();
-bool same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b);
+dialog_snapshot editor_take_snapshot();
+std::array<RGB_color_typ, 256> editor_dac_now();
+bool editor_same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b);
 // Text rows of the screen now.
-std::string text_row(int row);
+std::string editor_text_row(int row);
 
 // How a run ended.
 struct dialog_run {

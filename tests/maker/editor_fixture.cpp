@@ -120,7 +120,7 @@ void owned_font::set_pixel(int c, int col, int row, int value) {
     byte = value ? byte | mask : byte & ~mask;
 }
 
-::testing::AssertionResult fonts_equal(const KVX_Font& a, const KVX_Font& b) {
+::testing::AssertionResult editor_fonts_equal(const KVX_Font& a, const KVX_Font& b) {
     if (a.h.version != b.h.version || a.h.height != b.h.height || a.h.width != b.h.width ||
         a.h.bits_per_pixel != b.h.bits_per_pixel || a.h.character_num != b.h.character_num ||
         a.h.clear_pixel != b.h.clear_pixel) {
@@ -171,7 +171,7 @@ headless_script editor_start_keys() {
     return s;
 }
 
-headless_script look(const std::string& name) {
+headless_script editor_look(const std::string& name) {
     // One idle poll: whatever the last event caused has been drawn by the
     // time the mark runs (at the start of the next poll of the loop).
     headless_script s;
@@ -179,7 +179,7 @@ headless_script look(const std::string& name) {
     return s;
 }
 
-headless_script quit_dropping_changes() {
+headless_script editor_quit_dropping_changes() {
     headless_script s;
     s.key('q').key('g');
     return s;
@@ -200,11 +200,11 @@ editor_pointer_script& editor_pointer_script::release(uint16_t b) {
     return *this;
 }
 editor_pointer_script& editor_pointer_script::look(const std::string& name) {
-    s.append(::look(name));
+    s.append(editor_look(name));
     return *this;
 }
 editor_pointer_script& editor_pointer_script::quit_dropping_changes() {
-    s.append(::quit_dropping_changes());
+    s.append(editor_quit_dropping_changes());
     return *this;
 }
 editor_pointer_script& editor_pointer_script::key(uint8_t code) {
@@ -220,7 +220,7 @@ editor_pointer_script& editor_pointer_script::line(const std::string& text) {
     return *this;
 }
 
-headless_script move_from_to(int from_x, int from_y, int to_x, int to_y) {
+headless_script editor_move_from_to(int from_x, int from_y, int to_x, int to_y) {
     headless_script s;
     s.move(to_x - from_x, to_y - from_y);
     return s;
@@ -251,7 +251,7 @@ int EditorTest::run(const headless_script& script) {
         s.edited = owned_font::copy_of(FONT.font);
         s.working_has_glyphs = F.character != nullptr;
         if (check_fonts_equal) {
-            EXPECT_TRUE(fonts_equal(F, FONT.font)) << "F and FONT at mark " << name;
+            EXPECT_TRUE(editor_fonts_equal(F, FONT.font)) << "F and FONT at mark " << name;
         }
         marks[name] = s;
         auto action = actions.find(name);
@@ -319,8 +319,8 @@ void draw_glyph(kvx_frame* frame, const owned_font& font, int x, int y, int c, u
 
 }  // namespace
 
-void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
-                        int bg) {
+void editor_draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
+                               int bg) {
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t code = static_cast<uint8_t>(text[i]);
         for (int row = 0; row < 8; ++row) {
@@ -337,7 +337,7 @@ void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text,
     }
 }
 
-void draw_expected_arrow(kvx_frame* frame, int x, int y) {
+void editor_draw_expected_arrow(kvx_frame* frame, int x, int y) {
     for (int i = 0; i < 11; ++i) {
         for (int j = 0; j < 9; ++j) {
             if (arrow_rows[i][j] == '#') put(frame, x + j, y + i, 255);
@@ -346,7 +346,7 @@ void draw_expected_arrow(kvx_frame* frame, int x, int y) {
     }
 }
 
-kvx_frame expected_editing_screen(const editing_view& v) {
+kvx_frame editor_expected_editing_screen(const editing_view& v) {
     kvx_frame f;
     const owned_font& font = *v.font;
     const int h = font.f.h.height, w = font.f.h.width, n = font.f.h.character_num;
@@ -370,27 +370,27 @@ kvx_frame expected_editing_screen(const editing_view& v) {
                              "Default",   "From pcx...", "New font",  "Quit"};
     for (int k = 0; k < 8; ++k) {
         outline(&f, 229, 10 * k, 319, 10 * k + 10, 15);
-        draw_expected_text(&f, 230, 10 * k + 1, labels[k], 15, 0);
+        editor_draw_expected_text(&f, 230, 10 * k + 1, labels[k], 15, 0);
     }
 
     f.box(230, 82, 248, 100, fore);
-    draw_expected_text(&f, 235, 87, "F", 0, -1);
+    editor_draw_expected_text(&f, 235, 87, "F", 0, -1);
     f.box(255, 82, 273, 100, back);
-    draw_expected_text(&f, 260, 87, "B", 15, -1);
+    editor_draw_expected_text(&f, 260, 87, "B", 15, -1);
 
     if (v.readout_drawn) {
         f.box(229, 105, 319, 188, fore);
         f.box(230, 110, 318, 187, 0);
-        draw_expected_text(&f, 240, 111, "R  G  B", 15, 0);
+        editor_draw_expected_text(&f, 240, 111, "R  G  B", 15, 0);
         const uint8_t levels[3] = {v.readout.red, v.readout.green, v.readout.blue};
         for (int i = 0; i < 3; ++i) {
-            draw_expected_text(&f, 240 + 24 * i, 121, std::to_string(levels[i]) + " ", 15, 0);
+            editor_draw_expected_text(&f, 240 + 24 * i, 121, std::to_string(levels[i]) + " ", 15, 0);
             const int height = 8 * levels[i] / 9;
             if (height > 0) f.box(242 + 24 * i, 185 - height, 245 + 24 * i, 184, 15);
         }
     }
 
-    draw_expected_text(&f, 230, 190, "#" + std::to_string(v.c_char) + "      ", 15, 0);
+    editor_draw_expected_text(&f, 230, 190, "#" + std::to_string(v.c_char) + "      ", 15, 0);
 
     for (int i = 0; i < 256; ++i) {
         const int c = i % 16, r = i / 16;
@@ -409,7 +409,7 @@ kvx_frame expected_editing_screen(const editing_view& v) {
     draw_glyph(&f, font, w + 4, y, v.c_char, static_cast<uint16_t>(back * 256 + fore));
     draw_glyph(&f, font, 2 * (w + 4), y, v.c_char == n - 1 ? 0 : v.c_char + 1, fore);
 
-    if (v.cursor_x >= 0 && v.cursor_y >= 0) draw_expected_arrow(&f, v.cursor_x, v.cursor_y);
+    if (v.cursor_x >= 0 && v.cursor_y >= 0) editor_draw_expected_arrow(&f, v.cursor_x, v.cursor_y);
     return f;
 }
 

@@ -70,17 +70,17 @@ struct editor_snapshot {
 
 // Whether two font records hold the same font: header, spacing option,
 // advance table, glyph block and palette.
-::testing::AssertionResult fonts_equal(const KVX_Font& a, const KVX_Font& b);
+::testing::AssertionResult editor_fonts_equal(const KVX_Font& a, const KVX_Font& b);
 
-// Script pieces. The opening screen waits for one key; look lets the loop
+// Script pieces. The opening screen waits for one key; editor_look lets the loop
 // draw what the last event caused, then runs the mark.
 headless_script editor_start_keys();
-headless_script look(const std::string& name);
+headless_script editor_look(const std::string& name);
 // Q, then G (go on without saving) for the question that unsaved changes
 // bring; with no changes the editor ends at Q and the G is never read.
-headless_script quit_dropping_changes();
+headless_script editor_quit_dropping_changes();
 // Mouse motion to an absolute position from a known one.
-headless_script move_from_to(int from_x, int from_y, int to_x, int to_y);
+headless_script editor_move_from_to(int from_x, int from_y, int to_x, int to_y);
 
 // A script from the opening key on that keeps track of where the pointer
 // is, so cases name the places they click, press and drag to.
@@ -133,10 +133,10 @@ struct editing_view {
 editing_view editor_view_of(const owned_font& font, const editor_snapshot& seen);
 editing_view editor_view_of(const owned_font& font, int c_char, const editor_snapshot& seen);
 // The whole frame after DRAW_SCREEN on an empty screen, with the arrow on top.
-kvx_frame expected_editing_screen(const editing_view& view);
+kvx_frame editor_expected_editing_screen(const editing_view& view);
 // The arrow drawn into a frame at (x, y), pixels outside the frame left out.
-void draw_expected_arrow(kvx_frame* frame, int x, int y);
+void editor_draw_expected_arrow(kvx_frame* frame, int x, int y);
 // Text of the built-in font, 8 pixels a character: opaque (fg on bg) or,
 // with bg < 0, ink only.
-void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
-                        int bg);
+void editor_draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
+                               int bg);

@@ -44,9 +44,9 @@ TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     owned_font expected = font;
     expected.glyphs.at(c.byte) = c.expected;
     const editor_snapshot& painted = seen("painted");
-    EXPECT_TRUE(fonts_equal(painted.working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(painted.working.f, expected.f));
     EXPECT_TRUE(kvx_frames_equal(std::string("paint_") + c.name,
-                                 expected_editing_screen(editor_view_of(expected, c.c_char, painted)),
+                                 editor_expected_editing_screen(editor_view_of(expected, c.c_char, painted)),
                                  painted.frame));
 }
 
@@ -91,11 +91,11 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     const size_t byte = 200 * 64 + 2 * 8 + 4;  // cell (4, 2)
     owned_font expected = font;
     expected.glyphs[byte] = 40;
-    EXPECT_TRUE(fonts_equal(seen("left").working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("left").working.f, expected.f));
     expected.glyphs[byte] = 99;
-    EXPECT_TRUE(fonts_equal(seen("right").working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("right").working.f, expected.f));
     EXPECT_TRUE(kvx_frames_equal("paint_8bit_200_right",
-                                 expected_editing_screen(editor_view_of(expected, 200, seen("right"))),
+                                 editor_expected_editing_screen(editor_view_of(expected, 200, seen("right"))),
                                  seen("right").frame));
 }
 
@@ -138,8 +138,8 @@ TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     expected.set_pixel(0, 1, 1, 15);
     expected.set_pixel(0, 2, 1, 16);
     expected.set_pixel(0, 3, 1, 17);
-    EXPECT_TRUE(fonts_equal(seen("again").working.f, expected.f));
-    EXPECT_TRUE(kvx_frames_equal("drag_again", expected_editing_screen(editor_view_of(expected, 0, seen("again"))),
+    EXPECT_TRUE(editor_fonts_equal(seen("again").working.f, expected.f));
+    EXPECT_TRUE(kvx_frames_equal("drag_again", editor_expected_editing_screen(editor_view_of(expected, 0, seen("again"))),
                                  seen("again").frame));
 }
 
@@ -228,8 +228,8 @@ TEST_F(EditorMouse, SaveLoadAndNewRowsOpenTheirDialogs) {
     const owned_font built_in = owned_font::built_in(1);
     owned_font painted = built_in;
     painted.set_pixel(0, 1, 1, 1);
-    EXPECT_TRUE(fonts_equal(seen("painted").working.f, painted.f));
-    EXPECT_TRUE(fonts_equal(seen("loaded").working.f, built_in.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("painted").working.f, painted.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("loaded").working.f, built_in.f));
     const KVX_Font_Header& h = seen("new").working.f.h;
     EXPECT_EQ(h.height, 3);
     EXPECT_EQ(h.width, 4);
@@ -262,7 +262,7 @@ TEST_P(EditorPicker, ClickPicksTheColourUnderTheCursor) {
     v.back = c.back;
     pc_dac_entry e = pc_dac_default(c.fore);
     v.readout = {e.red, e.green, e.blue};
-    EXPECT_TRUE(kvx_frames_equal(std::string("picker_") + c.name, expected_editing_screen(v),
+    EXPECT_TRUE(kvx_frames_equal(std::string("picker_") + c.name, editor_expected_editing_screen(v),
                                  after.frame));
 }
 

@@ -115,13 +115,13 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
         owned_font painted = built_in;
         painted.set_pixel(0, 1, 1, 1);
         Lettra back((dir + "/" + c.recovery).c_str());
-        EXPECT_TRUE(fonts_equal(back.font, painted.f));
+        EXPECT_TRUE(editor_fonts_equal(back.font, painted.f));
         if (c.taken != nullptr) {
             EXPECT_EQ(kvx_read_file(dir + "/" + c.taken), taken_bytes) << "the file that was there changed";
         }
         if (c.loaded != nullptr) {
             Lettra loaded((dir + "/" + c.loaded).c_str());
-            EXPECT_TRUE(fonts_equal(loaded.font, built_in.f)) << "the font's own file changed";
+            EXPECT_TRUE(editor_fonts_equal(loaded.font, built_in.f)) << "the font's own file changed";
         }
     }
 }

@@ -33,7 +33,7 @@ editing_view first_view() {
 
 TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
     headless_script s = editor_start_keys();
-    s.append(look("first")).key('q');
+    s.append(editor_look("first")).key('q');
     EXPECT_EQ(run(s), 0);
     const editor_snapshot& first = seen("first");
     EXPECT_EQ(first.video_mode, 0x13);
@@ -41,8 +41,8 @@ TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
     EXPECT_EQ(first.fore, 15);
     EXPECT_EQ(first.back, 0);
     EXPECT_EQ(first.ofc, 15) << "the readout was drawn for colour 15";
-    EXPECT_TRUE(fonts_equal(first.working.f, built_in().f));
-    EXPECT_TRUE(kvx_frames_equal("first_screen", expected_editing_screen(first_view()), first.frame));
+    EXPECT_TRUE(editor_fonts_equal(first.working.f, built_in().f));
+    EXPECT_TRUE(kvx_frames_equal("first_screen", editor_expected_editing_screen(first_view()), first.frame));
 
     // A few landmarks, stated without the model of the screen.
     const kvx_frame& f = first.frame;
@@ -73,7 +73,7 @@ TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
 // at. KVX_WRITE_GOLDEN=1 writes it afresh; otherwise it must still match.
 TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
     headless_script s = editor_start_keys();
-    s.append(look("first")).key('q');
+    s.append(editor_look("first")).key('q');
     run(s);
     const editor_snapshot& first = seen("first");
     kvx_set_screen(first.frame);
@@ -97,8 +97,8 @@ TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
 
 TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     headless_script s = editor_start_keys();
-    s.append(look("before")).move(37, 52).append(look("moved"));
-    s.move(-400, 500).append(look("corner")).key('q');
+    s.append(editor_look("before")).move(37, 52).append(editor_look("moved"));
+    s.move(-400, 500).append(editor_look("corner")).key('q');
     // A pixel the screen drawing would paint over, changed behind its back:
     // it stays as long as nothing but the cursor is drawn.
     actions["before"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
@@ -107,7 +107,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     const editor_snapshot& moved = seen("moved");
     EXPECT_EQ(moved.curs_x, 37);
     EXPECT_EQ(moved.curs_y, 52);
-    kvx_frame expected = expected_editing_screen([] {
+    kvx_frame expected = editor_expected_editing_screen([] {
         editing_view v = first_view();
         v.cursor_x = 37;
         v.cursor_y = 52;
@@ -120,7 +120,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     const editor_snapshot& corner = seen("corner");
     EXPECT_EQ(corner.curs_x, 0);
     EXPECT_EQ(corner.curs_y, 200);
-    expected = expected_editing_screen([] {
+    expected = editor_expected_editing_screen([] {
         editing_view v = first_view();
         v.cursor_x = -1;
         return v;
@@ -143,7 +143,7 @@ TEST_F(EditorScreen, CursorPositionIsClampedToOneBeyondTheFrame) {
         {"counts_at_the_limit", -32768, -32768, 0, 0},
     };
     headless_script s = editor_start_keys();
-    for (const move_case& c : cases) s.move(c.dx, c.dy).append(look(c.name));
+    for (const move_case& c : cases) s.move(c.dx, c.dy).append(editor_look(c.name));
     s.key('q');
     run(s);
     for (const move_case& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(EditorScreen, CursorPositionIsClampedToOneBeyondTheFrame) {
 
 TEST_F(EditorScreen, QuitLeavesTheEditingScreenWithoutDrawingAgain) {
     headless_script s = editor_start_keys();
-    s.append(look("last")).key('q');
+    s.append(editor_look("last")).key('q');
     actions["last"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(s), 0);
     EXPECT_EQ(DONE, 1);
@@ -167,7 +167,7 @@ TEST_F(EditorScreen, ReadoutShowsTheForegroundRegisterWithItsBars) {
     // Register 15 set to (63, 0, 1) before the first drawing: numbers 63, 0
     // and 1, one bar of 56 pixels, the green and blue bars empty.
     headless_script t = editor_start_keys();
-    t.append(look("start")).key('7').append(look("readout")).key('q');
+    t.append(editor_look("start")).key('7').append(editor_look("readout")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {62, 0, 1};
         SET_PALETTE_REGISTER(15, &c);
@@ -177,7 +177,7 @@ TEST_F(EditorScreen, ReadoutShowsTheForegroundRegisterWithItsBars) {
     EXPECT_EQ(r.dac[15].red, 63);
     editing_view v = first_view();
     v.readout = {63, 0, 1};
-    EXPECT_TRUE(kvx_frames_equal("readout_63_0_1", expected_editing_screen(v), r.frame));
+    EXPECT_TRUE(kvx_frames_equal("readout_63_0_1", editor_expected_editing_screen(v), r.frame));
     for (int y = 129; y <= 187; ++y) {
         EXPECT_EQ(r.frame.at(243, y), y < 185 ? 15 : 0) << "red bar at row " << y;
         EXPECT_EQ(r.frame.at(267, y), 0) << "green bar at row " << y;
@@ -205,16 +205,16 @@ TEST_P(EditorFontShapes, StaysInsideTheWorkingCopy) {
     editor_start_with_font(font.f);
 
     headless_script s = editor_start_keys();
-    s.append(look("start"));
-    s.move(4, 4).click(pc_mouse_left).append(look("painted"));
-    s.key('-').append(look("previous")).key('+').key('+').append(look("next"));
-    s.append(quit_dropping_changes());
+    s.append(editor_look("start"));
+    s.move(4, 4).click(pc_mouse_left).append(editor_look("painted"));
+    s.key('-').append(editor_look("previous")).key('+').key('+').append(editor_look("next"));
+    s.append(editor_quit_dropping_changes());
     EXPECT_EQ(run(s), 0);
 
     const editor_snapshot& start = seen("start");
     editing_view v;
     v.font = &font;
-    EXPECT_TRUE(kvx_frames_equal(std::string("shape_") + c.name, expected_editing_screen(v),
+    EXPECT_TRUE(kvx_frames_equal(std::string("shape_") + c.name, editor_expected_editing_screen(v),
                                  start.frame));
 
     owned_font painted = font;
@@ -248,16 +248,16 @@ TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(0xA5 ^ i);
     editor_start_with_font(font.f);
     headless_script s = editor_start_keys();
-    s.append(look("start")).key('+').append(look("next")).key('q');
+    s.append(editor_look("start")).key('+').append(editor_look("next")).key('q');
     EXPECT_EQ(run(s), 0);
     editing_view v;
     v.font = &font;
-    EXPECT_TRUE(kvx_frames_equal("huge_font", expected_editing_screen(v), seen("start").frame));
+    EXPECT_TRUE(kvx_frames_equal("huge_font", editor_expected_editing_screen(v), seen("start").frame));
     // The readout is drawn only when the foreground colour or its register
     // changed: until then the grid, drawn first, covers its place.
     v.c_char = 1;
     v.readout_drawn = false;
-    EXPECT_TRUE(kvx_frames_equal("huge_font_next", expected_editing_screen(v), seen("next").frame));
+    EXPECT_TRUE(kvx_frames_equal("huge_font_next", editor_expected_editing_screen(v), seen("next").frame));
 }
 
 // ---- Program start and the working copy ------------------------------------
@@ -267,7 +267,7 @@ TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
 TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirstValues) {
     const owned_font expected = owned_font::built_in(1);
     for (const Lettra* object : {&FONT, &BIOS}) {
-        EXPECT_TRUE(fonts_equal(object->font, expected.f));
+        EXPECT_TRUE(editor_fonts_equal(object->font, expected.f));
         EXPECT_EQ(object->transparent, 1);
         EXPECT_EQ(object->video_buffer, VIDEO_BUFFER);
     }
@@ -291,7 +291,7 @@ TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirs
 
 TEST_F(EditorScreen, WorkingCopyAndFontObjectOwnSeparateBlocks) {
     headless_script s = editor_start_keys();
-    s.append(look("first")).key('q');
+    s.append(editor_look("first")).key('q');
     run(s);
     EXPECT_NE(F.character, nullptr);
     EXPECT_NE(F.character, FONT.font.character);
