@@ -71,7 +71,7 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
     OMX = 12;
     OMY = 34;
 
-    dialog_run run = run_dialog(headless_script().mark("prompt").line("font.kvx"), SAVE_FONT);
+    editor_dialog_run run = run_dialog(headless_script().mark("prompt").line("font.kvx"), SAVE_FONT);
 
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.marks["prompt"].mode, 0x03);
@@ -93,7 +93,7 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
 
 TEST_F(FileDialog, SaveOfAFontWithoutColoursReadsNoRegister) {
     const std::string dir = enter_temp_dir("save-no-colours");
-    dialog_run run = run_dialog(headless_script().line("built-in.kvx"), SAVE_FONT);
+    editor_dialog_run run = run_dialog(headless_script().line("built-in.kvx"), SAVE_FONT);
     ASSERT_FALSE(run.exhausted);
     const std::vector<uint8_t> bytes = kvx_read_file(dir + "/built-in.kvx");
     ASSERT_EQ(bytes.size(), 2059u);  // 8 + 2049 + 2
@@ -118,7 +118,7 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
         headless_script keys;
         keys.line(c.typed).mark("error").key('x').key(' ').extended(pc_scan::f1).key(27).mark("still");
         // Without Return the message stays up, whatever else is pressed.
-        dialog_run waiting = run_dialog(keys, SAVE_FONT);
+        editor_dialog_run waiting = run_dialog(keys, SAVE_FONT);
         EXPECT_TRUE(waiting.exhausted);
         EXPECT_TRUE(waiting.waiting_for_key);
         EXPECT_EQ(waiting.marks["error"].mode, 0x03);
@@ -128,7 +128,7 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
 
         SETMODE(0x13);
         RESTORE_PALETTE(palette_before.data());
-        dialog_run left = run_dialog(headless_script().line(c.typed).key('x').key(13), SAVE_FONT);
+        editor_dialog_run left = run_dialog(headless_script().line(c.typed).key('x').key(13), SAVE_FONT);
         EXPECT_FALSE(left.exhausted);
         EXPECT_EQ(left.events_left, 0u);
         EXPECT_EQ(pc_video_mode(), 0x13);
@@ -142,7 +142,7 @@ TEST_F(FileDialog, ALongPathAtTheSavePromptWritesThatFile) {
     enter_temp_dir("save-long");
     const std::string path = long_path("a-font-file-named-at-length.kvx");
     ASSERT_GT(path.size(), 128u);
-    dialog_run run = run_dialog(headless_script().line(path), SAVE_FONT);
+    editor_dialog_run run = run_dialog(headless_script().line(path), SAVE_FONT);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(kvx_read_file(path), font_image(F));
 }
@@ -175,7 +175,7 @@ TEST_F(FileDialog, LoadMakesTheFileTheFontBeingEditedAndChangesOnlyItsRegisters)
     const auto palette_before = editor_dac_now();
     C_CHAR = 40;
 
-    dialog_run run = run_dialog(headless_script().mark("prompt").line("small.kvx"), LOAD_FONT);
+    editor_dialog_run run = run_dialog(headless_script().mark("prompt").line("small.kvx"), LOAD_FONT);
 
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.marks["prompt"].rows[0], "Enter the file to load:");
@@ -228,7 +228,7 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
         C_CHAR = 40;
         const auto palette_before = editor_dac_now();
 
-        dialog_run run = run_dialog(headless_script().line(c.typed).mark("error").extended(pc_scan::f1),
+        editor_dialog_run run = run_dialog(headless_script().line(c.typed).mark("error").extended(pc_scan::f1),
                              LOAD_FONT);
 
         EXPECT_FALSE(run.exhausted);
@@ -252,7 +252,7 @@ TEST_F(FileDialog, ALongPathAtTheLoadPromptReadsThatFile) {
     // The name cut to 13 characters or to 31 would open another file.
     kvx_write_file(path.substr(0, 13), {1, 2, 3});
     kvx_write_file(path.substr(0, 31), {1, 2, 3});
-    dialog_run run = run_dialog(headless_script().line(path), LOAD_FONT);
+    editor_dialog_run run = run_dialog(headless_script().line(path), LOAD_FONT);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(font_image(F), small_font_file());
 }

@@ -101,7 +101,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
     const uint32_t blocks_before = pc_memory_blocks_in_use();
     OMX = 3;
 
-    dialog_run run = run_dialog(headless_script()
+    editor_dialog_run run = run_dialog(headless_script()
                              .mark("prompt")
                              .line("pic.pcx")
                              .move(40, 30)
@@ -145,7 +145,7 @@ TEST_F(Import, OneBitImportReplacesInkCompletely) {
     for (int i = 0; i < 8; ++i) F.character[219 * 8 + i] = 0xFF;
     F.h.clear_pixel = 9;  // plays no part at 1 bit per pixel
     FONT.Create(&F);
-    dialog_run run = run_dialog(capture_at(0, 0), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(0, 0), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(glyph_bits(F.character, 219, 8, 8), std::string(8, '#') + std::string(56, '.'));
 }
@@ -160,7 +160,7 @@ TEST_F(Import, EightBitGlyphTakesTheColourIndexesAndNoPalette) {
         for (int c = 0; c < 8; ++c) expected[2 * 64 + r * 8 + c] = busy(100 + c, 50 + r);
     const auto palette_before = editor_dac_now();
 
-    dialog_run run = run_dialog(capture_at(100, 50), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(100, 50), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(block_of(F), expected);
     EXPECT_EQ(block_of(FONT.font), expected);
@@ -174,7 +174,7 @@ TEST_F(Import, DepthFourRunsThroughAndChangesNoGlyphByte) {
     use_font(8, 8, 4, 4, Monospaced);
     C_CHAR = 1;
     const std::vector<uint8_t> before = block_of(F);
-    dialog_run run = run_dialog(capture_at(20, 20), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(20, 20), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
     EXPECT_EQ(block_of(F), before);
@@ -195,7 +195,7 @@ TEST_F(Import, ThreeByThreeCharacterOneWritesOnlyBits9To17) {
     FONT.Create(&F);
     C_CHAR = 1;
 
-    dialog_run run = run_dialog(capture_at(10, 10), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(10, 10), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     const std::string glyph = "#.#.#.##.";
     for (int bit = 0; bit < 40; ++bit) {
@@ -231,7 +231,7 @@ TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
         use_font(c.height, c.width, c.bpp, 2, Monospaced);
         C_CHAR = 1;
         CURS_X = CURS_Y = 0;
-        dialog_run run = run_dialog(headless_script().line("").move(c.x, c.y).click(pc_mouse_left).idle(1),
+        editor_dialog_run run = run_dialog(headless_script().line("").move(c.x, c.y).click(pc_mouse_left).idle(1),
                              GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         const std::string rom = rom_bits(c.code, c.scale);
@@ -250,7 +250,7 @@ TEST_F(Import, TheButtonHeldWhileMovingTakesThePlaceWhereItWentDown) {
     write_pcx(dir + "/pic.pcx", busy);
     use_font(8, 8, 8, 2, Monospaced);
     C_CHAR = 0;
-    dialog_run run = run_dialog(headless_script()
+    editor_dialog_run run = run_dialog(headless_script()
                              .line("pic.pcx")
                              .move(50, 60)
                              .press(pc_mouse_left)
@@ -286,7 +286,7 @@ TEST_F(Import, ABoxPastThePictureRunsOnByColumnAndTakesZeroPastTheLastRow) {
         use_font(8, 8, 8, 2, Monospaced);
         C_CHAR = 0;
         CURS_X = CURS_Y = 0;
-        dialog_run run = run_dialog(capture_at(c.move_x, c.move_y), GET_CHARACTER_FROM);
+        editor_dialog_run run = run_dialog(capture_at(c.move_x, c.move_y), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(CURS_X, c.x);
         EXPECT_EQ(CURS_Y, c.y);
@@ -320,7 +320,7 @@ TEST_F(Import, AWorkingCopyWithoutThatCharacterTouchesNoByte) {
         use_font(8, 8, c.bpp, c.count, Monospaced);
         C_CHAR = c.c_char;
         const std::vector<uint8_t> before = block_of(F);
-        dialog_run run = run_dialog(capture_at(8, 8), GET_CHARACTER_FROM);
+        editor_dialog_run run = run_dialog(capture_at(8, 8), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(block_of(F), before);
         EXPECT_EQ(block_of(FONT.font), before);
@@ -334,7 +334,7 @@ TEST_F(Import, AMissingPictureShowsItsMessageAndChangesNothing) {
     const uint32_t blocks_before = pc_memory_blocks_in_use();
     for (const char* typed : {"nothing-here.pcx", ""}) {
         SCOPED_TRACE(typed);
-        dialog_run run = run_dialog(headless_script().line(typed).mark("error").key('q'), GET_CHARACTER_FROM);
+        editor_dialog_run run = run_dialog(headless_script().line(typed).mark("error").key('q'), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(run.events_left, 0u);
         EXPECT_EQ(run.marks["error"].mode, 0x03);
@@ -353,7 +353,7 @@ TEST_F(Import, ALongPathAtThePromptOpensThatPicture) {
     const std::string path = sub + "/a-picture-whose-name-is-longer-than-thirteen.pcx";
     write_pcx(path, [](int, int) { return uint8_t(3); });
     write_pcx(path.substr(0, 31), [](int, int) { return uint8_t(0); });
-    dialog_run run = run_dialog(capture_at(0, 0, path), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(0, 0, path), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(glyph_bits(F.character, 0, 8, 8), std::string(64, '#'));
 }

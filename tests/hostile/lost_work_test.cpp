@@ -60,7 +60,7 @@ size_t files_in(const std::string& dir) {
 // `bpp` bits per pixel in F and FONT, on the graphics screen.
 void start_editing(int bits_per_pixel) {
     editor_test_reset();
-    if (bits_per_pixel != 1) editor_start_with_font(owned_font::built_in(bits_per_pixel).f);
+    if (bits_per_pixel != 1) editor_start_with_font(editor_owned_font::built_in(bits_per_pixel).f);
     editor_open();
 }
 

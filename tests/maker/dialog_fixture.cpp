@@ -41,8 +41,8 @@ bool editor_same_palette(const std::array<RGB_color_typ, 256>& a, const std::arr
     return true;
 }
 
-dialog_snapshot editor_take_snapshot() {
-    dialog_snapshot s;
+editor_dialog_snapshot editor_take_snapshot() {
+    editor_dialog_snapshot s;
     s.mode = pc_video_mode();
     for (int r = 0; r < pc_text_rows; ++r) {
         s.rows[r] = editor_text_row(r);
@@ -73,8 +73,8 @@ std::string EditorDialog::enter_temp_dir(const std::string& name) {
     return dir;
 }
 
-dialog_run EditorDialog::run_dialog(const headless_script& script, const std::function<void()>& dialog) {
-    dialog_run run;
+editor_dialog_run EditorDialog::run_dialog(const headless_script& script, const std::function<void()>& dialog) {
+    editor_dialog_run run;
     headless_options options;
     options.throw_on_exhausted = true;
     options.on_mark = [&run](const std::string& name) { run.marks[name] = editor_take_snapshot(); };

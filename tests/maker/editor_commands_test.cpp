@@ -55,7 +55,7 @@ TEST_P(EditorSteps, KeyStepsAndWraps) {
     EXPECT_EQ(after.fore, c.fore_after);
     EXPECT_EQ(after.back, c.back_after);
     EXPECT_EQ(after.c_char, c.c_char_after);
-    const owned_font font = owned_font::built_in(1);
+    const editor_owned_font font = editor_owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal(std::string("step_") + c.name,
                                  editor_expected_editing_screen(editor_view_of(font, after)), after.frame));
 }
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 // "#999" after "#1000" on a screen that is not cleared between them: the
 // blanks drawn after the number wipe out the old last digit.
 TEST_F(EditorCommands, ShorterCharacterNumberCoversTheLongerOne) {
-    owned_font font(2, 2, 1, 2000);
+    editor_owned_font font(2, 2, 1, 2000);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(i * 13);
     editor_start_with_font(font.f);
     C_CHAR = 1000;
@@ -128,8 +128,8 @@ TEST_P(EditorComponents, StepModulo64AndRedrawTheReadout) {
                     after.dac[i].blue == d.blue)
             << "register " << i << " changed";
     }
-    const owned_font font = owned_font::built_in(1);
-    editing_view v = editor_view_of(font, after);
+    const editor_owned_font font = editor_owned_font::built_in(1);
+    editor_view v = editor_view_of(font, after);
     EXPECT_EQ(v.readout.red, c.after.red);
     EXPECT_TRUE(kvx_frames_equal(std::string("component_") + c.name, editor_expected_editing_screen(v),
                                  after.frame));
@@ -183,7 +183,7 @@ TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
     const editor_snapshot& after = seen("after");
     EXPECT_EQ(after.video_mode, 0x13);
     EXPECT_EQ(after.dac[15].blue, 3) << "the palette is back";
-    const owned_font font = owned_font::built_in(1);
+    const editor_owned_font font = editor_owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal("after_help", editor_expected_editing_screen(editor_view_of(font, after)),
                                  after.frame));
 }
@@ -203,7 +203,7 @@ class EditorDefaultFont : public EditorTest, public ::testing::WithParamInterfac
 
 TEST_P(EditorDefaultFont, BuildsTheBuiltInFontAtTheDepthAndOption) {
     const default_case& c = GetParam();
-    owned_font start = owned_font::built_in(c.start_depth, 3, 4);
+    editor_owned_font start = editor_owned_font::built_in(c.start_depth, 3, 4);
     start.f.k.kern = c.start_kern;
     if (c.start_kern == Font_Defined_Space) {
         start.advances.assign(256, 6);
@@ -224,7 +224,7 @@ TEST_P(EditorDefaultFont, BuildsTheBuiltInFontAtTheDepthAndOption) {
     run(s);
 
     const editor_snapshot& after = seen("after");
-    owned_font expected = owned_font::built_in(c.depth, 14, 1);
+    editor_owned_font expected = editor_owned_font::built_in(c.depth, 14, 1);
     expected.f.k.kern = c.kern;
     if (c.kern == Font_Defined_Space) {
         expected.advances.assign(256, 8);
@@ -266,7 +266,7 @@ TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption
     actions["start"] = [] { pc_memory_set_free(2100); };
     run(s);
     const editor_snapshot& after = seen("after");
-    owned_font expected = owned_font::built_in(1);
+    editor_owned_font expected = editor_owned_font::built_in(1);
     EXPECT_TRUE(editor_fonts_equal(after.working.f, expected.f));
     EXPECT_EQ(after.working.f.k.kern, Mono_Script);
     EXPECT_TRUE(after.working.advances.empty());
@@ -277,7 +277,7 @@ TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption
 // No room even for the built-in font: D says so, and F, FONT and their
 // blocks stay as they were, with nothing left held.
 TEST_F(EditorCommands, DefaultFontWithoutRoomSaysSoAndKeepsTheFont) {
-    owned_font start(5, 5, 1, 10, Font_Defined_Space);
+    editor_owned_font start(5, 5, 1, 10, Font_Defined_Space);
     start.set_pixel(2, 1, 3, 1);
     editor_start_with_font(start.f);
     struct held {
@@ -338,7 +338,7 @@ TEST_P(EditorGoto, AnswerInsideTheFontSelectsItOtherwiseCharacterZero) {
     const editor_snapshot& after = seen("after");
     EXPECT_EQ(after.c_char, c.c_char);
     EXPECT_EQ(after.dac[15].green, 20) << "the palette is put back";
-    const owned_font font = owned_font::built_in(1);
+    const editor_owned_font font = editor_owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal(std::string("goto_") + c.name,
                                  editor_expected_editing_screen(editor_view_of(font, after)), after.frame));
     EXPECT_EQ(seen("next").fore, 16) << "the rest of the answer's line is not taken as keys";
@@ -407,7 +407,7 @@ TEST_F(EditorCommands, PaletteFromAPictureSetsAll256Registers) {
         ASSERT_EQ(after.dac[i].green, 2 * i % 64) << "register " << i;
         ASSERT_EQ(after.dac[i].blue, 63 - i % 64) << "register " << i;
     }
-    const owned_font font = owned_font::built_in(1);
+    const editor_owned_font font = editor_owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal("palette_from_picture", editor_expected_editing_screen(editor_view_of(font, after)),
                                  after.frame))
         << "the picture's pixels are not shown";
@@ -450,8 +450,8 @@ TEST_F(EditorCommands, PaletteFromAMissingPictureSaysSoAndKeepsThePalette) {
             EXPECT_EQ(after.dac[r].blue, 3) << r;
         }
         EXPECT_EQ(after.video_mode, 0x13);
-        const owned_font font = owned_font::built_in(1);
-        editing_view view = editor_view_of(font, after);
+        const editor_owned_font font = editor_owned_font::built_in(1);
+        editor_view view = editor_view_of(font, after);
         view.readout = {1, 2, 3};
         EXPECT_TRUE(kvx_frames_equal("palette_missing_picture", editor_expected_editing_screen(view),
                                      after.frame));
@@ -471,7 +471,7 @@ TEST_F(EditorCommands, ResetPaletteBringsBackTheDefaultColours) {
     int wrong = -1;
     EXPECT_TRUE(is_default_palette(after, &wrong)) << "register " << wrong;
     EXPECT_EQ(after.omx, after.curs_x) << "the cursor's saved block was forgotten, then saved anew";
-    const owned_font font = owned_font::built_in(1);
+    const editor_owned_font font = editor_owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal("reset_palette", editor_expected_editing_screen(editor_view_of(font, after)),
                                  after.frame));
 }

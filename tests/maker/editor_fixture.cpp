@@ -37,8 +37,8 @@ void editor_start_with_font(const KVX_Font& font) {
 
 // ---- Font records -----------------------------------------------------------
 
-owned_font::owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel,
-                       int16_t character_num, uint8_t kern) {
+editor_owned_font::editor_owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel,
+                                     int16_t character_num, uint8_t kern) {
     f.h = {1, height, width, bits_per_pixel, character_num, 0};
     f.k.kern = kern;
     glyphs.assign(static_cast<size_t>(kvx_glyph_block_bytes(f.h)), 0);
@@ -46,12 +46,12 @@ owned_font::owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel,
     point();
 }
 
-owned_font::owned_font(const owned_font& other)
+editor_owned_font::editor_owned_font(const editor_owned_font& other)
     : f(other.f), glyphs(other.glyphs), advances(other.advances), colours(other.colours) {
     point();
 }
 
-owned_font& owned_font::operator=(const owned_font& other) {
+editor_owned_font& editor_owned_font::operator=(const editor_owned_font& other) {
     f = other.f;
     glyphs = other.glyphs;
     advances = other.advances;
@@ -60,15 +60,15 @@ owned_font& owned_font::operator=(const owned_font& other) {
     return *this;
 }
 
-void owned_font::point() {
+void editor_owned_font::point() {
     f.character = glyphs.empty() ? nullptr : glyphs.data();
     f.k.kern_string = advances.empty() ? nullptr : advances.data();
     f.palette.color = colours.empty() ? nullptr : colours.data();
     f.palette.color_num = static_cast<uint8_t>(colours.size());
 }
 
-owned_font owned_font::built_in(int bits_per_pixel, uint8_t fore, uint8_t back) {
-    owned_font font(8, 8, bits_per_pixel == 8 ? 8 : 1, 256);
+editor_owned_font editor_owned_font::built_in(int bits_per_pixel, uint8_t fore, uint8_t back) {
+    editor_owned_font font(8, 8, bits_per_pixel == 8 ? 8 : 1, 256);
     for (int c = 0; c < pc_rom_font_glyphs; ++c) {
         for (int row = 0; row < 8; ++row) {
             for (int col = 0; col < 8; ++col) {
@@ -80,9 +80,9 @@ owned_font owned_font::built_in(int bits_per_pixel, uint8_t fore, uint8_t back) 
     return font;
 }
 
-owned_font owned_font::copy_of(const KVX_Font& font) {
-    owned_font copy(font.h.height, font.h.width, font.h.bits_per_pixel, font.h.character_num,
-                    font.k.kern);
+editor_owned_font editor_owned_font::copy_of(const KVX_Font& font) {
+    editor_owned_font copy(font.h.height, font.h.width, font.h.bits_per_pixel, font.h.character_num,
+                           font.k.kern);
     copy.f.h = font.h;
     if (font.character != nullptr) {
         std::memcpy(copy.glyphs.data(), font.character, copy.glyphs.size());
@@ -103,13 +103,13 @@ owned_font owned_font::copy_of(const KVX_Font& font) {
     return copy;
 }
 
-int owned_font::pixel(int c, int col, int row) const {
+int editor_owned_font::pixel(int c, int col, int row) const {
     const int64_t p = int64_t{c} * f.h.height * f.h.width + int64_t{row} * f.h.width + col;
     if (f.h.bits_per_pixel == 8) return glyphs.at(static_cast<size_t>(p));
     return (glyphs.at(static_cast<size_t>(p / 8)) >> (7 - p % 8)) & 1;
 }
 
-void owned_font::set_pixel(int c, int col, int row, int value) {
+void editor_owned_font::set_pixel(int c, int col, int row, int value) {
     const int64_t p = int64_t{c} * f.h.height * f.h.width + int64_t{row} * f.h.width + col;
     if (f.h.bits_per_pixel == 8) {
         glyphs.at(static_cast<size_t>(p)) = static_cast<uint8_t>(value);
@@ -247,8 +247,8 @@ int EditorTest::run(const headless_script& script) {
         s.fore = FORECOLOR;
         s.back = BACKCOLOR;
         for (int i = 0; i < 256; ++i) s.dac[i] = pc_dac_register(i);
-        s.working = owned_font::copy_of(F);
-        s.edited = owned_font::copy_of(FONT.font);
+        s.working = editor_owned_font::copy_of(F);
+        s.edited = editor_owned_font::copy_of(FONT.font);
         s.working_has_glyphs = F.character != nullptr;
         if (check_fonts_equal) {
             EXPECT_TRUE(editor_fonts_equal(F, FONT.font)) << "F and FONT at mark " << name;
@@ -301,7 +301,7 @@ const char* const arrow_rows[11] = {
 // One glyph of the edited font, opaque, at the font core's linear target
 // index (y + row) * 320 + x + col: a box past the right edge runs on into
 // the next row; indexes outside the frame are left out.
-void draw_glyph(kvx_frame* frame, const owned_font& font, int x, int y, int c, uint16_t colour) {
+void draw_glyph(kvx_frame* frame, const editor_owned_font& font, int x, int y, int c, uint16_t colour) {
     const KVX_Font_Header& h = font.f.h;
     if (c < 0 || c >= h.character_num || font.glyphs.empty()) return;
     if (h.bits_per_pixel != 1 && h.bits_per_pixel != 8) return;
@@ -346,9 +346,9 @@ void editor_draw_expected_arrow(kvx_frame* frame, int x, int y) {
     }
 }
 
-kvx_frame editor_expected_editing_screen(const editing_view& v) {
+kvx_frame editor_expected_editing_screen(const editor_view& v) {
     kvx_frame f;
-    const owned_font& font = *v.font;
+    const editor_owned_font& font = *v.font;
     const int h = font.f.h.height, w = font.f.h.width, n = font.f.h.character_num;
     const uint8_t fore = static_cast<uint8_t>(v.fore), back = static_cast<uint8_t>(v.back);
 
@@ -413,8 +413,8 @@ kvx_frame editor_expected_editing_screen(const editing_view& v) {
     return f;
 }
 
-editing_view editor_view_of(const owned_font& font, int c_char, const editor_snapshot& seen) {
-    editing_view v;
+editor_view editor_view_of(const editor_owned_font& font, int c_char, const editor_snapshot& seen) {
+    editor_view v;
     v.font = &font;
     v.c_char = c_char;
     v.fore = seen.fore;
@@ -425,6 +425,6 @@ editing_view editor_view_of(const owned_font& font, int c_char, const editor_sna
     return v;
 }
 
-editing_view editor_view_of(const owned_font& font, const editor_snapshot& seen) {
+editor_view editor_view_of(const editor_owned_font& font, const editor_snapshot& seen) {
     return editor_view_of(font, seen.c_char, seen);
 }

@@ -88,7 +88,7 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
         SCOPED_TRACE(c.name);
         const std::string dir = kvx_temp_dir(std::string("editor_recovery_") + std::to_string(&c - cases));
         fs::create_directories(dir + "/fonts");
-        const owned_font built_in = owned_font::built_in(1);
+        const editor_owned_font built_in = editor_owned_font::built_in(1);
         if (c.loaded != nullptr) {
             Lettra file(nullptr);
             ASSERT_EQ(file.Save((dir + "/" + c.loaded).c_str()), 1);
@@ -112,7 +112,7 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
             continue;
         }
         EXPECT_NE(said.find(std::string("written to ") + c.recovery), std::string::npos) << said;
-        owned_font painted = built_in;
+        editor_owned_font painted = built_in;
         painted.set_pixel(0, 1, 1, 1);
         Lettra back((dir + "/" + c.recovery).c_str());
         EXPECT_TRUE(editor_fonts_equal(back.font, painted.f));

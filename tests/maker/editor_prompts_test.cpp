@@ -39,7 +39,7 @@ TEST_F(EditorPrompts, EscLeavesEveryPromptWithNothingChanged) {
         {"import name", headless_script().key('f').key(27)},
         {"palette picture name", headless_script().key('p').key(27)},
     };
-    const owned_font start = owned_font::built_in(1);
+    const editor_owned_font start = editor_owned_font::built_in(1);
     for (const esc_case& c : cases) {
         SCOPED_TRACE(c.name);
         editor_test_reset();

@@ -18,13 +18,13 @@ namespace {
 
 class EditorScreen : public EditorTest {};
 
-const owned_font& built_in() {
-    static const owned_font font = owned_font::built_in(1);
+const editor_owned_font& built_in() {
+    static const editor_owned_font font = editor_owned_font::built_in(1);
     return font;
 }
 
-editing_view first_view() {
-    editing_view v;
+editor_view first_view() {
+    editor_view v;
     v.font = &built_in();
     return v;
 }
@@ -108,7 +108,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     EXPECT_EQ(moved.curs_x, 37);
     EXPECT_EQ(moved.curs_y, 52);
     kvx_frame expected = editor_expected_editing_screen([] {
-        editing_view v = first_view();
+        editor_view v = first_view();
         v.cursor_x = 37;
         v.cursor_y = 52;
         return v;
@@ -121,7 +121,7 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     EXPECT_EQ(corner.curs_x, 0);
     EXPECT_EQ(corner.curs_y, 200);
     expected = editor_expected_editing_screen([] {
-        editing_view v = first_view();
+        editor_view v = first_view();
         v.cursor_x = -1;
         return v;
     }());
@@ -175,7 +175,7 @@ TEST_F(EditorScreen, ReadoutShowsTheForegroundRegisterWithItsBars) {
     run(t);
     const editor_snapshot& r = seen("readout");
     EXPECT_EQ(r.dac[15].red, 63);
-    editing_view v = first_view();
+    editor_view v = first_view();
     v.readout = {63, 0, 1};
     EXPECT_TRUE(kvx_frames_equal("readout_63_0_1", editor_expected_editing_screen(v), r.frame));
     for (int y = 129; y <= 187; ++y) {
@@ -200,7 +200,7 @@ class EditorFontShapes : public EditorTest, public ::testing::WithParamInterface
 // changes only that glyph, the character keys keep C_CHAR inside the font.
 TEST_P(EditorFontShapes, StaysInsideTheWorkingCopy) {
     const shape_case& c = GetParam();
-    owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
+    editor_owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(i * 7);
     editor_start_with_font(font.f);
 
@@ -212,12 +212,12 @@ TEST_P(EditorFontShapes, StaysInsideTheWorkingCopy) {
     EXPECT_EQ(run(s), 0);
 
     const editor_snapshot& start = seen("start");
-    editing_view v;
+    editor_view v;
     v.font = &font;
     EXPECT_TRUE(kvx_frames_equal(std::string("shape_") + c.name, editor_expected_editing_screen(v),
                                  start.frame));
 
-    owned_font painted = font;
+    editor_owned_font painted = font;
     const bool has_cell = c.character_num > 0 && c.width > 1 && c.height > 1 &&
                           (c.bits_per_pixel == 1 || c.bits_per_pixel == 8);
     if (has_cell) painted.set_pixel(0, 1, 1, c.bits_per_pixel == 8 ? 15 : 1);
@@ -244,13 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A font larger than the screen: the grid is clipped, the preview boxes
 // lose what lies off the screen, and nothing outside the frame is touched.
 TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
-    owned_font font(250, 120, 1, 4);
+    editor_owned_font font(250, 120, 1, 4);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(0xA5 ^ i);
     editor_start_with_font(font.f);
     headless_script s = editor_start_keys();
     s.append(editor_look("start")).key('+').append(editor_look("next")).key('q');
     EXPECT_EQ(run(s), 0);
-    editing_view v;
+    editor_view v;
     v.font = &font;
     EXPECT_TRUE(kvx_frames_equal("huge_font", editor_expected_editing_screen(v), seen("start").frame));
     // The readout is drawn only when the foreground colour or its register
@@ -265,7 +265,7 @@ TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
 // Built before MAIN (each CTest case runs in a fresh process, so this sees
 // the program's own start; after other cases the fixture restores it).
 TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirstValues) {
-    const owned_font expected = owned_font::built_in(1);
+    const editor_owned_font expected = editor_owned_font::built_in(1);
     for (const Lettra* object : {&FONT, &BIOS}) {
         EXPECT_TRUE(editor_fonts_equal(object->font, expected.f));
         EXPECT_EQ(object->transparent, 1);

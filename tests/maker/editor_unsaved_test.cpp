@@ -19,8 +19,8 @@ namespace {
 class EditorUnsaved : public EditorTest {};
 
 // A 5x5 font of 10 characters with one ink pixel, saved at `path`.
-owned_font other_font_at(const std::string& path) {
-    owned_font other(5, 5, 1, 10);
+editor_owned_font other_font_at(const std::string& path) {
+    editor_owned_font other(5, 5, 1, 10);
     other.set_pixel(3, 2, 2, 1);
     Lettra file(nullptr);
     file.Create(&other.f);
@@ -29,8 +29,8 @@ owned_font other_font_at(const std::string& path) {
 }
 
 // The built-in font with the pixel the script's click paints.
-owned_font painted_built_in() {
-    owned_font f = owned_font::built_in(1);
+editor_owned_font painted_built_in() {
+    editor_owned_font f = editor_owned_font::built_in(1);
     f.set_pixel(0, 1, 1, 1);
     return f;
 }
@@ -78,7 +78,7 @@ TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
     const std::string dir = kvx_temp_dir("editor_unsaved");
     const std::string other_path = dir + "/other.kvx";
     other_font_at(other_path);
-    const owned_font painted = painted_built_in();
+    const editor_owned_font painted = painted_built_in();
     enum answer_t { unchanged, escape, go_on, save };
     const char* answer_names[] = {"unchanged", "esc", "go on", "save"};
 
@@ -147,7 +147,7 @@ TEST_F(EditorUnsaved, ASaveThatIsLeftGoesBackToTheEditor) {
 TEST_F(EditorUnsaved, SaveAsksBeforeReplacingAnotherFile) {
     const std::string dir = kvx_temp_dir("editor_save_over");
     const std::string mine = dir + "/mine.kvx", other = dir + "/other.kvx", fresh = dir + "/new.kvx";
-    const owned_font mine_font = other_font_at(mine);
+    const editor_owned_font mine_font = other_font_at(mine);
     other_font_at(other);
     const std::vector<uint8_t> other_bytes = kvx_read_file(other);
 
@@ -169,7 +169,7 @@ TEST_F(EditorUnsaved, SaveAsksBeforeReplacingAnotherFile) {
     EXPECT_NE(std::find(asked_rows.begin(), asked_rows.end(), other + " already exists. Replace it (Y/N)?"),
               asked_rows.end());
     EXPECT_EQ(kept_bytes, other_bytes) << "N replaced the file";
-    owned_font painted = mine_font;
+    editor_owned_font painted = mine_font;
     painted.set_pixel(0, 2, 2, 1);
     EXPECT_TRUE(editor_fonts_equal(Lettra(other.c_str()).font, painted.f));
     EXPECT_TRUE(editor_fonts_equal(Lettra(mine.c_str()).font, painted.f));
@@ -209,10 +209,10 @@ TEST_F(EditorUnsaved, WhatCountsAsAChange) {
         SCOPED_TRACE(c.name);
         editor_test_reset();
         marks.clear();
-        owned_font start = owned_font::built_in(1);
+        editor_owned_font start = editor_owned_font::built_in(1);
         if (c.with_palette) {
             start.colours.assign(3, RGB_color_typ{1, 2, 3});
-            start = owned_font(start);  // points at its colours
+            start = editor_owned_font(start);  // points at its colours
             start.f.palette.color_offset = 14;
         }
         editor_start_with_font(start.f);

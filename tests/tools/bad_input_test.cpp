@@ -227,7 +227,7 @@ TEST(KvxconvBadInputCorpus, EveryFileIsACaseAndInTheReadme) {
         cases.insert(c.file);
         EXPECT_NE(readme.str().find(std::string("\n") + c.file + " "), std::string::npos) << c.file << " in README";
     }
-    const run_result ls = conv_run("ls " + conv_quote(bad_dir()));
+    const conv_run_result ls = conv_run("ls " + conv_quote(bad_dir()));
     std::istringstream names(ls.out);
     std::string name;
     while (names >> name) {
@@ -263,7 +263,7 @@ TEST(KvxconvGzipBomb, StopsAt64MiBUnpacked) {
 // --- messages ---
 
 TEST(KvxconvVersion, PrintsTheVersion) {
-    const run_result r = conv_run_kvxconv({"--version"});
+    const conv_run_result r = conv_run_kvxconv({"--version"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("kvxconv ", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
@@ -312,7 +312,7 @@ TEST_P(KvxconvMessage, SaysWhatWentWrong) {
         if (a[0] == '@') a = dir + a.substr(1);
         args.push_back(a);
     }
-    const run_result r = conv_run_kvxconv(args);
+    const conv_run_result r = conv_run_kvxconv(args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -328,7 +328,7 @@ TEST(KvxconvPcfInput, IsNotAnsweredWithGiveFrom) {
     const std::string pcf = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz";
     if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     const std::string dir = kvx_temp_dir("pcf-input");
-    const run_result r = conv_run_kvxconv({pcf, dir + "/out.kvx"});
+    const conv_run_result r = conv_run_kvxconv({pcf, dir + "/out.kvx"});
     EXPECT_EQ(r.err.find("give --from"), std::string::npos) << r.err;
     if (r.status != 0) {
         EXPECT_NE(r.err.find("PCF"), std::string::npos) << r.err;

@@ -130,7 +130,7 @@ std::vector<uint8_t> putstr_rgb(Lettra& font, const std::vector<std::vector<int>
 struct bmfont_case {
     const char* name;
     const char* file;  // a .kvx file, or "" for the pattern font below
-    built_font (*pattern)();
+    conv_built_font (*pattern)();
     std::vector<std::pair<int, int>> ranges;  // the codes of the test lines
     size_t per_line;
 };
@@ -138,10 +138,10 @@ struct bmfont_case {
 // 256 glyphs 2 x 255 with an advance table (zeros among it): 16 rows of
 // cells need two pages of at most 4096 rows, the last 16 glyphs (CP437's
 // signs and symbols) on the second.
-built_font two_pages() { return conv_pattern_font(2, 255, 1, 256, Font_Defined_Space, 7); }
+conv_built_font two_pages() { return conv_pattern_font(2, 255, 1, 256, Font_Defined_Space, 7); }
 // 8-bit glyphs of every palette index, the clear one 3, a palette that
 // runs past 255 to 0, an advance table.
-built_font eight_bit_pattern() { return conv_pattern_font(6, 9, 8, 256, Font_Defined_Space, 11); }
+conv_built_font eight_bit_pattern() { return conv_pattern_font(6, 9, 8, 256, Font_Defined_Space, 11); }
 
 class KvxconvBmfontInLove : public ::testing::TestWithParam<bmfont_case> {};
 
@@ -156,14 +156,14 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
         file = dir + "/pattern.kvx";
         c.pattern().save(file);
     }
-    const run_result r = conv_run_kvxconv({file, dir + "/game/font.fnt"});
+    const conv_run_result r = conv_run_kvxconv({file, dir + "/game/font.fnt"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
     ASSERT_EQ(font.Load(file.c_str(), 1, 15), 1);
 
     // Read back by kvxconv: the same glyphs, palette and advances; a font
     // of two pages is refused, as one page is read.
-    const run_result back = conv_run_kvxconv({dir + "/game/font.fnt", dir + "/back.kvx"});
+    const conv_run_result back = conv_run_kvxconv({dir + "/game/font.fnt", dir + "/back.kvx"});
     if (std::string(c.name) == "two_pages") {
         EXPECT_EQ(back.status, 1);
         EXPECT_NE(back.err.find("of 2 pages (one page is read)"), std::string::npos) << back.err;
@@ -186,8 +186,8 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
     std::string text;
     for (const std::vector<int>& line : lines) text += utf8_line(line) + "\n";
     kvx_write_text(dir + "/lines.txt", text);
-    const run_result love = conv_run("timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " love " +
-                                     conv_quote(dir + "/game") + " " + conv_quote(dir + "/love.rgba") + " " + conv_quote(dir + "/lines.txt"));
+    const conv_run_result love = conv_run("timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " love " +
+                                          conv_quote(dir + "/game") + " " + conv_quote(dir + "/love.rgba") + " " + conv_quote(dir + "/lines.txt"));
     ASSERT_EQ(love.status, 0) << love.out << love.err;
     const std::vector<uint8_t> rgba = kvx_read_file(dir + "/love.rgba");
     ASSERT_EQ(rgba.size(), size_t(64000 * 4));
@@ -249,7 +249,7 @@ TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
         text += line + "\n";
     }
     kvx_write_text(dir + "/font.fnt", text);
-    const run_result r = conv_run_kvxconv({dir + "/font.fnt", dir + "/back.kvx"});
+    const conv_run_result r = conv_run_kvxconv({dir + "/font.fnt", dir + "/back.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra naples(KVX_NAPLES_FILE), back((dir + "/back.kvx").c_str());
     EXPECT_TRUE(conv_same_font(naples, back));
@@ -282,7 +282,7 @@ TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
         kvx_write_text(dir + "/bad.fnt", c.text);
-        const run_result r = conv_run_kvxconv({"--from", "bmfont", dir + "/bad.fnt", dir + "/out.kvx"});
+        const conv_run_result r = conv_run_kvxconv({"--from", "bmfont", dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
@@ -370,7 +370,7 @@ TEST(KvxconvBmfontIn, BinaryDescriptorGivesTheFontOfItsText) {
         SCOPED_TRACE(file);
         ASSERT_EQ(conv_run_kvxconv({file, dir + "/font.fnt"}).status, 0);
         write_bytes(dir + "/binary.fnt", binary_of(read_text(dir + "/font.fnt")));
-        const run_result r = conv_run_kvxconv({dir + "/binary.fnt", dir + "/back.kvx"});
+        const conv_run_result r = conv_run_kvxconv({dir + "/binary.fnt", dir + "/back.kvx"});
         ASSERT_EQ(r.status, 0) << r.err;
         Lettra source(file), back((dir + "/back.kvx").c_str());
         EXPECT_TRUE(conv_same_font(source, back, false));
@@ -415,7 +415,7 @@ TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_bytes(dir + "/bad.fnt", c.bytes);
-        const run_result r = conv_run_kvxconv({dir + "/bad.fnt", dir + "/out.kvx"});
+        const conv_run_result r = conv_run_kvxconv({dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));

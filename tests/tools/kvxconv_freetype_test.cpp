@@ -43,7 +43,7 @@ TEST_P(KvxconvScalableFontComesIn, EveryGlyphIsFreetypesOwnRendering) {
     }
     if (c.glyphs >= 0) args.insert(args.end(), {"--glyphs", std::to_string(c.glyphs)});
     args.insert(args.end(), {source, dir + "/font.kvx"});
-    const run_result r = conv_run_kvxconv(args);
+    const conv_run_result r = conv_run_kvxconv(args);
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
     ASSERT_EQ(font.Load((dir + "/font.kvx").c_str(), 1, 15), 1);
@@ -162,7 +162,7 @@ TEST(KvxconvScalableFont, BadAsksAreRefused) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.args;
         args.push_back(dir + "/out.kvx");
-        const run_result r = conv_run_kvxconv(args);
+        const conv_run_result r = conv_run_kvxconv(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
@@ -183,7 +183,7 @@ TEST(KvxconvScalableFont, TheBaselineGoesOnToTheFormatsThatHoldOne) {
         const int ascent = int((face->size->metrics.ascender + 63) >> 6);
         const int descent = int((63 - face->size->metrics.descender) >> 6);
         for (const char* out : {"font.bdf", "font.fnt"}) {
-            const run_result r = conv_run_kvxconv({"--size", std::to_string(size), source, dir + "/" + out});
+            const conv_run_result r = conv_run_kvxconv({"--size", std::to_string(size), source, dir + "/" + out});
             ASSERT_EQ(r.status, 0) << r.err;
         }
         const std::vector<uint8_t> bdf = kvx_read_file(dir + "/font.bdf"), fnt = kvx_read_file(dir + "/font.fnt");

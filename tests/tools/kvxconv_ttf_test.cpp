@@ -52,10 +52,10 @@ TEST_P(KvxconvTrueTypeOut, FreetypeRendersEveryGlyphBack) {
         std::vector<std::string> args = c.make;
         kvx = dir + "/font.kvx";
         args.push_back(kvx);
-        const run_result made = conv_run_kvxconv(args);
+        const conv_run_result made = conv_run_kvxconv(args);
         ASSERT_EQ(made.status, 0) << made.err;
     }
-    const run_result r = conv_run_kvxconv({kvx, dir + "/font.ttf"});
+    const conv_run_result r = conv_run_kvxconv({kvx, dir + "/font.ttf"});
     if (r.status != 0 && r.err.find("python3-fontforge") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
@@ -132,8 +132,8 @@ TEST_P(KvxconvTrueTypeOut, FreetypeRendersEveryGlyphBack) {
     FT_Done_FreeType(library);
 
     // FontForge opens it and says nothing beyond its banner.
-    const run_result open = conv_run("/usr/bin/python3 -I -c 'import fontforge, sys; f = fontforge.open(sys.argv[1]); "
-                                     "print(len([g for g in f.glyphs()]))' " + conv_quote(dir + "/font.ttf"));
+    const conv_run_result open = conv_run("/usr/bin/python3 -I -c 'import fontforge, sys; f = fontforge.open(sys.argv[1]); "
+                                          "print(len([g for g in f.glyphs()]))' " + conv_quote(dir + "/font.ttf"));
     ASSERT_EQ(open.status, 0) << open.err;
     std::string complaints;
     std::istringstream lines(open.err);
@@ -161,7 +161,7 @@ TEST(KvxconvTrueTypeOut, WithoutFontforgeItSaysWhichPackageAndWritesNothing) {
     if (conv_run("unshare -m sh -c " + conv_quote("mount --bind " + conv_quote(dir + "/empty") + " " + modules)).status != 0) {
         GTEST_SKIP() << "cannot hide FontForge's module here (needs unshare and mount as root)";
     }
-    const run_result r = conv_run("unshare -m sh -c " + conv_quote("mount --bind " + conv_quote(dir + "/empty") + " " + modules + " && " +
+    const conv_run_result r = conv_run("unshare -m sh -c " + conv_quote("mount --bind " + conv_quote(dir + "/empty") + " " + modules + " && " +
                                                         conv_quote(KVXCONV_PROGRAM) + " " + conv_quote(KVX_NAPLES_FILE) + " " +
                                                         conv_quote(dir + "/font.ttf")));
     EXPECT_EQ(r.status, 1);
