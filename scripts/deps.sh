@@ -22,6 +22,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                # readers the converter's newer formats are proved against:
                # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
                love python3-fontforge fonts-dejavu-core
+               # OpenType CFF and Type 1 fonts, seeds of the scalable-font fuzz target
+               fonts-urw-base35
                # the web page, built and driven in a headless browser
                emscripten chromium npm)
 WEB_PACKAGES=(emscripten python3)

@@ -156,7 +156,7 @@ TEST_F(Demo, AFontWithItsOwnAdvancesIsSpacedByThem) {
         table[size_t(c)] = uint8_t(2 + c % 5);
     }
     table[' '] = 9;
-    test_font f = kvx_pictured_font(3, 3, 1, pics, Font_Defined_Space);
+    kvx_test_font f = kvx_pictured_font(3, 3, 1, pics, Font_Defined_Space);
     f.table = table;
     kvx_write_file("naples.kvx", f.file_bytes());
     const int status = run(headless_script().key('x'));
@@ -179,7 +179,7 @@ TEST_F(Demo, AnEightBitFontShowsItsOwnValues) {
     std::vector<std::vector<std::string>> pics(128, {"..", ".."});
     pics['H'] = {"1.", ".2"};
     pics['e'] = {"3.", ".."};
-    test_font f = kvx_pictured_font(2, 2, 8, pics, Monospaced, 0);
+    kvx_test_font f = kvx_pictured_font(2, 2, 8, pics, Monospaced, 0);
     kvx_write_file("naples.kvx", f.file_bytes());
     const int status = run(headless_script().key('x'));
     kvx_frame expected;

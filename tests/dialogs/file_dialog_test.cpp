@@ -67,11 +67,11 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
     set_register(254, 1, 2, 3);
     set_register(255, 4, 5, 6);
     set_register(0, 7, 8, 9);
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
     OMX = 12;
     OMY = 34;
 
-    dialog_run run = run_dialog(headless_script().mark("prompt").line("font.kvx"), SAVE_FONT);
+    editor_dialog_run run = run_dialog(headless_script().mark("prompt").line("font.kvx"), SAVE_FONT);
 
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.marks["prompt"].mode, 0x03);
@@ -81,11 +81,11 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
         5, 6, 7, 8,                      // advances
         0, 1, 2, 3, 4, 5, 6, 7,          // glyph block: 3*5*4/8 + 1 = 8 bytes
         3, 254, 1, 2, 3, 4, 5, 6, 7, 8, 9};  // registers 254, 255, 0
-    EXPECT_EQ(file_bytes(dir + "/font.kvx"), expected);
+    EXPECT_EQ(kvx_read_file(dir + "/font.kvx"), expected);
     EXPECT_EQ(font_image(F), expected);
     EXPECT_EQ(font_image(FONT.font), expected);
     EXPECT_EQ(pc_video_mode(), 0x13);
-    EXPECT_TRUE(same_palette(dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
     EXPECT_EQ(OFC, 17);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
@@ -93,9 +93,9 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
 
 TEST_F(FileDialog, SaveOfAFontWithoutColoursReadsNoRegister) {
     const std::string dir = enter_temp_dir("save-no-colours");
-    dialog_run run = run_dialog(headless_script().line("built-in.kvx"), SAVE_FONT);
+    editor_dialog_run run = run_dialog(headless_script().line("built-in.kvx"), SAVE_FONT);
     ASSERT_FALSE(run.exhausted);
-    const std::vector<uint8_t> bytes = file_bytes(dir + "/built-in.kvx");
+    const std::vector<uint8_t> bytes = kvx_read_file(dir + "/built-in.kvx");
     ASSERT_EQ(bytes.size(), 2059u);  // 8 + 2049 + 2
     EXPECT_EQ(bytes[2057], 0);       // color_num
     EXPECT_EQ(bytes[2058], 0);       // color_offset
@@ -114,11 +114,11 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
     };
     for (const named_name& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto palette_before = dac_now();
+        const auto palette_before = editor_dac_now();
         headless_script keys;
         keys.line(c.typed).mark("error").key('x').key(' ').extended(pc_scan::f1).key(27).mark("still");
         // Without Return the message stays up, whatever else is pressed.
-        dialog_run waiting = run_dialog(keys, SAVE_FONT);
+        editor_dialog_run waiting = run_dialog(keys, SAVE_FONT);
         EXPECT_TRUE(waiting.exhausted);
         EXPECT_TRUE(waiting.waiting_for_key);
         EXPECT_EQ(waiting.marks["error"].mode, 0x03);
@@ -128,11 +128,11 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
 
         SETMODE(0x13);
         RESTORE_PALETTE(palette_before.data());
-        dialog_run left = run_dialog(headless_script().line(c.typed).key('x').key(13), SAVE_FONT);
+        editor_dialog_run left = run_dialog(headless_script().line(c.typed).key('x').key(13), SAVE_FONT);
         EXPECT_FALSE(left.exhausted);
         EXPECT_EQ(left.events_left, 0u);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(same_palette(dac_now(), palette_before));
+        EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
         // FONT still follows the working copy.
         EXPECT_EQ(font_image(FONT.font), font_image(F));
     }
@@ -142,9 +142,9 @@ TEST_F(FileDialog, ALongPathAtTheSavePromptWritesThatFile) {
     enter_temp_dir("save-long");
     const std::string path = long_path("a-font-file-named-at-length.kvx");
     ASSERT_GT(path.size(), 128u);
-    dialog_run run = run_dialog(headless_script().line(path), SAVE_FONT);
+    editor_dialog_run run = run_dialog(headless_script().line(path), SAVE_FONT);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(file_bytes(path), font_image(F));
+    EXPECT_EQ(kvx_read_file(path), font_image(F));
 }
 
 namespace {
@@ -169,20 +169,20 @@ std::vector<uint8_t> small_font_file() {
 
 TEST_F(FileDialog, LoadMakesTheFileTheFontBeingEditedAndChangesOnlyItsRegisters) {
     const std::string dir = enter_temp_dir("load-good");
-    write_file(dir + "/small.kvx", small_font_file());
+    kvx_write_file(dir + "/small.kvx", small_font_file());
     set_register(5, 1, 1, 1);  // the editor's own colours, kept outside the font's range
     set_register(48, 2, 2, 2);
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
     C_CHAR = 40;
 
-    dialog_run run = run_dialog(headless_script().mark("prompt").line("small.kvx"), LOAD_FONT);
+    editor_dialog_run run = run_dialog(headless_script().mark("prompt").line("small.kvx"), LOAD_FONT);
 
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.marks["prompt"].rows[0], "Enter the file to load:");
     EXPECT_EQ(font_image(F), small_font_file());
     EXPECT_EQ(font_image(FONT.font), small_font_file());
     EXPECT_EQ(C_CHAR, 0);
-    const auto palette = dac_now();
+    const auto palette = editor_dac_now();
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         if (i >= 32 && i < 48) {
@@ -205,10 +205,10 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
     const std::string dir = enter_temp_dir("load-bad");
     std::vector<uint8_t> short_file = small_font_file();
     short_file.resize(9);  // the glyph block cut short
-    write_file(dir + "/short.kvx", short_file);
+    kvx_write_file(dir + "/short.kvx", short_file);
     std::vector<uint8_t> negative = small_font_file();
     negative[5] = 0xFF;  // character_num -254: outside the format
-    write_file(dir + "/negative.kvx", negative);
+    kvx_write_file(dir + "/negative.kvx", negative);
     struct named_file {
         const char* name;
         const char* typed;
@@ -226,9 +226,9 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
         const std::vector<uint8_t> before = font_image(F);
         const uint8_t* glyphs = F.character;
         C_CHAR = 40;
-        const auto palette_before = dac_now();
+        const auto palette_before = editor_dac_now();
 
-        dialog_run run = run_dialog(headless_script().line(c.typed).mark("error").extended(pc_scan::f1),
+        editor_dialog_run run = run_dialog(headless_script().line(c.typed).mark("error").extended(pc_scan::f1),
                              LOAD_FONT);
 
         EXPECT_FALSE(run.exhausted);
@@ -241,18 +241,18 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
         EXPECT_EQ(font_image(FONT.font), before);
         EXPECT_EQ(C_CHAR, 40);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(same_palette(dac_now(), palette_before));
+        EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
     }
 }
 
 TEST_F(FileDialog, ALongPathAtTheLoadPromptReadsThatFile) {
     enter_temp_dir("load-long");
     const std::string path = long_path("a-font-file-named-at-length.kvx");
-    write_file(path, small_font_file());
+    kvx_write_file(path, small_font_file());
     // The name cut to 13 characters or to 31 would open another file.
-    write_file(path.substr(0, 13), {1, 2, 3});
-    write_file(path.substr(0, 31), {1, 2, 3});
-    dialog_run run = run_dialog(headless_script().line(path), LOAD_FONT);
+    kvx_write_file(path.substr(0, 13), {1, 2, 3});
+    kvx_write_file(path.substr(0, 31), {1, 2, 3});
+    editor_dialog_run run = run_dialog(headless_script().line(path), LOAD_FONT);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(font_image(F), small_font_file());
 }

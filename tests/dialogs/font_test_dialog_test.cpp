@@ -57,7 +57,7 @@ TEST_F(FontTest, ThePromptCountsCharactersOfTheFullWidth) {
         SCOPED_TRACE(c.name);
         for (uint8_t kern : {uint8_t(Monospaced), uint8_t(Font_Defined_Space)}) {
             use_font(8, c.width, 1, 4, kern);
-            dialog_run run =
+            editor_dialog_run run =
                 run_dialog(headless_script().mark("prompt").line("ab").key('>').key(13), TEST_STRING);
             ASSERT_FALSE(run.exhausted);
             EXPECT_EQ(run.marks["prompt"].mode, 0x03);
@@ -78,7 +78,7 @@ TEST_F(FontTest, WithoutOwnAdvancesTheLineIsDrawnOnceAndAnyKeyEndsIt) {
         FORECOLOR = 14;
         BACKCOLOR = 1;
         C_CHAR = 7;
-        dialog_run run = run_dialog(headless_script().line(c.line).mark("shown").extended(pc_scan::f1),
+        editor_dialog_run run = run_dialog(headless_script().line(c.line).mark("shown").extended(pc_scan::f1),
                              TEST_STRING);
         ASSERT_FALSE(run.exhausted);
         kvx_frame shown;
@@ -103,7 +103,7 @@ TEST_F(FontTest, TheWidthEditorDrawsTheLineTheCharacterAndItsWidth) {
     FORECOLOR = 14;
     BACKCOLOR = 1;
 
-    dialog_run run = run_dialog(headless_script().line("Hi").mark("first").key('>').mark("wider").key(13),
+    editor_dialog_run run = run_dialog(headless_script().line("Hi").mark("first").key('>').mark("wider").key(13),
                          TEST_STRING);
     ASSERT_FALSE(run.exhausted);
 
@@ -151,7 +151,7 @@ TEST_F(FontTest, TheWidthEditorKeepsTheGlyphAndItsStatusLinesApart) {
         C_CHAR = 0;
         FORECOLOR = 14;
         BACKCOLOR = 1;
-        dialog_run run = run_dialog(headless_script().line("").mark("shown").key(13), TEST_STRING);
+        editor_dialog_run run = run_dialog(headless_script().line("").mark("shown").key(13), TEST_STRING);
         ASSERT_FALSE(run.exhausted);
         kvx_frame f;
         for (int r = 0; r < c.height && c.glyph_y + r < 200; ++r) {
@@ -171,14 +171,14 @@ TEST_F(FontTest, TheWidthEditorKeepsTheGlyphAndItsStatusLinesApart) {
 TEST_F(FontTest, EscLeavesThePromptWithNothingDrawn) {
     built_in_with_advances();
     const uint8_t before = F.k.kern_string[0];
-    dialog_run left = run_dialog(headless_script().key(27), TEST_STRING);
+    editor_dialog_run left = run_dialog(headless_script().key(27), TEST_STRING);
     ASSERT_FALSE(left.exhausted);
     EXPECT_EQ(left.events_left, 0u);
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_TRUE(kvx_screen_is("font-test-left", kvx_frame{}));
     EXPECT_EQ(F.k.kern_string[0], before);
 
-    dialog_run erased =
+    editor_dialog_run erased =
         run_dialog(headless_script().text("xyz").key(27).text("Hi").key(13).mark("shown").key(13), TEST_STRING);
     ASSERT_FALSE(erased.exhausted);
     kvx_frame f;
@@ -227,7 +227,7 @@ TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
         s.line("abc");
         for (uint8_t k : c.keys) s.key(k);
         s.key(13);
-        dialog_run run = run_dialog(s, TEST_STRING);
+        editor_dialog_run run = run_dialog(s, TEST_STRING);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(run.events_left, 0u);
         EXPECT_EQ(C_CHAR, c.end_char);
@@ -246,7 +246,7 @@ TEST_F(FontTest, AFontWithoutCharactersHasNoWidthToEdit) {
     use_font(8, 8, 1, 0, Font_Defined_Space);
     ASSERT_EQ(F.k.kern_string, nullptr);
     const std::vector<uint8_t> block(F.character, F.character + 1);
-    dialog_run run = run_dialog(headless_script().line("xyz").key('+').key('-').key('<').key('>').key(13),
+    editor_dialog_run run = run_dialog(headless_script().line("xyz").key('+').key('-').key('<').key('>').key(13),
                          TEST_STRING);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(C_CHAR, 0);
@@ -260,7 +260,7 @@ TEST_F(FontTest, ALineOf321CharactersIsKeptWhole) {
     FONT.Create(&F);
     FORECOLOR = 15;
     const std::string line = std::string(320, '.') + "X" + "YZ";  // 323 typed, 321 kept
-    dialog_run run = run_dialog(headless_script().line(line).mark("shown").key(13), TEST_STRING);
+    editor_dialog_run run = run_dialog(headless_script().line(line).mark("shown").key(13), TEST_STRING);
     ASSERT_FALSE(run.exhausted);
     // 'X' is glyph 321 at x = 320: its box runs on at the next row's start;
     // 'Y' would have drawn at x = 321.

@@ -47,7 +47,7 @@ void write_pcx(const std::string& path, const pixel_fn& pixel) {
         b.push_back(0);
         b.push_back(0);
     }
-    write_file(path, b);
+    kvx_write_file(path, b);
 }
 
 uint8_t busy(int x, int y) { return uint8_t((x * 7 + y * 3) % 256); }
@@ -97,11 +97,11 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
     write_pcx(dir + "/pic.pcx", busy);
     C_CHAR = 65;
     std::vector<uint8_t> expected = block_of(F);
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
     const uint32_t blocks_before = pc_memory_blocks_in_use();
     OMX = 3;
 
-    dialog_run run = run_dialog(headless_script()
+    editor_dialog_run run = run_dialog(headless_script()
                              .mark("prompt")
                              .line("pic.pcx")
                              .move(40, 30)
@@ -120,7 +120,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
     for (int x = 39; x <= 48; ++x) placing.at(x, 29) = placing.at(x, 38) = 15;
     for (int y = 29; y <= 38; ++y) placing.at(39, y) = placing.at(48, y) = 15;
     EXPECT_TRUE(kvx_frames_equal("import-placing", placing, run.marks["placing"].frame));
-    EXPECT_TRUE(same_palette(run.marks["placing"].palette, palette_before));
+    EXPECT_TRUE(editor_same_palette(run.marks["placing"].palette, palette_before));
 
     // Colour 0 clears a bit, every other index sets it; only glyph 65 changes.
     EXPECT_EQ(glyph_bits(F.character, 65, 8, 8), expected_bits(busy, 40, 30, 8, 8));
@@ -130,7 +130,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
     EXPECT_EQ(CURS_X, 40);
     EXPECT_EQ(CURS_Y, 30);
     EXPECT_TRUE(kvx_screen_is("import-after", kvx_frame{}));
-    EXPECT_TRUE(same_palette(dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
@@ -145,7 +145,7 @@ TEST_F(Import, OneBitImportReplacesInkCompletely) {
     for (int i = 0; i < 8; ++i) F.character[219 * 8 + i] = 0xFF;
     F.h.clear_pixel = 9;  // plays no part at 1 bit per pixel
     FONT.Create(&F);
-    dialog_run run = run_dialog(capture_at(0, 0), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(0, 0), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(glyph_bits(F.character, 219, 8, 8), std::string(8, '#') + std::string(56, '.'));
 }
@@ -158,14 +158,14 @@ TEST_F(Import, EightBitGlyphTakesTheColourIndexesAndNoPalette) {
     std::vector<uint8_t> expected = block_of(F);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) expected[2 * 64 + r * 8 + c] = busy(100 + c, 50 + r);
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
 
-    dialog_run run = run_dialog(capture_at(100, 50), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(100, 50), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(block_of(F), expected);
     EXPECT_EQ(block_of(FONT.font), expected);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(F.palette.color[i].red, i);  // the font's own colours
-    EXPECT_TRUE(same_palette(dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
 }
 
 TEST_F(Import, DepthFourRunsThroughAndChangesNoGlyphByte) {
@@ -174,7 +174,7 @@ TEST_F(Import, DepthFourRunsThroughAndChangesNoGlyphByte) {
     use_font(8, 8, 4, 4, Monospaced);
     C_CHAR = 1;
     const std::vector<uint8_t> before = block_of(F);
-    dialog_run run = run_dialog(capture_at(20, 20), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(20, 20), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
     EXPECT_EQ(block_of(F), before);
@@ -195,7 +195,7 @@ TEST_F(Import, ThreeByThreeCharacterOneWritesOnlyBits9To17) {
     FONT.Create(&F);
     C_CHAR = 1;
 
-    dialog_run run = run_dialog(capture_at(10, 10), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(10, 10), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     const std::string glyph = "#.#.#.##.";
     for (int bit = 0; bit < 40; ++bit) {
@@ -208,7 +208,7 @@ TEST_F(Import, ThreeByThreeCharacterOneWritesOnlyBits9To17) {
 
 TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
     ASSERT_EQ(chdir(KVX_DIALOG_SHARE_DIR), 0);
-    ASSERT_FALSE(file_bytes("kvxfont.pcx").empty());
+    ASSERT_FALSE(kvx_read_file("kvxfont.pcx").empty());
     struct named_cell {
         const char* name;
         uint8_t height, width, bpp;
@@ -231,7 +231,7 @@ TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
         use_font(c.height, c.width, c.bpp, 2, Monospaced);
         C_CHAR = 1;
         CURS_X = CURS_Y = 0;
-        dialog_run run = run_dialog(headless_script().line("").move(c.x, c.y).click(pc_mouse_left).idle(1),
+        editor_dialog_run run = run_dialog(headless_script().line("").move(c.x, c.y).click(pc_mouse_left).idle(1),
                              GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         const std::string rom = rom_bits(c.code, c.scale);
@@ -250,7 +250,7 @@ TEST_F(Import, TheButtonHeldWhileMovingTakesThePlaceWhereItWentDown) {
     write_pcx(dir + "/pic.pcx", busy);
     use_font(8, 8, 8, 2, Monospaced);
     C_CHAR = 0;
-    dialog_run run = run_dialog(headless_script()
+    editor_dialog_run run = run_dialog(headless_script()
                              .line("pic.pcx")
                              .move(50, 60)
                              .press(pc_mouse_left)
@@ -286,7 +286,7 @@ TEST_F(Import, ABoxPastThePictureRunsOnByColumnAndTakesZeroPastTheLastRow) {
         use_font(8, 8, 8, 2, Monospaced);
         C_CHAR = 0;
         CURS_X = CURS_Y = 0;
-        dialog_run run = run_dialog(capture_at(c.move_x, c.move_y), GET_CHARACTER_FROM);
+        editor_dialog_run run = run_dialog(capture_at(c.move_x, c.move_y), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(CURS_X, c.x);
         EXPECT_EQ(CURS_Y, c.y);
@@ -320,7 +320,7 @@ TEST_F(Import, AWorkingCopyWithoutThatCharacterTouchesNoByte) {
         use_font(8, 8, c.bpp, c.count, Monospaced);
         C_CHAR = c.c_char;
         const std::vector<uint8_t> before = block_of(F);
-        dialog_run run = run_dialog(capture_at(8, 8), GET_CHARACTER_FROM);
+        editor_dialog_run run = run_dialog(capture_at(8, 8), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(block_of(F), before);
         EXPECT_EQ(block_of(FONT.font), before);
@@ -330,18 +330,18 @@ TEST_F(Import, AWorkingCopyWithoutThatCharacterTouchesNoByte) {
 TEST_F(Import, AMissingPictureShowsItsMessageAndChangesNothing) {
     enter_temp_dir("import-missing");  // holds no kvxfont.pcx either
     const std::vector<uint8_t> before = block_of(F);
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
     const uint32_t blocks_before = pc_memory_blocks_in_use();
     for (const char* typed : {"nothing-here.pcx", ""}) {
         SCOPED_TRACE(typed);
-        dialog_run run = run_dialog(headless_script().line(typed).mark("error").key('q'), GET_CHARACTER_FROM);
+        editor_dialog_run run = run_dialog(headless_script().line(typed).mark("error").key('q'), GET_CHARACTER_FROM);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(run.events_left, 0u);
         EXPECT_EQ(run.marks["error"].mode, 0x03);
         EXPECT_EQ(run.marks["error"].rows[0], "Error: Cannot open file.  Press any key...");
         EXPECT_EQ(block_of(F), before);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(same_palette(dac_now(), palette_before));
+        EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks_before);
     }
 }
@@ -353,7 +353,7 @@ TEST_F(Import, ALongPathAtThePromptOpensThatPicture) {
     const std::string path = sub + "/a-picture-whose-name-is-longer-than-thirteen.pcx";
     write_pcx(path, [](int, int) { return uint8_t(3); });
     write_pcx(path.substr(0, 31), [](int, int) { return uint8_t(0); });
-    dialog_run run = run_dialog(capture_at(0, 0, path), GET_CHARACTER_FROM);
+    editor_dialog_run run = run_dialog(capture_at(0, 0, path), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(glyph_bits(F.character, 0, 8, 8), std::string(64, '#'));
 }

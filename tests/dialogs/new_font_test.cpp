@@ -30,7 +30,7 @@ void set_register(int i, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // The rows of the screen that hold `text`, from `from` on.
-int row_of(const dialog_snapshot& s, const std::string& text, int from = 0) {
+int row_of(const editor_dialog_snapshot& s, const std::string& text, int from = 0) {
     for (int r = from; r < 25; ++r) {
         if (s.rows[r] == text) return r;
     }
@@ -63,7 +63,7 @@ TEST_F(NewFont, AnswersSetTheFieldsOfABlankFont) {
     for (const named_answers& c : cases) {
         SCOPED_TRACE(c.name);
         C_CHAR = 33;
-        dialog_run run = run_dialog(answers(c.answers), CREATE_NEW_FONT);
+        editor_dialog_run run = run_dialog(answers(c.answers), CREATE_NEW_FONT);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(F.h.version, c.header.version);
         EXPECT_EQ(F.h.height, c.header.height);
@@ -89,7 +89,7 @@ TEST_F(NewFont, AnswersSetTheFieldsOfABlankFont) {
 
 TEST_F(NewFont, VersionOfTheFontEditedBeforeIsCarriedOver) {
     F.h.version = 9;
-    dialog_run run = run_dialog(answers({"8 8 1 16 0 0 0 0"}), CREATE_NEW_FONT);
+    editor_dialog_run run = run_dialog(answers({"8 8 1 16 0 0 0 0"}), CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(F.h.version, 9);
     EXPECT_EQ(FONT.font.h.version, 9);
@@ -97,11 +97,11 @@ TEST_F(NewFont, VersionOfTheFontEditedBeforeIsCarriedOver) {
 
 TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
     for (int i = 0; i < 256; ++i) set_register(i, uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
     const uint32_t free_before = farcoreleft();
     const uint32_t in_use_before = pc_memory_bytes_in_use();
 
-    dialog_run run = run_dialog(headless_script()
+    editor_dialog_run run = run_dialog(headless_script()
                              .mark("questions")
                              .append(answers({"16", "10", "8", "96", "0", "4", "16", "32"})),
                          CREATE_NEW_FONT);
@@ -130,7 +130,7 @@ TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
         EXPECT_EQ(F.palette.color[i].blue, palette_before[32 + i].blue);
         EXPECT_EQ(FONT.font.palette.color[i].blue, palette_before[32 + i].blue);
     }
-    EXPECT_TRUE(same_palette(dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
     // F and FONT each hold the new blocks (glyphs, colours, advances) in
     // place of the built-in font's 2049 bytes.
     EXPECT_EQ(pc_memory_bytes_in_use(), in_use_before + 2 * (15361 + 48 + 96) - 2 * 2049);
@@ -138,7 +138,7 @@ TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
 
 TEST_F(NewFont, APaletteRangePastRegister255WrapsToRegister0) {
     for (int i = 0; i < 256; ++i) set_register(i, uint8_t(i % 64), uint8_t(i / 4), 5);
-    dialog_run run = run_dialog(answers({"8 8 1 1 0 0 10 250"}), CREATE_NEW_FONT);
+    editor_dialog_run run = run_dialog(answers({"8 8 1 1 0 0 10 250"}), CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
     ASSERT_NE(F.palette.color, nullptr);
     const int registers[10] = {250, 251, 252, 253, 254, 255, 0, 1, 2, 3};
@@ -150,7 +150,7 @@ TEST_F(NewFont, APaletteRangePastRegister255WrapsToRegister0) {
 
 TEST_F(NewFont, AFontTooLargeForMemoryIsRefusedAndEveryQuestionAskedAgain) {
     pc_memory_set_free(20000);  // with the old glyphs released: 22049 bytes
-    dialog_run run = run_dialog(headless_script()
+    editor_dialog_run run = run_dialog(headless_script()
                              .append(answers({"100", "100", "8", "3", "0", "4", "100", "0"}))
                              .mark("refused")
                              .key('x')
@@ -163,7 +163,7 @@ TEST_F(NewFont, AFontTooLargeForMemoryIsRefusedAndEveryQuestionAskedAgain) {
     // 30001 bytes of glyphs, 300 of colours, 3 advances; free memory counted
     // after the 3-byte advance table: 22046; 8258 too many. Figures in
     // kilobytes, needs rounded up, what is left rounded down.
-    const dialog_snapshot& refused = run.marks["refused"];
+    const editor_dialog_snapshot& refused = run.marks["refused"];
     const int sorry = row_of(refused, "I'm sorry, but you do not have enough memory to create a font");
     ASSERT_GT(sorry, 0);
     EXPECT_EQ(refused.rows[sorry - 1], "");
@@ -192,7 +192,7 @@ TEST_F(NewFont, AFontTooLargeForMemoryIsRefusedAndEveryQuestionAskedAgain) {
 }
 
 TEST_F(NewFont, AnswersThatAreNoNumbersAreTakenAwayAndAskedAgain) {
-    dialog_run run = run_dialog(headless_script()
+    editor_dialog_run run = run_dialog(headless_script()
                              .line("tall")
                              .mark("height again")
                              .append(answers({"8", "8", "1"}))
@@ -242,14 +242,14 @@ TEST_F(NewFont, AShapeNoFontFileCanHoldIsRefusedWithItsOwnMessage) {
     for (const named_shape& c : cases) {
         SCOPED_TRACE(c.name);
         const uint32_t blocks_before = pc_memory_blocks_in_use();
-        dialog_run run = run_dialog(headless_script()
+        editor_dialog_run run = run_dialog(headless_script()
                                  .line(c.answers)
                                  .mark("refused")
                                  .key(' ')
                                  .line("8 8 8 511 0 0 0 0"),  // 32705 bytes: fits
                              CREATE_NEW_FONT);
         ASSERT_FALSE(run.exhausted);
-        const dialog_snapshot& s = run.marks["refused"];
+        const editor_dialog_snapshot& s = run.marks["refused"];
         const int row = row_of(s, c.message[0]);
         ASSERT_GT(row, 0);
         EXPECT_EQ(s.rows[row + 1], c.message[1]);
@@ -263,7 +263,7 @@ TEST_F(NewFont, AShapeNoFontFileCanHoldIsRefusedWithItsOwnMessage) {
 
 TEST_F(NewFont, TheStorableLimitItselfIsAccepted) {
     // 1 * 1 * 8 * 32766 / 8 + 1 = 32767 bytes.
-    dialog_run run = run_dialog(answers({"1 1 8 32766 0 0 0 0"}), CREATE_NEW_FONT);
+    editor_dialog_run run = run_dialog(answers({"1 1 8 32766 0 0 0 0"}), CREATE_NEW_FONT);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(kvx_glyph_block_bytes(F.h), 32767);
     EXPECT_TRUE(all_zero(F.character, 32767));
@@ -275,20 +275,20 @@ TEST_F(NewFont, TheStorableLimitItselfIsAccepted) {
 TEST_F(NewFont, ACopyInPlaceNeedsNoSecondBlock) {
     // F and FONT hold the built-in font: 2049 bytes each.
     pc_memory_set_free(3000);
-    dialog_run same = run_dialog(answers({"8 8 1 256 0 0 0 0"}), CREATE_NEW_FONT);
+    editor_dialog_run same = run_dialog(answers({"8 8 1 256 0 0 0 0"}), CREATE_NEW_FONT);
     ASSERT_FALSE(same.exhausted);
     EXPECT_EQ(F.h.character_num, 256);
     EXPECT_EQ(FONT.font.h.character_num, 256);
 
     // 4001 bytes: with F's 2049 back, 5049 are free; once fits, twice not.
     pc_memory_set_free(3000);
-    dialog_run twice = run_dialog(headless_script()
+    editor_dialog_run twice = run_dialog(headless_script()
                                       .append(answers({"8 8 1 500 0 0 0 0"}))
                                       .mark("refused")
                                       .key(27),
                                   CREATE_NEW_FONT);
     ASSERT_FALSE(twice.exhausted);
-    const dialog_snapshot& refused = twice.marks["refused"];
+    const editor_dialog_snapshot& refused = twice.marks["refused"];
     const int sorry = row_of(refused, "I'm sorry, but you do not have enough memory to create a font");
     ASSERT_GT(sorry, 0);
     const std::vector<std::string> expected = {
@@ -317,7 +317,7 @@ TEST_F(NewFont, EscAtAnyQuestionKeepsTheOldFont) {
         headless_script s;
         for (int i = 0; i < answered; ++i) s.line("4");
         s.mark("asking").key(27);
-        dialog_run run = run_dialog(s, CREATE_NEW_FONT);
+        editor_dialog_run run = run_dialog(s, CREATE_NEW_FONT);
         ASSERT_FALSE(run.exhausted);
         EXPECT_EQ(run.events_left, 0u);
         EXPECT_EQ(F.character, glyphs);

@@ -16,7 +16,7 @@ void set_register(int i, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // Every cell of rows [from, 25) is a space in `attr`.
-::testing::AssertionResult blank_from(const dialog_snapshot& s, int from, uint8_t attr) {
+::testing::AssertionResult blank_from(const editor_dialog_snapshot& s, int from, uint8_t attr) {
     for (int r = from; r < 25; ++r) {
         if (!s.rows[r].empty()) return ::testing::AssertionFailure() << "row " << r << ": " << s.rows[r];
         for (int c = 0; c < 80; ++c) {
@@ -34,10 +34,10 @@ using TextScreens = EditorDialog;
 
 TEST_F(TextScreens, TheOpeningScreenShowsItsTextsAtTheirPlaces) {
     SETMODE(0x13);
-    dialog_run run = run_dialog(headless_script().mark("shown").key('z'), INTRODUCTION);
+    editor_dialog_run run = run_dialog(headless_script().mark("shown").key('z'), INTRODUCTION);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
-    const dialog_snapshot& s = run.marks["shown"];
+    const editor_dialog_snapshot& s = run.marks["shown"];
     EXPECT_EQ(s.mode, 0x03);
     EXPECT_EQ(s.rows[7], std::string(25, ' ') + "Welcome to Lettra Maker v1.0");
     // The credit lines: rows 9, 10 and 12, white on black like the title.
@@ -59,16 +59,16 @@ TEST_F(TextScreens, TheOpeningScreenShowsItsTextsAtTheirPlaces) {
 }
 
 TEST_F(TextScreens, AnExtendedKeyAtTheOpeningScreenLeavesItsSecondCode) {
-    dialog_run run = run_dialog(headless_script().extended(pc_scan::up), INTRODUCTION);
+    editor_dialog_run run = run_dialog(headless_script().extended(pc_scan::up), INTRODUCTION);
     ASSERT_FALSE(run.exhausted);
     ASSERT_EQ(pc_key_count(), 1);
     EXPECT_EQ(pc_key_take(), 0x48);  // 'H': the command loop opens the help screen
 }
 
 TEST_F(TextScreens, TheHelpPagesLineByLine) {
-    const auto palette_before = dac_now();
+    const auto palette_before = editor_dac_now();
     OMX = 100;
-    dialog_run run = run_dialog(
+    editor_dialog_run run = run_dialog(
         headless_script().mark("page 1").key(' ').mark("page 2").key(' ').mark("page 3").key(' '),
         HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
@@ -103,7 +103,7 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
         "Press a key to continue...",
         "",
     };
-    const dialog_snapshot& p1 = run.marks["page 1"];
+    const editor_dialog_snapshot& p1 = run.marks["page 1"];
     EXPECT_EQ(p1.mode, 0x03);
     for (int r = 0; r < 25; ++r) EXPECT_EQ(p1.rows[r], page_1[r]) << "row " << r;
 
@@ -125,7 +125,7 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
         "(PGDN)  Blue -4",
         "Press a key to continue...",
     };
-    const dialog_snapshot& p2 = run.marks["page 2"];
+    const editor_dialog_snapshot& p2 = run.marks["page 2"];
     for (int r = 0; r < 16; ++r) EXPECT_EQ(p2.rows[r], page_2[r]) << "row " << r;
     EXPECT_TRUE(blank_from(p2, 16, 0x07));
 
@@ -154,20 +154,20 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
         "",
         "Press a key to continue...",
     };
-    const dialog_snapshot& p3 = run.marks["page 3"];
+    const editor_dialog_snapshot& p3 = run.marks["page 3"];
     for (size_t r = 0; r < page_3.size(); ++r) EXPECT_EQ(p3.rows[r], page_3[r]) << "row " << r;
     EXPECT_TRUE(blank_from(p3, int(page_3.size()), 0x07));
 
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_TRUE(kvx_screen_is("help-after", kvx_frame{}));
-    EXPECT_TRUE(same_palette(dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
     EXPECT_EQ(OFC, 17);
 }
 
 TEST_F(TextScreens, AnExtendedKeyOnPage1PassesTheFirstTwoPages) {
-    dialog_run run = run_dialog(headless_script().extended(pc_scan::f1).mark("page 3").key(' '), HELP_SCREEN);
+    editor_dialog_run run = run_dialog(headless_script().extended(pc_scan::f1).mark("page 3").key(' '), HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.marks["page 3"].rows[0], " Help Screen (mouse, tools, window)");
     EXPECT_EQ(pc_key_count(), 0);
@@ -176,12 +176,12 @@ TEST_F(TextScreens, AnExtendedKeyOnPage1PassesTheFirstTwoPages) {
 
 TEST_F(TextScreens, TwoVisitsToTheHelpScreenKeepTheEditorsPalette) {
     for (int i = 0; i < 256; ++i) set_register(i, uint8_t(63 - i % 64), uint8_t(i % 64), uint8_t(i / 4));
-    const auto palette_before = dac_now();
-    dialog_run first = run_dialog(headless_script().key('a').key('b').key('c'), HELP_SCREEN);
-    dialog_run second = run_dialog(headless_script().key('d').key('e').key('f'), HELP_SCREEN);
+    const auto palette_before = editor_dac_now();
+    editor_dialog_run first = run_dialog(headless_script().key('a').key('b').key('c'), HELP_SCREEN);
+    editor_dialog_run second = run_dialog(headless_script().key('d').key('e').key('f'), HELP_SCREEN);
     ASSERT_FALSE(first.exhausted);
     ASSERT_FALSE(second.exhausted);
-    EXPECT_TRUE(same_palette(dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
     EXPECT_EQ(OFC, 18);
 }
 
@@ -206,11 +206,11 @@ TEST_F(TextScreens, TheClosingText) {
     for (const named_text& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = enter_temp_dir("conclude-" + std::to_string(n++));
-        if (c.present) write_text(dir + "/conclude.txt", c.text);
+        if (c.present) kvx_write_text(dir + "/conclude.txt", c.text);
         SETMODE(3);  // as MAIN leaves it
-        dialog_run run = run_dialog(headless_script(), CONCLUSION);
+        editor_dialog_run run = run_dialog(headless_script(), CONCLUSION);
         ASSERT_FALSE(run.exhausted);
-        const dialog_snapshot s = take_snapshot();
+        const editor_dialog_snapshot s = editor_take_snapshot();
         for (size_t r = 0; r < c.rows.size(); ++r) {
             EXPECT_EQ(s.rows[r], c.rows[r]) << r;
             for (int col = 0; col < 80; ++col) EXPECT_EQ(s.attrs[r][col], 0x1F) << r << "," << col;
@@ -221,11 +221,11 @@ TEST_F(TextScreens, TheClosingText) {
 
 TEST_F(TextScreens, TheShippedClosingTextFitsTheScreen) {
     ASSERT_EQ(chdir(KVX_DIALOG_SHARE_DIR), 0);
-    ASSERT_FALSE(file_bytes("conclude.txt").empty());
+    ASSERT_FALSE(kvx_read_file("conclude.txt").empty());
     SETMODE(3);
-    dialog_run run = run_dialog(headless_script(), CONCLUSION);
+    editor_dialog_run run = run_dialog(headless_script(), CONCLUSION);
     ASSERT_FALSE(run.exhausted);
-    const dialog_snapshot s = take_snapshot();
+    const editor_dialog_snapshot s = editor_take_snapshot();
     EXPECT_NE(s.rows[1].find("Lettra Maker"), std::string::npos);
     EXPECT_TRUE(blank_from(s, 10, 0x1F));  // ten rows of text, nothing scrolled
 }

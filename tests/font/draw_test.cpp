@@ -78,7 +78,7 @@ protected:
         kvx_set_screen(kvx_frame{});
     }
     // A font object holding `f`.
-    static void hold(Lettra* font, test_font f) {
+    static void hold(Lettra* font, kvx_test_font f) {
         KVX_Font r = f.record();
         font->Create(&r);
         ASSERT_TRUE(kvx_holds_font(*font, f));
@@ -163,7 +163,7 @@ TEST_F(Draw, FiveByFivePackingCases) {
     };
     for (const bit_case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_font f = kvx_pictured_font(5, 5, 1, glyphs5);
+        kvx_test_font f = kvx_pictured_font(5, 5, 1, glyphs5);
         std::fill(f.block.begin(), f.block.end(), 0);
         f.block[c.byte] = c.mask;
         Lettra font(nullptr);
@@ -180,7 +180,7 @@ TEST_F(Draw, FiveByFivePackingCases) {
 // Every bit position of the 5x5 block, one at a time.
 TEST_F(Draw, EveryBitOfAFiveByFiveBlock) {
     for (int p = 0; p < 10 * 25; ++p) {
-        test_font f = kvx_pictured_font(5, 5, 1, glyphs5);
+        kvx_test_font f = kvx_pictured_font(5, 5, 1, glyphs5);
         std::fill(f.block.begin(), f.block.end(), 0);
         f.block[size_t(p / 8)] = static_cast<uint8_t>(0x80 >> (p % 8));
         Lettra font(nullptr);
@@ -202,7 +202,7 @@ TEST_F(Draw, CodesWithoutAGlyphAndDepthsNotDrawnDrawNothing) {
         font.Putch(50, 50, c, 0x0102);
     }
     for (int bits : {0, 2, 4, 255}) {
-        test_font odd = kvx_pattern_font(5, 5, bits, 10, Mono_Script, 0);
+        kvx_test_font odd = kvx_pattern_font(5, 5, bits, 10, Mono_Script, 0);
         Lettra other(nullptr);
         hold(&other, odd);
         other.Set_Clear(0);
@@ -309,7 +309,7 @@ TEST_F(Draw, RightEdgeRunOnByHand) {
 TEST_F(Draw, GetWidthMeasuresTheInk) {
     struct width_case {
         const char* name;
-        test_font font;
+        kvx_test_font font;
         int16_t code;
         int16_t width;
     };
@@ -322,7 +322,7 @@ TEST_F(Draw, GetWidthMeasuresTheInk) {
         {"ink_in_last_column", kvx_pictured_font(2, 8, 1, {{"........", ".......#"}}), 0, 8},
         {"eight_bit_clear_is_no_ink", kvx_pictured_font(2, 6, 8, {{"......", "...1.."}}, 1, clear_8), 0, 4},
         {"eight_bit_zero_is_ink_when_clear_is_7", [] {
-             test_font f = kvx_pictured_font(1, 6, 8, {{"......"}}, 1, clear_8);
+             kvx_test_font f = kvx_pictured_font(1, 6, 8, {{"......"}}, 1, clear_8);
              f.block[4] = 0;
              return f;
          }(), 0, 5},
@@ -331,7 +331,7 @@ TEST_F(Draw, GetWidthMeasuresTheInk) {
         {"negative_code", kvx_pictured_font(1, 8, 1, {{"########"}}), -1, 5},
         {"depth_2", kvx_pattern_font(3, 9, 2, 4, 1, 0), 1, 5},
         {"widest_255", [] {
-             test_font f = kvx_pattern_font(1, 255, 1, 1, 1, 0);
+             kvx_test_font f = kvx_pattern_font(1, 255, 1, 1, 1, 0);
              std::fill(f.block.begin(), f.block.end(), 0);
              f.block[31] = 0x02;  // column 254 is bit 254: byte 31, mask 02h
              return f;
@@ -381,7 +381,7 @@ TEST_F(Draw, PutstrSpacingOptions) {
     for (const spacing_case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto& pics = c.bits == 1 ? glyphs5 : glyphs5_8;
-        test_font f = kvx_pictured_font(5, 5, c.bits, pics, c.kern, clear_8);
+        kvx_test_font f = kvx_pictured_font(5, 5, c.bits, pics, c.kern, clear_8);
         if (c.kern == Font_Defined_Space) f.table = {40, 0, 9, 2, 40, 40, 40, 40, 40, 40};
         Lettra font(nullptr);
         hold(&font, f);
@@ -416,7 +416,7 @@ TEST_F(Draw, PutstrOddStrings) {
         std::vector<std::vector<std::string>> pics = glyphs5;
         for (int i = 0; i < 4; ++i) pics.push_back(glyphs5[0]);
         pics[5] = glyphs5[0];  // code 5 blank: option 3 advances 5/2 + 1 + 1 = 4
-        test_font f = kvx_pictured_font(5, 5, 1, pics, c.kern);
+        kvx_test_font f = kvx_pictured_font(5, 5, 1, pics, c.kern);
         if (c.kern == Font_Defined_Space) f.table = {0, 7, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         Lettra font(nullptr);
         hold(&font, f);

@@ -46,7 +46,7 @@ protected:
 };
 
 // A font object holding `f`, through Create.
-void hold(Lettra* font, test_font& f) {
+void hold(Lettra* font, kvx_test_font& f) {
     KVX_Font r = f.record();
     font->Create(&r);
     ASSERT_TRUE(kvx_holds_font(*font, f));
@@ -71,7 +71,7 @@ TEST_F(FontFile, BuiltInFontIs2059BytesWithTheRomSetAtOffset8) {
 }
 
 TEST_F(FontFile, Kern4PutsTheTableBetweenHeaderAndBlock) {
-    test_font f = kvx_pattern_font(8, 8, 1, 256, Font_Defined_Space, 2);
+    kvx_test_font f = kvx_pattern_font(8, 8, 1, 256, Font_Defined_Space, 2);
     f.color_offset = 0xC5;
     f.palette = {{1, 2, 3}, {61, 62, 63}};
     Lettra font(nullptr);
@@ -107,7 +107,7 @@ TEST_F(FontFile, SizesOfTheGlyphBlock) {
     };
     for (const size_case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_font f = kvx_pattern_font(c.height, c.width, c.bits, c.count, c.kern, 0);
+        kvx_test_font f = kvx_pattern_font(c.height, c.width, c.bits, c.count, c.kern, 0);
         Lettra font(nullptr);
         hold(&font, f);
         ASSERT_EQ(font.Save(path("s.kvx").c_str()), 1);
@@ -125,7 +125,7 @@ TEST_F(FontFile, SaveThenLoadGivesTheSameFontAtBothDepthsAndEveryKern) {
     for (int bits : {1, 8}) {
         for (int kern : {0, 1, 2, 3, 4, 5, 255}) {
             SCOPED_TRACE("bits " + std::to_string(bits) + " kern " + std::to_string(kern));
-            test_font f = kvx_pattern_font(7, 5, bits, 40, static_cast<uint8_t>(kern), 5);
+            kvx_test_font f = kvx_pattern_font(7, 5, bits, 40, static_cast<uint8_t>(kern), 5);
             Lettra out(nullptr);
             hold(&out, f);
             ASSERT_EQ(out.Save(path("rt.kvx").c_str()), 1);
@@ -137,7 +137,7 @@ TEST_F(FontFile, SaveThenLoadGivesTheSameFontAtBothDepthsAndEveryKern) {
 }
 
 TEST_F(FontFile, LoadKeepsTransparentAndTarget) {
-    test_font f = kvx_pattern_font(4, 4, 1, 3, 0, 0);
+    kvx_test_font f = kvx_pattern_font(4, 4, 1, 3, 0, 0);
     kvx_write_file(path("f.kvx"), f.file_bytes());
     std::vector<uint8_t> other(64000);
     Lettra font(nullptr);
@@ -152,11 +152,11 @@ TEST_F(FontFile, LoadKeepsTransparentAndTarget) {
 TEST_F(FontFile, OddButValidFilesLoad) {
     struct odd_case {
         const char* name;
-        test_font font;
+        kvx_test_font font;
         std::vector<uint8_t> extra;  // after the palette
     };
-    test_font trailing = kvx_pattern_font(3, 3, 1, 4, 1, 2);
-    test_font versions = kvx_pattern_font(2, 2, 8, 2, 0, 0);
+    kvx_test_font trailing = kvx_pattern_font(3, 3, 1, 4, 1, 2);
+    kvx_test_font versions = kvx_pattern_font(2, 2, 8, 2, 0, 0);
     versions.h.version = 255;
     const odd_case cases[] = {
         {"kern4_without_glyphs", kvx_pattern_font(8, 8, 1, 0, 4, 0), {}},
@@ -190,7 +190,7 @@ TEST_F(FontFile, HostileFilesAreRefusedWithTheObjectUnchanged) {
     // A kern-4 font with a palette, cut at every length short of whole: at
     // each section boundary (header, kern byte, table, block, color_num,
     // color_offset, palette) and inside each.
-    test_font whole = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);
+    kvx_test_font whole = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);
     const std::vector<uint8_t> all = whole.file_bytes();
     ASSERT_EQ(all.size(), 8u + 6u + 12u + 2u + 9u);
     for (size_t n = 0; n < all.size(); ++n) {
@@ -198,7 +198,7 @@ TEST_F(FontFile, HostileFilesAreRefusedWithTheObjectUnchanged) {
     }
     // The same with an 8-bit font and no table: cut inside the block and
     // just before the trailer.
-    test_font eight = kvx_pattern_font(4, 4, 8, 2, Script, 0);
+    kvx_test_font eight = kvx_pattern_font(4, 4, 8, 2, Script, 0);
     std::vector<uint8_t> e = eight.file_bytes();
     cases.push_back({"eight_bit_cut_in_block", std::vector<uint8_t>(e.begin(), e.begin() + 8 + 16)});
     cases.push_back({"eight_bit_cut_before_trailer", std::vector<uint8_t>(e.begin(), e.begin() + 8 + 33)});
@@ -224,11 +224,11 @@ TEST_F(FontFile, HostileFilesAreRefusedWithTheObjectUnchanged) {
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
         kvx_write_file(path("bad.kvx"), c.bytes);
-        for (test_font held : {kvx_pattern_font(2, 3, 1, 5, 4, 2), kvx_pattern_font(8, 8, 8, 3, 1, 0)}) {
+        for (kvx_test_font held : {kvx_pattern_font(2, 3, 1, 5, 4, 2), kvx_pattern_font(8, 8, 8, 3, 1, 0)}) {
             Lettra font(nullptr);
             hold(&font, held);
             const uint32_t blocks = pc_memory_blocks_in_use();
-            const font_state before = kvx_state_of(font);
+            const kvx_font_state before = kvx_state_of(font);
             EXPECT_EQ(font.Load(path("bad.kvx").c_str(), 1, 15), 0);
             EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
             EXPECT_EQ(pc_memory_blocks_in_use(), blocks);
@@ -243,7 +243,7 @@ TEST_F(FontFile, NamesThatAreNoRegularFileAreRefused) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         Lettra font(nullptr);
-        const font_state before = kvx_state_of(font);
+        const kvx_font_state before = kvx_state_of(font);
         EXPECT_EQ(font.Load(name.c_str(), 1, 15), 0);
         EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
     }
@@ -252,12 +252,12 @@ TEST_F(FontFile, NamesThatAreNoRegularFileAreRefused) {
 TEST_F(FontFile, ShortHeapRefusesTheFileWithTheObjectUnchanged) {
     // Blocks of 6 (table), 12 (glyphs) and 9 (palette) bytes: the heap is
     // short for the first, the second and the third in turn.
-    test_font f = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);
+    kvx_test_font f = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);
     kvx_write_file(path("f.kvx"), f.file_bytes());
     for (uint32_t free_bytes : {0u, 5u, 6u, 17u, 18u, 26u}) {
         SCOPED_TRACE(free_bytes);
         Lettra font(nullptr);
-        const font_state before = kvx_state_of(font);
+        const kvx_font_state before = kvx_state_of(font);
         pc_memory_set_free(free_bytes);
         EXPECT_EQ(font.Load(path("f.kvx").c_str(), 1, 15), 0);
         EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
@@ -269,7 +269,7 @@ TEST_F(FontFile, ShortHeapRefusesTheFileWithTheObjectUnchanged) {
 }
 
 TEST_F(FontFile, MissingFileLeavesTheFontHeldBeforeDrawing) {
-    test_font f = kvx_pictured_font(2, 2, 1, {{"#.", ".#"}, {"##", "#."}});
+    kvx_test_font f = kvx_pictured_font(2, 2, 1, {{"#.", ".#"}, {"##", "#."}});
     Lettra font(nullptr);
     hold(&font, f);
     EXPECT_EQ(font.Load(path("nowhere.kvx").c_str(), 1, 15), 0);
@@ -298,7 +298,7 @@ TEST_F(FontFile, ConstructedFromAMissingFileTheObjectIsEmptyAndZeroed) {
 
 TEST_F(FontFile, DeleteTwiceFreesOnce) {
     Lettra font(nullptr);
-    test_font f = kvx_pattern_font(3, 3, 8, 3, 4, 2);
+    kvx_test_font f = kvx_pattern_font(3, 3, 8, 3, 4, 2);
     hold(&font, f);
     EXPECT_EQ(pc_memory_blocks_in_use(), blocks_at_start + 3);
     font.Delete();

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-KVX_Font test_font::record() {
+KVX_Font kvx_test_font::record() {
     KVX_Font f{};
     f.h = h;
     f.k.kern = kern;
@@ -20,7 +20,7 @@ KVX_Font test_font::record() {
     return f;
 }
 
-std::vector<uint8_t> test_font::file_bytes() const {
+std::vector<uint8_t> kvx_test_font::file_bytes() const {
     std::vector<uint8_t> out = {h.version,
                                 h.height,
                                 h.width,
@@ -47,9 +47,9 @@ uint8_t kvx_picture_value(char ch, uint8_t clear_pixel) {
     return v == clear_pixel ? static_cast<uint8_t>(v + 100) : v;
 }
 
-test_font kvx_pictured_font(int height, int width, int bits, const std::vector<std::vector<std::string>>& glyphs,
-                            uint8_t kern, uint8_t clear_pixel) {
-    test_font f;
+kvx_test_font kvx_pictured_font(int height, int width, int bits, const std::vector<std::vector<std::string>>& glyphs,
+                                uint8_t kern, uint8_t clear_pixel) {
+    kvx_test_font f;
     f.h.height = static_cast<uint8_t>(height);
     f.h.width = static_cast<uint8_t>(width);
     f.h.bits_per_pixel = static_cast<uint8_t>(bits);
@@ -77,8 +77,8 @@ test_font kvx_pictured_font(int height, int width, int bits, const std::vector<s
     return f;
 }
 
-test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t kern, int colors) {
-    test_font f;
+kvx_test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t kern, int colors) {
+    kvx_test_font f;
     f.h = {7, static_cast<uint8_t>(height), static_cast<uint8_t>(width), static_cast<uint8_t>(bits),
            static_cast<int16_t>(count), 3};
     f.kern = kern;
@@ -95,26 +95,10 @@ test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t k
     return f;
 }
 
-void kvx_write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::vector<uint8_t> kvx_read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool kvx_file_exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-font_state kvx_state_of(const Lettra& font) {
+kvx_font_state kvx_state_of(const Lettra& font) {
     const KVX_Font& f = font.font;
-    font_state s{f.h, f.k.kern, f.palette.color_num, f.palette.color_offset, f.k.kern_string, f.character,
-                 f.palette.color, {}, {}, {}, font.transparent, font.video_buffer};
+    kvx_font_state s{f.h, f.k.kern, f.palette.color_num, f.palette.color_offset, f.k.kern_string, f.character,
+                     f.palette.color, {}, {}, {}, font.transparent, font.video_buffer};
     if (f.k.kern_string != nullptr) s.table.assign(f.k.kern_string, f.k.kern_string + f.h.character_num);
     if (f.character != nullptr) s.block.assign(f.character, f.character + kvx_glyph_block_bytes(f.h));
     if (f.palette.color != nullptr) {
@@ -124,7 +108,7 @@ font_state kvx_state_of(const Lettra& font) {
     return s;
 }
 
-::testing::AssertionResult kvx_same_state(const font_state& a, const font_state& b) {
+::testing::AssertionResult kvx_same_state(const kvx_font_state& a, const kvx_font_state& b) {
     if (a.h.version != b.h.version || a.h.height != b.h.height || a.h.width != b.h.width ||
         a.h.bits_per_pixel != b.h.bits_per_pixel || a.h.character_num != b.h.character_num ||
         a.h.clear_pixel != b.h.clear_pixel) {
@@ -145,8 +129,8 @@ font_state kvx_state_of(const Lettra& font) {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult kvx_holds_font(const Lettra& font, const test_font& f) {
-    const font_state s = kvx_state_of(font);
+::testing::AssertionResult kvx_holds_font(const Lettra& font, const kvx_test_font& f) {
+    const kvx_font_state s = kvx_state_of(font);
     const KVX_Font_Header& h = s.h;
     if (h.version != f.h.version || h.height != f.h.height || h.width != f.h.width ||
         h.bits_per_pixel != f.h.bits_per_pixel || h.character_num != f.h.character_num ||

@@ -1,5 +1,5 @@
 // Fonts for the font core's tests, built from pictures of their glyphs, and
-// helpers to write files and to compare a font object with what it held.
+// helpers to compare a font object with what it held.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "KVX_USE.h"
+#include "test_paths.h"
 
 // A font in plain vectors; record() lends it out as a KVX_Font whose
 // pointers point into them (valid while this object lives unchanged).
-struct test_font {
+struct kvx_test_font {
     KVX_Font_Header h{1, 0, 0, 1, 0, 0};
     uint8_t kern = Mono_Script;
     std::vector<uint8_t> table;   // the advance table (kern 4)
@@ -29,23 +30,18 @@ struct test_font {
 // `width` characters. 1 bit: '#' ink, '.' background. 8 bits: '.' is the
 // font's clear_pixel and any other character c the pixel value c - '0' + 16
 // ('1' = 17, 'A' = 33 ...), so every value differs from the clear one.
-test_font kvx_pictured_font(int height, int width, int bits, const std::vector<std::vector<std::string>>& glyphs,
-                            uint8_t kern = Mono_Script, uint8_t clear_pixel = 0);
+kvx_test_font kvx_pictured_font(int height, int width, int bits, const std::vector<std::vector<std::string>>& glyphs,
+                                uint8_t kern = Mono_Script, uint8_t clear_pixel = 0);
 // The pixel value a picture character stands for in an 8-bit font.
 uint8_t kvx_picture_value(char ch, uint8_t clear_pixel);
 
 // A font of `count` glyphs of `height` x `width` x `bits`, every block byte
 // a different-looking value (i * 37 + 11), a table of i + 1 with kern 4, and
 // `colors` palette entries.
-test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t kern, int colors);
-
-// Files.
-void kvx_write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> kvx_read_file(const std::string& path);
-bool kvx_file_exists(const std::string& path);
+kvx_test_font kvx_pattern_font(int height, int width, int bits, int count, uint8_t kern, int colors);
 
 // What a Lettra object holds, deep: fields, block pointers and contents.
-struct font_state {
+struct kvx_font_state {
     KVX_Font_Header h;
     uint8_t kern, color_num, color_offset;
     const void *kern_string, *character, *color;
@@ -53,8 +49,8 @@ struct font_state {
     int16_t transparent;
     uint8_t* video_buffer;
 };
-font_state kvx_state_of(const Lettra& font);
+kvx_font_state kvx_state_of(const Lettra& font);
 // Equal in every field, the same blocks at the same addresses with the same bytes.
-::testing::AssertionResult kvx_same_state(const font_state& before, const font_state& after);
+::testing::AssertionResult kvx_same_state(const kvx_font_state& before, const kvx_font_state& after);
 // The object holds exactly the font `f` (header, kern, table, block, palette).
-::testing::AssertionResult kvx_holds_font(const Lettra& font, const test_font& f);
+::testing::AssertionResult kvx_holds_font(const Lettra& font, const kvx_test_font& f);

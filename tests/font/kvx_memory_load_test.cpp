@@ -60,7 +60,7 @@ protected:
 }  // namespace
 
 TEST_F(FontMemoryLoad, EveryBlockLoadsAsTheSameBytesInAFile) {
-    test_font held = kvx_pattern_font(2, 3, 8, 5, Font_Defined_Space, 2);
+    kvx_test_font held = kvx_pattern_font(2, 3, 8, 5, Font_Defined_Space, 2);
     for (const memory_case& c : cases()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir + "/font.kvx";
@@ -69,7 +69,7 @@ TEST_F(FontMemoryLoad, EveryBlockLoadsAsTheSameBytesInAFile) {
         KVX_Font r1 = held.record(), r2 = held.record();
         from_file.Create(&r1);
         from_memory.Create(&r2);
-        const font_state before = kvx_state_of(from_memory);
+        const kvx_font_state before = kvx_state_of(from_memory);
         const uint32_t blocks = pc_memory_blocks_in_use();
         const int16_t file_result = from_file.Load(path.c_str(), 1, 15);
         const int16_t memory_result = from_memory.Load(c.bytes.data(), c.bytes.size());
@@ -78,7 +78,7 @@ TEST_F(FontMemoryLoad, EveryBlockLoadsAsTheSameBytesInAFile) {
             EXPECT_TRUE(kvx_same_state(before, kvx_state_of(from_memory)));
             EXPECT_EQ(pc_memory_blocks_in_use(), blocks);
         } else {
-            const font_state a = kvx_state_of(from_file), b = kvx_state_of(from_memory);
+            const kvx_font_state a = kvx_state_of(from_file), b = kvx_state_of(from_memory);
             EXPECT_EQ(std::memcmp(&a.h, &b.h, sizeof a.h), 0);
             EXPECT_EQ(a.kern, b.kern);
             EXPECT_EQ(a.table, b.table);
@@ -93,10 +93,10 @@ TEST_F(FontMemoryLoad, EveryBlockLoadsAsTheSameBytesInAFile) {
 TEST_F(FontMemoryLoad, NullBytesAndAShortHeapLeaveTheObjectAsItWas) {
     // Blocks of 6 (table), 12 (glyphs) and 9 (palette) bytes: the heap is
     // short for the first, the second and the third in turn.
-    test_font f = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);
+    kvx_test_font f = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);
     const std::vector<uint8_t> bytes = f.file_bytes();
     Lettra font(nullptr);
-    const font_state before = kvx_state_of(font);
+    const kvx_font_state before = kvx_state_of(font);
     EXPECT_EQ(font.Load(nullptr, size_t(100)), 0);
     EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
     for (uint32_t free_bytes : {0u, 5u, 17u, 26u}) {

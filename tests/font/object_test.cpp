@@ -45,7 +45,7 @@ TEST_F(Object, BuiltInOneBitFontIsTheRomSet) {
         SCOPED_TRACE(bpp);
         Lettra font("no such file");
         ASSERT_EQ(font.Load(nullptr, bpp, 0x0F01), 1);
-        const font_state s = kvx_state_of(font);
+        const kvx_font_state s = kvx_state_of(font);
         EXPECT_EQ(s.h.version, 1);
         EXPECT_EQ(s.h.height, 8);
         EXPECT_EQ(s.h.width, 8);
@@ -75,7 +75,7 @@ TEST_F(Object, AnObjectBuiltBeforeMainHoldsTheRomSet) {
 TEST_F(Object, BuiltInEightBitFontColoursTheRomSet) {
     Lettra font(nullptr);
     ASSERT_EQ(font.Load(nullptr, 8, 0x0F01), 1);
-    const font_state s = kvx_state_of(font);
+    const kvx_font_state s = kvx_state_of(font);
     EXPECT_EQ(s.h.bits_per_pixel, 8);
     EXPECT_EQ(s.h.clear_pixel, 0);
     EXPECT_EQ(s.kern, Mono_Script);
@@ -139,11 +139,11 @@ TEST_F(Object, BuiltInFontDrawsTheRomSetAtBothDepths) {
 }
 
 TEST_F(Object, BuiltInFontWithAShortHeapKeepsTheFontHeld) {
-    test_font f = kvx_pattern_font(3, 3, 1, 4, Font_Defined_Space, 2);
+    kvx_test_font f = kvx_pattern_font(3, 3, 1, 4, Font_Defined_Space, 2);
     Lettra font(nullptr);
     KVX_Font r = f.record();
     font.Create(&r);
-    const font_state before = kvx_state_of(font);
+    const kvx_font_state before = kvx_state_of(font);
     pc_memory_set_free(2048);
     EXPECT_EQ(font.Load(nullptr, 1, 15), 0);
     EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
@@ -163,7 +163,7 @@ TEST_F(Object, BuiltInFontWithAShortHeapKeepsTheFontHeld) {
 TEST_F(Object, RetrieveThenCreateRebuildsTheFontByteForByte) {
     struct copy_case {
         const char* name;
-        test_font font;
+        kvx_test_font font;
     };
     const copy_case cases[] = {
         {"builtin_shape", kvx_pattern_font(8, 8, 1, 256, Mono_Script, 0)},
@@ -173,7 +173,7 @@ TEST_F(Object, RetrieveThenCreateRebuildsTheFontByteForByte) {
     };
     for (const copy_case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_font source = c.font;
+        kvx_test_font source = c.font;
         Lettra a(nullptr);
         KVX_Font r = source.record();
         a.Create(&r);
@@ -198,7 +198,7 @@ TEST_F(Object, RetrieveThenCreateRebuildsTheFontByteForByte) {
         b.Create(&out);
         EXPECT_TRUE(kvx_holds_font(b, source));
         // Each frees its own: the record's blocks going leaves both objects whole.
-        const font_state a_state = kvx_state_of(a);
+        const kvx_font_state a_state = kvx_state_of(a);
         kvx_record_free(&out);
         EXPECT_TRUE(kvx_holds_font(a, source));
         EXPECT_TRUE(kvx_holds_font(b, source));
@@ -220,7 +220,7 @@ TEST_F(Object, RetrieveWritesKernStringOnlyWithOption4) {
 }
 
 TEST_F(Object, CreateOfItsOwnRecordIsACopy) {
-    test_font f = kvx_pattern_font(4, 4, 8, 6, Font_Defined_Space, 3);
+    kvx_test_font f = kvx_pattern_font(4, 4, 8, 6, Font_Defined_Space, 3);
     Lettra font(nullptr);
     KVX_Font r = f.record();
     font.Create(&r);
@@ -232,12 +232,12 @@ TEST_F(Object, CreateOfItsOwnRecordIsACopy) {
 TEST_F(Object, CreateRefusesRecordsOutsideTheFormat) {
     struct refused_case {
         const char* name;
-        test_font font;
+        kvx_test_font font;
         bool drop_block, drop_table, drop_palette;
     };
-    test_font negative = kvx_pattern_font(2, 2, 1, 3, 1, 0);
+    kvx_test_font negative = kvx_pattern_font(2, 2, 1, 3, 1, 0);
     negative.h.character_num = -3;
-    test_font huge = kvx_pattern_font(1, 1, 8, 100, 1, 0);
+    kvx_test_font huge = kvx_pattern_font(1, 1, 8, 100, 1, 0);
     huge.h.height = 255;
     huge.h.width = 255;
     const refused_case cases[] = {
@@ -249,18 +249,18 @@ TEST_F(Object, CreateRefusesRecordsOutsideTheFormat) {
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_font f = c.font;
+        kvx_test_font f = c.font;
         KVX_Font r = f.record();
         if (c.drop_block) r.character = nullptr;
         if (c.drop_table) r.k.kern_string = nullptr;
         if (c.drop_palette) r.palette.color = nullptr;
         Lettra font(nullptr);
-        const font_state before = kvx_state_of(font);
+        const kvx_font_state before = kvx_state_of(font);
         font.Create(&r);
         EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
     }
     Lettra font(nullptr);
-    const font_state before = kvx_state_of(font);
+    const kvx_font_state before = kvx_state_of(font);
     font.Create(nullptr);
     font.Retrieve(nullptr);
     EXPECT_TRUE(kvx_same_state(before, kvx_state_of(font)));
@@ -269,11 +269,11 @@ TEST_F(Object, CreateRefusesRecordsOutsideTheFormat) {
 // Create and Retrieve with a short heap: for each of the three blocks in
 // turn, nothing changes (the object or the record), and nothing leaks.
 TEST_F(Object, CreateAndRetrieveWithAShortHeapChangeNothing) {
-    test_font f = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);  // blocks of 6, 12, 9
+    kvx_test_font f = kvx_pattern_font(3, 5, 1, 6, Font_Defined_Space, 3);  // blocks of 6, 12, 9
     for (uint32_t free_bytes : {0u, 5u, 17u, 26u}) {
         SCOPED_TRACE(free_bytes);
         Lettra font(nullptr);
-        const font_state before = kvx_state_of(font);
+        const kvx_font_state before = kvx_state_of(font);
         const uint32_t blocks = pc_memory_blocks_in_use();
         KVX_Font r = f.record();
         pc_memory_set_free(free_bytes);
@@ -325,7 +325,7 @@ TEST_F(Object, LoadPaletteWritesItsRangeOfRegisters) {
     for (const palette_case& c : cases) {
         SCOPED_TRACE(c.name);
         pc_dac_reset();
-        test_font f = kvx_pattern_font(1, 1, 1, 1, 1, c.colors);
+        kvx_test_font f = kvx_pattern_font(1, 1, 1, 1, 1, c.colors);
         f.color_offset = c.offset;
         Lettra font(nullptr);
         KVX_Font r = f.record();
@@ -346,7 +346,7 @@ TEST_F(Object, LoadPaletteWritesItsRangeOfRegisters) {
 
 TEST_F(Object, LoadPaletteOfTheDocumentedExample) {
     // color_offset 250, color_num 10: entries 6 to 9 reach registers 0 to 3.
-    test_font f = kvx_pattern_font(1, 1, 1, 1, 1, 10);
+    kvx_test_font f = kvx_pattern_font(1, 1, 1, 1, 1, 10);
     f.color_offset = 250;
     for (size_t i = 0; i < 10; ++i) f.palette[i] = {uint8_t(i), uint8_t(10 + i), uint8_t(20 + i)};
     Lettra font(nullptr);

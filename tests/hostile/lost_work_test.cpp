@@ -60,13 +60,21 @@ size_t files_in(const std::string& dir) {
 // `bpp` bits per pixel in F and FONT, on the graphics screen.
 void start_editing(int bits_per_pixel) {
     editor_test_reset();
-    if (bits_per_pixel != 1) editor_start_with_font(owned_font::built_in(bits_per_pixel).f);
+    if (bits_per_pixel != 1) editor_start_with_font(editor_owned_font::built_in(bits_per_pixel).f);
     editor_open();
 }
 
-void run_dialog(const headless_script& script, void (*dialog)()) {
+// Runs `dialog` on `script`, which must end it. With `seen`, each mark of
+// the script adds the text screen's first `rows` rows to it.
+void run_dialog(const headless_script& script, void (*dialog)(), std::string* seen = nullptr, int rows = 1) {
     headless_options o;
     o.throw_on_exhausted = true;
+    if (seen != nullptr) {
+        o.on_mark = [seen, rows](const std::string&) {
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < pc_text_cols; ++c) *seen += static_cast<char>(pc_text_screen[r][c].ch);
+        };
+    }
     headless_install(script, o);
     try {
         dialog();
@@ -121,19 +129,9 @@ TEST_F(LostWork, EditorShowsTheSaveErrorAndKeepsTheFontBeyondTheLimit) {
     headless_script script;
     // Y: replace the file that is there.
     script.line(path).key('y').mark("error").key('x').key(13);
-    headless_options o;
-    o.throw_on_exhausted = true;
-    o.on_mark = [&](const std::string&) {
-        for (int c = 0; c < pc_text_cols; ++c) error_row += static_cast<char>(pc_text_screen[0][c].ch);
-    };
-    headless_install(script, o);
     {
         file_size_limit limit(4096);
-        try {
-            SAVE_FONT();
-        } catch (const headless_script_exhausted&) {
-            ADD_FAILURE() << "the save error did not end with Return";
-        }
+        run_dialog(script, SAVE_FONT, &error_row);
     }
     EXPECT_EQ(error_row.substr(0, 40), "Error: Cannot open file. Press return...");
     EXPECT_EQ(hostile_read(path), old_bytes);
@@ -187,18 +185,7 @@ TEST_F(LostWork, NewFontThatFitsOnlyOnceIsRefused) {
     for (const char* answer : {"16", "16", "8", "127", "0", "1", "0", "0"}) script.line(answer);
     script.mark("refused").key(' ');
     for (const char* answer : {"8", "8", "1", "10", "0", "1", "0", "0"}) script.line(answer);
-    headless_options o;
-    o.throw_on_exhausted = true;
-    o.on_mark = [&](const std::string&) {
-        for (int r = 0; r < pc_text_rows; ++r)
-            for (int c = 0; c < pc_text_cols; ++c) refusal += static_cast<char>(pc_text_screen[r][c].ch);
-    };
-    headless_install(script, o);
-    try {
-        CREATE_NEW_FONT();
-    } catch (const headless_script_exhausted&) {
-        ADD_FAILURE() << "the dialog asked for more";
-    }
+    run_dialog(script, CREATE_NEW_FONT, &refusal, pc_text_rows);
     EXPECT_NE(refusal.find("I'm sorry, but you do not have enough memory"), std::string::npos)
         << "the shape that fits once was not refused";
     EXPECT_EQ(F.h.width, 8);
@@ -224,17 +211,7 @@ TEST_F(LostWork, SaveWhoseCopyIntoFontFailsWritesNothing) {
     std::string error_row;
     headless_script script;
     script.line(path).key('y').mark("error").key(13);
-    headless_options o;
-    o.throw_on_exhausted = true;
-    o.on_mark = [&](const std::string&) {
-        for (int c = 0; c < pc_text_cols; ++c) error_row += static_cast<char>(pc_text_screen[0][c].ch);
-    };
-    headless_install(script, o);
-    try {
-        SAVE_FONT();
-    } catch (const headless_script_exhausted&) {
-        ADD_FAILURE() << "the save error did not end with Return";
-    }
+    run_dialog(script, SAVE_FONT, &error_row);
     EXPECT_EQ(error_row.substr(0, 58), "Error: Not enough memory to save the font. Press return...");
     EXPECT_EQ(hostile_read(path), old_bytes) << "another font than the one edited was written";
     EXPECT_EQ(hostile_font_difference(F, eight.font), "") << "the working copy lost the font";
@@ -258,17 +235,7 @@ TEST_F(LostWork, LoadWithNoRoomForTheWorkingCopyKeepsTheFont) {
     std::string error_row;
     headless_script script;
     script.line(path).mark("error").key('x');
-    headless_options o;
-    o.throw_on_exhausted = true;
-    o.on_mark = [&](const std::string&) {
-        for (int c = 0; c < pc_text_cols; ++c) error_row += static_cast<char>(pc_text_screen[0][c].ch);
-    };
-    headless_install(script, o);
-    try {
-        LOAD_FONT();
-    } catch (const headless_script_exhausted&) {
-        ADD_FAILURE() << "the load error did not end with a key";
-    }
+    run_dialog(script, LOAD_FONT, &error_row);
     EXPECT_EQ(error_row.substr(0, 54), "Error: Not enough memory for this font. Press a key...");
     EXPECT_EQ(hostile_font_difference(F, before.font), "") << "the working copy lost its font";
     EXPECT_EQ(hostile_font_difference(FONT.font, F), "") << "FONT and F parted";

@@ -18,14 +18,14 @@
 #include "pc_video.h"
 #include "test_paths.h"
 
-std::string text_row(int row) {
+std::string editor_text_row(int row) {
     std::string s;
     for (int c = 0; c < pc_text_cols; ++c) s += static_cast<char>(pc_text_screen[row][c].ch);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
-std::array<RGB_color_typ, 256> dac_now() {
+std::array<RGB_color_typ, 256> editor_dac_now() {
     std::array<RGB_color_typ, 256> p{};
     for (int i = 0; i < 256; ++i) {
         pc_dac_entry e = pc_dac_register(i);
@@ -34,22 +34,22 @@ std::array<RGB_color_typ, 256> dac_now() {
     return p;
 }
 
-bool same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b) {
+bool editor_same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b) {
     for (int i = 0; i < 256; ++i) {
         if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
     }
     return true;
 }
 
-dialog_snapshot take_snapshot() {
-    dialog_snapshot s;
+editor_dialog_snapshot editor_take_snapshot() {
+    editor_dialog_snapshot s;
     s.mode = pc_video_mode();
     for (int r = 0; r < pc_text_rows; ++r) {
-        s.rows[r] = text_row(r);
+        s.rows[r] = editor_text_row(r);
         for (int c = 0; c < pc_text_cols; ++c) s.attrs[r][c] = pc_text_screen[r][c].attr;
     }
     s.frame = kvx_screen_frame();
-    s.palette = dac_now();
+    s.palette = editor_dac_now();
     return s;
 }
 
@@ -73,11 +73,11 @@ std::string EditorDialog::enter_temp_dir(const std::string& name) {
     return dir;
 }
 
-dialog_run EditorDialog::run_dialog(const headless_script& script, const std::function<void()>& dialog) {
-    dialog_run run;
+editor_dialog_run EditorDialog::run_dialog(const headless_script& script, const std::function<void()>& dialog) {
+    editor_dialog_run run;
     headless_options options;
     options.throw_on_exhausted = true;
-    options.on_mark = [&run](const std::string& name) { run.marks[name] = take_snapshot(); };
+    options.on_mark = [&run](const std::string& name) { run.marks[name] = editor_take_snapshot(); };
     pc_key_clear();
     dos::clear_input();
     headless_install(script, options);
@@ -116,23 +116,3 @@ void EditorDialog::use_font(uint8_t height, uint8_t width, uint8_t bpp, int16_t 
     FONT.Create(&F);
 }
 
-std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return bytes;
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-void write_text(const std::string& path, const std::string& text) {
-    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
-}

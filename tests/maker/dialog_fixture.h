@@ -13,10 +13,11 @@
 
 #include "KVXMAKER.h"
 #include "frame_check.h"
+#include "test_paths.h"
 #include "headless_host.h"
 
 // What the machine showed at a mark of the script.
-struct dialog_snapshot {
+struct editor_dialog_snapshot {
     uint8_t mode = 0;
     std::array<std::string, 25> rows;  // the text screen, right-trimmed
     std::array<std::array<uint8_t, 80>, 25> attrs{};
@@ -24,18 +25,18 @@ struct dialog_snapshot {
     std::array<RGB_color_typ, 256> palette{};
 };
 
-dialog_snapshot take_snapshot();
-std::array<RGB_color_typ, 256> dac_now();
-bool same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b);
+editor_dialog_snapshot editor_take_snapshot();
+std::array<RGB_color_typ, 256> editor_dac_now();
+bool editor_same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b);
 // Text rows of the screen now.
-std::string text_row(int row);
+std::string editor_text_row(int row);
 
 // How a run ended.
-struct dialog_run {
+struct editor_dialog_run {
     bool exhausted = false;        // the script ran out while the dialog still waited
     bool waiting_for_key = false;  // ... in a key read
     size_t events_left = 0;
-    std::map<std::string, dialog_snapshot> marks;
+    std::map<std::string, editor_dialog_snapshot> marks;
 };
 
 class EditorDialog : public ::testing::Test {
@@ -43,7 +44,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Runs `dialog` with `script` as the only input; a snapshot at each mark.
-    dialog_run run_dialog(const headless_script& script, const std::function<void()>& dialog);
+    editor_dialog_run run_dialog(const headless_script& script, const std::function<void()>& dialog);
     // A fresh folder that becomes the current one for this test.
     std::string enter_temp_dir(const std::string& name);
     // Makes the working copy and FONT a font of this shape, glyph bytes
@@ -55,7 +56,3 @@ private:
     std::string old_dir_;
 };
 
-// The bytes of a file, or empty when it cannot be read.
-std::vector<uint8_t> file_bytes(const std::string& path);
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
-void write_text(const std::string& path, const std::string& text);

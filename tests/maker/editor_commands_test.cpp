@@ -49,15 +49,15 @@ TEST_P(EditorSteps, KeyStepsAndWraps) {
     C_CHAR = c.c_char;
     headless_script s = editor_start_keys();
     for (uint8_t k : c.keys) s.key(k);
-    s.append(look("after")).key('q');
+    s.append(editor_look("after")).key('q');
     EXPECT_EQ(run(s), 0);
     const editor_snapshot& after = seen("after");
     EXPECT_EQ(after.fore, c.fore_after);
     EXPECT_EQ(after.back, c.back_after);
     EXPECT_EQ(after.c_char, c.c_char_after);
-    const owned_font font = owned_font::built_in(1);
+    const editor_owned_font font = editor_owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal(std::string("step_") + c.name,
-                                 expected_editing_screen(editor_view_of(font, after)), after.frame));
+                                 editor_expected_editing_screen(editor_view_of(font, after)), after.frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,17 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
 // "#999" after "#1000" on a screen that is not cleared between them: the
 // blanks drawn after the number wipe out the old last digit.
 TEST_F(EditorCommands, ShorterCharacterNumberCoversTheLongerOne) {
-    owned_font font(2, 2, 1, 2000);
+    editor_owned_font font(2, 2, 1, 2000);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(i * 13);
     editor_start_with_font(font.f);
     C_CHAR = 1000;
     headless_script s = editor_start_keys();
-    s.append(look("thousand")).key('-').append(look("less")).key('q');
+    s.append(editor_look("thousand")).key('-').append(editor_look("less")).key('q');
     run(s);
-    EXPECT_TRUE(kvx_frames_equal("number_1000", expected_editing_screen(editor_view_of(font, seen("thousand"))),
+    EXPECT_TRUE(kvx_frames_equal("number_1000", editor_expected_editing_screen(editor_view_of(font, seen("thousand"))),
                                  seen("thousand").frame));
     EXPECT_EQ(seen("less").c_char, 999);
-    EXPECT_TRUE(kvx_frames_equal("number_999", expected_editing_screen(editor_view_of(font, seen("less"))),
+    EXPECT_TRUE(kvx_frames_equal("number_999", editor_expected_editing_screen(editor_view_of(font, seen("less"))),
                                  seen("less").frame));
 }
 
@@ -112,9 +112,9 @@ class EditorComponents : public EditorTest, public ::testing::WithParamInterface
 TEST_P(EditorComponents, StepModulo64AndRedrawTheReadout) {
     const component_case& c = GetParam();
     headless_script s = editor_start_keys();
-    s.append(look("start"));
+    s.append(editor_look("start"));
     for (uint8_t k : c.keys) s.key(k);
-    s.append(look("after")).key('q');
+    s.append(editor_look("after")).key('q');
     actions["start"] = [&c] { SET_PALETTE_REGISTER(15, &c.before); };
     run(s);
     const editor_snapshot& after = seen("after");
@@ -128,10 +128,10 @@ TEST_P(EditorComponents, StepModulo64AndRedrawTheReadout) {
                     after.dac[i].blue == d.blue)
             << "register " << i << " changed";
     }
-    const owned_font font = owned_font::built_in(1);
-    editing_view v = editor_view_of(font, after);
+    const editor_owned_font font = editor_owned_font::built_in(1);
+    editor_view v = editor_view_of(font, after);
     EXPECT_EQ(v.readout.red, c.after.red);
-    EXPECT_TRUE(kvx_frames_equal(std::string("component_") + c.name, expected_editing_screen(v),
+    EXPECT_TRUE(kvx_frames_equal(std::string("component_") + c.name, editor_expected_editing_screen(v),
                                  after.frame));
 }
 
@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
 // next code is an ordinary key again.
 TEST_F(EditorCommands, ExtendedKeyWithoutACommandDoesNothing) {
     headless_script s = editor_start_keys();
-    s.append(look("before")).extended(0x4B).extended(0x4D).append(look("after_left"));
-    s.key(']').append(look("after_key")).key('q');
+    s.append(editor_look("before")).extended(0x4B).extended(0x4D).append(editor_look("after_left"));
+    s.key(']').append(editor_look("after_key")).key('q');
     actions["before"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     run(s);
     const editor_snapshot& left = seen("after_left");
@@ -174,7 +174,7 @@ TEST_F(EditorCommands, ExtendedKeyWithoutACommandDoesNothing) {
 
 TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
     headless_script s = editor_start_keys();
-    s.append(look("start")).extended(0x3B).key(' ').key(' ').key(' ').append(look("after")).key('q');
+    s.append(editor_look("start")).extended(0x3B).key(' ').key(' ').key(' ').append(editor_look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(15, &c);
@@ -183,8 +183,8 @@ TEST_F(EditorCommands, F1OpensTheHelpAndComesBackToTheEditingScreen) {
     const editor_snapshot& after = seen("after");
     EXPECT_EQ(after.video_mode, 0x13);
     EXPECT_EQ(after.dac[15].blue, 3) << "the palette is back";
-    const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(kvx_frames_equal("after_help", expected_editing_screen(editor_view_of(font, after)),
+    const editor_owned_font font = editor_owned_font::built_in(1);
+    EXPECT_TRUE(kvx_frames_equal("after_help", editor_expected_editing_screen(editor_view_of(font, after)),
                                  after.frame));
 }
 
@@ -203,7 +203,7 @@ class EditorDefaultFont : public EditorTest, public ::testing::WithParamInterfac
 
 TEST_P(EditorDefaultFont, BuildsTheBuiltInFontAtTheDepthAndOption) {
     const default_case& c = GetParam();
-    owned_font start = owned_font::built_in(c.start_depth, 3, 4);
+    editor_owned_font start = editor_owned_font::built_in(c.start_depth, 3, 4);
     start.f.k.kern = c.start_kern;
     if (c.start_kern == Font_Defined_Space) {
         start.advances.assign(256, 6);
@@ -214,9 +214,9 @@ TEST_P(EditorDefaultFont, BuildsTheBuiltInFontAtTheDepthAndOption) {
     BACKCOLOR = 1;
     C_CHAR = 65;
     headless_script s = editor_start_keys();
-    s.append(look("start")).key('D');
+    s.append(editor_look("start")).key('D');
     for (const std::string& l : c.lines) s.line(l);
-    s.append(look("after")).key('q');
+    s.append(editor_look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(14, &c);
@@ -224,19 +224,19 @@ TEST_P(EditorDefaultFont, BuildsTheBuiltInFontAtTheDepthAndOption) {
     run(s);
 
     const editor_snapshot& after = seen("after");
-    owned_font expected = owned_font::built_in(c.depth, 14, 1);
+    editor_owned_font expected = editor_owned_font::built_in(c.depth, 14, 1);
     expected.f.k.kern = c.kern;
     if (c.kern == Font_Defined_Space) {
         expected.advances.assign(256, 8);
         expected.f.k.kern_string = expected.advances.data();
     }
-    EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(after.working.f, expected.f));
     EXPECT_EQ(after.working.advances.size(), c.kern == Font_Defined_Space ? 256u : 0u);
     EXPECT_EQ(after.c_char, 0);
     EXPECT_EQ(after.video_mode, 0x13);
     EXPECT_EQ(after.dac[14].green, 2) << "the palette is put back after the questions";
     EXPECT_TRUE(kvx_frames_equal(std::string("default_") + c.name,
-                                 expected_editing_screen(editor_view_of(expected, after)), after.frame));
+                                 editor_expected_editing_screen(editor_view_of(expected, after)), after.frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,24 +260,24 @@ INSTANTIATE_TEST_SUITE_P(
 // advanced by its width, as the table would) and no table.
 TEST_F(EditorCommands, DefaultFontWithoutRoomForTheAdvanceTableFallsBackToOption1) {
     headless_script s = editor_start_keys();
-    s.append(look("start")).key('d').line("1").line("4").append(look("after")).key('q');
+    s.append(editor_look("start")).key('d').line("1").line("4").append(editor_look("after")).key('q');
     // Room for the built-in font's 2049 bytes (FONT's new block, then the
     // working copy's once FONT's old one is back) but not for 256 more.
     actions["start"] = [] { pc_memory_set_free(2100); };
     run(s);
     const editor_snapshot& after = seen("after");
-    owned_font expected = owned_font::built_in(1);
-    EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
+    editor_owned_font expected = editor_owned_font::built_in(1);
+    EXPECT_TRUE(editor_fonts_equal(after.working.f, expected.f));
     EXPECT_EQ(after.working.f.k.kern, Mono_Script);
     EXPECT_TRUE(after.working.advances.empty());
-    EXPECT_TRUE(kvx_frames_equal("default_no_room", expected_editing_screen(editor_view_of(expected, after)),
+    EXPECT_TRUE(kvx_frames_equal("default_no_room", editor_expected_editing_screen(editor_view_of(expected, after)),
                                  after.frame));
 }
 
 // No room even for the built-in font: D says so, and F, FONT and their
 // blocks stay as they were, with nothing left held.
 TEST_F(EditorCommands, DefaultFontWithoutRoomSaysSoAndKeepsTheFont) {
-    owned_font start(5, 5, 1, 10, Font_Defined_Space);
+    editor_owned_font start(5, 5, 1, 10, Font_Defined_Space);
     start.set_pixel(2, 1, 3, 1);
     editor_start_with_font(start.f);
     struct held {
@@ -296,16 +296,16 @@ TEST_F(EditorCommands, DefaultFontWithoutRoomSaysSoAndKeepsTheFont) {
         pc_memory_set_free(100);
         take(&before);
     };
-    actions["message"] = [&message] { message = text_row(0); };
+    actions["message"] = [&message] { message = editor_text_row(0); };
     actions["after"] = [&] { take(&after_d); };
     headless_script s = editor_start_keys();
-    s.append(look("start")).key('d').line("8").line("4").mark("message").key(' ');
-    s.append(look("after")).key('q');
+    s.append(editor_look("start")).key('d').line("8").line("4").mark("message").key(' ');
+    s.append(editor_look("after")).key('q');
     EXPECT_EQ(run(s), 0);
     EXPECT_EQ(message, "Error: Not enough memory for the built-in font. Press a key...");
     const editor_snapshot& after = seen("after");
-    EXPECT_TRUE(fonts_equal(after.working.f, start.f));
-    EXPECT_TRUE(fonts_equal(after.edited.f, start.f));
+    EXPECT_TRUE(editor_fonts_equal(after.working.f, start.f));
+    EXPECT_TRUE(editor_fonts_equal(after.edited.f, start.f));
     EXPECT_EQ(after.video_mode, 0x13);
     EXPECT_EQ(after_d.glyphs, before.glyphs) << "F's glyph block was replaced";
     EXPECT_EQ(after_d.advances, before.advances) << "F's advance table was replaced";
@@ -328,8 +328,8 @@ TEST_P(EditorGoto, AnswerInsideTheFontSelectsItOtherwiseCharacterZero) {
     const goto_case& c = GetParam();
     C_CHAR = 9;
     headless_script s = editor_start_keys();
-    s.append(look("start")).key(c.key).line(c.answer).append(look("after"));
-    s.key(']').append(look("next")).key('q');
+    s.append(editor_look("start")).key(c.key).line(c.answer).append(editor_look("after"));
+    s.key(']').append(editor_look("next")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {10, 20, 30};
         SET_PALETTE_REGISTER(15, &c);
@@ -338,9 +338,9 @@ TEST_P(EditorGoto, AnswerInsideTheFontSelectsItOtherwiseCharacterZero) {
     const editor_snapshot& after = seen("after");
     EXPECT_EQ(after.c_char, c.c_char);
     EXPECT_EQ(after.dac[15].green, 20) << "the palette is put back";
-    const owned_font font = owned_font::built_in(1);
+    const editor_owned_font font = editor_owned_font::built_in(1);
     EXPECT_TRUE(kvx_frames_equal(std::string("goto_") + c.name,
-                                 expected_editing_screen(editor_view_of(font, after)), after.frame));
+                                 editor_expected_editing_screen(editor_view_of(font, after)), after.frame));
     EXPECT_EQ(seen("next").fore, 16) << "the rest of the answer's line is not taken as keys";
 }
 
@@ -395,7 +395,7 @@ std::string write_picture(const std::string& dir) {
 TEST_F(EditorCommands, PaletteFromAPictureSetsAll256Registers) {
     const std::string path = write_picture(kvx_temp_dir("editor_palette_picture"));
     headless_script s = editor_start_keys();
-    s.append(look("start")).key('p').line(path).append(look("after")).key('q');
+    s.append(editor_look("start")).key('p').line(path).append(editor_look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(15, &c);
@@ -407,8 +407,8 @@ TEST_F(EditorCommands, PaletteFromAPictureSetsAll256Registers) {
         ASSERT_EQ(after.dac[i].green, 2 * i % 64) << "register " << i;
         ASSERT_EQ(after.dac[i].blue, 63 - i % 64) << "register " << i;
     }
-    const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(kvx_frames_equal("palette_from_picture", expected_editing_screen(editor_view_of(font, after)),
+    const editor_owned_font font = editor_owned_font::built_in(1);
+    EXPECT_TRUE(kvx_frames_equal("palette_from_picture", editor_expected_editing_screen(editor_view_of(font, after)),
                                  after.frame))
         << "the picture's pixels are not shown";
 }
@@ -431,9 +431,9 @@ TEST_F(EditorCommands, PaletteFromAMissingPictureSaysSoAndKeepsThePalette) {
         editor_test_reset();
         marks.clear();
         headless_script s = editor_start_keys();
-        s.append(look("start")).key('P').append(c.answer);
+        s.append(editor_look("start")).key('P').append(c.answer);
         if (c.message) s.mark("message").key(' ');
-        s.append(look("after")).key('q');
+        s.append(editor_look("after")).key('q');
         actions["start"] = [] {
             RGB_color_typ c = {1, 2, 3};
             SET_PALETTE_REGISTER(15, &c);
@@ -450,17 +450,17 @@ TEST_F(EditorCommands, PaletteFromAMissingPictureSaysSoAndKeepsThePalette) {
             EXPECT_EQ(after.dac[r].blue, 3) << r;
         }
         EXPECT_EQ(after.video_mode, 0x13);
-        const owned_font font = owned_font::built_in(1);
-        editing_view view = editor_view_of(font, after);
+        const editor_owned_font font = editor_owned_font::built_in(1);
+        editor_view view = editor_view_of(font, after);
         view.readout = {1, 2, 3};
-        EXPECT_TRUE(kvx_frames_equal("palette_missing_picture", expected_editing_screen(view),
+        EXPECT_TRUE(kvx_frames_equal("palette_missing_picture", editor_expected_editing_screen(view),
                                      after.frame));
     }
 }
 
 TEST_F(EditorCommands, ResetPaletteBringsBackTheDefaultColours) {
     headless_script s = editor_start_keys();
-    s.append(look("start")).key('7').key('r').append(look("after")).key('q');
+    s.append(editor_look("start")).key('7').key('r').append(editor_look("after")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {1, 2, 3};
         SET_PALETTE_REGISTER(0, &c);
@@ -471,7 +471,7 @@ TEST_F(EditorCommands, ResetPaletteBringsBackTheDefaultColours) {
     int wrong = -1;
     EXPECT_TRUE(is_default_palette(after, &wrong)) << "register " << wrong;
     EXPECT_EQ(after.omx, after.curs_x) << "the cursor's saved block was forgotten, then saved anew";
-    const owned_font font = owned_font::built_in(1);
-    EXPECT_TRUE(kvx_frames_equal("reset_palette", expected_editing_screen(editor_view_of(font, after)),
+    const editor_owned_font font = editor_owned_font::built_in(1);
+    EXPECT_TRUE(kvx_frames_equal("reset_palette", editor_expected_editing_screen(editor_view_of(font, after)),
                                  after.frame));
 }

@@ -37,8 +37,8 @@ void editor_start_with_font(const KVX_Font& font) {
 
 // ---- Font records -----------------------------------------------------------
 
-owned_font::owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel,
-                       int16_t character_num, uint8_t kern) {
+editor_owned_font::editor_owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel,
+                                     int16_t character_num, uint8_t kern) {
     f.h = {1, height, width, bits_per_pixel, character_num, 0};
     f.k.kern = kern;
     glyphs.assign(static_cast<size_t>(kvx_glyph_block_bytes(f.h)), 0);
@@ -46,12 +46,12 @@ owned_font::owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel,
     point();
 }
 
-owned_font::owned_font(const owned_font& other)
+editor_owned_font::editor_owned_font(const editor_owned_font& other)
     : f(other.f), glyphs(other.glyphs), advances(other.advances), colours(other.colours) {
     point();
 }
 
-owned_font& owned_font::operator=(const owned_font& other) {
+editor_owned_font& editor_owned_font::operator=(const editor_owned_font& other) {
     f = other.f;
     glyphs = other.glyphs;
     advances = other.advances;
@@ -60,15 +60,15 @@ owned_font& owned_font::operator=(const owned_font& other) {
     return *this;
 }
 
-void owned_font::point() {
+void editor_owned_font::point() {
     f.character = glyphs.empty() ? nullptr : glyphs.data();
     f.k.kern_string = advances.empty() ? nullptr : advances.data();
     f.palette.color = colours.empty() ? nullptr : colours.data();
     f.palette.color_num = static_cast<uint8_t>(colours.size());
 }
 
-owned_font owned_font::built_in(int bits_per_pixel, uint8_t fore, uint8_t back) {
-    owned_font font(8, 8, bits_per_pixel == 8 ? 8 : 1, 256);
+editor_owned_font editor_owned_font::built_in(int bits_per_pixel, uint8_t fore, uint8_t back) {
+    editor_owned_font font(8, 8, bits_per_pixel == 8 ? 8 : 1, 256);
     for (int c = 0; c < pc_rom_font_glyphs; ++c) {
         for (int row = 0; row < 8; ++row) {
             for (int col = 0; col < 8; ++col) {
@@ -80,9 +80,9 @@ owned_font owned_font::built_in(int bits_per_pixel, uint8_t fore, uint8_t back) 
     return font;
 }
 
-owned_font owned_font::copy_of(const KVX_Font& font) {
-    owned_font copy(font.h.height, font.h.width, font.h.bits_per_pixel, font.h.character_num,
-                    font.k.kern);
+editor_owned_font editor_owned_font::copy_of(const KVX_Font& font) {
+    editor_owned_font copy(font.h.height, font.h.width, font.h.bits_per_pixel, font.h.character_num,
+                           font.k.kern);
     copy.f.h = font.h;
     if (font.character != nullptr) {
         std::memcpy(copy.glyphs.data(), font.character, copy.glyphs.size());
@@ -103,13 +103,13 @@ owned_font owned_font::copy_of(const KVX_Font& font) {
     return copy;
 }
 
-int owned_font::pixel(int c, int col, int row) const {
+int editor_owned_font::pixel(int c, int col, int row) const {
     const int64_t p = int64_t{c} * f.h.height * f.h.width + int64_t{row} * f.h.width + col;
     if (f.h.bits_per_pixel == 8) return glyphs.at(static_cast<size_t>(p));
     return (glyphs.at(static_cast<size_t>(p / 8)) >> (7 - p % 8)) & 1;
 }
 
-void owned_font::set_pixel(int c, int col, int row, int value) {
+void editor_owned_font::set_pixel(int c, int col, int row, int value) {
     const int64_t p = int64_t{c} * f.h.height * f.h.width + int64_t{row} * f.h.width + col;
     if (f.h.bits_per_pixel == 8) {
         glyphs.at(static_cast<size_t>(p)) = static_cast<uint8_t>(value);
@@ -120,7 +120,7 @@ void owned_font::set_pixel(int c, int col, int row, int value) {
     byte = value ? byte | mask : byte & ~mask;
 }
 
-::testing::AssertionResult fonts_equal(const KVX_Font& a, const KVX_Font& b) {
+::testing::AssertionResult editor_fonts_equal(const KVX_Font& a, const KVX_Font& b) {
     if (a.h.version != b.h.version || a.h.height != b.h.height || a.h.width != b.h.width ||
         a.h.bits_per_pixel != b.h.bits_per_pixel || a.h.character_num != b.h.character_num ||
         a.h.clear_pixel != b.h.clear_pixel) {
@@ -171,7 +171,7 @@ headless_script editor_start_keys() {
     return s;
 }
 
-headless_script look(const std::string& name) {
+headless_script editor_look(const std::string& name) {
     // One idle poll: whatever the last event caused has been drawn by the
     // time the mark runs (at the start of the next poll of the loop).
     headless_script s;
@@ -179,7 +179,7 @@ headless_script look(const std::string& name) {
     return s;
 }
 
-headless_script quit_dropping_changes() {
+headless_script editor_quit_dropping_changes() {
     headless_script s;
     s.key('q').key('g');
     return s;
@@ -200,11 +200,11 @@ editor_pointer_script& editor_pointer_script::release(uint16_t b) {
     return *this;
 }
 editor_pointer_script& editor_pointer_script::look(const std::string& name) {
-    s.append(::look(name));
+    s.append(editor_look(name));
     return *this;
 }
 editor_pointer_script& editor_pointer_script::quit_dropping_changes() {
-    s.append(::quit_dropping_changes());
+    s.append(editor_quit_dropping_changes());
     return *this;
 }
 editor_pointer_script& editor_pointer_script::key(uint8_t code) {
@@ -220,7 +220,7 @@ editor_pointer_script& editor_pointer_script::line(const std::string& text) {
     return *this;
 }
 
-headless_script move_from_to(int from_x, int from_y, int to_x, int to_y) {
+headless_script editor_move_from_to(int from_x, int from_y, int to_x, int to_y) {
     headless_script s;
     s.move(to_x - from_x, to_y - from_y);
     return s;
@@ -247,11 +247,11 @@ int EditorTest::run(const headless_script& script) {
         s.fore = FORECOLOR;
         s.back = BACKCOLOR;
         for (int i = 0; i < 256; ++i) s.dac[i] = pc_dac_register(i);
-        s.working = owned_font::copy_of(F);
-        s.edited = owned_font::copy_of(FONT.font);
+        s.working = editor_owned_font::copy_of(F);
+        s.edited = editor_owned_font::copy_of(FONT.font);
         s.working_has_glyphs = F.character != nullptr;
         if (check_fonts_equal) {
-            EXPECT_TRUE(fonts_equal(F, FONT.font)) << "F and FONT at mark " << name;
+            EXPECT_TRUE(editor_fonts_equal(F, FONT.font)) << "F and FONT at mark " << name;
         }
         marks[name] = s;
         auto action = actions.find(name);
@@ -301,7 +301,7 @@ const char* const arrow_rows[11] = {
 // One glyph of the edited font, opaque, at the font core's linear target
 // index (y + row) * 320 + x + col: a box past the right edge runs on into
 // the next row; indexes outside the frame are left out.
-void draw_glyph(kvx_frame* frame, const owned_font& font, int x, int y, int c, uint16_t colour) {
+void draw_glyph(kvx_frame* frame, const editor_owned_font& font, int x, int y, int c, uint16_t colour) {
     const KVX_Font_Header& h = font.f.h;
     if (c < 0 || c >= h.character_num || font.glyphs.empty()) return;
     if (h.bits_per_pixel != 1 && h.bits_per_pixel != 8) return;
@@ -319,8 +319,8 @@ void draw_glyph(kvx_frame* frame, const owned_font& font, int x, int y, int c, u
 
 }  // namespace
 
-void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
-                        int bg) {
+void editor_draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
+                               int bg) {
     for (size_t i = 0; i < text.size(); ++i) {
         const uint8_t code = static_cast<uint8_t>(text[i]);
         for (int row = 0; row < 8; ++row) {
@@ -337,7 +337,7 @@ void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text,
     }
 }
 
-void draw_expected_arrow(kvx_frame* frame, int x, int y) {
+void editor_draw_expected_arrow(kvx_frame* frame, int x, int y) {
     for (int i = 0; i < 11; ++i) {
         for (int j = 0; j < 9; ++j) {
             if (arrow_rows[i][j] == '#') put(frame, x + j, y + i, 255);
@@ -346,9 +346,9 @@ void draw_expected_arrow(kvx_frame* frame, int x, int y) {
     }
 }
 
-kvx_frame expected_editing_screen(const editing_view& v) {
+kvx_frame editor_expected_editing_screen(const editor_view& v) {
     kvx_frame f;
-    const owned_font& font = *v.font;
+    const editor_owned_font& font = *v.font;
     const int h = font.f.h.height, w = font.f.h.width, n = font.f.h.character_num;
     const uint8_t fore = static_cast<uint8_t>(v.fore), back = static_cast<uint8_t>(v.back);
 
@@ -370,27 +370,27 @@ kvx_frame expected_editing_screen(const editing_view& v) {
                              "Default",   "From pcx...", "New font",  "Quit"};
     for (int k = 0; k < 8; ++k) {
         outline(&f, 229, 10 * k, 319, 10 * k + 10, 15);
-        draw_expected_text(&f, 230, 10 * k + 1, labels[k], 15, 0);
+        editor_draw_expected_text(&f, 230, 10 * k + 1, labels[k], 15, 0);
     }
 
     f.box(230, 82, 248, 100, fore);
-    draw_expected_text(&f, 235, 87, "F", 0, -1);
+    editor_draw_expected_text(&f, 235, 87, "F", 0, -1);
     f.box(255, 82, 273, 100, back);
-    draw_expected_text(&f, 260, 87, "B", 15, -1);
+    editor_draw_expected_text(&f, 260, 87, "B", 15, -1);
 
     if (v.readout_drawn) {
         f.box(229, 105, 319, 188, fore);
         f.box(230, 110, 318, 187, 0);
-        draw_expected_text(&f, 240, 111, "R  G  B", 15, 0);
+        editor_draw_expected_text(&f, 240, 111, "R  G  B", 15, 0);
         const uint8_t levels[3] = {v.readout.red, v.readout.green, v.readout.blue};
         for (int i = 0; i < 3; ++i) {
-            draw_expected_text(&f, 240 + 24 * i, 121, std::to_string(levels[i]) + " ", 15, 0);
+            editor_draw_expected_text(&f, 240 + 24 * i, 121, std::to_string(levels[i]) + " ", 15, 0);
             const int height = 8 * levels[i] / 9;
             if (height > 0) f.box(242 + 24 * i, 185 - height, 245 + 24 * i, 184, 15);
         }
     }
 
-    draw_expected_text(&f, 230, 190, "#" + std::to_string(v.c_char) + "      ", 15, 0);
+    editor_draw_expected_text(&f, 230, 190, "#" + std::to_string(v.c_char) + "      ", 15, 0);
 
     for (int i = 0; i < 256; ++i) {
         const int c = i % 16, r = i / 16;
@@ -409,12 +409,12 @@ kvx_frame expected_editing_screen(const editing_view& v) {
     draw_glyph(&f, font, w + 4, y, v.c_char, static_cast<uint16_t>(back * 256 + fore));
     draw_glyph(&f, font, 2 * (w + 4), y, v.c_char == n - 1 ? 0 : v.c_char + 1, fore);
 
-    if (v.cursor_x >= 0 && v.cursor_y >= 0) draw_expected_arrow(&f, v.cursor_x, v.cursor_y);
+    if (v.cursor_x >= 0 && v.cursor_y >= 0) editor_draw_expected_arrow(&f, v.cursor_x, v.cursor_y);
     return f;
 }
 
-editing_view editor_view_of(const owned_font& font, int c_char, const editor_snapshot& seen) {
-    editing_view v;
+editor_view editor_view_of(const editor_owned_font& font, int c_char, const editor_snapshot& seen) {
+    editor_view v;
     v.font = &font;
     v.c_char = c_char;
     v.fore = seen.fore;
@@ -425,6 +425,6 @@ editing_view editor_view_of(const owned_font& font, int c_char, const editor_sna
     return v;
 }
 
-editing_view editor_view_of(const owned_font& font, const editor_snapshot& seen) {
+editor_view editor_view_of(const editor_owned_font& font, const editor_snapshot& seen) {
     return editor_view_of(font, seen.c_char, seen);
 }

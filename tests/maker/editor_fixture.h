@@ -32,19 +32,19 @@ void editor_start_with_font(const KVX_Font& font);
 
 // A font record with blocks of its own (glyph block by the size rule,
 // advance table when kern is 4, palette), freed with it.
-struct owned_font {
+struct editor_owned_font {
     KVX_Font f{};
     std::vector<uint8_t> glyphs, advances;
     std::vector<RGB_color_typ> colours;
-    owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel, int16_t character_num,
-               uint8_t kern = Mono_Script);
-    owned_font(const owned_font& other);
-    owned_font& operator=(const owned_font& other);
+    editor_owned_font(uint8_t height, uint8_t width, uint8_t bits_per_pixel, int16_t character_num,
+                      uint8_t kern = Mono_Script);
+    editor_owned_font(const editor_owned_font& other);
+    editor_owned_font& operator=(const editor_owned_font& other);
     // The built-in font as it should be: 1 bit per pixel, or 8 with ink in
     // fore and background in back.
-    static owned_font built_in(int bits_per_pixel, uint8_t fore = 15, uint8_t back = 0);
+    static editor_owned_font built_in(int bits_per_pixel, uint8_t fore = 15, uint8_t back = 0);
     // Takes a copy of what a record holds (nothing shared).
-    static owned_font copy_of(const KVX_Font& font);
+    static editor_owned_font copy_of(const KVX_Font& font);
     // Pixel (col, row) of glyph c at the packing of the font record.
     int pixel(int c, int col, int row) const;
     void set_pixel(int c, int col, int row, int value);
@@ -60,8 +60,8 @@ struct editor_snapshot {
     int16_t c_char = 0, done = 0, ofc = 0, curs_x = 0, curs_y = 0, omx = 0, omy = 0;
     uint16_t fore = 0, back = 0;
     pc_dac_entry dac[256] = {};
-    owned_font working{0, 0, 1, 0};  // F
-    owned_font edited{0, 0, 1, 0};   // FONT's font
+    editor_owned_font working{0, 0, 1, 0};  // F
+    editor_owned_font edited{0, 0, 1, 0};   // FONT's font
     bool working_has_glyphs = false;
     RGB_color_typ register_of(int index) const {
         return {dac[index].red, dac[index].green, dac[index].blue};
@@ -70,17 +70,17 @@ struct editor_snapshot {
 
 // Whether two font records hold the same font: header, spacing option,
 // advance table, glyph block and palette.
-::testing::AssertionResult fonts_equal(const KVX_Font& a, const KVX_Font& b);
+::testing::AssertionResult editor_fonts_equal(const KVX_Font& a, const KVX_Font& b);
 
-// Script pieces. The opening screen waits for one key; look lets the loop
+// Script pieces. The opening screen waits for one key; editor_look lets the loop
 // draw what the last event caused, then runs the mark.
 headless_script editor_start_keys();
-headless_script look(const std::string& name);
+headless_script editor_look(const std::string& name);
 // Q, then G (go on without saving) for the question that unsaved changes
 // bring; with no changes the editor ends at Q and the G is never read.
-headless_script quit_dropping_changes();
+headless_script editor_quit_dropping_changes();
 // Mouse motion to an absolute position from a known one.
-headless_script move_from_to(int from_x, int from_y, int to_x, int to_y);
+headless_script editor_move_from_to(int from_x, int from_y, int to_x, int to_y);
 
 // A script from the opening key on that keeps track of where the pointer
 // is, so cases name the places they click, press and drag to.
@@ -118,8 +118,8 @@ protected:
 
 // ---- The editing screen as the user should see it ----------------------
 
-struct editing_view {
-    const owned_font* font = nullptr;  // what the grid and preview show
+struct editor_view {
+    const editor_owned_font* font = nullptr;  // what the grid and preview show
     int c_char = 0;
     uint16_t fore = 15, back = 0;
     RGB_color_typ readout = {63, 63, 63};  // register fore, as the readout shows it
@@ -130,13 +130,13 @@ struct editing_view {
 // The editing screen of `font` as a mark saw the editor's state: its
 // character (or `c_char`, when the test names it), colours, readout and
 // cursor.
-editing_view editor_view_of(const owned_font& font, const editor_snapshot& seen);
-editing_view editor_view_of(const owned_font& font, int c_char, const editor_snapshot& seen);
+editor_view editor_view_of(const editor_owned_font& font, const editor_snapshot& seen);
+editor_view editor_view_of(const editor_owned_font& font, int c_char, const editor_snapshot& seen);
 // The whole frame after DRAW_SCREEN on an empty screen, with the arrow on top.
-kvx_frame expected_editing_screen(const editing_view& view);
+kvx_frame editor_expected_editing_screen(const editor_view& view);
 // The arrow drawn into a frame at (x, y), pixels outside the frame left out.
-void draw_expected_arrow(kvx_frame* frame, int x, int y);
+void editor_draw_expected_arrow(kvx_frame* frame, int x, int y);
 // Text of the built-in font, 8 pixels a character: opaque (fg on bg) or,
 // with bg < 0, ink only.
-void draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
-                        int bg);
+void editor_draw_expected_text(kvx_frame* frame, int x, int y, const std::string& text, uint8_t fg,
+                               int bg);

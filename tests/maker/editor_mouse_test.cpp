@@ -32,7 +32,7 @@ class EditorPainting : public EditorTest, public ::testing::WithParamInterface<p
 
 TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     const paint_case& c = GetParam();
-    owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
+    editor_owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
     std::memset(font.glyphs.data(), c.fill, font.glyphs.size());
     editor_start_with_font(font.f);
     C_CHAR = c.c_char;
@@ -41,12 +41,12 @@ TEST_P(EditorPainting, ClickChangesExactlyOnePixelOfTheGlyph) {
     p.to(4, 4).look("rest").to(c.x, c.y).click(c.button).look("painted").quit_dropping_changes();
     EXPECT_EQ(run(p.s), 0);
 
-    owned_font expected = font;
+    editor_owned_font expected = font;
     expected.glyphs.at(c.byte) = c.expected;
     const editor_snapshot& painted = seen("painted");
-    EXPECT_TRUE(fonts_equal(painted.working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(painted.working.f, expected.f));
     EXPECT_TRUE(kvx_frames_equal(std::string("paint_") + c.name,
-                                 expected_editing_screen(editor_view_of(expected, c.c_char, painted)),
+                                 editor_expected_editing_screen(editor_view_of(expected, c.c_char, painted)),
                                  painted.frame));
 }
 
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<paint_case>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
-    owned_font font = owned_font::built_in(8, 15, 0);
+    editor_owned_font font = editor_owned_font::built_in(8, 15, 0);
     editor_start_with_font(font.f);
     C_CHAR = 200;
     FORECOLOR = 40;
@@ -89,13 +89,13 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
     p.to(13, 7).click(pc_mouse_left).look("left").click(pc_mouse_right).look("right").quit_dropping_changes();
     run(p.s);
     const size_t byte = 200 * 64 + 2 * 8 + 4;  // cell (4, 2)
-    owned_font expected = font;
+    editor_owned_font expected = font;
     expected.glyphs[byte] = 40;
-    EXPECT_TRUE(fonts_equal(seen("left").working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("left").working.f, expected.f));
     expected.glyphs[byte] = 99;
-    EXPECT_TRUE(fonts_equal(seen("right").working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("right").working.f, expected.f));
     EXPECT_TRUE(kvx_frames_equal("paint_8bit_200_right",
-                                 expected_editing_screen(editor_view_of(expected, 200, seen("right"))),
+                                 editor_expected_editing_screen(editor_view_of(expected, 200, seen("right"))),
                                  seen("right").frame));
 }
 
@@ -104,7 +104,7 @@ TEST_F(EditorMouse, LeftAndRightOnOneCellOfAn8BitFontAtCharacter200) {
 // buttons up the same cell takes paint again. The foreground is changed
 // while the button is held, so a cell painted twice shows it.
 TEST_F(EditorMouse, DragPaintsEachCellOnce) {
-    owned_font font(8, 8, 8, 4);
+    editor_owned_font font(8, 8, 8, 4);
     editor_start_with_font(font.f);
     editor_pointer_script p;
     p.to(4, 4).press(pc_mouse_left).look("pressed");
@@ -134,12 +134,12 @@ TEST_F(EditorMouse, DragPaintsEachCellOnce) {
     EXPECT_EQ(cell("third_cell", 2, 1), 16);
     EXPECT_EQ(cell("released", 3, 1), 16);
     EXPECT_EQ(cell("again", 3, 1), 17) << "after resting, the same cell is painted again";
-    owned_font expected = font;
+    editor_owned_font expected = font;
     expected.set_pixel(0, 1, 1, 15);
     expected.set_pixel(0, 2, 1, 16);
     expected.set_pixel(0, 3, 1, 17);
-    EXPECT_TRUE(fonts_equal(seen("again").working.f, expected.f));
-    EXPECT_TRUE(kvx_frames_equal("drag_again", expected_editing_screen(editor_view_of(expected, 0, seen("again"))),
+    EXPECT_TRUE(editor_fonts_equal(seen("again").working.f, expected.f));
+    EXPECT_TRUE(kvx_frames_equal("drag_again", editor_expected_editing_screen(editor_view_of(expected, 0, seen("again"))),
                                  seen("again").frame));
 }
 
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<column_case>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorMouse, DefaultButtonRunsTheDefaultFontCommand) {
-    owned_font font(5, 5, 1, 10);
+    editor_owned_font font(5, 5, 1, 10);
     editor_start_with_font(font.f);
     editor_pointer_script p;
     p.to(300, 45).click(pc_mouse_left);
@@ -225,11 +225,11 @@ TEST_F(EditorMouse, SaveLoadAndNewRowsOpenTheirDialogs) {
     for (const char* answer : {"3", "4", "1", "20", "0", "1", "0", "0 and the rest"}) p.s.line(answer);
     p.look("new").key('q');
     run(p.s);
-    const owned_font built_in = owned_font::built_in(1);
-    owned_font painted = built_in;
+    const editor_owned_font built_in = editor_owned_font::built_in(1);
+    editor_owned_font painted = built_in;
     painted.set_pixel(0, 1, 1, 1);
-    EXPECT_TRUE(fonts_equal(seen("painted").working.f, painted.f));
-    EXPECT_TRUE(fonts_equal(seen("loaded").working.f, built_in.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("painted").working.f, painted.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("loaded").working.f, built_in.f));
     const KVX_Font_Header& h = seen("new").working.f.h;
     EXPECT_EQ(h.height, 3);
     EXPECT_EQ(h.width, 4);
@@ -256,13 +256,13 @@ TEST_P(EditorPicker, ClickPicksTheColourUnderTheCursor) {
     const editor_snapshot& after = seen("after");
     EXPECT_EQ(after.fore, c.fore);
     EXPECT_EQ(after.back, c.back);
-    const owned_font font = owned_font::built_in(1);
-    editing_view v = editor_view_of(font, 0, after);
+    const editor_owned_font font = editor_owned_font::built_in(1);
+    editor_view v = editor_view_of(font, 0, after);
     v.fore = c.fore;
     v.back = c.back;
     pc_dac_entry e = pc_dac_default(c.fore);
     v.readout = {e.red, e.green, e.blue};
-    EXPECT_TRUE(kvx_frames_equal(std::string("picker_") + c.name, expected_editing_screen(v),
+    EXPECT_TRUE(kvx_frames_equal(std::string("picker_") + c.name, editor_expected_editing_screen(v),
                                  after.frame));
 }
 

@@ -88,13 +88,13 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
         SCOPED_TRACE(c.name);
         const std::string dir = kvx_temp_dir(std::string("editor_recovery_") + std::to_string(&c - cases));
         fs::create_directories(dir + "/fonts");
-        const owned_font built_in = owned_font::built_in(1);
+        const editor_owned_font built_in = editor_owned_font::built_in(1);
         if (c.loaded != nullptr) {
             Lettra file(nullptr);
             ASSERT_EQ(file.Save((dir + "/" + c.loaded).c_str()), 1);
         }
         const std::vector<uint8_t> taken_bytes = {1, 2, 3};
-        if (c.taken != nullptr) write_file(dir + "/" + c.taken, taken_bytes);
+        if (c.taken != nullptr) kvx_write_file(dir + "/" + c.taken, taken_bytes);
         const auto files_before = std::distance(fs::recursive_directory_iterator(dir), {});
 
         std::string script = "key Space\n";
@@ -112,16 +112,16 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
             continue;
         }
         EXPECT_NE(said.find(std::string("written to ") + c.recovery), std::string::npos) << said;
-        owned_font painted = built_in;
+        editor_owned_font painted = built_in;
         painted.set_pixel(0, 1, 1, 1);
         Lettra back((dir + "/" + c.recovery).c_str());
-        EXPECT_TRUE(fonts_equal(back.font, painted.f));
+        EXPECT_TRUE(editor_fonts_equal(back.font, painted.f));
         if (c.taken != nullptr) {
-            EXPECT_EQ(file_bytes(dir + "/" + c.taken), taken_bytes) << "the file that was there changed";
+            EXPECT_EQ(kvx_read_file(dir + "/" + c.taken), taken_bytes) << "the file that was there changed";
         }
         if (c.loaded != nullptr) {
             Lettra loaded((dir + "/" + c.loaded).c_str());
-            EXPECT_TRUE(fonts_equal(loaded.font, built_in.f)) << "the font's own file changed";
+            EXPECT_TRUE(editor_fonts_equal(loaded.font, built_in.f)) << "the font's own file changed";
         }
     }
 }
@@ -129,7 +129,7 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
 // The recovery file's name: beside the font's file, the first free one.
 TEST(EditorRecoveryName, BesideTheFontsFile) {
     const std::string dir = kvx_temp_dir("editor_recovery_names");
-    write_file(dir + "/b-recovered.kvx", {1});
+    kvx_write_file(dir + "/b-recovered.kvx", {1});
     struct named_origin {
         const char* name;
         std::string origin, expected;

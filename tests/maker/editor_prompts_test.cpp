@@ -39,7 +39,7 @@ TEST_F(EditorPrompts, EscLeavesEveryPromptWithNothingChanged) {
         {"import name", headless_script().key('f').key(27)},
         {"palette picture name", headless_script().key('p').key(27)},
     };
-    const owned_font start = owned_font::built_in(1);
+    const editor_owned_font start = editor_owned_font::built_in(1);
     for (const esc_case& c : cases) {
         SCOPED_TRACE(c.name);
         editor_test_reset();
@@ -48,7 +48,7 @@ TEST_F(EditorPrompts, EscLeavesEveryPromptWithNothingChanged) {
         // Character 9, and a palette register changed, so that a prompt
         // that set either back would show.
         for (int i = 0; i < 9; ++i) s.key('+');
-        s.key('7').append(look("before")).append(c.keys).append(look("after"));
+        s.key('7').append(editor_look("before")).append(c.keys).append(editor_look("after"));
         // Nothing changed: Q ends at once, with no question.
         s.key('q');
         EXPECT_EQ(run(s), 0);
@@ -56,8 +56,8 @@ TEST_F(EditorPrompts, EscLeavesEveryPromptWithNothingChanged) {
         const editor_snapshot& after = seen("after");
         EXPECT_EQ(after.video_mode, 0x13);
         EXPECT_EQ(after.c_char, 9);
-        EXPECT_TRUE(fonts_equal(after.working.f, start.f));
-        EXPECT_TRUE(fonts_equal(after.edited.f, start.f));
+        EXPECT_TRUE(editor_fonts_equal(after.working.f, start.f));
+        EXPECT_TRUE(editor_fonts_equal(after.edited.f, start.f));
         for (int i = 0; i < 256; ++i) {
             ASSERT_EQ(after.register_of(i).red, before.register_of(i).red) << "register " << i;
             ASSERT_EQ(after.register_of(i).green, before.register_of(i).green) << "register " << i;
@@ -71,7 +71,7 @@ TEST_F(EditorPrompts, EscLeavesEveryPromptWithNothingChanged) {
 // Esc on a line that holds text erases it, and what is typed next answers.
 TEST_F(EditorPrompts, EscOnALineWithTextErasesItOnly) {
     headless_script s = editor_start_keys();
-    s.key('g').text("12").key(27).line("5").append(look("after")).key('q');
+    s.key('g').text("12").key(27).line("5").append(editor_look("after")).key('q');
     EXPECT_EQ(run(s), 0);
     EXPECT_EQ(seen("after").c_char, 5);
 }

@@ -18,13 +18,13 @@ namespace {
 
 class EditorScreen : public EditorTest {};
 
-const owned_font& built_in() {
-    static const owned_font font = owned_font::built_in(1);
+const editor_owned_font& built_in() {
+    static const editor_owned_font font = editor_owned_font::built_in(1);
     return font;
 }
 
-editing_view first_view() {
-    editing_view v;
+editor_view first_view() {
+    editor_view v;
     v.font = &built_in();
     return v;
 }
@@ -33,7 +33,7 @@ editing_view first_view() {
 
 TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
     headless_script s = editor_start_keys();
-    s.append(look("first")).key('q');
+    s.append(editor_look("first")).key('q');
     EXPECT_EQ(run(s), 0);
     const editor_snapshot& first = seen("first");
     EXPECT_EQ(first.video_mode, 0x13);
@@ -41,8 +41,8 @@ TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
     EXPECT_EQ(first.fore, 15);
     EXPECT_EQ(first.back, 0);
     EXPECT_EQ(first.ofc, 15) << "the readout was drawn for colour 15";
-    EXPECT_TRUE(fonts_equal(first.working.f, built_in().f));
-    EXPECT_TRUE(kvx_frames_equal("first_screen", expected_editing_screen(first_view()), first.frame));
+    EXPECT_TRUE(editor_fonts_equal(first.working.f, built_in().f));
+    EXPECT_TRUE(kvx_frames_equal("first_screen", editor_expected_editing_screen(first_view()), first.frame));
 
     // A few landmarks, stated without the model of the screen.
     const kvx_frame& f = first.frame;
@@ -73,7 +73,7 @@ TEST_F(EditorScreen, FirstScreenShowsCharacterZeroOfTheBuiltInFont) {
 // at. KVX_WRITE_GOLDEN=1 writes it afresh; otherwise it must still match.
 TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
     headless_script s = editor_start_keys();
-    s.append(look("first")).key('q');
+    s.append(editor_look("first")).key('q');
     run(s);
     const editor_snapshot& first = seen("first");
     kvx_set_screen(first.frame);
@@ -97,8 +97,8 @@ TEST_F(EditorScreen, FirstScreenMatchesTheKeptPicture) {
 
 TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     headless_script s = editor_start_keys();
-    s.append(look("before")).move(37, 52).append(look("moved"));
-    s.move(-400, 500).append(look("corner")).key('q');
+    s.append(editor_look("before")).move(37, 52).append(editor_look("moved"));
+    s.move(-400, 500).append(editor_look("corner")).key('q');
     // A pixel the screen drawing would paint over, changed behind its back:
     // it stays as long as nothing but the cursor is drawn.
     actions["before"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
@@ -107,8 +107,8 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     const editor_snapshot& moved = seen("moved");
     EXPECT_EQ(moved.curs_x, 37);
     EXPECT_EQ(moved.curs_y, 52);
-    kvx_frame expected = expected_editing_screen([] {
-        editing_view v = first_view();
+    kvx_frame expected = editor_expected_editing_screen([] {
+        editor_view v = first_view();
         v.cursor_x = 37;
         v.cursor_y = 52;
         return v;
@@ -120,8 +120,8 @@ TEST_F(EditorScreen, MouseMotionAloneChangesOnlyTheCursorsPixels) {
     const editor_snapshot& corner = seen("corner");
     EXPECT_EQ(corner.curs_x, 0);
     EXPECT_EQ(corner.curs_y, 200);
-    expected = expected_editing_screen([] {
-        editing_view v = first_view();
+    expected = editor_expected_editing_screen([] {
+        editor_view v = first_view();
         v.cursor_x = -1;
         return v;
     }());
@@ -143,7 +143,7 @@ TEST_F(EditorScreen, CursorPositionIsClampedToOneBeyondTheFrame) {
         {"counts_at_the_limit", -32768, -32768, 0, 0},
     };
     headless_script s = editor_start_keys();
-    for (const move_case& c : cases) s.move(c.dx, c.dy).append(look(c.name));
+    for (const move_case& c : cases) s.move(c.dx, c.dy).append(editor_look(c.name));
     s.key('q');
     run(s);
     for (const move_case& c : cases) {
@@ -154,7 +154,7 @@ TEST_F(EditorScreen, CursorPositionIsClampedToOneBeyondTheFrame) {
 
 TEST_F(EditorScreen, QuitLeavesTheEditingScreenWithoutDrawingAgain) {
     headless_script s = editor_start_keys();
-    s.append(look("last")).key('q');
+    s.append(editor_look("last")).key('q');
     actions["last"] = [] { pc_vga_memory[50 * 320 + 150] = 77; };
     EXPECT_EQ(run(s), 0);
     EXPECT_EQ(DONE, 1);
@@ -167,7 +167,7 @@ TEST_F(EditorScreen, ReadoutShowsTheForegroundRegisterWithItsBars) {
     // Register 15 set to (63, 0, 1) before the first drawing: numbers 63, 0
     // and 1, one bar of 56 pixels, the green and blue bars empty.
     headless_script t = editor_start_keys();
-    t.append(look("start")).key('7').append(look("readout")).key('q');
+    t.append(editor_look("start")).key('7').append(editor_look("readout")).key('q');
     actions["start"] = [] {
         RGB_color_typ c = {62, 0, 1};
         SET_PALETTE_REGISTER(15, &c);
@@ -175,9 +175,9 @@ TEST_F(EditorScreen, ReadoutShowsTheForegroundRegisterWithItsBars) {
     run(t);
     const editor_snapshot& r = seen("readout");
     EXPECT_EQ(r.dac[15].red, 63);
-    editing_view v = first_view();
+    editor_view v = first_view();
     v.readout = {63, 0, 1};
-    EXPECT_TRUE(kvx_frames_equal("readout_63_0_1", expected_editing_screen(v), r.frame));
+    EXPECT_TRUE(kvx_frames_equal("readout_63_0_1", editor_expected_editing_screen(v), r.frame));
     for (int y = 129; y <= 187; ++y) {
         EXPECT_EQ(r.frame.at(243, y), y < 185 ? 15 : 0) << "red bar at row " << y;
         EXPECT_EQ(r.frame.at(267, y), 0) << "green bar at row " << y;
@@ -200,24 +200,24 @@ class EditorFontShapes : public EditorTest, public ::testing::WithParamInterface
 // changes only that glyph, the character keys keep C_CHAR inside the font.
 TEST_P(EditorFontShapes, StaysInsideTheWorkingCopy) {
     const shape_case& c = GetParam();
-    owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
+    editor_owned_font font(c.height, c.width, c.bits_per_pixel, c.character_num);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(i * 7);
     editor_start_with_font(font.f);
 
     headless_script s = editor_start_keys();
-    s.append(look("start"));
-    s.move(4, 4).click(pc_mouse_left).append(look("painted"));
-    s.key('-').append(look("previous")).key('+').key('+').append(look("next"));
-    s.append(quit_dropping_changes());
+    s.append(editor_look("start"));
+    s.move(4, 4).click(pc_mouse_left).append(editor_look("painted"));
+    s.key('-').append(editor_look("previous")).key('+').key('+').append(editor_look("next"));
+    s.append(editor_quit_dropping_changes());
     EXPECT_EQ(run(s), 0);
 
     const editor_snapshot& start = seen("start");
-    editing_view v;
+    editor_view v;
     v.font = &font;
-    EXPECT_TRUE(kvx_frames_equal(std::string("shape_") + c.name, expected_editing_screen(v),
+    EXPECT_TRUE(kvx_frames_equal(std::string("shape_") + c.name, editor_expected_editing_screen(v),
                                  start.frame));
 
-    owned_font painted = font;
+    editor_owned_font painted = font;
     const bool has_cell = c.character_num > 0 && c.width > 1 && c.height > 1 &&
                           (c.bits_per_pixel == 1 || c.bits_per_pixel == 8);
     if (has_cell) painted.set_pixel(0, 1, 1, c.bits_per_pixel == 8 ? 15 : 1);
@@ -244,20 +244,20 @@ INSTANTIATE_TEST_SUITE_P(
 // A font larger than the screen: the grid is clipped, the preview boxes
 // lose what lies off the screen, and nothing outside the frame is touched.
 TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
-    owned_font font(250, 120, 1, 4);
+    editor_owned_font font(250, 120, 1, 4);
     for (size_t i = 0; i < font.glyphs.size(); ++i) font.glyphs[i] = static_cast<uint8_t>(0xA5 ^ i);
     editor_start_with_font(font.f);
     headless_script s = editor_start_keys();
-    s.append(look("start")).key('+').append(look("next")).key('q');
+    s.append(editor_look("start")).key('+').append(editor_look("next")).key('q');
     EXPECT_EQ(run(s), 0);
-    editing_view v;
+    editor_view v;
     v.font = &font;
-    EXPECT_TRUE(kvx_frames_equal("huge_font", expected_editing_screen(v), seen("start").frame));
+    EXPECT_TRUE(kvx_frames_equal("huge_font", editor_expected_editing_screen(v), seen("start").frame));
     // The readout is drawn only when the foreground colour or its register
     // changed: until then the grid, drawn first, covers its place.
     v.c_char = 1;
     v.readout_drawn = false;
-    EXPECT_TRUE(kvx_frames_equal("huge_font_next", expected_editing_screen(v), seen("next").frame));
+    EXPECT_TRUE(kvx_frames_equal("huge_font_next", editor_expected_editing_screen(v), seen("next").frame));
 }
 
 // ---- Program start and the working copy ------------------------------------
@@ -265,9 +265,9 @@ TEST_F(EditorScreen, FontLargerThanTheScreenIsClipped) {
 // Built before MAIN (each CTest case runs in a fresh process, so this sees
 // the program's own start; after other cases the fixture restores it).
 TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirstValues) {
-    const owned_font expected = owned_font::built_in(1);
+    const editor_owned_font expected = editor_owned_font::built_in(1);
     for (const Lettra* object : {&FONT, &BIOS}) {
-        EXPECT_TRUE(fonts_equal(object->font, expected.f));
+        EXPECT_TRUE(editor_fonts_equal(object->font, expected.f));
         EXPECT_EQ(object->transparent, 1);
         EXPECT_EQ(object->video_buffer, VIDEO_BUFFER);
     }
@@ -291,7 +291,7 @@ TEST(EditorProgramStart, BothFontObjectsHoldTheBuiltInFontAndTheGlobalsTheirFirs
 
 TEST_F(EditorScreen, WorkingCopyAndFontObjectOwnSeparateBlocks) {
     headless_script s = editor_start_keys();
-    s.append(look("first")).key('q');
+    s.append(editor_look("first")).key('q');
     run(s);
     EXPECT_NE(F.character, nullptr);
     EXPECT_NE(F.character, FONT.font.character);

@@ -21,7 +21,7 @@
 namespace {
 
 // The cells of glyph c that differ between two fonts of one shape.
-std::set<std::pair<int, int>> changed_cells(const owned_font& a, const owned_font& b, int c) {
+std::set<std::pair<int, int>> changed_cells(const editor_owned_font& a, const editor_owned_font& b, int c) {
     std::set<std::pair<int, int>> cells;
     for (int row = 0; row < a.f.h.height; ++row)
         for (int col = 0; col < a.f.h.width; ++col)
@@ -73,7 +73,7 @@ class EditorStrokes : public EditorTest, public ::testing::WithParamInterface<dr
 // pass draws nothing else; the stroke is one undo step.
 TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     const drag_case& c = GetParam();
-    owned_font font(16, 16, 1, 4);
+    editor_owned_font font(16, 16, 1, 4);
     editor_start_with_font(font.f);
     editor_pointer_script p;
     // A rest in the grid first, so that any cell may take paint (the cell
@@ -102,13 +102,13 @@ TEST_P(EditorStrokes, AFastDragPaintsALineWithoutGapsAndShowsItAtOnce) {
     const auto cells = changed_cells(font, held.working, 0);
     const auto cell = [](int x, int y) { return std::make_pair((x - 1) / 3, (y - 1) / 3); };
     EXPECT_TRUE(is_line(cells, cell(c.from_x, c.from_y), cell(c.to_x, c.to_y)));
-    kvx_frame expected = expected_editing_screen(editor_view_of(held.working, held));
+    kvx_frame expected = editor_expected_editing_screen(editor_view_of(held.working, held));
     // With the press and the motion in one pass, no pass has drawn the
     // screen since the mark before it (a press held alone draws it whole).
     if (c.motion_with_press) expected.at(150, 50) = 77;
     EXPECT_TRUE(kvx_frames_equal(std::string("stroke_") + c.name, expected, held.frame));
 
-    EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f)) << "the stroke is one step";
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, font.f)) << "the stroke is one step";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, EditorStrokes,
@@ -138,7 +138,7 @@ class EditorStrokeLeaves : public EditorTest, public ::testing::WithParamInterfa
 // column picks no colour and presses no button; the next click there does.
 TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
     const leave_case& c = GetParam();
-    owned_font font(8, 8, 1, 4);
+    editor_owned_font font(8, 8, 1, 4);
     std::fill(font.glyphs.begin(), font.glyphs.end(), c.button == pc_mouse_left ? 0x00 : 0xFF);
     editor_start_with_font(font.f);
     editor_pointer_script p;
@@ -154,8 +154,8 @@ TEST_P(EditorStrokeLeaves, TheReleaseOutsideThePaintSquareDoesNothing) {
     EXPECT_EQ(released.fore, 15);
     EXPECT_EQ(released.back, 0);
     EXPECT_EQ(released.c_char, 0);
-    EXPECT_FALSE(fonts_equal(seen("painted").working.f, font.f)) << "the stroke painted";
-    EXPECT_TRUE(fonts_equal(released.working.f, seen("left").working.f))
+    EXPECT_FALSE(editor_fonts_equal(seen("painted").working.f, font.f)) << "the stroke painted";
+    EXPECT_TRUE(editor_fonts_equal(released.working.f, seen("left").working.f))
         << "nothing is painted once the square is left";
     EXPECT_EQ(released.curs_x, c.x) << "the cursor follows the mouse";
     if (c.quits) {
@@ -209,16 +209,16 @@ TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
 
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(fonts_equal(seen("s" + std::to_string(i)).working.f,
-                                 seen("s" + std::to_string(i + 1)).working.f))
+        EXPECT_FALSE(editor_fonts_equal(seen("s" + std::to_string(i)).working.f,
+                                        seen("s" + std::to_string(i + 1)).working.f))
             << "every step changes the font";
-        EXPECT_TRUE(fonts_equal(seen("u" + std::to_string(i)).working.f,
-                                seen("s" + std::to_string(i)).working.f));
-        EXPECT_TRUE(fonts_equal(seen("r" + std::to_string(i + 1)).working.f,
-                                seen("s" + std::to_string(i + 1)).working.f));
+        EXPECT_TRUE(editor_fonts_equal(seen("u" + std::to_string(i)).working.f,
+                                       seen("s" + std::to_string(i)).working.f));
+        EXPECT_TRUE(editor_fonts_equal(seen("r" + std::to_string(i + 1)).working.f,
+                                       seen("s" + std::to_string(i + 1)).working.f));
     }
-    EXPECT_TRUE(fonts_equal(seen("u_more").working.f, seen("s0").working.f)) << "nothing before s0";
-    EXPECT_TRUE(fonts_equal(seen("r_more").working.f, seen("s9").working.f)) << "nothing after s9";
+    EXPECT_TRUE(editor_fonts_equal(seen("u_more").working.f, seen("s0").working.f)) << "nothing before s0";
+    EXPECT_TRUE(editor_fonts_equal(seen("r_more").working.f, seen("s9").working.f)) << "nothing after s9";
 
     // The character each undo and redo shows: the one the step changed.
     const std::pair<const char*, int> shown[] = {
@@ -229,7 +229,7 @@ TEST_F(EditorTools, UndoAndRedoWalkAMixedSessionByteForByte) {
     EXPECT_EQ(seen("s9").video_mode, 0x13);
     const editor_snapshot& u4 = seen("u4");
     EXPECT_TRUE(kvx_frames_equal("undo_of_the_default_font",
-                                 expected_editing_screen(editor_view_of(u4.working, u4)), u4.frame))
+                                 editor_expected_editing_screen(editor_view_of(u4.working, u4)), u4.frame))
         << "the screen shows the font undone";
 }
 
@@ -259,8 +259,8 @@ uint8_t value_of(char c) {
     }
 }
 
-owned_font font_with_glyph_1(int depth, const std::vector<std::string>& rows) {
-    owned_font font(3, 4, static_cast<uint8_t>(depth), 3);
+editor_owned_font font_with_glyph_1(int depth, const std::vector<std::string>& rows) {
+    editor_owned_font font(3, 4, static_cast<uint8_t>(depth), 3);
     // The neighbours hold ink too, so that a tool that reaches them shows.
     for (auto& b : font.glyphs) b = depth == 8 ? 77 : 0xA5;
     for (int row = 0; row < 3; ++row)
@@ -272,7 +272,7 @@ class EditorGlyphTools : public EditorTest, public ::testing::WithParamInterface
 
 TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     const tool_case& c = GetParam();
-    const owned_font font = font_with_glyph_1(c.depth, c.before);
+    const editor_owned_font font = font_with_glyph_1(c.depth, c.before);
     editor_start_with_font(font.f);
     C_CHAR = 1;
     editor_pointer_script p;
@@ -284,12 +284,12 @@ TEST_P(EditorGlyphTools, ChangesTheCurrentGlyphAloneInOneStep) {
     p.look("after").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without
                                                                             // saving
     EXPECT_EQ(run(p.s), 0);
-    const owned_font expected = font_with_glyph_1(c.depth, c.after);
+    const editor_owned_font expected = font_with_glyph_1(c.depth, c.after);
     const editor_snapshot& after = seen("after");
-    EXPECT_TRUE(fonts_equal(after.working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(after.working.f, expected.f));
     EXPECT_TRUE(kvx_frames_equal(std::string("tool_") + c.name,
-                                 expected_editing_screen(editor_view_of(expected, after)), after.frame));
-    EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f));
+                                 editor_expected_editing_screen(editor_view_of(expected, after)), after.frame));
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, font.f));
     EXPECT_EQ(seen("undone").c_char, 1);
 }
 
@@ -363,7 +363,7 @@ class EditorPaste : public EditorTest, public ::testing::WithParamInterface<past
 
 TEST_P(EditorPaste, AGlyphGoesIntoAnotherFont) {
     const paste_case& c = GetParam();
-    const owned_font font = font_with_glyph_1(c.from_depth, c.copied);
+    const editor_owned_font font = font_with_glyph_1(c.from_depth, c.copied);
     editor_start_with_font(font.f);
     C_CHAR = 1;
     editor_pointer_script p;
@@ -372,11 +372,11 @@ TEST_P(EditorPaste, AGlyphGoesIntoAnotherFont) {
     p.look("new").key(editor_key_paste).look("pasted").key('q').key('g');  // G: go on without
                                                                            // saving
     EXPECT_EQ(run(p.s), 0);
-    owned_font expected = seen("new").working;
+    editor_owned_font expected = seen("new").working;
     for (size_t row = 0; row < c.pasted.size(); ++row)
         for (size_t col = 0; col < c.pasted[row].size(); ++col)
             expected.set_pixel(0, int(col), int(row), value_of(c.pasted[row][col]));
-    EXPECT_TRUE(fonts_equal(seen("pasted").working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("pasted").working.f, expected.f));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -414,9 +414,9 @@ TEST_F(EditorTools, PasteWithNothingCopiedChangesNothing) {
         .key('q')
         .key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
-    const owned_font built_in = owned_font::built_in(1);
-    EXPECT_TRUE(fonts_equal(seen("after").working.f, built_in.f));
-    EXPECT_TRUE(fonts_equal(seen("undone").working.f, built_in.f));
+    const editor_owned_font built_in = editor_owned_font::built_in(1);
+    EXPECT_TRUE(editor_fonts_equal(seen("after").working.f, built_in.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, built_in.f));
 }
 
 // ---- Character map -------------------------------------------------------------
@@ -426,8 +426,8 @@ namespace {
 // 60 glyphs of 40x40: 28 to a page (7 across, 4 down, 42 pixels apart), so
 // three pages. Glyph c has a top row of c + 1 pixels and a mark in the
 // bottom row at column c % 40, so that no two look alike.
-owned_font map_font() {
-    owned_font font(40, 40, 1, 60);
+editor_owned_font map_font() {
+    editor_owned_font font(40, 40, 1, 60);
     for (int c = 0; c < 60; ++c) {
         for (int col = 0; col <= c && col < 40; ++col) font.set_pixel(c, col, 0, 1);
         font.set_pixel(c, c % 40, 39, 1);
@@ -437,7 +437,7 @@ owned_font map_font() {
 }
 
 // The map's page as the user should see it.
-kvx_frame expected_map(const owned_font& font, int selected, const editor_snapshot& seen) {
+kvx_frame expected_map(const editor_owned_font& font, int selected, const editor_snapshot& seen) {
     kvx_frame f;
     const int w = font.f.h.width, h = font.f.h.height, per_page = 28,
               first = selected / per_page * per_page;
@@ -457,15 +457,15 @@ kvx_frame expected_map(const owned_font& font, int selected, const editor_snapsh
     f.box(0, 192, 319, 199, 0);
     const std::string status = "#" + std::to_string(selected) + "  page " +
                                std::to_string(first / per_page + 1) + "/3  Return: go  Esc: back";
-    draw_expected_text(&f, 0, 192, status, 15, 0);
-    draw_expected_arrow(&f, seen.curs_x, seen.curs_y);
+    editor_draw_expected_text(&f, 0, 192, status, 15, 0);
+    editor_draw_expected_arrow(&f, seen.curs_x, seen.curs_y);
     return f;
 }
 
 }  // namespace
 
 TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
-    const owned_font font = map_font();
+    const editor_owned_font font = map_font();
     editor_start_with_font(font.f);
     editor_pointer_script p;
     p.key('c').look("first");
@@ -494,20 +494,20 @@ TEST_F(EditorTools, TheCharacterMapPagesAndPicks) {
     const editor_snapshot& clicked = seen("clicked");
     EXPECT_EQ(clicked.c_char, 9);
     EXPECT_TRUE(kvx_frames_equal("map_clicked_back",
-                                 expected_editing_screen(editor_view_of(font, clicked)), clicked.frame))
+                                 editor_expected_editing_screen(editor_view_of(font, clicked)), clicked.frame))
         << "the editing screen again, whole";
 }
 
 TEST_F(EditorTools, TheCharacterMapOfAFontWithoutCharactersGoesBack) {
-    owned_font font(8, 8, 1, 0);
+    editor_owned_font font(8, 8, 1, 0);
     editor_start_with_font(font.f);
     editor_pointer_script p;
     p.key('c').look("map").key(13).key(27).look("back").key('q').key(
         'g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
     kvx_frame expected;
-    draw_expected_text(&expected, 0, 192, "No characters  Esc: back", 15, 0);
-    draw_expected_arrow(&expected, 0, 0);
+    editor_draw_expected_text(&expected, 0, 192, "No characters  Esc: back", 15, 0);
+    editor_draw_expected_arrow(&expected, 0, 0);
     EXPECT_TRUE(kvx_frames_equal("map_empty", expected, seen("map").frame));
     EXPECT_EQ(seen("back").c_char, 0);
 }
@@ -565,7 +565,7 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     const sheet_case& c = GetParam();
     const std::string path = kvx_temp_dir(std::string("sheet_") + c.name) + "/sheet.pcx";
     write_picture(path, sheet_pixel);
-    owned_font font(4, 5, static_cast<uint8_t>(c.depth), c.character_num);
+    editor_owned_font font(4, 5, static_cast<uint8_t>(c.depth), c.character_num);
     for (auto& b : font.glyphs) b = 0x5A;
     editor_start_with_font(font.f);
     C_CHAR = c.first;
@@ -581,7 +581,7 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     p.key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
 
-    owned_font expected = font;
+    editor_owned_font expected = font;
     for (int k = 0; k < c.taken; ++k) {
         const int x0 = c.x + (k % c.across) * (5 + c.gap_pixels),
                   y0 = c.y + (k / c.across) * (4 + c.gap_pixels);
@@ -594,10 +594,10 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
     }
     EXPECT_LE(c.taken, c.across * c.down);
     const editor_snapshot& taken = seen("taken");
-    EXPECT_TRUE(fonts_equal(taken.working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(taken.working.f, expected.f));
     EXPECT_EQ(taken.c_char, c.first);
     EXPECT_EQ(taken.video_mode, 0x13);
-    EXPECT_TRUE(fonts_equal(seen("undone").working.f, font.f)) << "the sheet is one step";
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, font.f)) << "the sheet is one step";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -633,9 +633,9 @@ TEST_F(EditorTools, ThreeHundredStepsUndoAndRedo) {
     for (int i = 0; i < 300; ++i) p.key(editor_key_redo);
     p.look("redone").key('q').key('g');  // G: go on without saving
     EXPECT_EQ(run(p.s), 0);
-    EXPECT_TRUE(fonts_equal(seen("undone").working.f, owned_font::built_in(1).f));
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, editor_owned_font::built_in(1).f));
     EXPECT_EQ(seen("undone").c_char, 0);
-    EXPECT_TRUE(fonts_equal(seen("redone").working.f, seen("done").working.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("redone").working.f, seen("done").working.f));
     EXPECT_EQ(seen("redone").c_char, 299 % 256) << "the character of the last step";
 }
 
@@ -657,9 +657,9 @@ TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {
     actions["refused"] = [&] { pc_memory_set_free(free_before); };
     EXPECT_EQ(run(p.s), 0);
     EXPECT_EQ(seen("message").video_mode, 0x03);
-    EXPECT_TRUE(fonts_equal(seen("refused").working.f, seen("new").working.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("refused").working.f, seen("new").working.f));
     EXPECT_EQ(seen("refused").video_mode, 0x13);
-    EXPECT_TRUE(fonts_equal(seen("undone").working.f, owned_font::built_in(1).f));
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, editor_owned_font::built_in(1).f));
 }
 
 // Undoing a stroke gives back the stroke and leaves the colours alone: the
@@ -698,8 +698,8 @@ TEST_F(EditorTools, AToolInTheMiddleOfAStrokeIsAStepBetweenItsTwoParts) {
         .look("u3")
         .key('q');
     EXPECT_EQ(run(p.s), 0);
-    EXPECT_TRUE(fonts_equal(seen("u1").working.f, seen("inverted").working.f));
-    EXPECT_TRUE(fonts_equal(seen("u2").working.f, seen("first_part").working.f));
-    EXPECT_TRUE(fonts_equal(seen("u3").working.f, seen("start").working.f));
-    EXPECT_FALSE(fonts_equal(seen("second_part").working.f, seen("inverted").working.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("u1").working.f, seen("inverted").working.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("u2").working.f, seen("first_part").working.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("u3").working.f, seen("start").working.f));
+    EXPECT_FALSE(editor_fonts_equal(seen("second_part").working.f, seen("inverted").working.f));
 }

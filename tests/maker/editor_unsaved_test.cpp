@@ -19,8 +19,8 @@ namespace {
 class EditorUnsaved : public EditorTest {};
 
 // A 5x5 font of 10 characters with one ink pixel, saved at `path`.
-owned_font other_font_at(const std::string& path) {
-    owned_font other(5, 5, 1, 10);
+editor_owned_font other_font_at(const std::string& path) {
+    editor_owned_font other(5, 5, 1, 10);
     other.set_pixel(3, 2, 2, 1);
     Lettra file(nullptr);
     file.Create(&other.f);
@@ -29,8 +29,8 @@ owned_font other_font_at(const std::string& path) {
 }
 
 // The built-in font with the pixel the script's click paints.
-owned_font painted_built_in() {
-    owned_font f = owned_font::built_in(1);
+editor_owned_font painted_built_in() {
+    editor_owned_font f = editor_owned_font::built_in(1);
     f.set_pixel(0, 1, 1, 1);
     return f;
 }
@@ -78,7 +78,7 @@ TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
     const std::string dir = kvx_temp_dir("editor_unsaved");
     const std::string other_path = dir + "/other.kvx";
     other_font_at(other_path);
-    const owned_font painted = painted_built_in();
+    const editor_owned_font painted = painted_built_in();
     enum answer_t { unchanged, escape, go_on, save };
     const char* answer_names[] = {"unchanged", "esc", "go on", "save"};
 
@@ -90,7 +90,7 @@ TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
             const std::string saved_path = dir + "/saved-" + c.name + ".kvx";
             std::remove(saved_path.c_str());
             std::string question_row;
-            actions["question"] = [&question_row] { question_row = text_row(0); };
+            actions["question"] = [&question_row] { question_row = editor_text_row(0); };
 
             headless_script s = editor_start_keys();
             if (answer == unchanged) {
@@ -99,12 +99,12 @@ TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
                 s.append(paint()).append(c.give).mark("question");
             }
             if (answer == escape) {
-                s.key(27).append(look("back")).append(quit_dropping_changes());
+                s.key(27).append(editor_look("back")).append(editor_quit_dropping_changes());
             } else {
                 if (answer == go_on) s.key('g');
                 if (answer == save) s.key('s').line(saved_path);
                 s.append(c.answers);
-                if (!c.quits) s.append(look("after")).key('q');
+                if (!c.quits) s.append(editor_look("after")).key('q');
             }
             EXPECT_EQ(run(s), 0);
             EXPECT_EQ(DONE, 1);
@@ -117,12 +117,12 @@ TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
                 const editor_snapshot& back = seen("back");
                 EXPECT_EQ(back.video_mode, 0x13);
                 EXPECT_EQ(back.done, 0);
-                EXPECT_TRUE(fonts_equal(back.working.f, painted.f)) << "the work is gone";
+                EXPECT_TRUE(editor_fonts_equal(back.working.f, painted.f)) << "the work is gone";
                 continue;
             }
             if (answer == save) {
                 Lettra file(saved_path.c_str());
-                EXPECT_TRUE(fonts_equal(file.font, painted.f)) << "the saved file holds another font";
+                EXPECT_TRUE(editor_fonts_equal(file.font, painted.f)) << "the saved file holds another font";
             }
             if (!c.quits) {
                 EXPECT_TRUE(c.acted(seen("after"))) << "the command did not go on";
@@ -135,10 +135,10 @@ TEST_F(EditorUnsaved, EveryCommandThatDropsTheFontAsksFirst) {
 // goes back with the work still there.
 TEST_F(EditorUnsaved, ASaveThatIsLeftGoesBackToTheEditor) {
     headless_script s = editor_start_keys();
-    s.append(paint()).key('q').key('s').key(27).append(look("back")).append(quit_dropping_changes());
+    s.append(paint()).key('q').key('s').key(27).append(editor_look("back")).append(editor_quit_dropping_changes());
     EXPECT_EQ(run(s), 0);
     EXPECT_EQ(seen("back").done, 0);
-    EXPECT_TRUE(fonts_equal(seen("back").working.f, painted_built_in().f));
+    EXPECT_TRUE(editor_fonts_equal(seen("back").working.f, painted_built_in().f));
 }
 
 // S asks before it replaces a file other than the one the font came from
@@ -147,33 +147,33 @@ TEST_F(EditorUnsaved, ASaveThatIsLeftGoesBackToTheEditor) {
 TEST_F(EditorUnsaved, SaveAsksBeforeReplacingAnotherFile) {
     const std::string dir = kvx_temp_dir("editor_save_over");
     const std::string mine = dir + "/mine.kvx", other = dir + "/other.kvx", fresh = dir + "/new.kvx";
-    const owned_font mine_font = other_font_at(mine);
+    const editor_owned_font mine_font = other_font_at(mine);
     other_font_at(other);
-    const std::vector<uint8_t> other_bytes = file_bytes(other);
+    const std::vector<uint8_t> other_bytes = kvx_read_file(other);
 
     std::vector<std::string> asked_rows;
     std::vector<uint8_t> kept_bytes;
     actions["asked"] = [&asked_rows] {
-        for (int r = 0; r < 25; ++r) asked_rows.push_back(text_row(r));
+        for (int r = 0; r < 25; ++r) asked_rows.push_back(editor_text_row(r));
     };
-    actions["kept"] = [&kept_bytes, &other] { kept_bytes = file_bytes(other); };
+    actions["kept"] = [&kept_bytes, &other] { kept_bytes = kvx_read_file(other); };
     headless_script s = editor_start_keys();
     s.key('l').line(mine);
     s.move(7, 7).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);  // pixel (2, 2)
-    s.key('s').line(mine).append(look("own"));
-    s.key('s').line(other).mark("asked").key('x').key('n').append(look("kept"));
-    s.key('s').line(other).key('y').append(look("replaced"));
-    s.key('s').line(fresh).append(look("fresh")).key('q');
+    s.key('s').line(mine).append(editor_look("own"));
+    s.key('s').line(other).mark("asked").key('x').key('n').append(editor_look("kept"));
+    s.key('s').line(other).key('y').append(editor_look("replaced"));
+    s.key('s').line(fresh).append(editor_look("fresh")).key('q');
     EXPECT_EQ(run(s), 0);
 
     EXPECT_NE(std::find(asked_rows.begin(), asked_rows.end(), other + " already exists. Replace it (Y/N)?"),
               asked_rows.end());
     EXPECT_EQ(kept_bytes, other_bytes) << "N replaced the file";
-    owned_font painted = mine_font;
+    editor_owned_font painted = mine_font;
     painted.set_pixel(0, 2, 2, 1);
-    EXPECT_TRUE(fonts_equal(Lettra(other.c_str()).font, painted.f));
-    EXPECT_TRUE(fonts_equal(Lettra(mine.c_str()).font, painted.f));
-    EXPECT_TRUE(fonts_equal(Lettra(fresh.c_str()).font, painted.f));
+    EXPECT_TRUE(editor_fonts_equal(Lettra(other.c_str()).font, painted.f));
+    EXPECT_TRUE(editor_fonts_equal(Lettra(mine.c_str()).font, painted.f));
+    EXPECT_TRUE(editor_fonts_equal(Lettra(fresh.c_str()).font, painted.f));
     for (const char* mark : {"own", "kept", "replaced", "fresh"}) {
         SCOPED_TRACE(mark);
         EXPECT_EQ(seen(mark).video_mode, 0x13);
@@ -209,17 +209,17 @@ TEST_F(EditorUnsaved, WhatCountsAsAChange) {
         SCOPED_TRACE(c.name);
         editor_test_reset();
         marks.clear();
-        owned_font start = owned_font::built_in(1);
+        editor_owned_font start = editor_owned_font::built_in(1);
         if (c.with_palette) {
             start.colours.assign(3, RGB_color_typ{1, 2, 3});
-            start = owned_font(start);  // points at its colours
+            start = editor_owned_font(start);  // points at its colours
             start.f.palette.color_offset = 14;
         }
         editor_start_with_font(start.f);
         bool changed = false;
         actions["now"] = [&changed] { changed = editor_font_changed(); };
         headless_script s = editor_start_keys();
-        s.append(c.steps).append(look("now")).append(quit_dropping_changes());
+        s.append(c.steps).append(editor_look("now")).append(editor_quit_dropping_changes());
         EXPECT_EQ(run(s), 0);
         EXPECT_EQ(changed, c.changed);
     }

@@ -16,20 +16,9 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 TEST(OpenRead, OnlyRegularFilesOpenAndNothingBlocks) {
     std::string dir = kvx_temp_dir("open-read");
-    write_file(dir + "/font.kvx", "abc");
+    kvx_write_text(dir + "/font.kvx", "abc");
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
     std::FILE* f = pc_open_read((dir + "/font.kvx").c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -77,7 +66,7 @@ TEST_P(OpenReadCase, FindsTheOneFileAnyCaseNames) {
         if (file.back() == '/') {
             std::filesystem::create_directory(dir + "/" + file);
         } else {
-            write_file(dir + "/" + file, file);
+            kvx_write_text(dir + "/" + file, file);
         }
     }
     const std::string typed = dir + "/" + c.typed;
@@ -108,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OpenReadCase, ::testing::ValuesIn(case_cases),
 
 TEST(OpenRead, ARelativeNameIsLookedForInTheCurrentFolder) {
     std::string dir = kvx_temp_dir("open-case-relative");
-    write_file(dir + "/naples.kvx", "n");
+    kvx_write_text(dir + "/naples.kvx", "n");
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     std::FILE* f = pc_open_read("NAPLES.KVX", "rb");
@@ -120,14 +109,14 @@ TEST(OpenRead, ARelativeNameIsLookedForInTheCurrentFolder) {
 
 TEST(Replace, ANewFileTakesTheNameAsTyped) {
     std::string dir = kvx_temp_dir("replace-case");
-    write_file(dir + "/font.kvx", "old");
+    kvx_write_text(dir + "/font.kvx", "old");
     pc_replacement r;
     std::FILE* f = pc_replace_begin(&r, (dir + "/Other.KVX").c_str());
     ASSERT_NE(f, nullptr);
     std::fputs("new", f);
     ASSERT_TRUE(pc_replace_commit(&r));
-    EXPECT_EQ(slurp(dir + "/Other.KVX"), "new");
-    EXPECT_EQ(slurp(dir + "/font.kvx"), "old");
+    EXPECT_EQ(kvx_read_text(dir + "/Other.KVX"), "new");
+    EXPECT_EQ(kvx_read_text(dir + "/font.kvx"), "old");
 }
 
 TEST(Replace, WritesANewFileWhole) {
@@ -137,13 +126,13 @@ TEST(Replace, WritesANewFileWhole) {
     ASSERT_NE(f, nullptr);
     std::fputs("hello", f);
     ASSERT_TRUE(pc_replace_commit(&r));
-    EXPECT_EQ(slurp(dir + "/new.kvx"), "hello");
+    EXPECT_EQ(kvx_read_text(dir + "/new.kvx"), "hello");
 }
 
 TEST(Replace, KeepsThePermissionsOfTheFileItReplaces) {
     std::string dir = kvx_temp_dir("replace-mode");
     std::string path = dir + "/font.kvx";
-    write_file(path, "old");
+    kvx_write_text(path, "old");
     chmod(path.c_str(), 0640);
     pc_replacement r;
     std::FILE* f = pc_replace_begin(&r, path.c_str());
@@ -153,12 +142,12 @@ TEST(Replace, KeepsThePermissionsOfTheFileItReplaces) {
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(slurp(path), "new");
+    EXPECT_EQ(kvx_read_text(path), "new");
 }
 
 TEST(Replace, FollowsASymbolicLinkAndKeepsIt) {
     std::string dir = kvx_temp_dir("replace-link");
-    write_file(dir + "/real.kvx", "old");
+    kvx_write_text(dir + "/real.kvx", "old");
     ASSERT_EQ(symlink("real.kvx", (dir + "/link.kvx").c_str()), 0);
     pc_replacement r;
     std::FILE* f = pc_replace_begin(&r, (dir + "/link.kvx").c_str());
@@ -168,19 +157,19 @@ TEST(Replace, FollowsASymbolicLinkAndKeepsIt) {
     struct stat st;
     ASSERT_EQ(lstat((dir + "/link.kvx").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(slurp(dir + "/real.kvx"), "new");
+    EXPECT_EQ(kvx_read_text(dir + "/real.kvx"), "new");
 }
 
 TEST(Replace, AnAbandonedWriteLeavesTheOldFileAndNoLitter) {
     std::string dir = kvx_temp_dir("replace-abandon");
     std::string path = dir + "/font.kvx";
-    write_file(path, "old");
+    kvx_write_text(path, "old");
     pc_replacement r;
     std::FILE* f = pc_replace_begin(&r, path.c_str());
     ASSERT_NE(f, nullptr);
     std::fputs("half", f);
     pc_replace_abandon(&r);
-    EXPECT_EQ(slurp(path), "old");
+    EXPECT_EQ(kvx_read_text(path), "old");
     int entries = 0;
     for (auto it = std::filesystem::directory_iterator(dir); it != std::filesystem::directory_iterator(); ++it) ++entries;
     EXPECT_EQ(entries, 1);

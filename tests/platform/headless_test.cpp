@@ -130,12 +130,12 @@ TEST(HeadlessOrder, AUsedUpScriptThrowsForInProcessTests) {
         headless_script_exhausted);
 }
 
-struct run_result {
+struct conv_run_result {
     int status;
     std::string out;
 };
 
-run_result run_program(const std::string& args) {
+conv_run_result run_program(const std::string& args) {
     std::string cmd = std::string(WAIT_FOR_KEY_PROGRAM) + " " + args + " 2>&1";
     std::FILE* p = popen(cmd.c_str(), "r");
     std::string out;
@@ -146,7 +146,7 @@ run_result run_program(const std::string& args) {
 }
 
 TEST(HeadlessProgram, WaitingOnAnExhaustedScriptFailsFastWithAMessage) {
-    run_result r = run_program("--script /dev/null");
+    conv_run_result r = run_program("--script /dev/null");
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.out.find("script is used up while the program waits for a key"), std::string::npos)
         << r.out;
@@ -158,7 +158,7 @@ TEST(HeadlessProgram, RunsAScriptAndWritesTheFinalScreen) {
     std::FILE* f = std::fopen(script.c_str(), "w");
     std::fputs("key F1\n", f);
     std::fclose(f);
-    run_result r = run_program("--script " + script + " --final-png " + dir + "/final.png");
+    conv_run_result r = run_program("--script " + script + " --final-png " + dir + "/final.png");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("key 0"), std::string::npos) << r.out;
     pc_rgb_image image;
@@ -177,7 +177,7 @@ TEST(HeadlessProgram, ABadScriptIsRefusedWithItsLine) {
     std::FILE* f = std::fopen(script.c_str(), "w");
     std::fputs("key a\nwiggle 3\n", f);
     std::fclose(f);
-    run_result r = run_program("--script " + script);
+    conv_run_result r = run_program("--script " + script);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;
 }

@@ -36,13 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
+// Writes what fits: on the small disks below, a file that finds no room
+// is part of the case, not a failure.
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -84,11 +79,11 @@ protected:
 TEST_P(SaveWays, NewAndReplacedFilesAreWholeAndAloneInTheFolder) {
     const std::string dir = kvx_temp_dir(std::string("save-ways-") + way());
     EXPECT_EQ(save(dir + "/new.kvx", "first"), way());
-    EXPECT_EQ(slurp(dir + "/new.kvx"), "first");
+    EXPECT_EQ(kvx_read_text(dir + "/new.kvx"), "first");
     write_file(dir + "/old.kvx", "old bytes");
     chmod((dir + "/old.kvx").c_str(), 0604);
     EXPECT_EQ(save(dir + "/old.kvx", "new"), way());
-    EXPECT_EQ(slurp(dir + "/old.kvx"), "new");
+    EXPECT_EQ(kvx_read_text(dir + "/old.kvx"), "new");
     EXPECT_EQ(stat_of(dir + "/old.kvx").st_mode & 07777, 0604u);
     EXPECT_EQ(entries(dir), (std::set<std::string>{"new.kvx", "old.kvx"}));
 }
@@ -98,7 +93,7 @@ TEST_P(SaveWays, AFinalNameTooLongForATemporaryNameIsStillSavedWhole) {
     const std::string name(250, 'n');
     EXPECT_EQ(save(dir + "/" + name, "new file"), way());
     EXPECT_EQ(save(dir + "/" + name, "replaced"), way());
-    EXPECT_EQ(slurp(dir + "/" + name), "replaced");
+    EXPECT_EQ(kvx_read_text(dir + "/" + name), "replaced");
     EXPECT_EQ(entries(dir), std::set<std::string>{name});
 }
 
@@ -114,7 +109,7 @@ TEST_P(SaveWays, OwnerAndGroupAreKeptForRoot) {
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(slurp(path), "new");
+    EXPECT_EQ(kvx_read_text(path), "new");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaveWays, ::testing::Values(true, false),
@@ -128,8 +123,8 @@ TEST(Save, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
     ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
     const ino_t inode = stat_of(dir + "/a.kvx").st_ino;
     EXPECT_EQ(save(dir + "/a.kvx", "new"), "in place");
-    EXPECT_EQ(slurp(dir + "/a.kvx"), "new");
-    EXPECT_EQ(slurp(dir + "/b.kvx"), "new");
+    EXPECT_EQ(kvx_read_text(dir + "/a.kvx"), "new");
+    EXPECT_EQ(kvx_read_text(dir + "/b.kvx"), "new");
     EXPECT_EQ(stat_of(dir + "/b.kvx").st_ino, inode);
     EXPECT_EQ(entries(dir), (std::set<std::string>{"a.kvx", "b.kvx"}));
 }
@@ -143,7 +138,7 @@ TEST(Save, AnAbandonedInPlaceSaveLeavesTheOldBytes) {
     ASSERT_NE(f, nullptr);
     std::fputs("half", f);
     pc_replace_abandon(&r);
-    EXPECT_EQ(slurp(dir + "/b.kvx"), "old");
+    EXPECT_EQ(kvx_read_text(dir + "/b.kvx"), "old");
 }
 
 TEST(Save, AFileSizeLimitFailsAnInPlaceSaveBeforeTheTargetIsTouched) {
@@ -161,7 +156,7 @@ TEST(Save, AFileSizeLimitFailsAnInPlaceSaveBeforeTheTargetIsTouched) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(slurp(dir + "/b.kvx"), old);
+    EXPECT_EQ(kvx_read_text(dir + "/b.kvx"), old);
 }
 
 // ---- As a user without privileges ----------------------------------------
@@ -227,7 +222,7 @@ TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
     } else {
         std::string expected = c.content;
         if (expected == "new") expected = "nnn";
-        EXPECT_EQ(slurp(target), expected);
+        EXPECT_EQ(kvx_read_text(target), expected);
         EXPECT_EQ(stat_of(target).st_uid, c.owner_after);
         EXPECT_EQ(stat_of(target).st_mode & 07777, c.file_mode);
     }
@@ -265,7 +260,7 @@ TEST(Save, KillsAtRandomPointsLeaveTheOldOrTheNewFileAndNothingElse) {
         while (waitpid(-1, nullptr, 0) > 0) {
         }
         ASSERT_EQ(entries(dir), std::set<std::string>{"font.kvx"}) << "round " << round;
-        const std::string bytes = slurp(target);
+        const std::string bytes = kvx_read_text(target);
         ASSERT_EQ(bytes.size(), size) << "round " << round;
         ASSERT_TRUE(bytes == std::string(size, 'a') || bytes == std::string(size, 'b')) << "round " << round;
     }
@@ -327,7 +322,7 @@ void PrintTo(const disk_case& c, std::ostream* os) { *os << c.name; }
 const std::string old_contents(16 * 1024, 'o');
 
 void expect_old_kept(const std::string& dir, const std::set<std::string>& names) {
-    EXPECT_EQ(slurp(dir + "/font.kvx"), old_contents);
+    EXPECT_EQ(kvx_read_text(dir + "/font.kvx"), old_contents);
     EXPECT_EQ(entries(dir), names);
 }
 

@@ -142,14 +142,14 @@ TEST_F(Session, ASecondSignalBeforeAnyPollEndsTheProgramAsTheSignalWould) {
 }
 
 // The headless program as it runs outside the tests.
-struct run_result {
+struct conv_run_result {
     int status = -1;
     std::string out;
 };
 
 // Starts the program on `script`, waits until it polls, sends `signal_number`
 // (0: none) and collects what it printed.
-run_result run_session_program(const std::string& script, int signal_number) {
+conv_run_result run_session_program(const std::string& script, int signal_number) {
     const std::string dir = kvx_temp_dir("session-program");
     const std::string script_path = dir + "/script.txt";
     std::FILE* f = std::fopen(script_path.c_str(), "w");
@@ -168,7 +168,7 @@ run_result run_session_program(const std::string& script, int signal_number) {
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    run_result r;
+    conv_run_result r;
     if (spawned != 0) {
         close(out[0]);
         return r;
@@ -190,7 +190,7 @@ run_result run_session_program(const std::string& script, int signal_number) {
 }
 
 TEST(SessionProgram, CloseLinesOfTheScriptReachTheProgram) {
-    const run_result r = run_session_program("key a\nclose\nclose\nkey q\n", 0);
+    const conv_run_result r = run_session_program("key a\nclose\nclose\nkey q\n", 0);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "polling\nkey 97\nclose request\nclose request\nkey 113\n");
 }
@@ -198,7 +198,7 @@ TEST(SessionProgram, CloseLinesOfTheScriptReachTheProgram) {
 TEST(SessionProgram, SigtermFromOutsideRunsTheHookAndEndsWithZero) {
     for (int signal_number : {SIGTERM, SIGHUP}) {
         // The program polls for as long as the script idles.
-        const run_result r = run_session_program("idle 2000000000\n", signal_number);
+        const conv_run_result r = run_session_program("idle 2000000000\n", signal_number);
         EXPECT_EQ(r.status, 0) << signal_number;
         EXPECT_EQ(r.out, "polling\nterminated\n") << signal_number;
     }

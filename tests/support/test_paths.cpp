@@ -1,8 +1,11 @@
 #include "test_paths.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -28,4 +31,37 @@ std::string kvx_temp_dir(const std::string& name) {
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
     return dir.string();
+}
+
+std::string kvx_read_text(const std::string& path) {
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+std::vector<uint8_t> kvx_read_file(const std::string& path) {
+    const std::string text = kvx_read_text(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void kvx_write_text(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    const bool whole = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool closed = std::fclose(f) == 0;
+    EXPECT_TRUE(whole && closed) << "cannot write " << path;
+}
+
+void kvx_write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    kvx_write_text(path, std::string(bytes.begin(), bytes.end()));
+}
+
+bool kvx_file_exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }

@@ -191,7 +191,7 @@ void expect_case(const std::string& name, const std::string& input, const std::v
         EXPECT_EQ(r.err.rfind("kvxconv: ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
-        EXPECT_FALSE(conv_file_exists(out));
+        EXPECT_FALSE(kvx_file_exists(out));
         return;
     }
     Lettra font(nullptr);
@@ -227,7 +227,7 @@ TEST(KvxconvBadInputCorpus, EveryFileIsACaseAndInTheReadme) {
         cases.insert(c.file);
         EXPECT_NE(readme.str().find(std::string("\n") + c.file + " "), std::string::npos) << c.file << " in README";
     }
-    const run_result ls = conv_run("ls " + conv_quote(bad_dir()));
+    const conv_run_result ls = conv_run("ls " + conv_quote(bad_dir()));
     std::istringstream names(ls.out);
     std::string name;
     while (names >> name) {
@@ -256,14 +256,14 @@ TEST(KvxconvGzipBomb, StopsAt64MiBUnpacked) {
     std::vector<uint8_t> plain(size_t(80) << 20, ' ');
     plain[0] = '#';
     const std::string dir = kvx_temp_dir("gzip-bomb");
-    conv_write_bytes(dir + "/bomb.yaff.gz", gzip_of(plain));
+    kvx_write_file(dir + "/bomb.yaff.gz", gzip_of(plain));
     expect_case("gzip_bomb", dir + "/bomb.yaff.gz", {}, 1, "more than 64 MiB", nullptr);
 }
 
 // --- messages ---
 
 TEST(KvxconvVersion, PrintsTheVersion) {
-    const run_result r = conv_run_kvxconv({"--version"});
+    const conv_run_result r = conv_run_kvxconv({"--version"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("kvxconv ", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
@@ -301,7 +301,7 @@ TEST_P(KvxconvMessage, SaysWhatWentWrong) {
         for (int i = 0; i < 4; ++i) psf.push_back(uint8_t(v >> (8 * i)));
     }
     psf.resize(psf.size() + 32, 0x18);
-    conv_write_bytes(dir + "/in.psf", psf);
+    kvx_write_file(dir + "/in.psf", psf);
     ASSERT_EQ(conv_run("mkdir -p " + conv_quote(dir + "/folder.kvx") + " " + conv_quote(dir + "/locked") + " && chmod 555 " +
                        conv_quote(dir + "/locked")).status, 0);
     if (std::string(c.name) == "write_into_read_only_folder" && geteuid() == 0) {
@@ -312,7 +312,7 @@ TEST_P(KvxconvMessage, SaysWhatWentWrong) {
         if (a[0] == '@') a = dir + a.substr(1);
         args.push_back(a);
     }
-    const run_result r = conv_run_kvxconv(args);
+    const conv_run_result r = conv_run_kvxconv(args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -326,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, KvxconvMessage, ::testing::ValuesIn(message_case
 
 TEST(KvxconvPcfInput, IsNotAnsweredWithGiveFrom) {
     const std::string pcf = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz";
-    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     const std::string dir = kvx_temp_dir("pcf-input");
-    const run_result r = conv_run_kvxconv({pcf, dir + "/out.kvx"});
+    const conv_run_result r = conv_run_kvxconv({pcf, dir + "/out.kvx"});
     EXPECT_EQ(r.err.find("give --from"), std::string::npos) << r.err;
     if (r.status != 0) {
         EXPECT_NE(r.err.find("PCF"), std::string::npos) << r.err;

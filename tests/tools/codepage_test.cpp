@@ -19,7 +19,7 @@ namespace {
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 std::string text_of(const std::string& path) {
-    const std::vector<uint8_t> b = conv_read_bytes(path);
+    const std::vector<uint8_t> b = kvx_read_file(path);
     return std::string(b.begin(), b.end());
 }
 
@@ -107,7 +107,7 @@ struct page_case {
     std::function<std::vector<std::string>(const std::string& dir)> setup;
     int status;
     // Checks what came out (the files in `dir`, the messages in `r`).
-    std::function<void(const std::string& dir, const run_result& r)> check;
+    std::function<void(const std::string& dir, const conv_run_result& r)> check;
 };
 
 const std::vector<std::vector<uint32_t>> box_a_snow = {{0x2502}, {0x41, 0x391}, {0x2603}};
@@ -115,11 +115,11 @@ const std::vector<std::vector<uint32_t>> box_a_snow = {{0x2502}, {0x41, 0x391}, 
 const page_case page_cases[] = {
     {"psf_table_fills_cp437",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
+         kvx_write_file(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{d + "/in.psf", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result& r) {
+     [](const std::string& d, const conv_run_result& r) {
          EXPECT_TRUE(kvx_frames_equal("box", rows_of(1, 4), glyph(d + "/out.kvx", 0xB3)));
          EXPECT_TRUE(kvx_frames_equal("A", rows_of(2, 4), glyph(d + "/out.kvx", 'A')));
          // The snowman, a character CP437 lacks, stands at code 2, a control
@@ -130,32 +130,32 @@ const page_case page_cases[] = {
      }},
     {"psf_table_fills_koi8_r",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
+         kvx_write_file(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{"--codepage", "KOI8-R", d + "/in.psf", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          EXPECT_TRUE(kvx_frames_equal("box", rows_of(1, 4), glyph(d + "/out.kvx", 0x81)));
          EXPECT_TRUE(kvx_frames_equal("A", rows_of(2, 4), glyph(d + "/out.kvx", 'A')));
      }},
     {"psf_table_ignored_with_codepage_none",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.psf", psf2_with_table(box_a_snow));
+         kvx_write_file(d + "/in.psf", psf2_with_table(box_a_snow));
          return std::vector<std::string>{"--codepage", "none", d + "/in.psf", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result& r) {
+     [](const std::string& d, const conv_run_result& r) {
          EXPECT_EQ(glyph_count(d + "/out.kvx"), 3);
          EXPECT_TRUE(kvx_frames_equal("first", rows_of(1, 4), glyph(d + "/out.kvx", 0)));
          EXPECT_TRUE(has(r.err, "Unicode table is not used")) << r.err;
      }},
     {"bdf_unicode_into_cp437",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO10646-1", {0x41, 0x2502, 0x2603})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO10646-1", {0x41, 0x2502, 0x2603})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result& r) {
+     [](const std::string& d, const conv_run_result& r) {
          EXPECT_EQ(glyph_count(d + "/out.kvx"), 0xB4);
          const kvx_frame box = glyph(d + "/out.kvx", 0xB3), a = glyph(d + "/out.kvx", 'A');
          EXPECT_EQ(box.at(1, 0) * 2 + box.at(0, 1), 1) << "U+2502's first row 00h, then 80h";
@@ -165,11 +165,11 @@ const page_case page_cases[] = {
     {"bdf_koi8_r_into_cp866",
      [](const std::string& d) {
          // KOI8-R C1h is CYRILLIC SMALL LETTER A, which CP866 has at A0h.
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0xC1})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0xC1})));
          return std::vector<std::string>{"--codepage", "CP866", d + "/in.bdf", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          EXPECT_EQ(glyph_count(d + "/out.kvx"), 0xA1);
          const kvx_frame a = glyph(d + "/out.kvx", 0xA0);
          EXPECT_EQ(a.at(0, 0) + a.at(1, 0), 2) << "the row C0h of encoding C1h";
@@ -178,11 +178,11 @@ const page_case page_cases[] = {
      [](const std::string& d) {
          // KOI8-R 80h is BOX DRAWINGS LIGHT HORIZONTAL, C4h in CP437; C1h is a
          // Cyrillic letter CP437 lacks.
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.bdf"};
      },
      0,
-     [](const std::string& d, const run_result& r) {
+     [](const std::string& d, const conv_run_result& r) {
          const std::string out = text_of(d + "/out.bdf");
          EXPECT_TRUE(has(out, "STARTCHAR C00C4\nENCODING 9472\n")) << out;
          EXPECT_TRUE(has(out, "CHARS 2\n")) << out;
@@ -190,38 +190,38 @@ const page_case page_cases[] = {
      }},
     {"the_code_page_a_file_was_written_for_comes_back",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("KOI8-R", {0x41, 0x80, 0xC1})));
          EXPECT_EQ(conv_run_kvxconv({"--codepage", "CP866", d + "/in.bdf", d + "/mid.kvx"}).status, 0);
          EXPECT_EQ(conv_run_kvxconv({"--codepage", "CP866", d + "/mid.kvx", d + "/mid.yaff"}).status, 0);
          return std::vector<std::string>{"--codepage", "CP866", d + "/mid.kvx", d + "/mid.bdf"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          // Read back with no option, each in the code page it names.
          for (const char* mid : {"/mid.yaff", "/mid.bdf"}) {
-             const run_result back = conv_run_kvxconv({d + mid, d + "/back.kvx"});
+             const conv_run_result back = conv_run_kvxconv({d + mid, d + "/back.kvx"});
              ASSERT_EQ(back.status, 0) << back.err;
-             EXPECT_EQ(conv_read_bytes(d + "/mid.kvx"), conv_read_bytes(d + "/back.kvx")) << mid;
+             EXPECT_EQ(kvx_read_file(d + "/mid.kvx"), kvx_read_file(d + "/back.kvx")) << mid;
          }
          EXPECT_EQ(glyph_count(d + "/mid.kvx"), 0xC5) << "CP866 has U+2500 at C4h and U+0430 at A0h";
      }},
     {"yaff_u_labels",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.yaff", bytes_of("u+2502:\n    @...\n    @...\n\nu+0041:\n    .@..\n    .@..\n"));
+         kvx_write_file(d + "/in.yaff", bytes_of("u+2502:\n    @...\n    @...\n\nu+0041:\n    .@..\n    .@..\n"));
          return std::vector<std::string>{d + "/in.yaff", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          EXPECT_EQ(glyph(d + "/out.kvx", 0xB3).at(0, 1), 1);
          EXPECT_EQ(glyph(d + "/out.kvx", 'A').at(1, 1), 1);
      }},
     {"bdf_out_unicode_encodings",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.bdf"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          const std::string out = text_of(d + "/out.bdf");
          EXPECT_TRUE(has(out, "CHARSET_REGISTRY \"ISO10646\"")) << out;
          EXPECT_TRUE(has(out, "ENCODING 9474\n")) << "B3h of CP437 is U+2502";
@@ -229,46 +229,46 @@ const page_case page_cases[] = {
      }},
     {"bdf_out_the_code_page_registry",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{"--codepage", "CP866", "--charset", "codepage", d + "/in.bdf", d + "/out.bdf"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          const std::string out = text_of(d + "/out.bdf");
          EXPECT_TRUE(has(out, "CHARSET_REGISTRY \"IBM\"\nCHARSET_ENCODING \"CP866\"")) << out;
          EXPECT_TRUE(has(out, "ENCODING 179\n")) << "U+2502 is B3h in CP866 too";
      }},
     {"psf_out_unicode_table",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.psf"};
      },
      0,
-     [](const std::string& d, const run_result&) {
-         const psf_file psf = conv_decode_psf(conv_read_bytes(d + "/out.psf"));
+     [](const std::string& d, const conv_run_result&) {
+         const conv_psf_file psf = conv_decode_psf(kvx_read_file(d + "/out.psf"));
          ASSERT_EQ(psf.glyphs.size(), 2u) << "the codes without a glyph are left out";
          EXPECT_EQ(psf.unicode.at(0), std::vector<uint32_t>{0x41});
          EXPECT_EQ(psf.unicode.at(1), std::vector<uint32_t>{0x2502});
      }},
     {"yaff_out_labels_beside_the_codes",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("IBM-CP437", {0x41, 0xB3})));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.yaff"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          const std::string out = text_of(d + "/out.yaff");
          EXPECT_TRUE(has(out, "\n0xb3:\nu+2502:\n")) << out;
          EXPECT_EQ(count_of(out, "\n0x"), 2) << "only the codes with glyphs";
      }},
     {"monospaced_bdf_with_unused_codes_stays_monospaced",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x20, 0x41, 0x43, 0x60})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x20, 0x41, 0x43, 0x60})));
          EXPECT_EQ(conv_run_kvxconv({d + "/in.bdf", d + "/mid.kvx"}).status, 0);
          return std::vector<std::string>{"--codepage", "ISO-8859-1", d + "/mid.kvx", d + "/out.bdf"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          const std::string out = text_of(d + "/out.bdf");
          EXPECT_TRUE(has(out, "SPACING \"M\"")) << out;
          EXPECT_TRUE(has(out, "AVERAGE_WIDTH 50\n")) << out;
@@ -276,11 +276,11 @@ const page_case page_cases[] = {
      }},
     {"ascent_and_descent_of_the_source_kept",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41}, "FONT_ASCENT 7\nFONT_DESCENT 2\n")));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41}, "FONT_ASCENT 7\nFONT_DESCENT 2\n")));
          return std::vector<std::string>{d + "/in.bdf", d + "/out.yaff"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          const std::string out = text_of(d + "/out.yaff");
          EXPECT_TRUE(has(out, "ascent: 7\ndescent: 2\nshift-up: -1\n")) << "the cell's baseline one row up: " << out;
      }},
@@ -295,12 +295,12 @@ const page_case page_cases[] = {
              for (int row = 0; row < 64; ++row) s += "FFFFFFFFFFFFFFFF\n";
              s += "ENDCHAR\n";
          }
-         conv_write_bytes(d + "/big.bdf", bytes_of(s + "ENDFONT\n"));
+         kvx_write_file(d + "/big.bdf", bytes_of(s + "ENDFONT\n"));
          EXPECT_EQ(conv_run_kvxconv({d + "/big.bdf", d + "/whole.kvx"}).status, 1) << "the whole font cannot be held";
          return std::vector<std::string>{"--range", "0x41-0x48", d + "/big.bdf", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result& r) {
+     [](const std::string& d, const conv_run_result& r) {
          Lettra f((d + "/out.kvx").c_str());
          ASSERT_NE(f.font.character, nullptr);
          EXPECT_EQ(f.font.h.character_num, 0x49);
@@ -314,7 +314,7 @@ const page_case page_cases[] = {
          return std::vector<std::string>{"--first", "32", d + "/ascii.png", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          EXPECT_EQ(glyph_count(d + "/out.kvx"), 128);
          EXPECT_TRUE(kvx_frames_equal("first", glyph(d + "/ascii.kvx", 0), glyph(d + "/out.kvx", 32)));
          EXPECT_TRUE(kvx_frames_equal("last", glyph(d + "/ascii.kvx", 95), glyph(d + "/out.kvx", 127)));
@@ -326,7 +326,7 @@ const page_case page_cases[] = {
          return std::vector<std::string>{d + "/many.bdf", d + "/out.kvx"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          Lettra a((d + "/many.kvx").c_str()), b((d + "/out.kvx").c_str());
          EXPECT_TRUE(conv_same_font(a, b));
          EXPECT_TRUE(has(text_of(d + "/many.bdf"), "ENCODING -1 999\n"));
@@ -337,18 +337,18 @@ const page_case page_cases[] = {
          return std::vector<std::string>{d + "/many.kvx", d + "/out.psf"};
      },
      0,
-     [](const std::string& d, const run_result& r) {
-         EXPECT_TRUE(conv_decode_psf(conv_read_bytes(d + "/out.psf")).unicode.empty());
+     [](const std::string& d, const conv_run_result& r) {
+         EXPECT_TRUE(conv_decode_psf(kvx_read_file(d + "/out.psf")).unicode.empty());
          EXPECT_TRUE(has(r.err, "no Unicode table written: codes 256-")) << r.err;
          EXPECT_TRUE(has(r.err, "have no character in CP437")) << r.err;
      }},
     {"trailing_codes_without_glyphs_keep_the_count",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--glyphs", "100", d + "/in.bdf", d + "/mid.kvx"};
      },
      0,
-     [](const std::string& d, const run_result&) {
+     [](const std::string& d, const conv_run_result&) {
          ASSERT_EQ(conv_run_kvxconv({"--codepage", "ISO-8859-1", d + "/mid.kvx", d + "/mid.yaff"}).status, 0);
          ASSERT_EQ(conv_run_kvxconv({d + "/mid.yaff", d + "/back.kvx"}).status, 0);
          EXPECT_EQ(glyph_count(d + "/back.kvx"), 100);
@@ -358,13 +358,13 @@ const page_case page_cases[] = {
      }},
     {"palette_of_a_1_bit_font_named_when_dropped",
      [](const std::string& d) {
-         built_font f = conv_pattern_font(4, 4, 1, 64, Mono_Script, 2);
+         conv_built_font f = conv_pattern_font(4, 4, 1, 64, Mono_Script, 2);
          f.palette = {{63, 0, 0}, {0, 63, 0}};
          f.save(d + "/red.kvx");
          return std::vector<std::string>{d + "/red.kvx", d + "/out.bdf"};
      },
      0,
-     [](const std::string&, const run_result& r) {
+     [](const std::string&, const conv_run_result& r) {
          EXPECT_TRUE(has(r.err, "note: the palette (2 entries) is not kept: bdf holds none for a 1-bit font")) << r.err;
      }},
     {"spacing_option_5_refused_by_yaff",
@@ -373,9 +373,9 @@ const page_case page_cases[] = {
          return std::vector<std::string>{d + "/five.kvx", d + "/out.yaff"};
      },
      1,
-     [](const std::string& d, const run_result& r) {
+     [](const std::string& d, const conv_run_result& r) {
          EXPECT_TRUE(has(r.err, "spacing option 5 is none that yaff holds (0-4): give --spacing")) << r.err;
-         EXPECT_FALSE(conv_file_exists(d + "/out.yaff"));
+         EXPECT_FALSE(kvx_file_exists(d + "/out.yaff"));
      }},
     {"spacing_option_5_refused_by_png",
      [](const std::string& d) {
@@ -383,14 +383,14 @@ const page_case page_cases[] = {
          return std::vector<std::string>{d + "/five.kvx", d + "/out.png"};
      },
      1,
-     [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "spacing option 5")) << r.err; }},
+     [](const std::string&, const conv_run_result& r) { EXPECT_TRUE(has(r.err, "spacing option 5")) << r.err; }},
     {"spacing_option_5_named_by_bdf",
      [](const std::string& d) {
          conv_pattern_font(4, 4, 1, 64, 5, 2).save(d + "/five.kvx");
          return std::vector<std::string>{d + "/five.kvx", d + "/out.bdf"};
      },
      0,
-     [](const std::string& d, const run_result& r) {
+     [](const std::string& d, const conv_run_result& r) {
          EXPECT_TRUE(has(r.err, "note: spacing option 5 is not kept")) << r.err;
          EXPECT_EQ(conv_run_kvxconv({d + "/out.bdf", d + "/back.kvx"}).status, 0);
      }},
@@ -400,41 +400,41 @@ const page_case page_cases[] = {
          return std::vector<std::string>{d + "/wide.kvx", d + "/out.bdf"};
      },
      1,
-     [](const std::string& d, const run_result& r) {
+     [](const std::string& d, const conv_run_result& r) {
          EXPECT_TRUE(has(r.err, "advances 256 pixels under spacing option 0")) << r.err;
-         EXPECT_FALSE(conv_file_exists(d + "/out.bdf"));
+         EXPECT_FALSE(kvx_file_exists(d + "/out.bdf"));
          EXPECT_EQ(conv_run_kvxconv({"--spacing", "1", d + "/wide.kvx", d + "/out.yaff"}).status, 0) << "what the message asks for";
      }},
     {"codepage_iconv_does_not_know",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--codepage", "NO-SUCH-PAGE", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
-     [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "iconv knows no code page NO-SUCH-PAGE")) << r.err; }},
+     [](const std::string&, const conv_run_result& r) { EXPECT_TRUE(has(r.err, "iconv knows no code page NO-SUCH-PAGE")) << r.err; }},
     {"codepage_of_several_bytes_a_character",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--codepage", "UTF-8", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
-     [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "not a code page of one byte")) << r.err; }},
+     [](const std::string&, const conv_run_result& r) { EXPECT_TRUE(has(r.err, "not a code page of one byte")) << r.err; }},
     {"range_backwards",
      [](const std::string& d) {
-         conv_write_bytes(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
+         kvx_write_file(d + "/in.bdf", bytes_of(bdf("ISO8859-1", {0x41})));
          return std::vector<std::string>{"--range", "90-65", d + "/in.bdf", d + "/out.kvx"};
      },
      2,
-     [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "--range takes FIRST-LAST")) << r.err; }},
+     [](const std::string&, const conv_run_result& r) { EXPECT_TRUE(has(r.err, "--range takes FIRST-LAST")) << r.err; }},
     {"psf_table_cut_short",
      [](const std::string& d) {
          std::vector<uint8_t> b = psf2_with_table(box_a_snow);
          b.pop_back();  // the last entry's end
-         conv_write_bytes(d + "/in.psf", b);
+         kvx_write_file(d + "/in.psf", b);
          return std::vector<std::string>{d + "/in.psf", d + "/out.kvx"};
      },
      1,
-     [](const std::string&, const run_result& r) { EXPECT_TRUE(has(r.err, "Unicode table cut short")) << r.err; }},
+     [](const std::string&, const conv_run_result& r) { EXPECT_TRUE(has(r.err, "Unicode table cut short")) << r.err; }},
 };
 
 class KvxconvCodePageCase : public ::testing::TestWithParam<page_case> {};
@@ -443,7 +443,7 @@ TEST_P(KvxconvCodePageCase, DoesWhatItSays) {
     const page_case& c = GetParam();
     const std::string dir = kvx_temp_dir(std::string("codepage-") + c.name);
     const std::vector<std::string> args = c.setup(dir);
-    const run_result r = conv_run_kvxconv(args);
+    const conv_run_result r = conv_run_kvxconv(args);
     ASSERT_EQ(r.status, c.status) << r.err;
     c.check(dir, r);
 }

@@ -48,7 +48,7 @@ struct failure_case {
 
 std::vector<std::string> from_bytes(const std::string& dir, const std::string& name, const std::vector<uint8_t>& b,
                                     const std::string& out) {
-    conv_write_bytes(dir + "/" + name, b);
+    kvx_write_file(dir + "/" + name, b);
     return {dir + "/" + name, dir + "/" + out};
 }
 
@@ -155,7 +155,7 @@ const failure_case failures[] = {
          Lettra f(nullptr);
          f.Save((d + "/font.kvx").c_str());
          EXPECT_EQ(conv_run_kvxconv({d + "/font.kvx", d + "/whole.png"}).status, 0);
-         auto b = conv_read_bytes(d + "/whole.png");
+         auto b = kvx_read_file(d + "/whole.png");
          b.resize(b.size() / 2);
          return from_bytes(d, "half.png", b, "out.kvx");
      }, 1, "PNG: "},
@@ -173,7 +173,7 @@ const failure_case failures[] = {
     {"kvx_cut_short", [](const std::string& d) {
          Lettra f(nullptr);
          f.Save((d + "/whole.kvx").c_str());
-         auto b = conv_read_bytes(d + "/whole.kvx");
+         auto b = kvx_read_file(d + "/whole.kvx");
          b.resize(100);
          return from_bytes(d, "short.kvx", b, "out.bdf");
      }, 1, "cannot read"},
@@ -202,20 +202,20 @@ TEST_P(KvxconvFailure, SaysSoOnOneLineAndWritesNothing) {
         const std::string output = args.back();
         const std::vector<uint8_t> old = bytes_of("the file that was here\n");
         const bool can_exist = output.find("/no/such/") == std::string::npos;
-        if (existing && can_exist) conv_write_bytes(output, old);
-        const run_result r = conv_run_kvxconv(args);
+        if (existing && can_exist) kvx_write_file(output, old);
+        const conv_run_result r = conv_run_kvxconv(args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.err.rfind("kvxconv: ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         if (existing && can_exist) {
-            EXPECT_EQ(conv_read_bytes(output), old) << "the existing output is untouched";
+            EXPECT_EQ(kvx_read_file(output), old) << "the existing output is untouched";
         } else {
-            EXPECT_FALSE(conv_file_exists(output)) << "nothing written";
+            EXPECT_FALSE(kvx_file_exists(output)) << "nothing written";
         }
         const std::string base = output.substr(output.rfind('/') + 1);
-        const run_result left = conv_run("ls -A " + conv_quote(dir) + " | grep -F " + conv_quote(base + "."));
+        const conv_run_result left = conv_run("ls -A " + conv_quote(dir) + " | grep -F " + conv_quote(base + "."));
         EXPECT_EQ(left.out, "") << "no temporary file left behind";
     }
 }
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KvxconvFailure, ::testing::ValuesIn(failures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KvxconvHelp, ListsTheFormatsAndOptions) {
-    const run_result r = conv_run_kvxconv({"--help"});
+    const conv_run_result r = conv_run_kvxconv({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* word : {"Usage: kvxconv", "kvx", "bdf", "psf", "yaff", "png", "rom", "--info", "--from", "--to",
@@ -236,7 +236,7 @@ TEST(KvxconvHelp, ListsTheFormatsAndOptions) {
 TEST(KvxconvInfo, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
     const std::string dir = kvx_temp_dir("info");
     write_8bit_font(dir + "/deep.kvx");
-    const run_result r = conv_run_kvxconv({"--info", dir + "/deep.kvx"});
+    const conv_run_result r = conv_run_kvxconv({"--info", dir + "/deep.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* line : {"height: 7\n", "width: 6\n", "bits_per_pixel: 8\n", "character_num: 64\n", "clear_pixel: 3\n",
                              "glyph block: 2689 bytes\n", "spacing: 4 (Font_Defined_Space)\n", "palette: 10 entries at 250\n",
@@ -244,8 +244,8 @@ TEST(KvxconvInfo, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     }
     // Any format it reads: a PSF shows as the font it would become.
-    conv_write_bytes(dir + "/font.psf", psf2(11, 22, 300));
-    const run_result p = conv_run_kvxconv({"--info", dir + "/font.psf"});
+    kvx_write_file(dir + "/font.psf", psf2(11, 22, 300));
+    const conv_run_result p = conv_run_kvxconv({"--info", dir + "/font.psf"});
     ASSERT_EQ(p.status, 0) << p.err;
     EXPECT_NE(p.out.find("(psf)"), std::string::npos);
     EXPECT_NE(p.out.find("character_num: 300\n"), std::string::npos) << p.out;
@@ -255,21 +255,21 @@ TEST(KvxconvInfo, PrintsTheHeaderSpacingPaletteAndGlyphCount) {
 // --glyphs cuts a font the .kvx format cannot hold down to one it can.
 TEST(KvxconvGlyphs, KeepsTheFirstCodesOfALargeFont) {
     const std::string dir = kvx_temp_dir("glyphs");
-    conv_write_bytes(dir + "/big.psf", psf2(16, 32, 1024));
+    kvx_write_file(dir + "/big.psf", psf2(16, 32, 1024));
     ASSERT_EQ(conv_run_kvxconv({dir + "/big.psf", dir + "/big.kvx"}).status, 1);
-    const run_result r = conv_run_kvxconv({"--glyphs", "256", dir + "/big.psf", dir + "/big.kvx"});
+    const conv_run_result r = conv_run_kvxconv({"--glyphs", "256", dir + "/big.psf", dir + "/big.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("codes 256-1023 dropped"), std::string::npos) << r.err;
     Lettra f((dir + "/big.kvx").c_str());
     ASSERT_EQ(f.font.h.character_num, 256);
-    const ref_font ref = conv_psf_reference(conv_decode_psf(psf2(16, 32, 256)));
+    const conv_ref_font ref = conv_psf_reference(conv_decode_psf(psf2(16, 32, 256)));
     EXPECT_TRUE(conv_same_frames("glyphs-putch", conv_putch_frames(ref), conv_putch_frames(f)));
 }
 
 // --spacing 4 turns the advances a font has into its table.
 TEST(KvxconvSpacing, OptionFourKeepsTheAdvances) {
     const std::string dir = kvx_temp_dir("spacing");
-    const run_result r = conv_run_kvxconv({"--spacing", "4", kvx_share_path("naples.kvx"), dir + "/table.kvx"});
+    const conv_run_result r = conv_run_kvxconv({"--spacing", "4", kvx_share_path("naples.kvx"), dir + "/table.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra naples(kvx_share_path("naples.kvx").c_str()), table((dir + "/table.kvx").c_str());
     ASSERT_EQ(table.font.k.kern, Font_Defined_Space);
@@ -280,8 +280,8 @@ TEST(KvxconvSpacing, OptionFourKeepsTheAdvances) {
 // A successful conversion replaces what was there.
 TEST(KvxconvOutput, ReplacedWhenComplete) {
     const std::string dir = kvx_temp_dir("replace");
-    conv_write_bytes(dir + "/out.kvx", bytes_of("old"));
-    conv_write_bytes(dir + "/font.psf", psf2(8, 8, 16));
+    kvx_write_file(dir + "/out.kvx", bytes_of("old"));
+    kvx_write_file(dir + "/font.psf", psf2(8, 8, 16));
     ASSERT_EQ(conv_run_kvxconv({dir + "/font.psf", dir + "/out.kvx"}).status, 0);
     Lettra f((dir + "/out.kvx").c_str());
     EXPECT_EQ(f.font.h.character_num, 16);
@@ -292,13 +292,13 @@ TEST(KvxconvPsfOut, ReadByAnIndependentDecoder) {
     const std::string dir = kvx_temp_dir("psf-out");
     conv_pattern_font(11, 13, 1, 256, Mono_Script, 3).save(dir + "/font.kvx");
     ASSERT_EQ(conv_run_kvxconv({dir + "/font.kvx", dir + "/font.psf"}).status, 0);
-    const psf_file psf = conv_decode_psf(conv_read_bytes(dir + "/font.psf"));
+    const conv_psf_file psf = conv_decode_psf(kvx_read_file(dir + "/font.psf"));
     const std::map<int, uint32_t> cp437 = conv_x_encoding_file("ibm-cp437");
     if (cp437.empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
     // The glyphs are found by their characters in CP437, as the console does.
     const std::map<uint32_t, int> codes = conv_codes_of(cp437);
-    const ref_font by_index = conv_psf_reference(psf);
-    ref_font ref = by_index;
+    const conv_ref_font by_index = conv_psf_reference(psf);
+    conv_ref_font ref = by_index;
     ref.glyphs.clear();
     for (const auto& [index, chars] : psf.unicode) {
         ASSERT_EQ(chars.size(), 1u) << "glyph " << index;
@@ -316,8 +316,8 @@ TEST(KvxconvRomIn, EightByEightDumpIsTheBuiltInFont) {
     const std::string dir = kvx_temp_dir("rom");
     Lettra builtin(nullptr);
     for (const char* name : {"font.rom", "font.f08", "FONT.FNT"}) {
-        conv_write_bytes(dir + "/" + name, std::vector<uint8_t>(builtin.font.character, builtin.font.character + 2048));
-        const run_result r = conv_run_kvxconv({dir + "/" + name, dir + "/font.kvx"});
+        kvx_write_file(dir + "/" + name, std::vector<uint8_t>(builtin.font.character, builtin.font.character + 2048));
+        const conv_run_result r = conv_run_kvxconv({dir + "/" + name, dir + "/font.kvx"});
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
         Lettra f((dir + "/font.kvx").c_str());
         EXPECT_TRUE(conv_same_font(builtin, f)) << name;
@@ -342,10 +342,10 @@ TEST(KvxconvPngIn, SheetWithoutLayoutTakesTheGridFromTheOptions) {
     conv_pattern_font(7, 9, 1, 40, Mono_Script, 11).save(dir + "/font.kvx");
     ASSERT_EQ(conv_run_kvxconv({"--gap", "2", "--ink", "203080", "--paper", "f0e0a0", "--gap-color", "ff0000", dir + "/font.kvx",
                                 dir + "/sheet.png"}).status, 0);
-    conv_write_bytes(dir + "/plain.png", without_layout(conv_read_bytes(dir + "/sheet.png")));
+    kvx_write_file(dir + "/plain.png", without_layout(kvx_read_file(dir + "/sheet.png")));
     EXPECT_EQ(conv_run_kvxconv({dir + "/plain.png", dir + "/back.kvx"}).status, 1) << "no layout, no --cell";
-    const run_result r = conv_run_kvxconv({"--cell", "7x9", "--gap", "2", "--count", "40", "--ink", "203080", dir + "/plain.png",
-                                           dir + "/back.kvx"});
+    const conv_run_result r = conv_run_kvxconv({"--cell", "7x9", "--gap", "2", "--count", "40", "--ink", "203080", dir + "/plain.png",
+                                                dir + "/back.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra a((dir + "/font.kvx").c_str()), b((dir + "/back.kvx").c_str());
     EXPECT_TRUE(conv_same_font(a, b));
@@ -365,11 +365,11 @@ TEST(KvxconvPngIn, HandDrawnRgbSheetByThreshold) {
         for (int k = 0; k < 3; ++k) img.rgb[size_t((y * img.width + x) * 3 + k)] = 230;
     }
     ASSERT_TRUE(pc_png_write_rgb(dir + "/hand.png", img));
-    const run_result r = conv_run_kvxconv({"--cell", "3x2", "--ink", "ffffff", "--threshold", "100", dir + "/hand.png", dir + "/hand.kvx"});
+    const conv_run_result r = conv_run_kvxconv({"--cell", "3x2", "--ink", "ffffff", "--threshold", "100", dir + "/hand.png", dir + "/hand.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra f((dir + "/hand.kvx").c_str());
     ASSERT_EQ(f.font.h.character_num, 16);
-    ref_font ref;
+    conv_ref_font ref;
     ref.width = w;
     ref.height = h;
     for (int c = 0; c < 16; ++c) ref.glyphs[c] = {w, {{c % 3, c % 2}}};
@@ -380,12 +380,12 @@ TEST(KvxconvPngIn, HandDrawnRgbSheetByThreshold) {
 // the entries that differ from the default (running past 255 to 0).
 TEST(KvxconvPngIn, EightBitSheetWithoutLayout) {
     const std::string dir = kvx_temp_dir("png-deep");
-    built_font font = conv_pattern_font(6, 7, 8, 32, Mono_Script, 9);
+    conv_built_font font = conv_pattern_font(6, 7, 8, 32, Mono_Script, 9);
     font.save(dir + "/font.kvx");
     ASSERT_EQ(conv_run_kvxconv({dir + "/font.kvx", dir + "/sheet.png"}).status, 0);
-    conv_write_bytes(dir + "/plain.png", without_layout(conv_read_bytes(dir + "/sheet.png")));
-    const run_result r = conv_run_kvxconv({"--cell", "6x7", "--depth", "8", "--clear", "3", "--count", "32", dir + "/plain.png",
-                                           dir + "/back.kvx"});
+    kvx_write_file(dir + "/plain.png", without_layout(kvx_read_file(dir + "/sheet.png")));
+    const conv_run_result r = conv_run_kvxconv({"--cell", "6x7", "--depth", "8", "--clear", "3", "--count", "32", dir + "/plain.png",
+                                                dir + "/back.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra a((dir + "/font.kvx").c_str()), b((dir + "/back.kvx").c_str());
     EXPECT_TRUE(conv_same_font(a, b));

@@ -20,50 +20,29 @@ std::string conv_quote(const std::string& s) {
 }
 
 namespace {
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 int run_counter = 0;
 }  // namespace
 
-run_result conv_run(const std::string& command) {
+conv_run_result conv_run(const std::string& command) {
     const std::string dir = ::testing::TempDir();
     const std::string base = dir + "/kvxconv-run-" + std::to_string(getpid()) + "-" + std::to_string(run_counter++);
     const int raw = std::system(("( " + command + " ) >" + conv_quote(base + ".out") + " 2>" + conv_quote(base + ".err")).c_str());
-    run_result r;
+    conv_run_result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(base + ".out");
-    r.err = slurp(base + ".err");
+    r.out = kvx_read_text(base + ".out");
+    r.err = kvx_read_text(base + ".err");
     std::remove((base + ".out").c_str());
     std::remove((base + ".err").c_str());
     return r;
 }
 
-run_result conv_run_kvxconv(const std::vector<std::string>& args) {
+conv_run_result conv_run_kvxconv(const std::vector<std::string>& args) {
     std::string cmd = conv_quote(KVXCONV_PROGRAM);
     for (const std::string& a : args) cmd += " " + conv_quote(a);
     return conv_run(cmd);
 }
 
 bool conv_have_program(const std::string& name) { return conv_run("command -v " + conv_quote(name)).status == 0; }
-
-bool conv_file_exists(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return in.good();
-}
-
-std::vector<uint8_t> conv_read_bytes(const std::string& path) {
-    const std::string s = slurp(path);
-    return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-void conv_write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 std::vector<uint8_t> conv_read_maybe_gz(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -76,8 +55,8 @@ std::vector<uint8_t> conv_read_maybe_gz(const std::string& path) {
     return bytes;
 }
 
-psf_file conv_decode_psf(const std::vector<uint8_t>& b) {
-    psf_file p;
+conv_psf_file conv_decode_psf(const std::vector<uint8_t>& b) {
+    conv_psf_file p;
     auto le32 = [&b](size_t at) {
         return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
     };
@@ -150,12 +129,12 @@ psf_file conv_decode_psf(const std::vector<uint8_t>& b) {
     return p;
 }
 
-ref_font conv_psf_reference(const psf_file& psf) {
-    ref_font r;
+conv_ref_font conv_psf_reference(const conv_psf_file& psf) {
+    conv_ref_font r;
     r.width = psf.width;
     r.height = psf.height;
     for (size_t c = 0; c < psf.glyphs.size(); ++c) {
-        ref_glyph& g = r.glyphs[int(c)];
+        conv_ref_glyph& g = r.glyphs[int(c)];
         g.advance = psf.width;
         for (int row = 0; row < psf.height; ++row) {
             for (int col = 0; col < psf.width; ++col) {
@@ -167,7 +146,7 @@ ref_font conv_psf_reference(const psf_file& psf) {
 }
 
 namespace {
-ref_font decode_bdf(const std::string& text, int cell_width, int cell_height, const std::map<uint32_t, int>* codes) {
+conv_ref_font decode_bdf(const std::string& text, int cell_width, int cell_height, const std::map<uint32_t, int>* codes) {
     int ascent = INT_MIN;
     int* font_ascent = &ascent;
     struct raw {
@@ -215,7 +194,7 @@ ref_font decode_bdf(const std::string& text, int cell_width, int cell_height, co
             bottom = std::min(bottom, g.y);
         }
     }
-    ref_font r;
+    conv_ref_font r;
     r.width = max_x - min_x;
     r.height = top - bottom;
     r.origin = -min_x;
@@ -227,7 +206,7 @@ ref_font decode_bdf(const std::string& text, int cell_width, int cell_height, co
         top = ascent;
     }
     for (const auto& [c, g] : glyphs) {
-        ref_glyph& out = r.glyphs[c];
+        conv_ref_glyph& out = r.glyphs[c];
         out.advance = g.advance;
         for (auto [col, row] : g.ink) out.ink.emplace_back(g.x + col, top - (g.y + g.h) + row);
     }
@@ -236,21 +215,21 @@ ref_font decode_bdf(const std::string& text, int cell_width, int cell_height, co
 
 }  // namespace
 
-ref_font conv_decode_bdf(const std::string& text) { return decode_bdf(text, -1, -1, nullptr); }
-ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height) {
+conv_ref_font conv_decode_bdf(const std::string& text) { return decode_bdf(text, -1, -1, nullptr); }
+conv_ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height) {
     return decode_bdf(text, width, height, nullptr);
 }
-ref_font conv_decode_bdf(const std::string& text, const std::map<uint32_t, int>& codes) {
+conv_ref_font conv_decode_bdf(const std::string& text, const std::map<uint32_t, int>& codes) {
     return decode_bdf(text, -1, -1, &codes);
 }
-ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes) {
+conv_ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes) {
     return decode_bdf(text, width, height, &codes);
 }
 
 std::map<int, uint32_t> conv_x_encoding_file(const std::string& name) {
     std::map<int, uint32_t> chars;
     const std::string path = "/usr/share/fonts/X11/encodings/" + name + ".enc.gz";
-    if (!conv_file_exists(path)) return chars;
+    if (!kvx_file_exists(path)) return chars;
     const std::vector<uint8_t> bytes = conv_read_maybe_gz(path);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
@@ -311,7 +290,7 @@ std::vector<kvx_frame> conv_putch_frames(Lettra& font, bool transparent) {
     return frames;
 }
 
-std::vector<kvx_frame> conv_putch_frames(const ref_font& font) {
+std::vector<kvx_frame> conv_putch_frames(const conv_ref_font& font) {
     const grid g(font.width, font.height);
     const int n = font.glyphs.empty() ? 0 : font.glyphs.rbegin()->first + 1;
     std::vector<kvx_frame> frames;
@@ -327,7 +306,7 @@ std::vector<kvx_frame> conv_putch_frames(const ref_font& font) {
     return frames;
 }
 
-std::vector<int> conv_codes(const ref_font& font) {
+std::vector<int> conv_codes(const conv_ref_font& font) {
     std::vector<int> codes;
     for (const auto& [c, g] : font.glyphs) codes.push_back(c);
     return codes;
@@ -368,7 +347,7 @@ std::vector<kvx_frame> conv_putstr_frames(Lettra& font, const std::vector<int>& 
     return frames;
 }
 
-std::vector<kvx_frame> conv_putstr_frames(const ref_font& font) {
+std::vector<kvx_frame> conv_putstr_frames(const conv_ref_font& font) {
     const int per_frame = std::max(1, 200 / (font.height + 1));
     std::vector<kvx_frame> frames;
     const auto lines = string_lines(conv_codes(font));
@@ -377,7 +356,7 @@ std::vector<kvx_frame> conv_putstr_frames(const ref_font& font) {
         int pen = 0;
         const int top = (int(line) % per_frame) * (font.height + 1);
         for (int c : lines[line]) {
-            const ref_glyph& g = font.glyphs.at(c);
+            const conv_ref_glyph& g = font.glyphs.at(c);
             for (auto [x, y] : g.ink) {
                 const long at = long(top + y) * 320 + pen + font.origin + x;
                 if (at >= 0 && at < 64000) frames.back().pixels[size_t(at)] = 1;
@@ -401,7 +380,7 @@ std::vector<kvx_frame> conv_putstr_frames(const ref_font& font) {
     return ::testing::AssertionSuccess();
 }
 
-void built_font::save(const std::string& path) {
+void conv_built_font::save(const std::string& path) {
     KVX_Font f{};
     f.h = h;
     f.k.kern = kern;
@@ -416,8 +395,8 @@ void built_font::save(const std::string& path) {
     ASSERT_EQ(font.Save(path.c_str()), 1) << path;
 }
 
-built_font conv_pattern_font(int width, int height, int bits, int count, uint8_t kern, uint32_t seed) {
-    built_font f;
+conv_built_font conv_pattern_font(int width, int height, int bits, int count, uint8_t kern, uint32_t seed) {
+    conv_built_font f;
     f.h = {1, uint8_t(height), uint8_t(width), uint8_t(bits), int16_t(count), uint8_t(bits == 8 ? 3 : 0)};
     f.kern = kern;
     f.block.assign(size_t(kvx_glyph_block_bytes(f.h)), 0);

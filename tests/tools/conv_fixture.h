@@ -13,59 +13,57 @@
 
 #include "KVX_USE.h"
 #include "frame_check.h"
+#include "test_paths.h"
 
-struct run_result {
+struct conv_run_result {
     int status = -1;      // the exit status, -1 when it did not exit
     std::string out, err;  // what it wrote on stdout and stderr
 };
 // Runs a shell command line; stdout and stderr are captured.
-run_result conv_run(const std::string& command);
+conv_run_result conv_run(const std::string& command);
 // kvxconv with the given arguments (each quoted for the shell).
-run_result conv_run_kvxconv(const std::vector<std::string>& args);
+conv_run_result conv_run_kvxconv(const std::vector<std::string>& args);
 // Whether a program is on the PATH.
 bool conv_have_program(const std::string& name);
 std::string conv_quote(const std::string& s);
 
-bool conv_file_exists(const std::string& path);
-std::vector<uint8_t> conv_read_bytes(const std::string& path);
-void conv_write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A whole file, gunzip'd through zlib when it is gzip'd.
 std::vector<uint8_t> conv_read_maybe_gz(const std::string& path);
 
 // A font as another program sees it: per code the ink pixels, placed from
 // the pen position (x to the right) and the cell's top row (y down), and
 // the advance.
-struct ref_glyph {
+struct conv_ref_glyph {
     int advance = 0;
     std::vector<std::pair<int, int>> ink;
 };
-struct ref_font {
+struct conv_ref_font {
     int width = 0, height = 0;  // the cell
     int origin = 0;             // columns from the cell's left edge to the pen
-    std::map<int, ref_glyph> glyphs;
+    std::map<int, conv_ref_glyph> glyphs;
 };
 
 // PSF1 or PSF2 glyphs by index, with the Unicode table when there is one
 // (index -> code points). Fails the test on a damaged file.
-struct psf_file {
+struct conv_psf_file {
     int width = 0, height = 0;
     std::vector<std::vector<uint8_t>> glyphs;  // height * width, 0/1
     std::map<int, std::vector<uint32_t>> unicode;
 };
-psf_file conv_decode_psf(const std::vector<uint8_t>& bytes);
-ref_font conv_psf_reference(const psf_file& psf);
+conv_psf_file conv_decode_psf(const std::vector<uint8_t>& bytes);
+conv_ref_font conv_psf_reference(const conv_psf_file& psf);
 
 // BDF glyphs with encodings 0-255 (ENCODING, DWIDTH, BBX, BITMAP; the
 // cell is the bounding box of those rasters and of the pen).
-ref_font conv_decode_bdf(const std::string& text);
+conv_ref_font conv_decode_bdf(const std::string& text);
 // The same placed in a given cell the way kvxconv writes one: the pen at
 // the cell's left edge and the baseline FONT_ASCENT rows below its top, as
 // tools that crop each glyph to its ink leave it.
-ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height);
+conv_ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height);
 // The same, each glyph at the code of its character (ENCODING under
 // ISO10646-1) in `codes`; an unencoded glyph (ENCODING -1 N) at code N.
-ref_font conv_decode_bdf(const std::string& text, const std::map<uint32_t, int>& codes);
-ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes);
+conv_ref_font conv_decode_bdf(const std::string& text, const std::map<uint32_t, int>& codes);
+conv_ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int height, const std::map<uint32_t, int>& codes);
 
 // A code page as the X font tools hold it (/usr/share/fonts/X11/encodings,
 // Debian package xfonts-encodings), apart from the converter's iconv:
@@ -87,16 +85,16 @@ std::vector<kvx_frame> conv_putch_frames(Lettra& font, bool transparent = true);
 std::vector<kvx_frame> conv_putstr_frames(Lettra& font, const std::vector<int>& codes = {}, bool transparent = true);
 // The same pictures drawn from a reference font, in colour 1 on 0 (its
 // strings hold the codes it has glyphs for).
-std::vector<kvx_frame> conv_putch_frames(const ref_font& font);
-std::vector<kvx_frame> conv_putstr_frames(const ref_font& font);
+std::vector<kvx_frame> conv_putch_frames(const conv_ref_font& font);
+std::vector<kvx_frame> conv_putstr_frames(const conv_ref_font& font);
 // Every frame of the two lists equal, named `name`-N on failure.
-std::vector<int> conv_codes(const ref_font& font);
+std::vector<int> conv_codes(const conv_ref_font& font);
 ::testing::AssertionResult conv_same_frames(const std::string& name, const std::vector<kvx_frame>& expected,
                                             const std::vector<kvx_frame>& actual);
 
 // A font built from pictures of its glyphs ('#' ink, '.' paper; for 8 bits
 // '.' clear and any other character its own value) or from a pattern.
-struct built_font {
+struct conv_built_font {
     KVX_Font_Header h{1, 0, 0, 1, 0, 0};
     uint8_t kern = Mono_Script;
     std::vector<uint8_t> table, block;
@@ -105,7 +103,7 @@ struct built_font {
     // Saves it through the font core as `path`.
     void save(const std::string& path);
 };
-built_font conv_pattern_font(int width, int height, int bits, int count, uint8_t kern, uint32_t seed);
+conv_built_font conv_pattern_font(int width, int height, int bits, int count, uint8_t kern, uint32_t seed);
 
 // Two fonts held by objects: sizes, depth, every pixel, the clear pixel and
 // palette of 8-bit fonts, and with `all_fields` the version, the spacing

@@ -97,11 +97,6 @@ function love.conf(t)
 end
 )LUA";
 
-void write_text(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // The Putstr lines in RGB: the frame's indexes through the default VGA
 // palette with the font's own entries over it (what Load_Palette sends).
 // Pixels Putstr leaves alone are LÖVE's black background.
@@ -135,7 +130,7 @@ std::vector<uint8_t> putstr_rgb(Lettra& font, const std::vector<std::vector<int>
 struct bmfont_case {
     const char* name;
     const char* file;  // a .kvx file, or "" for the pattern font below
-    built_font (*pattern)();
+    conv_built_font (*pattern)();
     std::vector<std::pair<int, int>> ranges;  // the codes of the test lines
     size_t per_line;
 };
@@ -143,10 +138,10 @@ struct bmfont_case {
 // 256 glyphs 2 x 255 with an advance table (zeros among it): 16 rows of
 // cells need two pages of at most 4096 rows, the last 16 glyphs (CP437's
 // signs and symbols) on the second.
-built_font two_pages() { return conv_pattern_font(2, 255, 1, 256, Font_Defined_Space, 7); }
+conv_built_font two_pages() { return conv_pattern_font(2, 255, 1, 256, Font_Defined_Space, 7); }
 // 8-bit glyphs of every palette index, the clear one 3, a palette that
 // runs past 255 to 0, an advance table.
-built_font eight_bit_pattern() { return conv_pattern_font(6, 9, 8, 256, Font_Defined_Space, 11); }
+conv_built_font eight_bit_pattern() { return conv_pattern_font(6, 9, 8, 256, Font_Defined_Space, 11); }
 
 class KvxconvBmfontInLove : public ::testing::TestWithParam<bmfont_case> {};
 
@@ -161,14 +156,14 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
         file = dir + "/pattern.kvx";
         c.pattern().save(file);
     }
-    const run_result r = conv_run_kvxconv({file, dir + "/game/font.fnt"});
+    const conv_run_result r = conv_run_kvxconv({file, dir + "/game/font.fnt"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
     ASSERT_EQ(font.Load(file.c_str(), 1, 15), 1);
 
     // Read back by kvxconv: the same glyphs, palette and advances; a font
     // of two pages is refused, as one page is read.
-    const run_result back = conv_run_kvxconv({dir + "/game/font.fnt", dir + "/back.kvx"});
+    const conv_run_result back = conv_run_kvxconv({dir + "/game/font.fnt", dir + "/back.kvx"});
     if (std::string(c.name) == "two_pages") {
         EXPECT_EQ(back.status, 1);
         EXPECT_NE(back.err.find("of 2 pages (one page is read)"), std::string::npos) << back.err;
@@ -184,17 +179,17 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
     if (!conv_have_program("love") || !conv_have_program("xvfb-run")) {
         GTEST_SKIP() << "LÖVE or xvfb-run is not installed (Debian packages love, xvfb)";
     }
-    write_text(dir + "/game/main.lua", "local LEFT, TOP, LINE_STEP = " + std::to_string(text_left) + ", " + std::to_string(text_top) +
+    kvx_write_text(dir + "/game/main.lua", "local LEFT, TOP, LINE_STEP = " + std::to_string(text_left) + ", " + std::to_string(text_top) +
                                            ", " + std::to_string(line_step) + "\n" + love_main);
-    write_text(dir + "/game/conf.lua", love_conf);
+    kvx_write_text(dir + "/game/conf.lua", love_conf);
     const std::vector<std::vector<int>> lines = lines_of(font, c.ranges, c.per_line);
     std::string text;
     for (const std::vector<int>& line : lines) text += utf8_line(line) + "\n";
-    write_text(dir + "/lines.txt", text);
-    const run_result love = conv_run("timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " love " +
-                                     conv_quote(dir + "/game") + " " + conv_quote(dir + "/love.rgba") + " " + conv_quote(dir + "/lines.txt"));
+    kvx_write_text(dir + "/lines.txt", text);
+    const conv_run_result love = conv_run("timeout 60 xvfb-run -a -n " + std::to_string(100 + getpid() % 800) + " love " +
+                                          conv_quote(dir + "/game") + " " + conv_quote(dir + "/love.rgba") + " " + conv_quote(dir + "/lines.txt"));
     ASSERT_EQ(love.status, 0) << love.out << love.err;
-    const std::vector<uint8_t> rgba = conv_read_bytes(dir + "/love.rgba");
+    const std::vector<uint8_t> rgba = kvx_read_file(dir + "/love.rgba");
     ASSERT_EQ(rgba.size(), size_t(64000 * 4));
     const std::vector<uint8_t> expected = putstr_rgb(font, lines);
     int wrong = 0;
@@ -223,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvBmfontInLove,
 namespace {
 
 std::string read_text(const std::string& path) {
-    const std::vector<uint8_t> b = conv_read_bytes(path);
+    const std::vector<uint8_t> b = kvx_read_file(path);
     return std::string(b.begin(), b.end());
 }
 
@@ -253,8 +248,8 @@ TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
         }
         text += line + "\n";
     }
-    write_text(dir + "/font.fnt", text);
-    const run_result r = conv_run_kvxconv({dir + "/font.fnt", dir + "/back.kvx"});
+    kvx_write_text(dir + "/font.fnt", text);
+    const conv_run_result r = conv_run_kvxconv({dir + "/font.fnt", dir + "/back.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra naples(KVX_NAPLES_FILE), back((dir + "/back.kvx").c_str());
     EXPECT_TRUE(conv_same_font(naples, back));
@@ -286,11 +281,11 @@ TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_text(dir + "/bad.fnt", c.text);
-        const run_result r = conv_run_kvxconv({"--from", "bmfont", dir + "/bad.fnt", dir + "/out.kvx"});
+        kvx_write_text(dir + "/bad.fnt", c.text);
+        const conv_run_result r = conv_run_kvxconv({"--from", "bmfont", dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_FALSE(conv_file_exists(dir + "/out.kvx"));
+        EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
     }
 }
 
@@ -375,7 +370,7 @@ TEST(KvxconvBmfontIn, BinaryDescriptorGivesTheFontOfItsText) {
         SCOPED_TRACE(file);
         ASSERT_EQ(conv_run_kvxconv({file, dir + "/font.fnt"}).status, 0);
         write_bytes(dir + "/binary.fnt", binary_of(read_text(dir + "/font.fnt")));
-        const run_result r = conv_run_kvxconv({dir + "/binary.fnt", dir + "/back.kvx"});
+        const conv_run_result r = conv_run_kvxconv({dir + "/binary.fnt", dir + "/back.kvx"});
         ASSERT_EQ(r.status, 0) << r.err;
         Lettra source(file), back((dir + "/back.kvx").c_str());
         EXPECT_TRUE(conv_same_font(source, back, false));
@@ -420,9 +415,9 @@ TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_bytes(dir + "/bad.fnt", c.bytes);
-        const run_result r = conv_run_kvxconv({dir + "/bad.fnt", dir + "/out.kvx"});
+        const conv_run_result r = conv_run_kvxconv({dir + "/bad.fnt", dir + "/out.kvx"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_FALSE(conv_file_exists(dir + "/out.kvx"));
+        EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
     }
 }

@@ -88,15 +88,15 @@ TEST(KvxconvCompiledLayout, TheEightBitCopyHasATableAndAPalette) {
 
 TEST(KvxconvCSource, NamesComeFromTheFileOrAreRefusedWhenNoIdentifier) {
     const std::string dir = kvx_temp_dir("csource-names");
-    const run_result named = conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/9 lives.font.h"});
+    const conv_run_result named = conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/9 lives.font.h"});
     ASSERT_EQ(named.status, 0) << named.err;
-    const std::vector<uint8_t> h = conv_read_bytes(dir + "/9 lives.font.h");
+    const std::vector<uint8_t> h = kvx_read_file(dir + "/9 lives.font.h");
     EXPECT_NE(std::string(h.begin(), h.end()).find("static const unsigned char font_9_lives["), std::string::npos);
     for (const char* bad : {"two words", "9lives", "naïve"}) {
         SCOPED_TRACE(bad);
-        const run_result r = conv_run_kvxconv({"--name", bad, KVX_NAPLES_FILE, dir + "/bad.h"});
+        const conv_run_result r = conv_run_kvxconv({"--name", bad, KVX_NAPLES_FILE, dir + "/bad.h"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("not a C identifier"), std::string::npos) << r.err;
-        EXPECT_FALSE(conv_file_exists(dir + "/bad.h"));
+        EXPECT_FALSE(kvx_file_exists(dir + "/bad.h"));
     }
 }

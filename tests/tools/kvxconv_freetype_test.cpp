@@ -35,7 +35,7 @@ class KvxconvScalableFontComesIn : public ::testing::TestWithParam<scalable_case
 TEST_P(KvxconvScalableFontComesIn, EveryGlyphIsFreetypesOwnRendering) {
     const scalable_case& c = GetParam();
     const std::string source = dejavu_dir + c.file;
-    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
+    if (!kvx_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
     const std::string dir = kvx_temp_dir(std::string("scalable-") + c.name);
     std::vector<std::string> args = {"--size", std::to_string(c.size)};
     if (c.depth == 8) {
@@ -43,7 +43,7 @@ TEST_P(KvxconvScalableFontComesIn, EveryGlyphIsFreetypesOwnRendering) {
     }
     if (c.glyphs >= 0) args.insert(args.end(), {"--glyphs", std::to_string(c.glyphs)});
     args.insert(args.end(), {source, dir + "/font.kvx"});
-    const run_result r = conv_run_kvxconv(args);
+    const conv_run_result r = conv_run_kvxconv(args);
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
     ASSERT_EQ(font.Load((dir + "/font.kvx").c_str(), 1, 15), 1);
@@ -143,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KvxconvScalableFont, BadAsksAreRefused) {
     const std::string source = dejavu_dir + "DejaVuSans.ttf";
-    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
+    if (!kvx_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
     const std::string dir = kvx_temp_dir("scalable-bad");
-    conv_write_bytes(dir + "/junk.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+    kvx_write_file(dir + "/junk.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
     struct bad_case {
         const char* name;
         std::vector<std::string> args;
@@ -162,16 +162,16 @@ TEST(KvxconvScalableFont, BadAsksAreRefused) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.args;
         args.push_back(dir + "/out.kvx");
-        const run_result r = conv_run_kvxconv(args);
+        const conv_run_result r = conv_run_kvxconv(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_FALSE(conv_file_exists(dir + "/out.kvx"));
+        EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
     }
 }
 
 TEST(KvxconvScalableFont, TheBaselineGoesOnToTheFormatsThatHoldOne) {
     const std::string source = dejavu_dir + "DejaVuSans.ttf";
-    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
+    if (!kvx_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package fonts-dejavu-core)";
     const std::string dir = kvx_temp_dir("scalable-baseline");
     FT_Library library;
     FT_Face face;
@@ -183,10 +183,10 @@ TEST(KvxconvScalableFont, TheBaselineGoesOnToTheFormatsThatHoldOne) {
         const int ascent = int((face->size->metrics.ascender + 63) >> 6);
         const int descent = int((63 - face->size->metrics.descender) >> 6);
         for (const char* out : {"font.bdf", "font.fnt"}) {
-            const run_result r = conv_run_kvxconv({"--size", std::to_string(size), source, dir + "/" + out});
+            const conv_run_result r = conv_run_kvxconv({"--size", std::to_string(size), source, dir + "/" + out});
             ASSERT_EQ(r.status, 0) << r.err;
         }
-        const std::vector<uint8_t> bdf = conv_read_bytes(dir + "/font.bdf"), fnt = conv_read_bytes(dir + "/font.fnt");
+        const std::vector<uint8_t> bdf = kvx_read_file(dir + "/font.bdf"), fnt = kvx_read_file(dir + "/font.fnt");
         const std::string bdf_text(bdf.begin(), bdf.end()), fnt_text(fnt.begin(), fnt.end());
         EXPECT_NE(bdf_text.find("FONT_ASCENT " + std::to_string(ascent) + "\n"), std::string::npos);
         EXPECT_NE(bdf_text.find("FONT_DESCENT " + std::to_string(descent) + "\n"), std::string::npos);

@@ -48,14 +48,14 @@ TEST_P(KvxconvTrueTypeOut, FreetypeRendersEveryGlyphBack) {
     const std::string dir = kvx_temp_dir(std::string("ttf-") + c.name);
     std::string kvx = c.make.back();
     if (c.make.size() > 1) {
-        if (!conv_file_exists(c.make[c.make.size() - 1])) GTEST_SKIP() << c.make.back() << " is not installed (fonts-dejavu-core)";
+        if (!kvx_file_exists(c.make[c.make.size() - 1])) GTEST_SKIP() << c.make.back() << " is not installed (fonts-dejavu-core)";
         std::vector<std::string> args = c.make;
         kvx = dir + "/font.kvx";
         args.push_back(kvx);
-        const run_result made = conv_run_kvxconv(args);
+        const conv_run_result made = conv_run_kvxconv(args);
         ASSERT_EQ(made.status, 0) << made.err;
     }
-    const run_result r = conv_run_kvxconv({kvx, dir + "/font.ttf"});
+    const conv_run_result r = conv_run_kvxconv({kvx, dir + "/font.ttf"});
     if (r.status != 0 && r.err.find("python3-fontforge") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra font(nullptr);
@@ -132,8 +132,8 @@ TEST_P(KvxconvTrueTypeOut, FreetypeRendersEveryGlyphBack) {
     FT_Done_FreeType(library);
 
     // FontForge opens it and says nothing beyond its banner.
-    const run_result open = conv_run("/usr/bin/python3 -I -c 'import fontforge, sys; f = fontforge.open(sys.argv[1]); "
-                                     "print(len([g for g in f.glyphs()]))' " + conv_quote(dir + "/font.ttf"));
+    const conv_run_result open = conv_run("/usr/bin/python3 -I -c 'import fontforge, sys; f = fontforge.open(sys.argv[1]); "
+                                          "print(len([g for g in f.glyphs()]))' " + conv_quote(dir + "/font.ttf"));
     ASSERT_EQ(open.status, 0) << open.err;
     std::string complaints;
     std::istringstream lines(open.err);
@@ -161,12 +161,12 @@ TEST(KvxconvTrueTypeOut, WithoutFontforgeItSaysWhichPackageAndWritesNothing) {
     if (conv_run("unshare -m sh -c " + conv_quote("mount --bind " + conv_quote(dir + "/empty") + " " + modules)).status != 0) {
         GTEST_SKIP() << "cannot hide FontForge's module here (needs unshare and mount as root)";
     }
-    const run_result r = conv_run("unshare -m sh -c " + conv_quote("mount --bind " + conv_quote(dir + "/empty") + " " + modules + " && " +
+    const conv_run_result r = conv_run("unshare -m sh -c " + conv_quote("mount --bind " + conv_quote(dir + "/empty") + " " + modules + " && " +
                                                         conv_quote(KVXCONV_PROGRAM) + " " + conv_quote(KVX_NAPLES_FILE) + " " +
                                                         conv_quote(dir + "/font.ttf")));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("FontForge's Python module, which is not installed (Debian package python3-fontforge)"),
               std::string::npos)
         << r.err;
-    EXPECT_FALSE(conv_file_exists(dir + "/font.ttf"));
+    EXPECT_FALSE(kvx_file_exists(dir + "/font.ttf"));
 }

@@ -26,9 +26,29 @@ bool load(Lettra* font, const std::string& path) {
     return true;
 }
 
-std::string text_of(const std::string& path) {
-    const std::vector<uint8_t> b = conv_read_bytes(path);
-    return std::string(b.begin(), b.end());
+// The reference reading of a BDF file: its encodings as codes, or, with an
+// `x_table`, as characters placed by X's own table of that code page.
+// False when the table is not installed.
+bool reference_of(const std::string& bdf, const char* x_table, conv_ref_font* ref) {
+    if (*x_table == 0) {
+        *ref = conv_decode_bdf(kvx_read_text(bdf));
+        return true;
+    }
+    const std::map<int, uint32_t> page = conv_x_encoding_file(x_table);
+    if (page.empty()) return false;
+    *ref = conv_decode_bdf(kvx_read_text(bdf), conv_codes_of(page));
+    return true;
+}
+
+// The font draws as the reference does: every glyph by Putch, and the
+// reference's codes strung together by Putstr.
+::testing::AssertionResult draws_as(const std::string& name, const conv_ref_font& ref, Lettra& font) {
+    const ::testing::AssertionResult putch = conv_same_frames(name + "-putch", conv_putch_frames(ref), conv_putch_frames(font));
+    const ::testing::AssertionResult putstr =
+        conv_same_frames(name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref)));
+    if (putch && putstr) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (putch ? "" : putch.message()) << (putch || putstr ? "" : "; ")
+                                         << (putstr ? "" : putstr.message());
 }
 
 struct console_case {
@@ -44,8 +64,8 @@ struct console_case {
 // that no glyph draws keeps the glyph at its place when none of that
 // glyph's characters has a code of its own. A PSF without a table: glyph
 // n is code n.
-ref_font psf_in_cp437(const psf_file& psf) {
-    const ref_font all = conv_psf_reference(psf);
+conv_ref_font psf_in_cp437(const conv_psf_file& psf) {
+    const conv_ref_font all = conv_psf_reference(psf);
     if (psf.unicode.empty()) return all;
     const std::map<int, uint32_t> page = conv_x_encoding_file("ibm-cp437");
     const std::map<uint32_t, int> codes = conv_codes_of(page);
@@ -53,7 +73,7 @@ ref_font psf_in_cp437(const psf_file& psf) {
     for (const auto& [index, chars] : psf.unicode) {
         for (uint32_t ch : chars) glyph_of.emplace(ch, index);
     }
-    ref_font r = all;
+    conv_ref_font r = all;
     r.glyphs.clear();
     for (const auto& [code, ch] : page) {
         const auto found = glyph_of.find(ch);
@@ -77,26 +97,24 @@ class KvxconvConsoleFontComesIn : public ::testing::TestWithParam<console_case> 
 TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     const console_case& c = GetParam();
     const std::string source = console_fonts_dir + c.file;
-    if (!conv_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
+    if (!kvx_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
     if (conv_x_encoding_file("ibm-cp437").empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
     const std::string dir = kvx_temp_dir(std::string("console-") + c.name);
     const std::string kvx = dir + "/font.kvx";
-    const run_result r = conv_run_kvxconv({source, kvx});
+    const conv_run_result r = conv_run_kvxconv({source, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const psf_file psf = conv_decode_psf(conv_read_maybe_gz(source));
+    const conv_psf_file psf = conv_decode_psf(conv_read_maybe_gz(source));
     ASSERT_EQ(psf.width, c.width);
     ASSERT_EQ(psf.height, c.height);
-    const ref_font ref = psf_in_cp437(psf);
+    const conv_ref_font ref = psf_in_cp437(psf);
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, kvx));
     EXPECT_EQ(font.font.h.width, c.width);
     EXPECT_EQ(font.font.h.height, c.height);
     EXPECT_EQ(font.font.h.character_num, ref.glyphs.rbegin()->first + 1);
     EXPECT_EQ(font.font.k.kern, Mono_Script) << "the console steps by the cell width";
-    EXPECT_TRUE(conv_same_frames(std::string("console-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(std::string("console-") + c.name + "-putstr", conv_putstr_frames(ref),
-                                 conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(std::string("console-") + c.name, ref, font));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,17 +140,17 @@ class KvxconvTerminusBdfComesIn : public ::testing::TestWithParam<bdf_case> {};
 TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     const bdf_case& c = GetParam();
     const std::string pcf = x_fonts_dir + c.pcf;
-    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
     const std::string dir = kvx_temp_dir(std::string("terminus-") + c.name);
     const std::string bdf = dir + "/terminus.bdf", kvx = dir + "/terminus.kvx";
     ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(bdf) + " " + conv_quote(pcf)).status, 0);
     // The font's own code page: each glyph at its encoding.
-    const run_result r = conv_run_kvxconv({"--codepage", "ISO-8859-1", bdf, kvx});
+    const conv_run_result r = conv_run_kvxconv({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const std::vector<uint8_t> text = conv_read_bytes(bdf);
-    const ref_font ref = conv_decode_bdf(std::string(text.begin(), text.end()));
+    const std::vector<uint8_t> text = kvx_read_file(bdf);
+    const conv_ref_font ref = conv_decode_bdf(std::string(text.begin(), text.end()));
     ASSERT_EQ(ref.width, c.width);
     ASSERT_EQ(ref.height, c.height);
     Lettra font(nullptr);
@@ -140,9 +158,7 @@ TEST_P(KvxconvTerminusBdfComesIn, EveryGlyphAndAdvanceAsTheBdfHasThem) {
     EXPECT_EQ(font.font.h.width, c.width);
     EXPECT_EQ(font.font.h.height, c.height);
     EXPECT_EQ(font.font.k.kern, Mono_Script) << "every Terminus glyph advances by the cell width";
-    EXPECT_TRUE(conv_same_frames(std::string("terminus-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(std::string("terminus-") + c.name + "-putstr", conv_putstr_frames(ref),
-                                 conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(std::string("terminus-") + c.name, ref, font));
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, KvxconvTerminusBdfComesIn,
@@ -155,17 +171,17 @@ INSTANTIATE_TEST_SUITE_P(Debian, KvxconvTerminusBdfComesIn,
 // the font comes in with its own advance table.
 TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     const std::string hex = "/usr/share/unifont/unifont.hex";
-    if (!conv_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+    if (!kvx_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
     if (!conv_have_program("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
     const std::string dir = kvx_temp_dir("unifont");
     const std::string bdf = dir + "/unifont.bdf", kvx = dir + "/unifont.kvx";
     ASSERT_EQ(conv_run("grep '^00[0-9A-F][0-9A-F]:' " + conv_quote(hex) + " | hex2bdf > " + conv_quote(bdf)).status, 0);
     // Latin-1's codes are the first 256 code points.
-    const run_result r = conv_run_kvxconv({"--codepage", "ISO-8859-1", bdf, kvx});
+    const conv_run_result r = conv_run_kvxconv({"--codepage", "ISO-8859-1", bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const std::vector<uint8_t> text = conv_read_bytes(bdf);
-    const ref_font ref = conv_decode_bdf(std::string(text.begin(), text.end()));
+    const std::vector<uint8_t> text = kvx_read_file(bdf);
+    const conv_ref_font ref = conv_decode_bdf(std::string(text.begin(), text.end()));
     ASSERT_EQ(ref.glyphs.size(), 256u);
     ASSERT_EQ(ref.glyphs.at('A').advance, 8);
     ASSERT_EQ(ref.glyphs.at(1).advance, 16);
@@ -199,26 +215,24 @@ TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
     const std::string bdf = dir + "/source.bdf", kvx = dir + "/font.kvx";
     if (std::string(c.source) == "unifont") {
         const std::string hex = "/usr/share/unifont/unifont.hex";
-        if (!conv_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+        if (!kvx_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
         if (!conv_have_program("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
         ASSERT_EQ(conv_run("grep '^\\(00\\|03\\|04\\|2[0-5]\\)[0-9A-F][0-9A-F]:' " + conv_quote(hex) + " | hex2bdf > " + conv_quote(bdf)).status, 0);
     } else {
-        if (!conv_file_exists(x_fonts_dir + c.source)) GTEST_SKIP() << c.source << " is not installed (Debian package xfonts-terminus)";
+        if (!kvx_file_exists(x_fonts_dir + c.source)) GTEST_SKIP() << c.source << " is not installed (Debian package xfonts-terminus)";
         ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(bdf) + " " + conv_quote(x_fonts_dir + c.source)).status, 0);
     }
-    const run_result r = conv_run_kvxconv({"--codepage", c.codepage, bdf, kvx});
+    const conv_run_result r = conv_run_kvxconv({"--codepage", c.codepage, bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    ref_font ref;
-    if (*c.x_table != 0) {
-        const std::map<int, uint32_t> page = conv_x_encoding_file(c.x_table);
-        if (page.empty()) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
-        ref = conv_decode_bdf(text_of(bdf), conv_codes_of(page));
-    } else {
-        const std::string built = dir + "/built.bdf";
-        ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(built) + " " + conv_quote(x_fonts_dir + c.built)).status, 0);
-        ref = conv_decode_bdf(text_of(built));
+    // Without X's table, the font X ships built for the page is the reference.
+    std::string reference_bdf = bdf;
+    if (*c.x_table == 0) {
+        reference_bdf = dir + "/built.bdf";
+        ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(reference_bdf) + " " + conv_quote(x_fonts_dir + c.built)).status, 0);
     }
+    conv_ref_font ref;
+    if (!reference_of(reference_bdf, c.x_table, &ref)) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
     ASSERT_GT(ref.glyphs.size(), 200u);
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, kvx));
@@ -234,8 +248,7 @@ TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
             EXPECT_TRUE(kvx_frames_equal(std::string(c.name) + "-blank-" + std::to_string(code), blank, drawn));
         }
     }
-    EXPECT_TRUE(conv_same_frames(std::string("page-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(std::string("page-") + c.name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(std::string("page-") + c.name, ref, font));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,7 +275,7 @@ class KvxconvPcfComesIn : public ::testing::TestWithParam<pcf_case> {};
 TEST_P(KvxconvPcfComesIn, EveryGlyphAsPcf2bdfReadsIt) {
     const pcf_case& c = GetParam();
     const std::string pcf = x_fonts_dir + c.pcf;
-    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "pcf2bdf is not installed (Debian package pcf2bdf)";
     const std::string dir = kvx_temp_dir(std::string("pcf-") + c.name);
     std::string input = pcf;
@@ -272,24 +285,17 @@ TEST_P(KvxconvPcfComesIn, EveryGlyphAsPcf2bdfReadsIt) {
     }
     const std::string bdf = dir + "/reference.bdf", kvx = dir + "/font.kvx";
     ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(bdf) + " " + conv_quote(pcf)).status, 0);
-    const run_result r = conv_run_kvxconv({"--codepage", c.codepage, input, kvx});
+    const conv_run_result r = conv_run_kvxconv({"--codepage", c.codepage, input, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    ref_font ref;
-    if (*c.x_table != 0) {
-        const std::map<int, uint32_t> page = conv_x_encoding_file(c.x_table);
-        if (page.empty()) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
-        ref = conv_decode_bdf(text_of(bdf), conv_codes_of(page));
-    } else {
-        ref = conv_decode_bdf(text_of(bdf));
-    }
+    conv_ref_font ref;
+    if (!reference_of(bdf, c.x_table, &ref)) GTEST_SKIP() << c.x_table << " is not installed (Debian package xfonts-encodings)";
     ASSERT_GT(ref.glyphs.size(), 150u);
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, kvx));
     EXPECT_EQ(font.font.h.width, ref.width);
     EXPECT_EQ(font.font.h.height, ref.height);
-    EXPECT_TRUE(conv_same_frames(std::string("pcf-") + c.name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(std::string("pcf-") + c.name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(std::string("pcf-") + c.name, ref, font));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,18 +333,18 @@ std::string property(const std::string& bdf, const std::string& key) {
 TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     const trip_case& c = GetParam();
     const std::string pcf = x_fonts_dir + c.pcf;
-    if (!conv_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
     for (const char* tool : {"pcf2bdf", "bdf2psf", "bdftopcf", "fonttosfnt"}) {
         if (!conv_have_program(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
     }
     const std::string dir = kvx_temp_dir(std::string("xtrip-") + c.name);
     const std::string before = dir + "/before.bdf", kvx = dir + "/font.kvx", after = dir + "/after.bdf";
     ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(before) + " " + conv_quote(pcf)).status, 0);
-    run_result r = conv_run_kvxconv({"--codepage", c.codepage, before, kvx});
+    conv_run_result r = conv_run_kvxconv({"--codepage", c.codepage, before, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
     r = conv_run_kvxconv({"--codepage", c.codepage, "--charset", "codepage", kvx, after});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string a = text_of(before), b = text_of(after);
+    const std::string a = kvx_read_text(before), b = kvx_read_text(after);
     for (const char* key : {"SPACING", "AVERAGE_WIDTH", "FONT_ASCENT", "FONT_DESCENT", "CHARS", "CHARSET_REGISTRY"}) {
         EXPECT_EQ(lower(property(a, key)), lower(property(b, key))) << key;
     }
@@ -348,7 +354,7 @@ TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
                      conv_quote(share + "useful.set") + " 512 " + conv_quote(bdf + ".psf"));
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    EXPECT_EQ(conv_read_bytes(before + ".psf"), conv_read_bytes(after + ".psf")) << "bdf2psf makes the same console font of both";
+    EXPECT_EQ(kvx_read_file(before + ".psf"), kvx_read_file(after + ".psf")) << "bdf2psf makes the same console font of both";
     r = conv_run("bdftopcf -o " + conv_quote(dir + "/after.pcf") + " " + conv_quote(after));
     EXPECT_EQ(r.status, 0) << r.err;
     // fonttosfnt wants a Unicode font: the same, each code as its character.
@@ -356,7 +362,7 @@ TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     ASSERT_EQ(r.status, 0) << r.err;
     r = conv_run("fonttosfnt -o " + conv_quote(dir + "/after.otb") + " " + conv_quote(dir + "/unicode.bdf"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(property(text_of(dir + "/unicode.bdf"), "CHARS"), property(a, "CHARS"));
+    EXPECT_EQ(property(kvx_read_text(dir + "/unicode.bdf"), "CHARS"), property(a, "CHARS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, KvxconvXFontRoundTrip,
@@ -379,7 +385,7 @@ std::string builtin(const std::string& dir) {
     return dir + "/builtin.kvx";
 }
 std::string pattern(const std::string& dir, int w, int h, int n, uint8_t kern, const char* name) {
-    built_font f = conv_pattern_font(w, h, 1, n, kern, 7);
+    conv_built_font f = conv_pattern_font(w, h, 1, n, kern, 7);
     f.save(dir + "/" + name + ".kvx");
     return dir + "/" + name + ".kvx";
 }
@@ -388,7 +394,7 @@ std::string mono_5x5(const std::string& dir) { return pattern(dir, 5, 5, 96, Mon
 std::string script_7x9(const std::string& dir) { return pattern(dir, 7, 9, 128, Script, "script"); }
 std::string terminus_16(const std::string& dir) {
     const std::string source = console_fonts_dir + "Lat15-Terminus16.psf.gz";
-    if (!conv_file_exists(source)) return "";
+    if (!kvx_file_exists(source)) return "";
     EXPECT_EQ(conv_run_kvxconv({source, dir + "/terminus.kvx"}).status, 0);
     return dir + "/terminus.kvx";
 }
@@ -415,7 +421,7 @@ written write_bdf(const written_case& c, const std::string& tool, bool cell = fa
     w.bdf = w.dir + "/font.bdf";
     std::vector<std::string> args = {w.kvx, w.bdf};
     if (cell) args.insert(args.begin(), {"--spacing", "1"});
-    const run_result r = conv_run_kvxconv(args);
+    const conv_run_result r = conv_run_kvxconv(args);
     EXPECT_EQ(r.status, 0) << r.err;
     return w;
 }
@@ -429,7 +435,7 @@ void expect_same(const std::string& name, const std::string& kvx, const std::str
     ASSERT_TRUE(load(&font, kvx));
     // kvxconv writes each code as its character in CP437; FontForge and the
     // X tools keep those encodings.
-    const ref_font ref = conv_decode_bdf_in_cell(text, font.font.h.width, font.font.h.height, conv_codes_of(conv_x_encoding_file("ibm-cp437")));
+    const conv_ref_font ref = conv_decode_bdf_in_cell(text, font.font.h.width, font.font.h.height, conv_codes_of(conv_x_encoding_file("ibm-cp437")));
     for (int c = 0; c < font.font.h.character_num; ++c) {
         if (ref.glyphs.count(c) != 0) continue;
         EXPECT_TRUE(blank_may_go || c != ' ') << "the space was left out";
@@ -438,15 +444,14 @@ void expect_same(const std::string& name, const std::string& kvx, const std::str
         font.Putch(0, 0, int16_t(c), 0x0F01);
         EXPECT_TRUE(kvx_frames_equal(name + "-missing-" + std::to_string(c), blank, drawn)) << "glyph " << c << " has ink but was lost";
     }
-    EXPECT_TRUE(conv_same_frames(name + "-putch", conv_putch_frames(ref), conv_putch_frames(font)));
-    EXPECT_TRUE(conv_same_frames(name + "-putstr", conv_putstr_frames(ref), conv_putstr_frames(font, conv_codes(ref))));
+    EXPECT_TRUE(draws_as(name, ref, font));
 }
 
 
 // FontForge reads `font` (any format it knows) and writes it again as BDF.
-run_result fontforge_to_bdf(const std::string& font, const std::string& dir) {
+conv_run_result fontforge_to_bdf(const std::string& font, const std::string& dir) {
     const std::string script = dir + "/to_bdf.py";
-    conv_write_bytes(script, [] {
+    kvx_write_file(script, [] {
         const std::string s =
             "import fontforge, sys\n"
             "f = fontforge.open(sys.argv[1])\n"
@@ -457,7 +462,7 @@ run_result fontforge_to_bdf(const std::string& font, const std::string& dir) {
 }
 
 std::string fontforge_output(const std::string& dir) {
-    const run_result ls = conv_run("ls " + conv_quote(dir) + " | grep '^ff-.*\\.bdf$' | head -1");
+    const conv_run_result ls = conv_run("ls " + conv_quote(dir) + " | grep '^ff-.*\\.bdf$' | head -1");
     std::string name = ls.out;
     while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
     return name.empty() ? "" : dir + "/" + name;
@@ -470,11 +475,11 @@ TEST_P(KvxconvWrittenBdf, BdftopcfTakesItAndKeepsEveryGlyph) {
     const written w = write_bdf(GetParam(), "bdftopcf");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
     const std::string pcf = w.dir + "/font.pcf";
-    const run_result r = conv_run("bdftopcf -o " + conv_quote(pcf) + " " + conv_quote(w.bdf));
+    const conv_run_result r = conv_run("bdftopcf -o " + conv_quote(pcf) + " " + conv_quote(w.bdf));
     ASSERT_EQ(r.status, 0) << r.err;
     if (!conv_have_program("pcf2bdf")) GTEST_SKIP() << "accepted; pcf2bdf (Debian package pcf2bdf) would read it back";
     ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(w.dir + "/back.bdf") + " " + conv_quote(pcf)).status, 0);
-    expect_same(std::string("pcf-") + GetParam().name, w.kvx, text_of(w.dir + "/back.bdf"));
+    expect_same(std::string("pcf-") + GetParam().name, w.kvx, kvx_read_text(w.dir + "/back.bdf"));
 }
 
 TEST_P(KvxconvWrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
@@ -482,26 +487,26 @@ TEST_P(KvxconvWrittenBdf, FonttosfntTakesItAndFontForgeReadsTheGlyphsBack) {
     const written w = write_bdf(GetParam(), "fonttosfnt");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
     const std::string otb = w.dir + "/font.otb";
-    const run_result r = conv_run("fonttosfnt -o " + conv_quote(otb) + " " + conv_quote(w.bdf));
+    const conv_run_result r = conv_run("fonttosfnt -o " + conv_quote(otb) + " " + conv_quote(w.bdf));
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_GT(conv_read_bytes(otb).size(), 0u);
+    ASSERT_GT(kvx_read_file(otb).size(), 0u);
     if (!conv_have_program("fontforge")) GTEST_SKIP() << "accepted; FontForge (Debian package fontforge-nox) would read it back";
-    const run_result ff = fontforge_to_bdf(otb, w.dir);
+    const conv_run_result ff = fontforge_to_bdf(otb, w.dir);
     ASSERT_EQ(ff.status, 0) << ff.err;
     const std::string back = fontforge_output(w.dir);
     ASSERT_FALSE(back.empty()) << "FontForge wrote no BDF strike: " << ff.err;
-    expect_same(std::string("otb-") + GetParam().name, w.kvx, text_of(back), true);
+    expect_same(std::string("otb-") + GetParam().name, w.kvx, kvx_read_text(back), true);
 }
 
 TEST_P(KvxconvWrittenBdf, FontForgeReadsItToTheSamePixelsAndAdvances) {
     if (!conv_have_program("fontforge")) GTEST_SKIP() << "FontForge is not installed (Debian package fontforge-nox)";
     const written w = write_bdf(GetParam(), "fontforge");
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
-    const run_result ff = fontforge_to_bdf(w.bdf, w.dir);
+    const conv_run_result ff = fontforge_to_bdf(w.bdf, w.dir);
     ASSERT_EQ(ff.status, 0) << ff.err;
     const std::string back = fontforge_output(w.dir);
     ASSERT_FALSE(back.empty()) << "FontForge wrote no BDF strike: " << ff.err;
-    expect_same(std::string("fontforge-") + GetParam().name, w.kvx, text_of(back));
+    expect_same(std::string("fontforge-") + GetParam().name, w.kvx, kvx_read_text(back));
 }
 
 // bdf2psf makes console fonts, which step by a fixed cell: proportional
@@ -512,10 +517,10 @@ TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
     const written w = write_bdf(GetParam(), "bdf2psf", !GetParam().cell);
     if (w.kvx.empty()) GTEST_SKIP() << "the console font is not installed (Debian package console-setup-linux)";
     const std::string psf = w.dir + "/font.psf";
-    const run_result r = conv_run("bdf2psf --fb " + conv_quote(w.bdf) + " " + conv_quote(share + "standard.equivalents") + " " +
-                                  conv_quote(share + "ascii.set") + " 256 " + conv_quote(psf));
+    const conv_run_result r = conv_run("bdf2psf --fb " + conv_quote(w.bdf) + " " + conv_quote(share + "standard.equivalents") + " " +
+                                       conv_quote(share + "ascii.set") + " 256 " + conv_quote(psf));
     ASSERT_EQ(r.status, 0) << r.err;
-    const psf_file made = conv_decode_psf(conv_read_bytes(psf));
+    const conv_psf_file made = conv_decode_psf(kvx_read_file(psf));
     Lettra font(nullptr);
     ASSERT_TRUE(load(&font, w.kvx));
     EXPECT_EQ(made.height, font.font.h.height);
@@ -526,7 +531,7 @@ TEST_P(KvxconvWrittenBdf, Bdf2psfTakesItAndKeepsTheAsciiGlyphs) {
     for (const auto& [index, points] : made.unicode) {
         for (uint32_t cp : points) {
             if (cp < 0x20 || cp > 0x7E || cp >= uint32_t(font.font.h.character_num) || !checked.insert(cp).second) continue;
-            ref_font one;
+            conv_ref_font one;
             one.width = made.width;
             one.height = made.height;
             one.glyphs[int(cp)] = conv_psf_reference(made).glyphs.at(index);

@@ -32,7 +32,7 @@ void builtin_8bit(const std::string& path) {
     ASSERT_EQ(f.Save(path.c_str()), 1);
 }
 void pattern(const std::string& path, int w, int h, int bits, int n, uint8_t kern, uint8_t version) {
-    built_font f = conv_pattern_font(w, h, bits, n, kern, uint32_t(w * 31 + h));
+    conv_built_font f = conv_pattern_font(w, h, bits, n, kern, uint32_t(w * 31 + h));
     f.h.version = version;
     f.save(path);
 }
@@ -72,15 +72,15 @@ TEST_P(KvxconvRoundTrip, KeepsWhatTheFormatHolds) {
     ASSERT_NE(a.font.character, nullptr);
     const bool deep = a.font.h.bits_per_pixel == 8;
 
-    const run_result there = conv_run_kvxconv({original, middle});
+    const conv_run_result there = conv_run_kvxconv({original, middle});
     if (deep && (format == "bdf" || format == "psf" || format == "yaff")) {
         EXPECT_EQ(there.status, 1);
         EXPECT_NE(there.err.find("1-bit fonts only"), std::string::npos) << there.err;
-        EXPECT_FALSE(conv_file_exists(middle)) << "nothing is written when the format cannot hold the font";
+        EXPECT_FALSE(kvx_file_exists(middle)) << "nothing is written when the format cannot hold the font";
         return;
     }
     ASSERT_EQ(there.status, 0) << there.err;
-    const run_result home = conv_run_kvxconv({middle, back});
+    const conv_run_result home = conv_run_kvxconv({middle, back});
     ASSERT_EQ(home.status, 0) << home.err;
     Lettra b(back.c_str());
     ASSERT_NE(b.font.character, nullptr);
@@ -123,18 +123,18 @@ TEST(KvxconvYaffOut, TheBuildMakesTheSameFileOfIt) {
         Lettra a((dir + "/original.kvx").c_str());
         if (a.font.h.bits_per_pixel != 1) continue;
         ASSERT_EQ(conv_run_kvxconv({dir + "/original.kvx", dir + "/font.yaff"}).status, 0) << f.name;
-        const run_result r = conv_run_kvxconv({dir + "/font.yaff", dir + "/built.kvx"});
+        const conv_run_result r = conv_run_kvxconv({dir + "/font.yaff", dir + "/built.kvx"});
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         Lettra b((dir + "/built.kvx").c_str());
         EXPECT_TRUE(conv_same_font(a, b)) << f.name;
-        EXPECT_EQ(conv_read_bytes(dir + "/original.kvx"), conv_read_bytes(dir + "/built.kvx")) << f.name;
+        EXPECT_EQ(kvx_read_file(dir + "/original.kvx"), kvx_read_file(dir + "/built.kvx")) << f.name;
     }
 }
 
 // The project's own font source reads as the font the build makes of it.
 TEST(KvxconvYaffIn, NaplesSourceIsTheShippedFont) {
     const std::string dir = kvx_temp_dir("naples-source");
-    const run_result r = conv_run_kvxconv({kvx_source_path("data/fonts/naples.yaff"), dir + "/naples.kvx"});
+    const conv_run_result r = conv_run_kvxconv({kvx_source_path("data/fonts/naples.yaff"), dir + "/naples.kvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     Lettra shipped(kvx_share_path("naples.kvx").c_str()), read((dir + "/naples.kvx").c_str());
     EXPECT_TRUE(conv_same_font(shipped, read));

@@ -13,7 +13,6 @@
 #include "conv_files.h"
 #include "png_format.h"
 #include "conv_fit.h"
-#include "pc_dac.h"
 
 namespace {
 
@@ -21,8 +20,6 @@ bool fail(std::string* error, const std::string& what) {
     *error = what;
     return false;
 }
-
-uint8_t to6(uint8_t v8) { return uint8_t((v8 * 63 + 127) / 255); }
 
 constexpr int page_max = 4096;  // rows of a page, and its width at most
 constexpr int per_row = 16;
@@ -513,14 +510,7 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
     if (base >= 0 && base <= f.height) options->cell_descent = int(f.height - base);
     if (cut > 0) options->notes.push_back(std::to_string(cut) + " ink pixels left of the pen or above the line cut");
     if (deep) {
-        std::vector<RGB_color_typ> six(256);
-        for (int i = 0; i < 256; ++i) {
-            const pc_dac_entry d = pc_dac_default(i);
-            six[size_t(i)] = size_t(i) < page.colors.size()
-                                 ? RGB_color_typ{to6(page.colors[size_t(i)].red), to6(page.colors[size_t(i)].green),
-                                                 to6(page.colors[size_t(i)].blue)}
-                                 : RGB_color_typ{d.red, d.green, d.blue};
-        }
+        const std::vector<RGB_color_typ> six = conv_png_dac_colors(page.colors);
         conv_palette_run(six, &f, &options->notes);
     }
     if (!conv_fit_spacing(&f, advances, error)) return false;

@@ -18,8 +18,6 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
-uint8_t to6(int v8) { return uint8_t((v8 * 63 + 127) / 255); }
-
 // The most pixels a side of a glyph FreeType renders whole.
 constexpr long render_whole_max = 1024;
 
@@ -198,7 +196,7 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
         for (int level = 1; level <= levels; ++level) {
             auto mix = [&](int shift) {
                 const int from = int((options->paper >> shift) & 255), to = int((options->ink >> shift) & 255);
-                return to6(from + ((to - from) * level * 2 + (to >= from ? levels : -levels)) / (2 * levels));
+                return conv_level_6(from + ((to - from) * level * 2 + (to >= from ? levels : -levels)) / (2 * levels));
             };
             f.palette.push_back({mix(16), mix(8), mix(0)});
         }

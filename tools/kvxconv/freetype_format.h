@@ -11,6 +11,10 @@
 // the clear pixel (--clear, default 0) and L >= 1 the entry FIRST + L - 1.
 // The font carries the ramp as its palette: entry L's colour runs evenly
 // from the background (--paper) to the ink (--ink), the last entry the ink.
+// Where the font has bitmaps of its own at the size (1, 2, 4 or 8 bits a
+// pixel), FreeType hands those over instead: their levels are scaled to
+// 0-255 (at 1 bit, ink from 128 up). An outline more than 1024 pixels a
+// side is rendered only where it can fall into the cell.
 //
 // The cell: the size's ascender above the baseline and descender below it
 // (FreeType's scaled metrics, whole pixels), as wide as the largest

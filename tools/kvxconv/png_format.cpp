@@ -18,8 +18,6 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
-uint8_t to8(uint8_t v6) { return uint8_t((v6 * 255 + 31) / 63); }
-uint8_t to6(uint8_t v8) { return uint8_t((v8 * 63 + 127) / 255); }
 
 struct source {
     const std::vector<uint8_t>* bytes;
@@ -233,14 +231,7 @@ bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, con
         }
     }
     if (depth == 8) {
-        std::vector<RGB_color_typ> six(256);
-        for (int i = 0; i < 256; ++i) {
-            const pc_dac_entry d = pc_dac_default(i);
-            six[size_t(i)] = size_t(i) < pic.palette.size()
-                                 ? RGB_color_typ{to6(pic.palette[size_t(i)].red), to6(pic.palette[size_t(i)].green),
-                                                 to6(pic.palette[size_t(i)].blue)}
-                                 : RGB_color_typ{d.red, d.green, d.blue};
-        }
+        const std::vector<RGB_color_typ> six = conv_png_dac_colors(pic.palette);
         if (color_num < 0) {
             conv_palette_run(six, &f, &options->notes);  // the shortest run past the default
         } else {
@@ -349,15 +340,26 @@ bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& 
     return true;
 }
 
+std::vector<RGB_color_typ> conv_png_dac_colors(const std::vector<png_color>& palette) {
+    std::vector<RGB_color_typ> six(256);
+    for (size_t i = 0; i < six.size(); ++i) {
+        const pc_dac_entry d = pc_dac_default(int(i));
+        six[i] = i < palette.size() ? RGB_color_typ{conv_level_6(palette[i].red), conv_level_6(palette[i].green),
+                                                    conv_level_6(palette[i].blue)}
+                                    : RGB_color_typ{d.red, d.green, d.blue};
+    }
+    return six;
+}
+
 std::vector<png_color> conv_png_font_palette(const conv_font& font) {
     std::vector<png_color> colors(256);
     for (int i = 0; i < 256; ++i) {
         const pc_dac_entry e = pc_dac_default(i);
-        colors[size_t(i)] = {to8(e.red), to8(e.green), to8(e.blue)};
+        colors[size_t(i)] = {conv_level_8(e.red), conv_level_8(e.green), conv_level_8(e.blue)};
     }
     for (size_t i = 0; i < font.palette.size(); ++i) {
         const RGB_color_typ& e = font.palette[i];
-        colors[(size_t(font.color_offset) + i) & 255] = {to8(e.red & 63), to8(e.green & 63), to8(e.blue & 63)};
+        colors[(size_t(font.color_offset) + i) & 255] = {conv_level_8(e.red & 63), conv_level_8(e.green & 63), conv_level_8(e.blue & 63)};
     }
     return colors;
 }

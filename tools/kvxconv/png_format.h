@@ -51,6 +51,9 @@ bool conv_png_chunks_fit(const std::vector<uint8_t>& bytes, std::string* error);
 // the font's own entries over it from color_offset (wrapping past 255),
 // 6-bit levels scaled to 8 bits.
 std::vector<png_color> conv_png_font_palette(const conv_font& font);
+// The other way: a picture's palette as the 256 colours of the DAC, its
+// entries at 6-bit levels and the default VGA palette past its end.
+std::vector<RGB_color_typ> conv_png_dac_colors(const std::vector<png_color>& palette);
 
 // libpng's messages, for every PNG writer and reader here: created with
 // png_create_*_struct(..., &message, conv_png_record_error, conv_png_quiet),
