@@ -479,8 +479,9 @@ public:
     }
 
     // Glyph c with its box's top-left pixel at (x, y); coordinates beyond
-    // 16 bits allowed (Putstr's running x).
-    inline void draw(int64_t x, int64_t y, int c) const;
+    // 16 bits allowed (Putstr's running x). The cache's entry it replayed,
+    // or null when it drew nothing or drew with the direct loops.
+    inline const kvx_glyph_stores* draw(int64_t x, int64_t y, int c) const;
 
 private:
     // Whether row `row` of a box at `base` is a row of the glyph that
@@ -490,7 +491,7 @@ private:
         return row >= 0 && row < f.h.height && start < pc_frame_bytes && start + f.h.width > 0 &&
                (start < 0 || start + f.h.width > pc_frame_bytes);
     }
-    void clipped(int64_t base, int c) const;
+    const kvx_glyph_stores* clipped(int64_t base, int c) const;
     void direct(int c, int64_t base, int64_t first, int64_t end) const;
 
     const KVX_Font& f;
@@ -519,30 +520,38 @@ private:
 //   every other glyph (opaque 8 bits, opaque 1 bit of whole bytes; first sight
 //   or bytes changed since the last draw; too big for the cache; no cache):
 //   glyph_drawer::direct, whose table is below
-inline void glyph_drawer::draw(int64_t x, int64_t y, int c) const {
-    if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return;  // codes 0: nothing is drawn
+inline const kvx_glyph_stores* glyph_drawer::draw(int64_t x, int64_t y, int c) const {
+    if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     const int64_t base = y * pc_screen_w + x;
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
     const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
-    if (s == nullptr) return direct(c, base, 0, f.h.height);
-    uint8_t* const origin = target + base;
-    if (form == kvx_glyph_form::ink_fills) return replay_glyph<false>(origin, *s, fg);
-    if (form == kvx_glyph_form::ink_copies) return replay_glyph<true>(origin, *s, fg);
-    mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
+    if (s == nullptr) {
+        direct(c, base, 0, f.h.height);
+    } else if (form == kvx_glyph_form::ink_fills) {
+        replay_glyph<false>(target + base, *s, fg);
+    } else if (form == kvx_glyph_form::ink_copies) {
+        replay_glyph<true>(target + base, *s, fg);
+    } else {
+        mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
+    }
+    return s;
 }
 
 // A glyph not wholly inside the frame: its rows inside as in draw, the row
 // across the frame's first or last byte trimmed.
-void glyph_drawer::clipped(int64_t base, int c) const {
+const kvx_glyph_stores* glyph_drawer::clipped(int64_t base, int c) const {
     const int h = f.h.height;
-    if (base + reach <= 0 || base >= pc_frame_bytes) return;  // nothing lands
+    if (base + reach <= 0 || base >= pc_frame_bytes) return nullptr;  // nothing lands
     // Rows first..end-1 lie wholly inside: start >= 0, start + w <= 64000.
     int64_t first = base >= 0 ? 0 : -floor_div(base, pc_screen_w);
     int64_t end = floor_div(pc_frame_bytes - f.h.width - base, pc_screen_w) + 1;
     first = first < h ? first : h;
     end = end < first ? first : end < h ? end : h;
     const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
-    if (s == nullptr) return direct(c, base, first, end);
+    if (s == nullptr) {
+        direct(c, base, first, end);
+        return nullptr;
+    }
     const int r0 = static_cast<int>(first), r1 = static_cast<int>(end);
     for (int64_t row : {first - 1, end}) {
         if (!across_an_end(base, row)) continue;
@@ -554,9 +563,14 @@ void glyph_drawer::clipped(int64_t base, int c) const {
             replay_trimmed<false>(target, base, *s, int(row), fg);
         }
     }
-    if (form == kvx_glyph_form::masks) return mask_rows(target, base, s->pixels, f.h.width, r0, r1, fg, bg);
-    form == kvx_glyph_form::ink_copies ? replay_stores<true>(target, base, *s, r0, r1, fg)
-                                       : replay_stores<false>(target, base, *s, r0, r1, fg);
+    if (form == kvx_glyph_form::masks) {
+        mask_rows(target, base, s->pixels, f.h.width, r0, r1, fg, bg);
+    } else if (form == kvx_glyph_form::ink_copies) {
+        replay_stores<true>(target, base, *s, r0, r1, fg);
+    } else {
+        replay_stores<false>(target, base, *s, r0, r1, fg);
+    }
+    return s;
 }
 
 // The direct loops, which read the glyph's bits as they draw (and which the
@@ -656,12 +670,16 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
     const glyph_drawer drawer(font, video_buffer, transparent, color);
     for (const uint8_t* p = str; *p != 0; ++p) {
         const int code = *p;
+        // The entry the glyph was drawn from, when the cache's, has its ink
+        // width (made from the same bytes, compared just now).
+        const kvx_glyph_stores* drawn = drawer.draw(x + total_offset, y, code);
+        const auto ink_width = [&] { return drawn != nullptr ? drawn->width : get_width(static_cast<int16_t>(code)); };
         switch (kern) {
             case Script:
-                advance = get_width(static_cast<int16_t>(code));
+                advance = ink_width();
                 break;
             case Normal_Space:
-                advance = get_width(static_cast<int16_t>(code)) + 1;
+                advance = ink_width() + 1;
                 break;
             case Font_Defined_Space:
                 // A code past the table has no entry: it does not move the pen.
@@ -672,7 +690,6 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
             default:
                 break;
         }
-        drawer.draw(x + total_offset, y, code);
         total_offset += advance;
     }
 }

@@ -199,6 +199,11 @@ const kvx_glyph_stores* kvx_glyph_cache::build(entry& e, const kvx_glyph_font_ke
         });
         close_rows(h);
     }
+    int widest = -1;  // the rightmost column holding ink
+    for (int row = 0; row < h; ++row)
+        for (int col = w - 1; col > widest; --col)
+            if (scratch[row * w + col] != 0) widest = col;
+    s.width = static_cast<int16_t>(widest >= 0 ? widest + 1 : w / 2 + 1);
     e.state = built;
     return &s;
 }

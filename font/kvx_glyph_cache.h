@@ -47,11 +47,14 @@ enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 // place) and at[k][2i + 1] (the byte of `pixels` it copies from); row r's
 // stores of size k are rows[k][r] .. rows[k][r + 1] - 1, and count[k] is
 // the glyph's number of them. For masks, row r is pixels[r * w .. r * w + w - 1].
+// Every form keeps the glyph's ink width, which Putstr's spacing options
+// 2 and 3 take from the entry of the glyph they have just drawn.
 struct kvx_glyph_stores {
     const uint8_t* pixels;
     const uint32_t* at[4];
     const uint16_t* rows[4];
     uint32_t count[4];
+    int16_t width;  // what get_width gives for the glyph: one past its rightmost ink, w / 2 + 1 if blank
 };
 
 // The part of a lookup that is the same for every glyph of one font and

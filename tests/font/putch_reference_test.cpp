@@ -321,28 +321,54 @@ TEST(GlyphCache, ThreadsDrawAtOnce) {
     }
 }
 
-// Putstr through the cache against the reference drawer glyph by glyph, the
-// string running across the right edge and over the frame's last byte.
+// The ink width by the rule: one past the rightmost column holding ink,
+// width / 2 + 1 for a blank glyph.
+int reference_ink_width(const KVX_Font& f, int c) {
+    int widest = -1;
+    for (int row = 0; row < f.h.height; ++row)
+        for (int col = 0; col < f.h.width; ++col) {
+            const uint8_t v = kvx_pixel_get(f, c, col, row);
+            if (f.h.bits_per_pixel == 1 ? v != 0 : v != f.h.clear_pixel) widest = col > widest ? col : widest;
+        }
+    return widest >= 0 ? widest + 1 : f.h.width / 2 + 1;
+}
+
+// Putstr through the cache against the reference drawer glyph by glyph,
+// the string running across the right edge and over the frame's last byte,
+// spaced by the width and by the ink width (which Putstr takes from the
+// cache's entry), with a glyph's ink widened and narrowed between draws.
 TEST(GlyphCache, PutstrAsGlyphByGlyph) {
     pc_memory_set_free(pc_memory_budget);
     for (const glyph_shape& g : cache_shapes) {
         Lettra font(nullptr);
         make_font(&font, g);
         const uint8_t text[] = {1, 2, 2, 1, 1, 2, 5, 1, 2, 0};  // 5: no glyph
-        for (bool transparent : {true, false}) {
-            font.Set_Clear(transparent ? 1 : 0);
-            for (const place& p : {place{"inside", 3, 5}, place{"across_the_last_byte", 250, pc_screen_h - 1},
-                                   place{"across_the_top", 200, -g.height / 2}}) {
-                SCOPED_TRACE(std::string(p.name) + " " + std::to_string(g.width) + "x" + std::to_string(g.height) +
-                             " " + std::to_string(g.bits));
-                for (int draw = 0; draw < 3; ++draw) {
-                    std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
-                    font.Redirect_Output(actual.data() + guard);
-                    font.Putstr(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), text, 0x2A0F);
-                    int64_t x = p.x;
-                    for (const uint8_t* c = text; *c != 0; ++c, x += g.width)  // Mono_Script: the width
-                        kvx_reference_putch(font.font, expected.data() + guard, transparent, x, p.y, *c, 0x2A0F);
-                    ASSERT_TRUE(same_memory(expected, actual));
+        for (uint8_t kern : {Mono_Script, Script, Normal_Space}) {
+            font.font.k.kern = kern;
+            for (bool transparent : {true, false}) {
+                font.Set_Clear(transparent ? 1 : 0);
+                for (const place& p : {place{"inside", 3, 5}, place{"across_the_last_byte", 250, pc_screen_h - 1},
+                                       place{"across_the_top", 200, -g.height / 2}}) {
+                    SCOPED_TRACE(std::string(p.name) + " " + std::to_string(g.width) + "x" +
+                                 std::to_string(g.height) + " " + std::to_string(g.bits) + ", option " +
+                                 std::to_string(kern));
+                    for (int draw = 0; draw < 4; ++draw) {
+                        if (draw == 3) {  // glyph 1's last column: ink, or back to ground
+                            const uint8_t v = kvx_pixel_get(font.font, 1, g.width - 1, 0);
+                            const uint8_t other = g.bits == 1 ? uint8_t(v ^ 1) : v == clear_value ? uint8_t(9) : clear_value;
+                            kvx_pixel_set(&font.font, 1, g.width - 1, 0, other);
+                        }
+                        std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
+                        font.Redirect_Output(actual.data() + guard);
+                        font.Putstr(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), text, 0x2A0F);
+                        int64_t x = p.x;
+                        for (const uint8_t* c = text; *c != 0; ++c) {
+                            kvx_reference_putch(font.font, expected.data() + guard, transparent, x, p.y, *c, 0x2A0F);
+                            const int ink = *c < 3 ? reference_ink_width(font.font, *c) : g.width / 2 + 1;
+                            x += kern == Mono_Script ? g.width : kern == Script ? ink : ink + 1;
+                        }
+                        ASSERT_TRUE(same_memory(expected, actual)) << "draw " << draw;
+                    }
                 }
             }
         }
