@@ -6,6 +6,7 @@
 #   KVX_BENCH_CPU=n      the core the timings run on (default 2)
 #   KVX_BENCH_MIN_TIME=s the least time of each timed run (default 0.2)
 #   KVX_BENCH_BUILD=dir bench/run.sh   another build folder (default build-bench)
+#   KVX_BENCH_JOBS=n     build jobs (default 5)
 # Results stay in <build>/bench/results: timings.json, callgrind.out.*, table.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ reps=${1:-10}
 runs=10   # runs of each path counted by callgrind
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKVX_WINDOW=OFF -DKVX_TESTS=OFF -DKVX_BENCH=ON >/dev/null
-cmake --build "$build" -j6 --target kvx_bench kvx_bench_count >/dev/null
+cmake --build "$build" -j"${KVX_BENCH_JOBS:-5}" --target kvx_bench kvx_bench_count >/dev/null
 bin="$build/bench"
 out="$bin/results"
 mkdir -p "$out"
