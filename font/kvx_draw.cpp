@@ -24,6 +24,7 @@
 // packing arithmetic (the rule is kvx_pixel_get's) for speed; the tests
 // hold them and the replays against a plain reference drawer.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -475,7 +476,24 @@ public:
         // Opaque 8-bit rows and opaque 1-bit rows of whole bytes are a store
         // or a copy per eight pixels as they stand: no cache.
         if (codes > 0 && (this->transparent || (bits == 1 && f.h.width % 8 != 0))) cache = kvx_glyph_cache_here();
-        if (cache != nullptr) key = kvx_glyph_key(f, form);
+        if (cache != nullptr) {
+            key = kvx_glyph_key(f, form);
+            remember(*this);
+        }
+    }
+
+    // Glyph c (0 <= c < codes) wholly inside the frame at `base`, from the
+    // stores s the cache gave for it, or by the direct loops when s is null.
+    inline void draw_inside(int64_t base, int c, const kvx_glyph_stores* s) const {
+        if (s == nullptr) {
+            direct(c, base, 0, f.h.height);
+        } else if (form == kvx_glyph_form::ink_fills) {
+            replay_glyph<false>(target + base, *s, fg);
+        } else if (form == kvx_glyph_form::ink_copies) {
+            replay_glyph<true>(target + base, *s, fg);
+        } else {
+            mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
+        }
     }
 
     // Glyph c with its box's top-left pixel at (x, y); coordinates beyond
@@ -494,6 +512,8 @@ private:
     const kvx_glyph_stores* clipped(int64_t base, int c) const;
     void direct(int c, int64_t base, int64_t first, int64_t end) const;
 
+    friend void remember(const glyph_drawer& d);
+
     const KVX_Font& f;
     uint8_t* const target;
     const bool transparent;
@@ -504,6 +524,45 @@ private:
     kvx_glyph_cache* cache = nullptr;  // null: the direct loops draw every glyph
     kvx_glyph_font_key key{};
 };
+
+// The header's bytes that drawing reads (height, width, depth, glyphs, clear
+// pixel) as one word: its first byte (the version) and its last (padding)
+// masked out, which are the word's top and bottom byte in either byte order.
+static_assert(sizeof(KVX_Font_Header) == 8 && offsetof(KVX_Font_Header, height) == 1 &&
+              offsetof(KVX_Font_Header, clear_pixel) == 6);
+inline uint64_t drawn_header(const KVX_Font_Header& h) {
+    uint64_t v;
+    std::memcpy(&v, &h, 8);
+    return v & 0x00FFFFFFFFFFFF00ull;
+}
+
+// The decisions of this thread's last drawer that used the cache, with all
+// they were made from: the header's drawn bytes, the block, the target and
+// the setting. Putch compares all four with its object's before it takes
+// the rest (callers change the record's fields and blocks at any time);
+// what was decided depends on nothing else. Only fonts whose box fits in
+// the frame are kept, so that `room` (the last index at which a box starts
+// wholly inside) is never negative.
+struct last_drawer {
+    uint64_t header = 0;
+    const uint8_t* block = nullptr;  // null: nothing kept
+    const uint8_t* target = nullptr;
+    bool transparent = false;
+    kvx_glyph_form form{};
+    int codes = 0;
+    uint64_t room = 0;
+    kvx_glyph_font_key key{};
+};
+thread_local last_drawer last;
+
+void remember(const glyph_drawer& d) {
+    if (d.reach > pc_frame_bytes) {
+        last.block = nullptr;
+        return;
+    }
+    last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.codes,
+            uint64_t(pc_frame_bytes - d.reach), d.key};
+}
 
 // This is the one place that chooses how a glyph is drawn (with clipped,
 // which takes the glyphs not wholly inside the frame through the same
@@ -525,15 +584,7 @@ inline const kvx_glyph_stores* glyph_drawer::draw(int64_t x, int64_t y, int c) c
     const int64_t base = y * pc_screen_w + x;
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
     const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
-    if (s == nullptr) {
-        direct(c, base, 0, f.h.height);
-    } else if (form == kvx_glyph_form::ink_fills) {
-        replay_glyph<false>(target + base, *s, fg);
-    } else if (form == kvx_glyph_form::ink_copies) {
-        replay_glyph<true>(target + base, *s, fg);
-    } else {
-        mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
-    }
+    draw_inside(base, c, s);
     return s;
 }
 
@@ -623,8 +674,50 @@ void glyph_drawer::direct(int c, int64_t base, int64_t first, int64_t end) const
 
 }  // namespace
 
+namespace {
+
+// Putch's every other case: another font, target or setting than the last
+// drawer's, a glyph not wholly inside, the cache off or not made yet.
+[[gnu::noinline]] void putch_made(const KVX_Font& font, uint8_t* target, int16_t transparent, int16_t x, int16_t y,
+                                  int16_t c, uint16_t color) {
+    glyph_drawer(font, target, transparent, color).draw(x, y, c);
+}
+
+// A glyph wholly inside that the cache did not replay (first sight, bytes
+// changed, too big): the direct loops.
+[[gnu::noinline]] void putch_direct(const KVX_Font& font, uint8_t* target, int16_t transparent, int64_t base, int c,
+                                    uint16_t color) {
+    glyph_drawer(font, target, transparent, color).draw_inside(base, c, nullptr);
+}
+
+}  // namespace
+
 void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
-    glyph_drawer(font, video_buffer, transparent, color).draw(x, y, c);
+    // The same font, target and setting as this thread's last drawer that
+    // used the cache, and a glyph wholly inside (one compare): its decisions
+    // are taken as they were made, and a hit replayed here.
+    kvx_glyph_cache* const cache = kvx_glyph_cache_off ? nullptr : kvx_glyph_cache_current;
+    if (cache != nullptr && last.block == font.character && last.target == video_buffer &&
+        last.header == drawn_header(font.h) && last.transparent == (transparent != 0) && last.block != nullptr) {
+        if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
+        const int64_t base = int64_t{y} * pc_screen_w + x;
+        if (static_cast<uint64_t>(base) <= last.room) {
+            const kvx_glyph_stores* const s = cache->find(last.key, c);
+            const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
+            if (s == nullptr) {
+                putch_direct(font, video_buffer, transparent, base, c, color);
+            } else if (last.form == kvx_glyph_form::ink_fills) {
+                replay_glyph<false>(video_buffer + base, *s, fg);
+            } else if (last.form == kvx_glyph_form::ink_copies) {
+                replay_glyph<true>(video_buffer + base, *s, fg);
+            } else {
+                mask_rows(video_buffer, base, s->pixels, font.h.width, 0, font.h.height, fg,
+                          static_cast<uint8_t>(color >> 8));
+            }
+            return;
+        }
+    }
+    putch_made(font, video_buffer, transparent, x, y, c, color);
 }
 
 int16_t Lettra::get_width(int16_t c) {

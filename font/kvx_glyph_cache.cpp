@@ -100,6 +100,20 @@ uint32_t kvx_glyph_cache::take(uint32_t n) {
     return used - n;
 }
 
+// An entry found but not replayed: its bytes changed since its last draw
+// (copied now; the direct loops draw it this time), or drawn before with
+// these bytes (its stores made now), or too big.
+const kvx_glyph_stores* kvx_glyph_cache::not_built_or_changed(entry& e, const kvx_glyph_font_key& key) {
+    const uint8_t* const now = key.block + e.first;
+    uint8_t* const copy = arena + e.at;
+    if (!same_bytes(now, copy, e.bytes)) {
+        copy_bytes(copy, now, e.bytes);
+        e.state = copied;
+        return nullptr;
+    }
+    return e.state == copied ? build(e, key) : nullptr;
+}
+
 // First sight: its bytes copied; the stores are made when it is drawn
 // again with the same bytes.
 const kvx_glyph_stores* kvx_glyph_cache::first_sight(const kvx_glyph_font_key& key, int c, size_t set) {

@@ -85,7 +85,7 @@ public:
     // The stores of glyph c (0 <= c < character_num of a walkable record
     // whose key this is), or null when the direct loops draw it this time:
     // first sight, its bytes changed since its last draw, too big.
-    const kvx_glyph_stores* find(const kvx_glyph_font_key& key, int c) {
+    [[gnu::always_inline]] const kvx_glyph_stores* find(const kvx_glyph_font_key& key, int c) {
         const uint64_t shape_code = key.shape | uint64_t(c) << 40;
         const size_t set = static_cast<size_t>(((key.hash + uint64_t(c)) * 0x9E3779B97F4A7C15ull) >> (64 - set_bits));
         entry* const ways = &entries[2 * set];
@@ -94,17 +94,9 @@ public:
                                                                                    : nullptr;
         if (e == nullptr) return first_sight(key, c, set);
         recent[set] = static_cast<uint8_t>(e - ways);
-        const uint8_t* const now = key.block + e->first;
-        uint8_t* const copy = arena + e->at;
-        if (!same_bytes(now, copy, e->bytes)) {
-            // Changed since its last draw: the direct loops draw it this time.
-            copy_bytes(copy, now, e->bytes);
-            e->state = copied;
-            return nullptr;
-        }
-        if (e->state == built) return &e->stores;
-        // Drawn before with these bytes: its stores are made now.
-        return e->state == copied ? build(*e, key) : nullptr;
+        // The hit, inline; every other case out of line.
+        if (e->state == built && same_bytes(key.block + e->first, arena + e->at, e->bytes)) return &e->stores;
+        return not_built_or_changed(*e, key);
     }
 
 private:
@@ -122,21 +114,21 @@ private:
     // Whether n bytes at a and b are equal: 8 bytes a compare (the last
     // eight first, then from the start, the last step overlapping them),
     // and 4, 2, 1 below 8.
-    static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
-        const auto differ = [&](uint32_t at, unsigned size) {
-            uint64_t x = 0, y = 0;
-            __builtin_memcpy(&x, a + at, size);
-            __builtin_memcpy(&y, b + at, size);
-            return x != y;
-        };
+    template <unsigned Size>
+    [[gnu::always_inline]] static uint64_t load(const uint8_t* p) {
+        uint64_t v = 0;
+        __builtin_memcpy(&v, p, Size);
+        return v;
+    }
+    [[gnu::always_inline]] static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
         if (n >= 8) {
-            if (differ(n - 8, 8)) return false;
+            if (load<8>(a + n - 8) != load<8>(b + n - 8)) return false;
             for (uint32_t at = 0; at + 8 < n; at += 8)
-                if (differ(at, 8)) return false;
+                if (load<8>(a + at) != load<8>(b + at)) return false;
             return true;
         }
-        if (n >= 4) return !differ(0, 4) && !differ(n - 4, 4);
-        if (n >= 2) return !differ(0, 2) && !differ(n - 2, 2);
+        if (n >= 4) return load<4>(a) == load<4>(b) && load<4>(a + n - 4) == load<4>(b + n - 4);
+        if (n >= 2) return load<2>(a) == load<2>(b) && load<2>(a + n - 2) == load<2>(b + n - 2);
         return a[0] == b[0];
     }
 
@@ -157,6 +149,7 @@ private:
         }
     }
 
+    const kvx_glyph_stores* not_built_or_changed(entry& e, const kvx_glyph_font_key& key);
     const kvx_glyph_stores* first_sight(const kvx_glyph_font_key& key, int c, size_t set);
     const kvx_glyph_stores* build(entry& e, const kvx_glyph_font_key& key);
     void reset();
