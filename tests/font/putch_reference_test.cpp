@@ -259,6 +259,84 @@ TEST(GlyphCache, FontsInTurnAndBlocksReplaced) {
     }
 }
 
+// Putch keeps the decisions it made for the last font it drew (by the
+// header, the block, the target and the setting) and takes them again for
+// the next glyph of the same font. Each case changes one of those between
+// two draws into the same target, after the glyph's stores are made and
+// replayed: every draw after the change follows it.
+TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
+    pc_memory_set_free(pc_memory_budget);
+    struct change {
+        const char* name;
+        glyph_shape shape;
+        bool transparent;
+        void (*apply)(Lettra& font, Lettra& other, std::vector<uint8_t>& second_frame);
+    };
+    // Each font has 24 glyphs: room in its block for fewer, bigger ones.
+    const change changes[] = {
+        {"narrower", {8, 8, 1}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.width = 5; }},
+        {"wider", {8, 8, 1}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.width = 16; }},
+        {"shorter", {16, 16, 8}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.height = 9; }},
+        {"taller", {8, 8, 1}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.height = 16; }},
+        {"taller_than_the_frame", {8, 8, 8}, true,
+         [](Lettra& f, Lettra&, std::vector<uint8_t>&) {
+             f.font.h.height = 220;
+             f.font.h.width = 1;
+         }},
+        {"1_bit_to_8", {8, 8, 1}, true,
+         [](Lettra& f, Lettra&, std::vector<uint8_t>&) {
+             f.font.h.bits_per_pixel = 8;
+             f.font.h.character_num = 3;
+         }},
+        {"8_bit_to_1", {8, 8, 8}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.bits_per_pixel = 1; }},
+        {"depth_not_drawn", {8, 8, 1}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.bits_per_pixel = 2; }},
+        {"transparent_to_opaque", {8, 8, 1}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.Set_Clear(0); }},
+        {"opaque_to_transparent", {22, 11, 1}, false, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.Set_Clear(1); }},
+        {"other_target", {8, 8, 1}, true,
+         [](Lettra& f, Lettra&, std::vector<uint8_t>& second) { f.Redirect_Output(second.data() + guard); }},
+        {"no_target", {16, 16, 8}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.Redirect_Output(nullptr); }},
+        {"other_block", {8, 8, 1}, true,
+         [](Lettra& f, Lettra& other, std::vector<uint8_t>&) { std::swap(f.font.character, other.font.character); }},
+        {"fewer_glyphs", {8, 8, 1}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.character_num = 1; }},
+        {"no_glyphs", {16, 16, 8}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.character_num = 0; }},
+        {"clear_pixel", {16, 16, 8}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.clear_pixel = 0; }},
+        {"opaque_clear_pixel", {22, 11, 1}, false,
+         [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.clear_pixel = 0; }},
+    };
+    for (const change& ch : changes) {
+        SCOPED_TRACE(ch.name);
+        Lettra font(nullptr), other(nullptr);
+        make_font(&font, ch.shape, 24);
+        make_font(&other, {ch.shape.height, ch.shape.width, 1}, 24);
+        for (int i = 0; i < 64; ++i) other.font.character[i] ^= 0x5A;  // other bytes than font's
+        font.Set_Clear(ch.transparent ? 1 : 0);
+        std::vector<uint8_t> actual = guarded_frame(), second = guarded_frame();
+        font.Redirect_Output(actual.data() + guard);
+        // Draws glyph 1 three times into the target as it stands, each from a
+        // cleared frame, and holds every frame against the rule.
+        const auto draws_right = [&](const char* when) -> ::testing::AssertionResult {
+            for (int i = 0; i < 3; ++i) {
+                std::vector<uint8_t> expected = guarded_frame(), expected_second = guarded_frame();
+                std::memset(actual.data() + guard, background, pc_frame_bytes);
+                std::memset(second.data() + guard, background, pc_frame_bytes);
+                font.Putch(10, 20, 1, 0x2A0F);
+                if (font.video_buffer != nullptr) {
+                    std::vector<uint8_t>& into = font.video_buffer == actual.data() + guard ? expected : expected_second;
+                    kvx_reference_putch(font.font, into.data() + guard, font.transparent != 0, 10, 20, 1, 0x2A0F);
+                }
+                auto a = same_memory(expected, actual), b = same_memory(expected_second, second);
+                if (!a) return a << " in the first frame, " << when << ", draw " << i;
+                if (!b) return b << " in the second frame, " << when << ", draw " << i;
+            }
+            return ::testing::AssertionSuccess();
+        };
+        ASSERT_TRUE(draws_right("before the change"));
+        ch.apply(font, other, second);
+        EXPECT_TRUE(draws_right("after the change"));
+        if (std::string(ch.name) == "other_block") std::swap(font.font.character, other.font.character);
+    }
+}
+
 // A small arena (a share of 256 bytes): glyphs whose bytes or stores are
 // too big for a share are always drawn by the direct loops, and the small
 // ones fill it again and again, so it empties and fills while they are
