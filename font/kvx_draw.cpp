@@ -357,7 +357,7 @@ inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s
     const uint32_t* const at = s.at[K];
     for (uint32_t i = s.rows[K][r0], n = s.rows[K][r1]; i < n; ++i) {
         if constexpr (Copy) {
-            std::memcpy(target + (base + at[2 * i]), s.pixels + at[2 * i + 1], size_t{1} << K);
+            std::memcpy(target + (base + at[3 * i]), at + 3 * i + 1, size_t{1} << K);
         } else {
             std::memcpy(target + (base + at[i]), &fg8, size_t{1} << K);
         }
@@ -379,8 +379,8 @@ template <int K, bool Copy>
 inline void replay_all(uint8_t* origin, const kvx_glyph_stores& s, uint64_t fg8) {
     const uint32_t* at = s.at[K];
     if constexpr (Copy) {
-        for (const uint32_t* const end = at + 2 * s.count[K]; at != end; at += 2)
-            std::memcpy(origin + at[0], s.pixels + at[1], size_t{1} << K);
+        for (const uint32_t* const end = at + 3 * s.count[K]; at != end; at += 3)
+            std::memcpy(origin + at[0], at + 1, size_t{1} << K);
     } else {
         for (const uint32_t* const end = at + s.count[K]; at != end; ++at) std::memcpy(origin + *at, &fg8, size_t{1} << K);
     }
@@ -401,9 +401,10 @@ template <bool Copy>
 void replay_trimmed(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int r, uint8_t fg) {
     for (int k = 0; k < 4; ++k) {
         for (int i = s.rows[k][r]; i < s.rows[k][r + 1]; ++i) {
-            const int64_t at = base + (Copy ? s.at[k][2 * i] : s.at[k][i]);
+            const int64_t at = base + (Copy ? s.at[k][3 * i] : s.at[k][i]);
+            const auto* const bytes = reinterpret_cast<const uint8_t*>(s.at[k] + 3 * i + 1);
             const int64_t lo = at < 0 ? 0 : at, hi = at + (1 << k) > pc_frame_bytes ? pc_frame_bytes : at + (1 << k);
-            for (int64_t p = lo; p < hi; ++p) target[p] = Copy ? s.pixels[s.at[k][2 * i + 1] + (p - at)] : fg;
+            for (int64_t p = lo; p < hi; ++p) target[p] = Copy ? bytes[p - at] : fg;
         }
     }
 }

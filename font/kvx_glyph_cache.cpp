@@ -154,7 +154,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(entry& e, const kvx_glyph_font_ke
         for (int p = 0; p < pixels; ++p) scratch[p] = copy[p] != clear ? 0xFF : 0x00;
     }
     const uint32_t copy_room = round8(e.bytes), rows_room = round8(4ull * (h + 1) * sizeof(uint16_t));
-    const uint32_t per_store = form == kvx_glyph_form::ink_copies ? 2 : 1;  // uint32s a store
+    const uint32_t per_store = form == kvx_glyph_form::ink_copies ? 3 : 1;  // uint32s a store
     uint32_t need = copy_room;
     uint32_t count[4] = {};
     if (form == kvx_glyph_form::masks) {
@@ -208,7 +208,12 @@ const kvx_glyph_stores* kvx_glyph_cache::build(entry& e, const kvx_glyph_font_ke
             close_rows(row);
             each_store(col, len, [&](int k, int from) {
                 *next[k]++ = static_cast<uint32_t>(row * pc_screen_w + from);
-                if (per_store == 2) *next[k]++ = static_cast<uint32_t>(row * w + from);
+                if (per_store == 3) {
+                    uint32_t bytes[2] = {};
+                    std::memcpy(bytes, place + row * w + from, size_t{1} << k);
+                    *next[k]++ = bytes[0];
+                    *next[k]++ = bytes[1];
+                }
             });
         });
         close_rows(h);

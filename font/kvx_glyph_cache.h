@@ -6,8 +6,8 @@
 //   ink fills   (1 bit, transparent): every run of ink of every row as
 //               stores of 1, 2, 4 or 8 bytes of the ink colour, one list a
 //               size, each in row order with the index of each row's first;
-//   ink copies  (8 bits, transparent): the same, each store a copy from the
-//               entry's copy of the glyph's pixels;
+//   ink copies  (8 bits, transparent): the same, each store a copy of the
+//               glyph's pixels, held beside its place;
 //   masks       (1 bit, opaque): each row as w bytes, FFh ink and 00h ground.
 // A store's place is row * 320 + col from the glyph's top-left pixel.
 //
@@ -43,10 +43,12 @@
 enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 
 // An entry's stores, valid until the next lookup. For the ink forms,
-// store i of size 1 << k: fills at[k][i] (the place), copies at[k][2i] (the
-// place) and at[k][2i + 1] (the byte of `pixels` it copies from); row r's
-// stores of size k are rows[k][r] .. rows[k][r + 1] - 1, and count[k] is
-// the glyph's number of them. For masks, row r is pixels[r * w .. r * w + w - 1].
+// store i of size 1 << k: fills at[k][i] (the place), copies at[k][3i] (the
+// place) and at[k][3i + 1 .. 3i + 2] (the 1 << k bytes it stores, taken from
+// the entry's copy of the glyph, then zeros: a copy is one load and one
+// store); row r's stores of size k are rows[k][r] .. rows[k][r + 1] - 1, and
+// count[k] is the glyph's number of them. For masks, row r is
+// pixels[r * w .. r * w + w - 1].
 // Every form keeps the glyph's ink width, which Putstr's spacing options
 // 2 and 3 take from the entry of the glyph they have just drawn.
 struct kvx_glyph_stores {
@@ -89,11 +91,16 @@ public:
         const uint64_t shape_code = key.shape | uint64_t(c) << 40;
         const size_t set = static_cast<size_t>(((key.hash + uint64_t(c)) * 0x9E3779B97F4A7C15ull) >> (64 - set_bits));
         entry* const ways = &entries[2 * set];
-        entry* e = ways[0].block == key.block && ways[0].shape_code == shape_code   ? &ways[0]
-                   : ways[1].block == key.block && ways[1].shape_code == shape_code ? &ways[1]
-                                                                                   : nullptr;
-        if (e == nullptr) return first_sight(key, c, set);
-        recent[set] = static_cast<uint8_t>(e - ways);
+        entry* e;
+        if (ways[0].block == key.block && ways[0].shape_code == shape_code) {
+            e = &ways[0];
+            recent[set] = 0;
+        } else if (ways[1].block == key.block && ways[1].shape_code == shape_code) {
+            e = &ways[1];
+            recent[set] = 1;
+        } else {
+            return first_sight(key, c, set);
+        }
         // The hit, inline; every other case out of line.
         if (e->state == built && same_bytes(key.block + e->first, arena + e->at, e->bytes)) return &e->stores;
         return not_built_or_changed(*e, key);
