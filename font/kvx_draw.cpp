@@ -460,6 +460,38 @@ void mask_trimmed(uint8_t* target, int64_t base, const uint8_t* masks, int w, in
 
 int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// The header's bytes that drawing reads (height, width, depth, glyphs, clear
+// pixel) as one word: its first byte (the version) and its last (padding)
+// masked out, which are the word's top and bottom byte in either byte order.
+static_assert(sizeof(KVX_Font_Header) == 8 && offsetof(KVX_Font_Header, height) == 1 &&
+              offsetof(KVX_Font_Header, clear_pixel) == 6);
+inline uint64_t drawn_header(const KVX_Font_Header& h) {
+    uint64_t v;
+    std::memcpy(&v, &h, 8);
+    return v & 0x00FFFFFFFFFFFF00ull;
+}
+
+// The decisions of this thread's last drawer that used the cache, with all
+// they were made from: the header's drawn bytes, the block, the target and
+// the setting. Putch compares all four with its object's before it takes
+// the rest (callers change the record's fields and blocks at any time);
+// what was decided depends on nothing else. Kept only while this thread's
+// cache is made and on (so that `cached` follows the form alone), and only
+// for fonts whose box fits in the frame, so that `room` (the last index at
+// which a box starts wholly inside) is never negative.
+struct last_drawer {
+    uint64_t header = 0;
+    const uint8_t* block = nullptr;  // null: nothing kept
+    const uint8_t* target = nullptr;
+    bool transparent = false;
+    kvx_glyph_form form{};
+    bool cached = false;  // whether its glyphs are looked up in the cache
+    int codes = 0;
+    uint64_t room = 0;
+    kvx_glyph_font_key key{};
+};
+thread_local last_drawer last;
+
 // Draws glyphs of one font with one setting and colour: what does not
 // depend on the glyph is decided once, when it is made (Putch makes one for
 // its glyph, Putstr one for its string).
@@ -477,11 +509,17 @@ public:
         // Opaque 8-bit rows and opaque 1-bit rows of whole bytes are a store
         // or a copy per eight pixels as they stand: no cache.
         if (codes > 0 && (this->transparent || (bits == 1 && f.h.width % 8 != 0))) cache = kvx_glyph_cache_here();
-        if (cache != nullptr) {
-            key = kvx_glyph_key(f, form);
-            remember(*this);
-        }
+        if (cache != nullptr) key = kvx_glyph_key(f, form);
+        if (codes > 0 && !kvx_glyph_cache_off && kvx_glyph_cache_current != nullptr) remember(*this);
     }
+
+    // The same drawer from the decisions kept for the font (`m`, compared
+    // with the font by the caller), with this thread's cache.
+    glyph_drawer(const KVX_Font& font, uint8_t* target, int16_t transparent, uint16_t color, const last_drawer& m,
+                 kvx_glyph_cache* here)
+        : f(font), target(target), transparent(transparent != 0), fg(static_cast<uint8_t>(color & 0xFF)),
+          bg(static_cast<uint8_t>(color >> 8)), codes(m.codes), reach(pc_frame_bytes - int64_t(m.room)),
+          form(m.form), cache(m.cached ? here : nullptr), key(m.key) {}
 
     // Glyph c (0 <= c < codes) wholly inside the frame at `base`, from the
     // stores s the cache gave for it, or by the direct loops when s is null.
@@ -526,42 +564,13 @@ private:
     kvx_glyph_font_key key{};
 };
 
-// The header's bytes that drawing reads (height, width, depth, glyphs, clear
-// pixel) as one word: its first byte (the version) and its last (padding)
-// masked out, which are the word's top and bottom byte in either byte order.
-static_assert(sizeof(KVX_Font_Header) == 8 && offsetof(KVX_Font_Header, height) == 1 &&
-              offsetof(KVX_Font_Header, clear_pixel) == 6);
-inline uint64_t drawn_header(const KVX_Font_Header& h) {
-    uint64_t v;
-    std::memcpy(&v, &h, 8);
-    return v & 0x00FFFFFFFFFFFF00ull;
-}
-
-// The decisions of this thread's last drawer that used the cache, with all
-// they were made from: the header's drawn bytes, the block, the target and
-// the setting. Putch compares all four with its object's before it takes
-// the rest (callers change the record's fields and blocks at any time);
-// what was decided depends on nothing else. Only fonts whose box fits in
-// the frame are kept, so that `room` (the last index at which a box starts
-// wholly inside) is never negative.
-struct last_drawer {
-    uint64_t header = 0;
-    const uint8_t* block = nullptr;  // null: nothing kept
-    const uint8_t* target = nullptr;
-    bool transparent = false;
-    kvx_glyph_form form{};
-    int codes = 0;
-    uint64_t room = 0;
-    kvx_glyph_font_key key{};
-};
-thread_local last_drawer last;
 
 void remember(const glyph_drawer& d) {
     if (d.reach > pc_frame_bytes) {
         last.block = nullptr;
         return;
     }
-    last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.codes,
+    last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.cache != nullptr, d.codes,
             uint64_t(pc_frame_bytes - d.reach), d.key};
 }
 
@@ -678,47 +687,50 @@ void glyph_drawer::direct(int c, int64_t base, int64_t first, int64_t end) const
 namespace {
 
 // Putch's every other case: another font, target or setting than the last
-// drawer's, a glyph not wholly inside, the cache off or not made yet.
-[[gnu::noinline]] void putch_made(const KVX_Font& font, uint8_t* target, int16_t transparent, int16_t x, int16_t y,
-                                  int16_t c, uint16_t color) {
-    glyph_drawer(font, target, transparent, color).draw(x, y, c);
+// drawer's, or the cache off or not made yet.
+[[gnu::noinline]] void putch_made(const Lettra& l, int16_t x, int16_t y, int16_t c, uint16_t color) {
+    glyph_drawer(l.font, l.video_buffer, l.transparent, color).draw(x, y, c);
 }
 
-// A glyph wholly inside that the cache did not replay (first sight, bytes
-// changed, too big): the direct loops.
-[[gnu::noinline]] void putch_direct(const KVX_Font& font, uint8_t* target, int16_t transparent, int64_t base, int c,
-                                    uint16_t color) {
-    glyph_drawer(font, target, transparent, color).draw_inside(base, c, nullptr);
+// The font's kept decisions, a glyph that is not a hit wholly inside: not
+// wholly inside, not in the cache (first sight, bytes changed, too big), or
+// of a form drawn without it.
+// `inside_at`: the glyph's first index when it lies wholly inside, else -1.
+[[gnu::noinline]] void putch_kept(const Lettra& l, int16_t x, int16_t y, int c, uint16_t color, int64_t inside_at) {
+    const glyph_drawer d(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current);
+    if (inside_at >= 0) {
+        d.draw_inside(inside_at, c, nullptr);
+    } else {
+        d.draw(x, y, c);
+    }
 }
 
 }  // namespace
 
 void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
-    // The same font, target and setting as this thread's last drawer that
-    // used the cache, and a glyph wholly inside (one compare): its decisions
-    // are taken as they were made, and a hit replayed here.
+    // The same font, target and setting as this thread's last drawer: its
+    // decisions are taken as they were made, and a hit wholly inside (one
+    // compare) replayed here.
     kvx_glyph_cache* const cache = kvx_glyph_cache_off ? nullptr : kvx_glyph_cache_current;
     if (cache != nullptr && last.block == font.character && last.target == video_buffer &&
         last.header == drawn_header(font.h) && last.transparent == (transparent != 0) && last.block != nullptr) {
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
         const int64_t base = int64_t{y} * pc_screen_w + x;
-        if (static_cast<uint64_t>(base) <= last.room) {
-            const kvx_glyph_stores* const s = cache->find(last.key, c);
-            const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
-            if (s == nullptr) {
-                putch_direct(font, video_buffer, transparent, base, c, color);
-            } else if (last.form == kvx_glyph_form::ink_fills) {
-                replay_glyph<false>(video_buffer + base, *s, fg);
-            } else if (last.form == kvx_glyph_form::ink_copies) {
-                replay_glyph<true>(video_buffer + base, *s, fg);
-            } else {
-                mask_rows(video_buffer, base, s->pixels, font.h.width, 0, font.h.height, fg,
-                          static_cast<uint8_t>(color >> 8));
-            }
-            return;
+        if (static_cast<uint64_t>(base) > last.room) return putch_kept(*this, x, y, c, color, -1);
+        const kvx_glyph_stores* const s = last.cached ? cache->find(last.key, c) : nullptr;
+        const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
+        if (s == nullptr) {
+            putch_kept(*this, x, y, c, color, base);
+        } else if (last.form == kvx_glyph_form::ink_fills) {
+            replay_glyph<false>(video_buffer + base, *s, fg);
+        } else if (last.form == kvx_glyph_form::ink_copies) {
+            replay_glyph<true>(video_buffer + base, *s, fg);
+        } else {
+            mask_rows(video_buffer, base, s->pixels, font.h.width, 0, font.h.height, fg, static_cast<uint8_t>(color >> 8));
         }
+        return;
     }
-    putch_made(font, video_buffer, transparent, x, y, c, color);
+    putch_made(*this, x, y, c, color);
 }
 
 int16_t Lettra::get_width(int16_t c) {
