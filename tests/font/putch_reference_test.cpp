@@ -302,6 +302,11 @@ TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
         {"clear_pixel", {16, 16, 8}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.clear_pixel = 0; }},
         {"opaque_clear_pixel", {22, 11, 1}, false,
          [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.clear_pixel = 0; }},
+        // Opaque rows of whole bytes and opaque 8-bit rows are drawn without the cache.
+        {"opaque_narrower", {8, 8, 1}, false, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.width = 5; }},
+        {"opaque_8_bit_to_1", {16, 16, 8}, false,
+         [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.bits_per_pixel = 1; }},
+        {"cache_turned_off", {16, 16, 8}, true, [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_glyph_cache_turn_off(true); }},
     };
     for (const change& ch : changes) {
         SCOPED_TRACE(ch.name);
@@ -334,6 +339,7 @@ TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
         ch.apply(font, other, second);
         EXPECT_TRUE(draws_right("after the change"));
         if (std::string(ch.name) == "other_block") std::swap(font.font.character, other.font.character);
+        kvx_glyph_cache_turn_off(false);
     }
 }
 
