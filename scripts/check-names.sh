@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the names of the product's code and of its tests against the
 # naming rule in .clang-tidy (tests/.clang-tidy adds GoogleTest's own forms):
-# the design's names as they stand, every other name lower case with
+# the original API names as they stand, every other name lower case with
 # underscores, and functions other files call prefixed with their folder's
 # prefix. Files the build does not compile (the fuzz targets, built by clang
 # alone; the web page's sources, built by Emscripten) are not read.
