@@ -213,7 +213,7 @@ inline void put_ink_8(uint8_t* to, unsigned bits, uint8_t fg) {
 // on a byte): byte by byte, with no mask to build. Opaque: each byte one
 // store of eight pixels. Transparent: put_ink_8.
 template <bool Opaque>
-void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
+inline void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
     const int bytes = b.w / 8, rows = b.rows;
     const uint8_t* src = b.src + (b.q >> 3);
@@ -485,7 +485,8 @@ struct last_drawer {
     const uint8_t* target = nullptr;
     bool transparent = false;
     kvx_glyph_form form{};
-    bool cached = false;  // whether its glyphs are looked up in the cache
+    bool cached = false;        // whether its glyphs are looked up in the cache
+    bool opaque_bytes = false;  // 1 bit, opaque, w a multiple of 8: whole_bytes draws every glyph inside
     int codes = 0;
     uint64_t room = 0;
     kvx_glyph_font_key key{};
@@ -570,8 +571,9 @@ void remember(const glyph_drawer& d) {
         last.block = nullptr;
         return;
     }
-    last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.cache != nullptr, d.codes,
-            uint64_t(pc_frame_bytes - d.reach), d.key};
+    const bool opaque_bytes = !d.transparent && d.f.h.bits_per_pixel == 1 && d.f.h.width % 8 == 0;
+    last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.cache != nullptr, opaque_bytes,
+            d.codes, uint64_t(pc_frame_bytes - d.reach), d.key};
 }
 
 // This is the one place that chooses how a glyph is drawn (with clipped,
@@ -717,6 +719,12 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
         const int64_t base = int64_t{y} * pc_screen_w + x;
         if (static_cast<uint64_t>(base) > last.room) return putch_kept(*this, x, y, c, color, -1);
+        if (last.opaque_bytes) {
+            // c * h * w < 2^31 for every code below character_num (the size rule).
+            const int h = font.h.height, w = font.h.width;
+            const row_band b = {video_buffer + base, font.character, uint64_t(c) * uint64_t(h) * uint64_t(w), h, w};
+            return whole_bytes<true>(b, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
+        }
         const kvx_glyph_stores* const s = last.cached ? cache->find(last.key, c) : nullptr;
         const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
         if (s == nullptr) {
