@@ -590,7 +590,9 @@ void remember(const glyph_drawer& d) {
 //                                            mask_trimmed)
 //   every other glyph (opaque 8 bits, opaque 1 bit of whole bytes; first sight
 //   or bytes changed since the last draw; too big for the cache; no cache):
-//   glyph_drawer::direct, whose table is below
+//   glyph_drawer::direct, whose table is below (Putch, from the decisions
+//   kept for the font, takes an opaque 1-bit glyph of whole bytes wholly
+//   inside straight to whole_bytes, the loop direct takes for it)
 inline const kvx_glyph_stores* glyph_drawer::draw(int64_t x, int64_t y, int c) const {
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     const int64_t base = y * pc_screen_w + x;
@@ -696,7 +698,8 @@ namespace {
 
 // The font's kept decisions, a glyph that is not a hit wholly inside: not
 // wholly inside, not in the cache (first sight, bytes changed, too big), or
-// of a form drawn without it.
+// of a form drawn without it (but opaque 1-bit rows of whole bytes, which
+// Putch draws itself when wholly inside).
 // `inside_at`: the glyph's first index when it lies wholly inside, else -1.
 [[gnu::noinline]] void putch_kept(const Lettra& l, int16_t x, int16_t y, int c, uint16_t color, int64_t inside_at) {
     const glyph_drawer d(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current);
@@ -712,7 +715,9 @@ namespace {
 void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     // The same font, target and setting as this thread's last drawer: its
     // decisions are taken as they were made, and a hit wholly inside (one
-    // compare) replayed here.
+    // compare) replayed here; an opaque 1-bit glyph of whole-byte rows
+    // wholly inside, which the cache does not hold, drawn here by
+    // whole_bytes.
     kvx_glyph_cache* const cache = kvx_glyph_cache_off ? nullptr : kvx_glyph_cache_current;
     if (cache != nullptr && last.block == font.character && last.target == video_buffer &&
         last.header == drawn_header(font.h) && last.transparent == (transparent != 0) && last.block != nullptr) {

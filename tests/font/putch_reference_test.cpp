@@ -302,8 +302,25 @@ TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
         {"clear_pixel", {16, 16, 8}, true, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.clear_pixel = 0; }},
         {"opaque_clear_pixel", {22, 11, 1}, false,
          [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.clear_pixel = 0; }},
-        // Opaque rows of whole bytes and opaque 8-bit rows are drawn without the cache.
+        // Opaque rows of whole bytes and opaque 8-bit rows are drawn without
+        // the cache; Putch draws the first inside the frame from the kept
+        // decisions alone.
         {"opaque_narrower", {8, 8, 1}, false, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.width = 5; }},
+        {"opaque_wider", {8, 8, 1}, false, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.width = 16; }},
+        {"opaque_taller", {8, 8, 1}, false, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.height = 16; }},
+        {"opaque_1_bit_to_8", {8, 8, 1}, false,
+         [](Lettra& f, Lettra&, std::vector<uint8_t>&) {
+             f.font.h.bits_per_pixel = 8;
+             f.font.h.character_num = 3;
+         }},
+        {"opaque_bytes_to_transparent", {16, 16, 1}, false, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.Set_Clear(1); }},
+        {"opaque_other_block", {8, 8, 1}, false,
+         [](Lettra& f, Lettra& other, std::vector<uint8_t>&) { std::swap(f.font.character, other.font.character); }},
+        {"opaque_other_target", {16, 16, 1}, false,
+         [](Lettra& f, Lettra&, std::vector<uint8_t>& second) { f.Redirect_Output(second.data() + guard); }},
+        {"opaque_fewer_glyphs", {8, 8, 1}, false, [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.character_num = 1; }},
+        {"opaque_cache_turned_off", {8, 8, 1}, false,
+         [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_glyph_cache_turn_off(true); }},
         {"opaque_8_bit_to_1", {16, 16, 8}, false,
          [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.bits_per_pixel = 1; }},
         {"cache_turned_off", {16, 16, 8}, true, [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_glyph_cache_turn_off(true); }},
@@ -338,7 +355,7 @@ TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
         ASSERT_TRUE(draws_right("before the change"));
         ch.apply(font, other, second);
         EXPECT_TRUE(draws_right("after the change"));
-        if (std::string(ch.name) == "other_block") std::swap(font.font.character, other.font.character);
+        if (std::string(ch.name).find("other_block") != std::string::npos) std::swap(font.font.character, other.font.character);
         kvx_glyph_cache_turn_off(false);
     }
 }
