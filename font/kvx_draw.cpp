@@ -389,10 +389,25 @@ inline void replay_all(uint8_t* origin, const kvx_glyph_stores& s, uint64_t fg8)
 template <bool Copy>
 inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg) {
     const uint64_t fg8 = fg * ones8;
-    replay_all<0, Copy>(origin, s, fg8);
-    replay_all<1, Copy>(origin, s, fg8);
-    replay_all<2, Copy>(origin, s, fg8);
-    replay_all<3, Copy>(origin, s, fg8);
+    if constexpr (Copy) {
+        replay_all<0, Copy>(origin, s, fg8);
+        replay_all<1, Copy>(origin, s, fg8);
+        replay_all<2, Copy>(origin, s, fg8);
+        replay_all<3, Copy>(origin, s, fg8);
+    } else {
+        // The fills' lists lie one after another, so one pointer walks them
+        // all, each list ending where the next begins. One-pixel strokes are
+        // mostly 1-byte fills: two a step, the odd one first.
+        const uint32_t* at = s.at[0];
+        if (s.count[0] & 1) origin[*at++] = fg;
+        for (const uint32_t* const end = s.at[1]; at != end; at += 2) {
+            origin[at[0]] = fg;
+            origin[at[1]] = fg;
+        }
+        for (const uint32_t* const end = s.at[2]; at != end; ++at) std::memcpy(origin + *at, &fg8, 2);
+        for (const uint32_t* const end = s.at[3]; at != end; ++at) std::memcpy(origin + *at, &fg8, 4);
+        for (const uint32_t* const end = s.end; at != end; ++at) std::memcpy(origin + *at, &fg8, 8);
+    }
 }
 
 // The stores of row r that crosses the frame's first or last byte, each

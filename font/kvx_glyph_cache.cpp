@@ -197,6 +197,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(entry& e, const kvx_glyph_font_ke
             next[k] = at;
             at += count[k] * per_store;
         }
+        s.end = at;
         // Row r's first store of each size: the number of them before it.
         int row_done = 0;
         const auto close_rows = [&](int upto) {

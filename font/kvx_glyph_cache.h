@@ -54,6 +54,7 @@ enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 struct kvx_glyph_stores {
     const uint8_t* pixels;
     const uint32_t* at[4];
+    const uint32_t* end;  // ink forms: one past the last store; at[k + 1] is where at[k] ends
     const uint16_t* rows[4];
     uint32_t count[4];
     int16_t width;  // what get_width gives for the glyph: one past its rightmost ink, w / 2 + 1 if blank
