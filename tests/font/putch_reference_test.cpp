@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -228,6 +229,46 @@ TEST(GlyphCache, FollowsWritesIntoTheBlock) {
             std::memcpy(font.font.character, block.data(), block.size());
             for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
         }
+    }
+}
+
+// A transparent glyph's fills replayed list after list, the 1-byte ones two
+// a step: no, an odd and an even number of lone pixels, with and without
+// runs after them, and lists left empty between full ones.
+TEST(GlyphCache, LonePixelsAndRunsOfEachSize) {
+    pc_memory_set_free(pc_memory_budget);
+    struct glyph_case {
+        const char* name;
+        int lone;                 // single pixels, one a row from the top
+        std::vector<int> runs;    // runs from column 0, one a row from row 8
+    };
+    const glyph_case cases[] = {
+        {"blank", 0, {}},
+        {"one lone pixel", 1, {}},
+        {"two lone pixels", 2, {}},
+        {"three lone pixels and runs of 2, 4 and 8", 3, {2, 4, 8}},
+        {"runs only", 0, {2, 3, 5, 8, 16}},
+        {"four lone pixels and 8-byte runs only", 4, {8, 16}},
+        {"five lone pixels and 4-byte runs only", 5, {4, 6}},
+        {"seven lone pixels and a 2-byte run", 7, {2}},
+    };
+    const int count = static_cast<int>(std::size(cases));
+    Lettra font(nullptr);
+    make_font(&font, {16, 16, 1}, count);
+    font.Set_Clear(1);
+    for (int code = 0; code < count; ++code) {
+        const glyph_case& g = cases[code];
+        for (int row = 0; row < 16; ++row)
+            for (int col = 0; col < 16; ++col) kvx_pixel_set(&font.font, code, col, row, 0);
+        for (int i = 0; i < g.lone; ++i) kvx_pixel_set(&font.font, code, (5 * i) % 16, i, 1);
+        for (size_t i = 0; i < g.runs.size(); ++i)
+            for (int col = 0; col < g.runs[i]; ++col) kvx_pixel_set(&font.font, code, col, 8 + int(i), 1);
+    }
+    for (int code = 0; code < count; ++code) {
+        SCOPED_TRACE(cases[code].name);
+        // First sight, stores made, stores replayed, replayed again elsewhere.
+        for (int draw = 0; draw < 3; ++draw) ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+        ASSERT_TRUE(draws_as_the_rule(font, 301, 180, code));
     }
 }
 
