@@ -107,7 +107,7 @@ const kvx_glyph_stores* kvx_glyph_cache::not_built_or_changed(entry& e, const kv
     const uint8_t* const now = key.block + e.first;
     uint8_t* const copy = arena + e.at;
     if (!same_bytes(now, copy, e.bytes)) {
-        copy_bytes(copy, now, e.bytes);
+        std::memcpy(copy, now, e.bytes);  // off the hit path: a plain copy
         e.state = copied;
         return nullptr;
     }

@@ -140,23 +140,6 @@ private:
         return a[0] == b[0];
     }
 
-    // n bytes from `from` to `to`, in steps as same_bytes's.
-    static void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
-        const auto put = [&](uint32_t at, unsigned size) { __builtin_memcpy(to + at, from + at, size); };
-        if (n >= 8) {
-            for (uint32_t at = 0; at + 8 < n; at += 8) put(at, 8);
-            put(n - 8, 8);
-        } else if (n >= 4) {
-            put(0, 4);
-            put(n - 4, 4);
-        } else if (n >= 2) {
-            put(0, 2);
-            put(n - 2, 2);
-        } else {
-            put(0, 1);
-        }
-    }
-
     const kvx_glyph_stores* not_built_or_changed(entry& e, const kvx_glyph_font_key& key);
     const kvx_glyph_stores* first_sight(const kvx_glyph_font_key& key, int c, size_t set);
     const kvx_glyph_stores* build(entry& e, const kvx_glyph_font_key& key);
