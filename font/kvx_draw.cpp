@@ -504,7 +504,8 @@ struct last_drawer {
     bool opaque_bytes = false;  // 1 bit, opaque, w a multiple of 8: whole_bytes draws every glyph inside
     int codes = 0;
     uint64_t room = 0;
-    kvx_glyph_font_key key{};
+    kvx_glyph_cache* cache = nullptr;  // the cache whose table it is
+    kvx_glyph_cache::font_table* table = nullptr;
 };
 thread_local last_drawer last;
 
@@ -525,7 +526,7 @@ public:
         // Opaque 8-bit rows and opaque 1-bit rows of whole bytes are a store
         // or a copy per eight pixels as they stand: no cache.
         if (codes > 0 && (this->transparent || (bits == 1 && f.h.width % 8 != 0))) cache = kvx_glyph_cache_here();
-        if (cache != nullptr) key = kvx_glyph_key(f, form);
+        if (cache != nullptr) table = cache->table_for(kvx_glyph_key(f, form));
         if (codes > 0 && !kvx_glyph_cache_off && kvx_glyph_cache_current != nullptr) remember(*this);
     }
 
@@ -535,7 +536,7 @@ public:
                  kvx_glyph_cache* here)
         : f(font), target(target), transparent(transparent != 0), fg(static_cast<uint8_t>(color & 0xFF)),
           bg(static_cast<uint8_t>(color >> 8)), codes(m.codes), reach(pc_frame_bytes - int64_t(m.room)),
-          form(m.form), cache(m.cached ? here : nullptr), key(m.key) {}
+          form(m.form), cache(m.cached ? here : nullptr), table(m.table) {}
 
     // Glyph c (0 <= c < codes) wholly inside the frame at `base`, from the
     // stores s the cache gave for it, or by the direct loops when s is null.
@@ -577,7 +578,7 @@ private:
     int64_t reach;  // one past the box's last index, from its first
     kvx_glyph_form form;
     kvx_glyph_cache* cache = nullptr;  // null: the direct loops draw every glyph
-    kvx_glyph_font_key key{};
+    kvx_glyph_cache::font_table* table = nullptr;  // the font's, when cache is not null
 };
 
 
@@ -588,7 +589,7 @@ void remember(const glyph_drawer& d) {
     }
     const bool opaque_bytes = !d.transparent && d.f.h.bits_per_pixel == 1 && d.f.h.width % 8 == 0;
     last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.cache != nullptr, opaque_bytes,
-            d.codes, uint64_t(pc_frame_bytes - d.reach), d.key};
+            d.codes, uint64_t(pc_frame_bytes - d.reach), kvx_glyph_cache_current, d.table};
 }
 
 // This is the one place that chooses how a glyph is drawn (with clipped,
@@ -612,7 +613,7 @@ inline const kvx_glyph_stores* glyph_drawer::draw(int64_t x, int64_t y, int c) c
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     const int64_t base = y * pc_screen_w + x;
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
-    const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
+    const kvx_glyph_stores* s = cache != nullptr ? cache->find(*table, f.character, c) : nullptr;
     draw_inside(base, c, s);
     return s;
 }
@@ -627,7 +628,7 @@ const kvx_glyph_stores* glyph_drawer::clipped(int64_t base, int c) const {
     int64_t end = floor_div(pc_frame_bytes - f.h.width - base, pc_screen_w) + 1;
     first = first < h ? first : h;
     end = end < first ? first : end < h ? end : h;
-    const kvx_glyph_stores* s = cache != nullptr ? cache->find(key, c) : nullptr;
+    const kvx_glyph_stores* s = cache != nullptr ? cache->find(*table, f.character, c) : nullptr;
     if (s == nullptr) {
         direct(c, base, first, end);
         return nullptr;
@@ -734,7 +735,7 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     // wholly inside, which the cache does not hold, drawn here by
     // whole_bytes.
     kvx_glyph_cache* const cache = kvx_glyph_cache_off ? nullptr : kvx_glyph_cache_current;
-    if (cache != nullptr && last.block == font.character && last.target == video_buffer &&
+    if (cache != nullptr && last.cache == cache && last.block == font.character && last.target == video_buffer &&
         last.header == drawn_header(font.h) && last.transparent == (transparent != 0) && last.block != nullptr) {
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
         const int64_t base = int64_t{y} * pc_screen_w + x;
@@ -745,7 +746,7 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
             const row_band b = {video_buffer + base, font.character, uint64_t(c) * uint64_t(h) * uint64_t(w), h, w};
             return whole_bytes<true>(b, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
         }
-        const kvx_glyph_stores* const s = last.cached ? cache->find(last.key, c) : nullptr;
+        const kvx_glyph_stores* const s = last.cached ? cache->find(*last.table, font.character, c) : nullptr;
         const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
         if (s == nullptr) {
             putch_kept(*this, x, y, c, color, base);

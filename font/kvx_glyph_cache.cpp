@@ -67,85 +67,104 @@ inline void each_run(const uint8_t* mask, int h, int w, Fn fn) {
 }  // namespace
 
 kvx_glyph_cache::kvx_glyph_cache(uint32_t arena_bytes)
-    : entries(new (std::nothrow) entry[2 * sets]),
-      recent(new (std::nothrow) uint8_t[sets]),
+    : tables(new (std::nothrow) font_table[fonts]),
       scratch(new (std::nothrow) uint8_t[max_pixels]),
       arena(new (std::nothrow) uint8_t[arena_bytes]),
       arena_size(arena_bytes) {
-    if (entries == nullptr || recent == nullptr || scratch == nullptr || arena == nullptr) {
+    if (tables == nullptr || scratch == nullptr || arena == nullptr) {
         delete[] arena;
         arena = nullptr;  // not allocated(): dropped by its maker
         return;
     }
+    for (int i = 0; i < fonts; ++i) tables[i].key = {nullptr, 0}, tables[i].drawn = 0;
     reset();
 }
 
 kvx_glyph_cache::~kvx_glyph_cache() {
-    delete[] entries;
-    delete[] recent;
+    delete[] tables;
     delete[] scratch;
     delete[] arena;
 }
 
+// Every slot emptied and the arena freed; the tables keep their fonts.
 void kvx_glyph_cache::reset() {
-    for (int i = 0; i < 2 * sets; ++i) entries[i] = entry{};
-    std::memset(recent, 0, sets);
+    for (int i = 0; i < fonts; ++i)
+        for (slot& e : tables[i].slots) e = slot{};
     used = 0;
 }
 
-// n bytes of the arena (n a multiple of 8), or UINT32_MAX when it is full.
-uint32_t kvx_glyph_cache::take(uint32_t n) {
-    if (n > arena_size - used) return UINT32_MAX;
+// n bytes of the arena (n a multiple of 8), or null when it is full.
+uint8_t* kvx_glyph_cache::take(uint32_t n) {
+    if (n > arena_size - used) return nullptr;
     used += n;
-    return used - n;
+    return arena + (used - n);
 }
 
-// An entry found but not replayed: its bytes changed since its last draw
-// (copied now; the direct loops draw it this time), or drawn before with
-// these bytes (its stores made now), or too big.
-const kvx_glyph_stores* kvx_glyph_cache::not_built_or_changed(entry& e, const kvx_glyph_font_key& key) {
-    const uint8_t* const now = key.block + e.first;
-    uint8_t* const copy = arena + e.at;
+kvx_glyph_cache::font_table* kvx_glyph_cache::table_for(const kvx_glyph_font_key& key) {
+    font_table* oldest = &tables[0];
+    for (int i = 0; i < fonts; ++i) {
+        font_table& t = tables[i];
+        if (t.key.block == key.block && t.key.shape == key.shape) {
+            t.drawn = ++draws;
+            return &t;
+        }
+        if (t.drawn < oldest->drawn) oldest = &t;
+    }
+    // Another font's entries stay in the arena until it is next emptied.
+    for (slot& e : oldest->slots) e = slot{};
+    oldest->key = key;
+    oldest->drawn = ++draws;
+    return oldest;
+}
+
+// A glyph found but not replayed: first sight (its bytes copied; the
+// stores are made when it is drawn again with the same bytes), its bytes
+// changed since its last draw (copied now; the direct loops draw it this
+// time), or drawn before with these bytes (its stores made now), or too big.
+const kvx_glyph_stores* kvx_glyph_cache::miss(font_table& t, slot& e, int c) {
+    const uint8_t* const block = t.key.block;
+    if (e.state == empty) {
+        const uint64_t shape = t.key.shape;
+        const uint64_t glyph_bits = (shape & 0xFF) * (shape >> 8 & 0xFF) * (shape >> 16 & 0xFF);
+        const uint64_t bit = uint64_t(c) * glyph_bits;
+        const uint32_t first = static_cast<uint32_t>(bit >> 3);
+        const uint32_t bytes = static_cast<uint32_t>(((bit + glyph_bits + 7) >> 3) - first);
+        const uint32_t room = header_bytes + round8(bytes);
+        if (room > arena_size / 16) {
+            e.state = too_big;
+            return nullptr;
+        }
+        uint8_t* entry = take(room);
+        if (entry == nullptr) {
+            reset();
+            entry = take(room);
+        }
+        e = slot{entry, first, bytes, room, copied};
+        std::memcpy(entry + header_bytes, block + first, bytes);
+        return nullptr;
+    }
+    if (e.state == too_big) return nullptr;
+    const uint8_t* const now = block + e.first;
+    uint8_t* const copy = e.entry + header_bytes;
     if (!same_bytes(now, copy, e.bytes)) {
         std::memcpy(copy, now, e.bytes);  // off the hit path: a plain copy
         e.state = copied;
         return nullptr;
     }
-    return e.state == copied ? build(e, key) : nullptr;
+    return e.state == copied ? build(t, e, c) : nullptr;
 }
 
-// First sight: its bytes copied; the stores are made when it is drawn
-// again with the same bytes.
-const kvx_glyph_stores* kvx_glyph_cache::first_sight(const kvx_glyph_font_key& key, int c, size_t set) {
-    const uint64_t glyph_bits = (key.shape & 0xFF) * (key.shape >> 8 & 0xFF) * (key.shape >> 16 & 0xFF);
-    const uint64_t bit = uint64_t(c) * glyph_bits;
-    const uint32_t first = static_cast<uint32_t>(bit >> 3);
-    const uint32_t bytes = static_cast<uint32_t>(((bit + glyph_bits + 7) >> 3) - first);
-    const uint32_t room = round8(bytes);
-    if (room > arena_size / 16) return nullptr;
-    uint32_t at = take(room);
-    if (at == UINT32_MAX) {
-        reset();
-        at = take(room);
-    }
-    const int way = 1 - recent[set];
-    recent[set] = static_cast<uint8_t>(way);
-    entry& fresh = entries[2 * set + size_t(way)];
-    fresh = entry{key.block, key.shape | uint64_t(c) << 40, first, bytes, at, room, copied, {}};
-    std::memcpy(arena + at, key.block + first, bytes);
-    return nullptr;
-}
-
-const kvx_glyph_stores* kvx_glyph_cache::build(entry& e, const kvx_glyph_font_key& key) {
-    const int h = static_cast<int>(key.shape & 0xFF), w = static_cast<int>(key.shape >> 8 & 0xFF);
-    const int bpp = static_cast<int>(key.shape >> 16 & 0xFF);
-    const uint8_t clear = static_cast<uint8_t>(key.shape >> 24 & 0xFF);
-    const auto form = static_cast<kvx_glyph_form>(key.shape >> 32 & 0xFF);
+const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
+    const uint64_t shape = t.key.shape;
+    const int h = static_cast<int>(shape & 0xFF), w = static_cast<int>(shape >> 8 & 0xFF);
+    const int bpp = static_cast<int>(shape >> 16 & 0xFF);
+    const uint8_t clear = static_cast<uint8_t>(shape >> 24 & 0xFF);
+    const auto form = static_cast<kvx_glyph_form>(shape >> 32 & 0xFF);
     const int pixels = h * w;
     // The glyph as a mask of bytes, FFh ink and 00h ground, from the copy.
-    const uint8_t* const copy = arena + e.at;
+    const uint8_t* const copy = e.entry + header_bytes;
     if (bpp == 1) {
-        const uint32_t phase = static_cast<uint32_t>(((e.shape_code >> 40) * uint64_t(pixels)) & 7);
+        const uint32_t phase = static_cast<uint32_t>((uint64_t(c) * uint64_t(pixels)) & 7);
         for (int p = 0; p < pixels; ++p) {
             const uint32_t b = phase + static_cast<uint32_t>(p);
             scratch[p] = static_cast<uint8_t>(-((copy[b >> 3] >> (7 - (b & 7))) & 1));
@@ -155,7 +174,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(entry& e, const kvx_glyph_font_ke
     }
     const uint32_t copy_room = round8(e.bytes), rows_room = round8(4ull * (h + 1) * sizeof(uint16_t));
     const uint32_t per_store = form == kvx_glyph_form::ink_copies ? 3 : 1;  // uint32s a store
-    uint32_t need = copy_room;
+    uint32_t need = header_bytes + copy_room;
     uint32_t count[4] = {};
     if (form == kvx_glyph_form::masks) {
         need += round8(uint64_t(pixels));
@@ -169,19 +188,18 @@ const kvx_glyph_stores* kvx_glyph_cache::build(entry& e, const kvx_glyph_font_ke
         return nullptr;
     }
     if (need > e.room) {
-        const uint32_t at = take(need);
-        if (at == UINT32_MAX) {
+        uint8_t* const entry = take(need);
+        if (entry == nullptr) {
             // Full: start again; this glyph is copied anew when next drawn.
             reset();
             return nullptr;
         }
-        std::memcpy(arena + at, arena + e.at, e.bytes);
-        e.at = at;
+        std::memcpy(entry + header_bytes, e.entry + header_bytes, e.bytes);
+        e.entry = entry;
         e.room = need;
     }
-    uint8_t* const place = arena + e.at;
-    kvx_glyph_stores& s = e.stores;
-    s = {};
+    uint8_t* const place = e.entry + header_bytes;  // the copy, and after it the lists
+    auto& s = *new (e.entry) kvx_glyph_stores{};
     if (form == kvx_glyph_form::masks) {
         std::memcpy(place + copy_room, scratch, size_t(pixels));
         s.pixels = place + copy_room;

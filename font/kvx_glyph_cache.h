@@ -16,25 +16,30 @@
 // change without the cache seeing it. An entry keeps a copy of every byte
 // that holds a bit of its glyph (the first and the last may hold bits of
 // the glyphs beside it too: a change there costs a remake, never a wrong
-// pixel) and the fields that say how those bits are
-// laid out and drawn (block, code, height, width, depth, clear pixel, form).
-// What a glyph draws depends on nothing else: its pixels are those bytes
-// read at the bit c * height * width * depth, and the form fixes which
-// pixels are ink. Each lookup compares the fields and then the bytes with
-// the copy; only when all are equal are the stores used, so they are the
-// stores the glyph's present bytes make. On a difference the copy is
-// updated and the caller draws with the direct loops; the stores are made
-// the next time the glyph is drawn with the same bytes. The block pointer
-// is only the key that picks an entry: a font freed and another allocated at
-// the same place is caught by the bytes like any other change.
+// pixel) and sits in the table of the fields that say how those bits are
+// laid out and drawn (block, height, width, depth, clear pixel, form) at
+// its code. What a glyph draws depends on nothing else: its pixels are
+// those bytes read at the bit c * height * width * depth, and the form
+// fixes which pixels are ink. A table is taken for a font by comparing the
+// fields (by the drawer, or by Putch's check of the decisions it kept), and
+// each lookup compares the bytes with the copy; only when all are equal are
+// the stores used, so they are the stores the glyph's present bytes make.
+// On a difference the copy is updated and the caller draws with the direct
+// loops; the stores are made the next time the glyph is drawn with the same
+// bytes. The block pointer is only part of the key that picks a table: a
+// font freed and another allocated at the same place is caught by the bytes
+// like any other change.
 //
-// Bounded memory, whatever a font claims: a fixed table of 2048 entries
-// (1024 sets of two ways, so two fonts drawn in turn keep their glyphs), a
-// fixed arena of 1 MiB for the copies and lists and a scratch mask of 64 KiB
-// for making them, about 1.3 MiB in all, allocated on the first lookup of
-// the thread. A glyph whose entry would take more than a sixteenth of the
-// arena is never cached (the direct loops draw it); a full arena empties the
-// whole cache, which then fills again.
+// Bounded memory, whatever a font claims: 16 font tables (the font drawn
+// least recently gives up its table), each with a slot for codes 0-255
+// (higher codes are drawn by the direct loops), a fixed arena of 1 MiB for
+// the entries and a scratch mask of 64 KiB for making them, about 1.2 MiB in
+// all, allocated on the first lookup of the thread. An entry is its stores'
+// header, the copy of the glyph's bytes and its lists, one after another,
+// so that a hit reads one slot and one stretch of the arena. A glyph whose
+// entry would take more than a sixteenth of the arena is never cached (the
+// direct loops draw it); a full arena empties every table, which then fill
+// again.
 #pragma once
 #include <cstdint>
 
@@ -52,32 +57,50 @@ enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 // Every form keeps the glyph's ink width, which Putstr's spacing options
 // 2 and 3 take from the entry of the glyph they have just drawn.
 struct kvx_glyph_stores {
-    const uint8_t* pixels;
     const uint32_t* at[4];
     const uint32_t* end;  // ink forms: one past the last store; at[k + 1] is where at[k] ends
-    const uint16_t* rows[4];
     uint32_t count[4];
+    const uint8_t* pixels;
+    const uint16_t* rows[4];
     int16_t width;  // what get_width gives for the glyph: one past its rightmost ink, w / 2 + 1 if blank
 };
 
-// The part of a lookup that is the same for every glyph of one font and
-// form: worked out once per Putch or per string.
+// What picks a font's table: the same for every glyph of one font and
+// form, worked out once per Putch or per string.
 struct kvx_glyph_font_key {
     const uint8_t* block;
     uint64_t shape;  // height, width, depth, clear pixel, form: a byte each
-    uint64_t hash;
 };
 
 inline kvx_glyph_font_key kvx_glyph_key(const KVX_Font& f, kvx_glyph_form form) {
     const uint64_t shape = uint64_t{f.h.height} | uint64_t{f.h.width} << 8 | uint64_t{f.h.bits_per_pixel} << 16 |
                            uint64_t{f.h.clear_pixel} << 24 | uint64_t(form) << 32;
-    return {f.character, shape, (reinterpret_cast<uintptr_t>(f.character) ^ shape << 20) * 0xC2B2AE3D27D4EB4Full};
+    return {f.character, shape};
 }
 
 class kvx_glyph_cache {
+    enum slot_state : uint8_t { empty, copied, built, too_big };
+    // Glyph c's place in its font's table. Its entry in the arena, from
+    // `entry`: the stores' header (kvx_glyph_stores, valid once built), then
+    // the copy of the `bytes` bytes from the glyph's `first` byte of the
+    // block, then its lists or masks; `room` bytes in all.
+    struct slot {
+        uint8_t* entry;
+        uint32_t first, bytes, room;
+        slot_state state;
+    };
+
 public:
-    static constexpr int set_bits = 10;  // 1024 sets of two ways
-    static constexpr int sets = 1 << set_bits;
+    static constexpr int fonts = 16;  // font tables
+    static constexpr int codes = 256;  // codes a table holds
+    static constexpr uint32_t header_bytes = static_cast<uint32_t>((sizeof(kvx_glyph_stores) + 7) & ~size_t{7});
+
+    // The glyphs of one font and form, by code.
+    struct font_table {
+        kvx_glyph_font_key key;
+        uint64_t drawn;  // when a drawer last took it
+        slot slots[codes];
+    };
 
     explicit kvx_glyph_cache(uint32_t arena_bytes);
     ~kvx_glyph_cache();
@@ -85,43 +108,29 @@ public:
     kvx_glyph_cache& operator=(const kvx_glyph_cache&) = delete;
     bool allocated() const { return arena != nullptr; }
 
-    // The stores of glyph c (0 <= c < character_num of a walkable record
-    // whose key this is), or null when the direct loops draw it this time:
-    // first sight, its bytes changed since its last draw, too big.
-    [[gnu::always_inline]] const kvx_glyph_stores* find(const kvx_glyph_font_key& key, int c) {
-        const uint64_t shape_code = key.shape | uint64_t(c) << 40;
-        const size_t set = static_cast<size_t>(((key.hash + uint64_t(c)) * 0x9E3779B97F4A7C15ull) >> (64 - set_bits));
-        entry* const ways = &entries[2 * set];
-        entry* e;
-        if (ways[0].block == key.block && ways[0].shape_code == shape_code) {
-            e = &ways[0];
-            recent[set] = 0;
-        } else if (ways[1].block == key.block && ways[1].shape_code == shape_code) {
-            e = &ways[1];
-            recent[set] = 1;
-        } else {
-            return first_sight(key, c, set);
-        }
+    // The table of the font with this key (made for it when it has none,
+    // in place of the table drawn least recently). Valid while the cache
+    // lives; its key is another font's only after a later table_for.
+    font_table* table_for(const kvx_glyph_font_key& key);
+
+    // The stores of glyph c (0 <= c < character_num of the walkable record
+    // whose table this is, its block at `block`), or null when the direct
+    // loops draw it this time: first sight, its bytes changed since its
+    // last draw, too big, a code past the table.
+    [[gnu::always_inline]] const kvx_glyph_stores* find(font_table& t, const uint8_t* block, int c) {
+        if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;
+        slot& e = t.slots[c];
         // The hit, inline; every other case out of line.
-        if (e->state == built && same_bytes(key.block + e->first, arena + e->at, e->bytes)) return &e->stores;
-        return not_built_or_changed(*e, key);
+        if (e.state == built && same_bytes(block + e.first, e.entry + header_bytes, e.bytes))
+            return reinterpret_cast<const kvx_glyph_stores*>(e.entry);
+        return miss(t, e, c);
     }
 
 private:
-    enum entry_state : uint8_t { empty, copied, built, too_big };
-    struct entry {
-        const uint8_t* block;
-        uint64_t shape_code;  // the key's shape with the code in bits 40 and up
-        uint32_t first;       // the glyph's first byte in the block
-        uint32_t bytes;       // the bytes that hold its bits, copied at `at`
-        uint32_t at, room;    // its place in the arena and the bytes it may use
-        entry_state state;
-        kvx_glyph_stores stores;
-    };
-
     // Whether n bytes at a and b are equal: 8 bytes a compare (the last
     // eight first, then from the start, the last step overlapping them),
-    // and 4, 2, 1 below 8.
+    // and 4, 2, 1 below 8; past 64 bytes the library's compare, which takes
+    // wider steps.
     template <unsigned Size>
     [[gnu::always_inline]] static uint64_t load(const uint8_t* p) {
         uint64_t v = 0;
@@ -129,6 +138,7 @@ private:
         return v;
     }
     [[gnu::always_inline]] static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
+        if (n > 64) return __builtin_memcmp(a, b, n) == 0;
         if (n >= 8) {
             if (load<8>(a + n - 8) != load<8>(b + n - 8)) return false;
             for (uint32_t at = 0; at + 8 < n; at += 8)
@@ -140,14 +150,13 @@ private:
         return a[0] == b[0];
     }
 
-    const kvx_glyph_stores* not_built_or_changed(entry& e, const kvx_glyph_font_key& key);
-    const kvx_glyph_stores* first_sight(const kvx_glyph_font_key& key, int c, size_t set);
-    const kvx_glyph_stores* build(entry& e, const kvx_glyph_font_key& key);
+    const kvx_glyph_stores* miss(font_table& t, slot& e, int c);
+    const kvx_glyph_stores* build(font_table& t, slot& e, int c);
     void reset();
-    uint32_t take(uint32_t n);
+    uint8_t* take(uint32_t n);
 
-    entry* entries;
-    uint8_t* recent;   // the way used last in each set
+    font_table* tables;
+    uint64_t draws = 0;  // table_for's clock
     uint8_t* scratch;  // a glyph's mask while its stores are made
     uint8_t* arena;
     uint32_t arena_size, used = 0;
