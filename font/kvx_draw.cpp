@@ -552,6 +552,12 @@ public:
         }
     }
 
+    // The cache's stores for glyph c (0 <= c < codes), or null when the
+    // direct loops draw it.
+    const kvx_glyph_stores* look_up(int c) const {
+        return cache != nullptr ? cache->find(*table, f.character, c) : nullptr;
+    }
+
     // Glyph c with its box's top-left pixel at (x, y); coordinates beyond
     // 16 bits allowed (Putstr's running x). The cache's entry it replayed,
     // or null when it drew nothing or drew with the direct loops.
@@ -613,7 +619,7 @@ inline const kvx_glyph_stores* glyph_drawer::draw(int64_t x, int64_t y, int c) c
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     const int64_t base = y * pc_screen_w + x;
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
-    const kvx_glyph_stores* s = cache != nullptr ? cache->find(*table, f.character, c) : nullptr;
+    const kvx_glyph_stores* s = look_up(c);
     draw_inside(base, c, s);
     return s;
 }
@@ -628,7 +634,7 @@ const kvx_glyph_stores* glyph_drawer::clipped(int64_t base, int c) const {
     int64_t end = floor_div(pc_frame_bytes - f.h.width - base, pc_screen_w) + 1;
     first = first < h ? first : h;
     end = end < first ? first : end < h ? end : h;
-    const kvx_glyph_stores* s = cache != nullptr ? cache->find(*table, f.character, c) : nullptr;
+    const kvx_glyph_stores* s = look_up(c);
     if (s == nullptr) {
         direct(c, base, first, end);
         return nullptr;
@@ -712,15 +718,40 @@ namespace {
     glyph_drawer(l.font, l.video_buffer, l.transparent, color).draw(x, y, c);
 }
 
-// The font's kept decisions, a glyph that is not a hit wholly inside: not
-// wholly inside, not in the cache (first sight, bytes changed, too big), or
-// of a form drawn without it (but opaque 1-bit rows of whole bytes, which
-// Putch draws itself when wholly inside).
+// Putch's ends for a glyph wholly inside, from the kept decisions.
+[[gnu::noinline]] void putch_fills(uint8_t* origin, const kvx_glyph_stores* s, uint8_t fg) {
+    replay_glyph<false>(origin, *s, fg);
+}
+[[gnu::noinline]] void putch_copies(uint8_t* origin, const kvx_glyph_stores* s) { replay_glyph<true>(origin, *s, 0); }
+[[gnu::noinline]] void putch_masks(uint8_t* origin, const uint8_t* masks, int h, int w, uint16_t color) {
+    mask_rows(origin, 0, masks, w, 0, h, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
+}
+[[gnu::noinline]] void putch_opaque_bytes(uint8_t* origin, const uint8_t* block, uint64_t q, int h, int w,
+                                          uint16_t color) {
+    whole_bytes<true>({origin, block, q, h, w}, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
+}
+
+// The font's kept decisions, a glyph that is not a small hit wholly
+// inside: not wholly inside, not a hit in the cache (first sight, bytes
+// changed, too big) or a hit of more than 64 bytes, or of a form drawn
+// without it (but opaque 1-bit rows of whole bytes, which Putch draws
+// itself when wholly inside).
 // `inside_at`: the glyph's first index when it lies wholly inside, else -1.
 [[gnu::noinline]] void putch_kept(const Lettra& l, int16_t x, int16_t y, int c, uint16_t color, int64_t inside_at) {
-    const glyph_drawer d(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current);
+    kvx_glyph_cache* const cache = kvx_glyph_cache_current;
+    if (inside_at >= 0 && last.cached) {
+        uint8_t* const origin = l.video_buffer + inside_at;
+        const kvx_glyph_stores* const s = cache->find(*last.table, l.font.character, c);
+        if (s == nullptr) {
+            return glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, cache).draw_inside(inside_at, c, nullptr);
+        }
+        if (last.form == kvx_glyph_form::ink_fills) return putch_fills(origin, s, static_cast<uint8_t>(color & 0xFF));
+        if (last.form == kvx_glyph_form::ink_copies) return putch_copies(origin, s);
+        return putch_masks(origin, s->pixels, l.font.h.height, l.font.h.width, color);
+    }
+    const glyph_drawer d(l.font, l.video_buffer, l.transparent, color, last, cache);
     if (inside_at >= 0) {
-        d.draw_inside(inside_at, c, nullptr);
+        d.draw_inside(inside_at, c, d.look_up(c));
     } else {
         d.draw(x, y, c);
     }
@@ -730,34 +761,28 @@ namespace {
 
 void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     // The same font, target and setting as this thread's last drawer: its
-    // decisions are taken as they were made, and a hit wholly inside (one
-    // compare) replayed here; an opaque 1-bit glyph of whole-byte rows
-    // wholly inside, which the cache does not hold, drawn here by
-    // whole_bytes.
+    // decisions are taken as they were made. A hit wholly inside (one
+    // compare) goes straight to its replay, and an opaque 1-bit glyph of
+    // whole-byte rows wholly inside, which the cache does not hold, to
+    // whole_bytes; every case ends in a call with nothing after it, so that
+    // these checks keep no registers.
     kvx_glyph_cache* const cache = kvx_glyph_cache_off ? nullptr : kvx_glyph_cache_current;
     if (cache != nullptr && last.cache == cache && last.block == font.character && last.target == video_buffer &&
         last.header == drawn_header(font.h) && last.transparent == (transparent != 0) && last.block != nullptr) {
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
         const int64_t base = int64_t{y} * pc_screen_w + x;
         if (static_cast<uint64_t>(base) > last.room) return putch_kept(*this, x, y, c, color, -1);
+        uint8_t* const origin = video_buffer + base;
         if (last.opaque_bytes) {
             // c * h * w < 2^31 for every code below character_num (the size rule).
-            const int h = font.h.height, w = font.h.width;
-            const row_band b = {video_buffer + base, font.character, uint64_t(c) * uint64_t(h) * uint64_t(w), h, w};
-            return whole_bytes<true>(b, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
+            const uint64_t q = uint64_t(c) * uint64_t(font.h.height) * uint64_t(font.h.width);
+            return putch_opaque_bytes(origin, font.character, q, font.h.height, font.h.width, color);
         }
-        const kvx_glyph_stores* const s = last.cached ? cache->find(*last.table, font.character, c) : nullptr;
-        const uint8_t fg = static_cast<uint8_t>(color & 0xFF);
-        if (s == nullptr) {
-            putch_kept(*this, x, y, c, color, base);
-        } else if (last.form == kvx_glyph_form::ink_fills) {
-            replay_glyph<false>(video_buffer + base, *s, fg);
-        } else if (last.form == kvx_glyph_form::ink_copies) {
-            replay_glyph<true>(video_buffer + base, *s, fg);
-        } else {
-            mask_rows(video_buffer, base, s->pixels, font.h.width, 0, font.h.height, fg, static_cast<uint8_t>(color >> 8));
-        }
-        return;
+        const kvx_glyph_stores* const s = last.cached ? cache->small_hit(*last.table, font.character, c) : nullptr;
+        if (s == nullptr) return putch_kept(*this, x, y, c, color, base);
+        if (last.form == kvx_glyph_form::ink_fills) return putch_fills(origin, s, static_cast<uint8_t>(color & 0xFF));
+        if (last.form == kvx_glyph_form::ink_copies) return putch_copies(origin, s);
+        return putch_masks(origin, s->pixels, font.h.height, font.h.width, color);
     }
     putch_made(*this, x, y, c, color);
 }

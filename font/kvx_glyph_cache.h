@@ -125,12 +125,23 @@ public:
             return reinterpret_cast<const kvx_glyph_stores*>(e.entry);
         return miss(t, e, c);
     }
+    // The same stores on a hit of a glyph of at most 64 bytes; null on every
+    // other case, which find then takes. It calls no function, so that a
+    // caller with nothing else to do on a hit need keep no registers.
+    [[gnu::always_inline]] const kvx_glyph_stores* small_hit(const font_table& t, const uint8_t* block, int c) const {
+        if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;
+        const slot& e = t.slots[c];
+        if (e.state == built && e.bytes <= 64 && same_bytes(block + e.first, e.entry + header_bytes, e.bytes))
+            return reinterpret_cast<const kvx_glyph_stores*>(e.entry);
+        return nullptr;
+    }
 
 private:
-    // Whether n bytes at a and b are equal: 8 bytes a compare (the last
-    // eight first, then from the start, the last step overlapping them),
-    // and 4, 2, 1 below 8; past 64 bytes the library's compare, which takes
-    // wider steps.
+    // Whether n bytes at a and b are equal. Up to 64 bytes, a fixed set of
+    // 8-byte loads for each of 8, (8, 16], (16, 32] and (32, 64], the first
+    // half from the start and the second from the end (they overlap), their
+    // differences gathered and tested once; 4, 2, 1 bytes below 8. Past 64
+    // bytes the library's compare, which takes wider steps.
     template <unsigned Size>
     [[gnu::always_inline]] static uint64_t load(const uint8_t* p) {
         uint64_t v = 0;
@@ -138,16 +149,19 @@ private:
         return v;
     }
     [[gnu::always_inline]] static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
-        if (n > 64) return __builtin_memcmp(a, b, n) == 0;
-        if (n >= 8) {
-            if (load<8>(a + n - 8) != load<8>(b + n - 8)) return false;
-            for (uint32_t at = 0; at + 8 < n; at += 8)
-                if (load<8>(a + at) != load<8>(b + at)) return false;
-            return true;
+        const auto differ = [a, b](uint32_t at) { return load<8>(a + at) ^ load<8>(b + at); };
+        if (n <= 8) {
+            if (n == 8) return differ(0) == 0;
+            if (n >= 4) return load<4>(a) == load<4>(b) && load<4>(a + n - 4) == load<4>(b + n - 4);
+            if (n >= 2) return load<2>(a) == load<2>(b) && load<2>(a + n - 2) == load<2>(b + n - 2);
+            return a[0] == b[0];
         }
-        if (n >= 4) return load<4>(a) == load<4>(b) && load<4>(a + n - 4) == load<4>(b + n - 4);
-        if (n >= 2) return load<2>(a) == load<2>(b) && load<2>(a + n - 2) == load<2>(b + n - 2);
-        return a[0] == b[0];
+        if (n <= 16) return (differ(0) | differ(n - 8)) == 0;
+        if (n <= 32) return (differ(0) | differ(8) | differ(n - 16) | differ(n - 8)) == 0;
+        if (n <= 64)
+            return (differ(0) | differ(8) | differ(16) | differ(24) | differ(n - 32) | differ(n - 24) |
+                    differ(n - 16) | differ(n - 8)) == 0;
+        return __builtin_memcmp(a, b, n) == 0;
     }
 
     const kvx_glyph_stores* miss(font_table& t, slot& e, int c);
