@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -183,10 +184,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PutchReference, ::testing::ValuesIn(all_shapes(
 struct glyph_shape {
     int height, width, bits;
 };
-// Byte-aligned and not, narrow and wide, both depths.
-// Glyphs held in 1 to 3 bytes and in more.
-constexpr glyph_shape cache_shapes[] = {{8, 8, 1},  {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1}, {48, 48, 8},
-                                        {7, 5, 1},  {9, 33, 8},  {1, 255, 1}, {3, 5, 1},   {1, 3, 1},   {2, 2, 8}};
+// Byte-aligned and not, narrow and wide, both depths. Glyphs held in 1 to
+// 3 bytes and in more: each size of the byte compare (8, 9-16, 17-32, 33-64
+// and past 64: 13/14, 31/32, 32/33, 50/51, 64 and 65 bytes among them).
+constexpr glyph_shape cache_shapes[] = {{8, 8, 1},   {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1},
+                                        {48, 48, 8}, {7, 5, 1},   {9, 33, 8},  {1, 255, 1}, {3, 5, 1},
+                                        {1, 3, 1},   {2, 2, 8},   {10, 10, 1}, {40, 10, 1}, {13, 40, 1}};
 
 // A font object of `count` glyphs of the shape, made as made_block makes them.
 void make_font(Lettra* font, const glyph_shape& g, int count = 3) {
@@ -432,6 +435,35 @@ TEST(GlyphCache, ArenaTooSmallAndFull) {
     }
     kvx_glyph_cache_drop();
     kvx_glyph_cache_arena_bytes(0);
+}
+
+// More fonts drawn in turn than the cache keeps tables for, so that each
+// takes the table of the one drawn least recently, again and again; and a
+// font of more glyphs than a table holds, whose codes past it are drawn
+// without the cache, while its bytes change.
+TEST(GlyphCache, MoreFontsThanTablesAndCodesPastATable) {
+    pc_memory_set_free(pc_memory_budget);
+    std::vector<std::unique_ptr<Lettra>> fonts;
+    for (int i = 0; i < kvx_glyph_cache::fonts + 4; ++i) {
+        fonts.push_back(std::make_unique<Lettra>(nullptr));
+        make_font(fonts.back().get(), {8, 8 + 8 * (i % 2), 1});
+        fonts.back()->Set_Clear(1);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            fonts[i]->font.character[round % 3] ^= uint8_t(i + 1);  // other bytes each round
+            for (int draw = 0; draw < 3; ++draw)
+                for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(*fonts[i], 10 * code, 10, code));
+        }
+    }
+    Lettra many(nullptr);
+    make_font(&many, {8, 8, 1}, kvx_glyph_cache::codes + 44);
+    many.Set_Clear(1);
+    for (int code = kvx_glyph_cache::codes - 4; code < kvx_glyph_cache::codes + 44; code += 3) {
+        for (int draw = 0; draw < 3; ++draw) ASSERT_TRUE(draws_as_the_rule(many, 40, 40, code));
+        many.font.character[code * 8 + 3] ^= 0x3C;
+        ASSERT_TRUE(draws_as_the_rule(many, 40, 40, code));
+    }
 }
 
 // Each thread has its own cache: two threads drawing the same glyphs at
