@@ -486,14 +486,20 @@ inline uint64_t drawn_header(const KVX_Font_Header& h) {
     return v & 0x00FFFFFFFFFFFF00ull;
 }
 
-// The decisions of this thread's last drawer that used the cache, with all
-// they were made from: the header's drawn bytes, the block, the target and
-// the setting. Putch compares all four with its object's before it takes
+// Which direct loop Putch runs itself for a glyph wholly inside, of a form
+// the cache does not hold: opaque 1-bit rows of whole bytes, opaque 8-bit
+// rows.
+enum class kept_loop : uint8_t { none, whole_bytes, copy_rows };
+
+// The decisions of this thread's last drawer, with all they were made
+// from: the header's drawn bytes, the block, the target, the setting and
+// the thread's cache. Putch compares all five with its own before it takes
 // the rest (callers change the record's fields and blocks at any time);
-// what was decided depends on nothing else. Kept only while this thread's
-// cache is made and on (so that `cached` follows the form alone), and only
-// for fonts whose box fits in the frame, so that `room` (the last index at
-// which a box starts wholly inside) is never negative.
+// what was decided depends on nothing else. Kept only while the cache is
+// on, for a form the cache holds only once the cache is made (so that
+// `cached` follows the form alone), and only for fonts whose box fits in
+// the frame, so that `room` (the last index at which a box starts wholly
+// inside) is never negative.
 struct last_drawer {
     uint64_t header = 0;
     const uint8_t* block = nullptr;  // null: nothing kept
@@ -501,7 +507,7 @@ struct last_drawer {
     bool transparent = false;
     kvx_glyph_form form{};
     bool cached = false;        // whether its glyphs are looked up in the cache
-    bool opaque_bytes = false;  // 1 bit, opaque, w a multiple of 8: whole_bytes draws every glyph inside
+    kept_loop loop = kept_loop::none;
     int codes = 0;
     uint64_t room = 0;
     kvx_glyph_cache* cache = nullptr;  // the cache whose table it is
@@ -525,9 +531,10 @@ public:
         form = bits == 8 ? kvx_glyph_form::ink_copies : this->transparent ? kvx_glyph_form::ink_fills : kvx_glyph_form::masks;
         // Opaque 8-bit rows and opaque 1-bit rows of whole bytes are a store
         // or a copy per eight pixels as they stand: no cache.
-        if (codes > 0 && (this->transparent || (bits == 1 && f.h.width % 8 != 0))) cache = kvx_glyph_cache_here();
+        const bool held = this->transparent || (bits == 1 && f.h.width % 8 != 0);
+        if (codes > 0 && held) cache = kvx_glyph_cache_here();
         if (cache != nullptr) table = cache->table_for(kvx_glyph_key(f, form));
-        if (codes > 0 && !kvx_glyph_cache_off && kvx_glyph_cache_current != nullptr) remember(*this);
+        if (codes > 0 && !kvx_glyph_cache_off && (cache != nullptr || !held)) remember(*this);
     }
 
     // The same drawer from the decisions kept for the font (`m`, compared
@@ -593,8 +600,12 @@ void remember(const glyph_drawer& d) {
         last.block = nullptr;
         return;
     }
-    const bool opaque_bytes = !d.transparent && d.f.h.bits_per_pixel == 1 && d.f.h.width % 8 == 0;
-    last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.cache != nullptr, opaque_bytes,
+    const int bits = d.f.h.bits_per_pixel;
+    const kept_loop loop = d.transparent                                 ? kept_loop::none
+                           : bits == 8                                   ? kept_loop::copy_rows
+                           : bits == 1 && d.f.h.width % 8 == 0 ? kept_loop::whole_bytes
+                                                                         : kept_loop::none;
+    last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.cache != nullptr, loop,
             d.codes, uint64_t(pc_frame_bytes - d.reach), kvx_glyph_cache_current, d.table};
 }
 
@@ -613,8 +624,8 @@ void remember(const glyph_drawer& d) {
 //   every other glyph (opaque 8 bits, opaque 1 bit of whole bytes; first sight
 //   or bytes changed since the last draw; too big for the cache; no cache):
 //   glyph_drawer::direct, whose table is below (Putch, from the decisions
-//   kept for the font, takes an opaque 1-bit glyph of whole bytes wholly
-//   inside straight to whole_bytes, the loop direct takes for it)
+//   kept for the font, takes an opaque glyph of those two forms wholly
+//   inside straight to whole_bytes or copy_rows, the loops direct takes)
 inline const kvx_glyph_stores* glyph_drawer::draw(int64_t x, int64_t y, int c) const {
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     const int64_t base = y * pc_screen_w + x;
@@ -730,12 +741,15 @@ namespace {
                                           uint16_t color) {
     whole_bytes<true>({origin, block, q, h, w}, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
 }
+[[gnu::noinline]] void putch_opaque_copies(uint8_t* origin, const uint8_t* block, uint64_t q, int h, int w) {
+    copy_rows({origin, block, q, h, w});
+}
 
 // The font's kept decisions, a glyph that is not a small hit wholly
 // inside: not wholly inside, not a hit in the cache (first sight, bytes
 // changed, too big) or a hit of more than 64 bytes, or of a form drawn
-// without it (but opaque 1-bit rows of whole bytes, which Putch draws
-// itself when wholly inside).
+// without it (but opaque 1-bit rows of whole bytes and opaque 8-bit rows,
+// which Putch sends to their loops itself when wholly inside).
 // `inside_at`: the glyph's first index when it lies wholly inside, else -1.
 [[gnu::noinline]] void putch_kept(const Lettra& l, int16_t x, int16_t y, int c, uint16_t color, int64_t inside_at) {
     kvx_glyph_cache* const cache = kvx_glyph_cache_current;
@@ -760,22 +774,23 @@ namespace {
 }  // namespace
 
 void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
-    // The same font, target and setting as this thread's last drawer: its
-    // decisions are taken as they were made. A hit wholly inside (one
-    // compare) goes straight to its replay, and an opaque 1-bit glyph of
-    // whole-byte rows wholly inside, which the cache does not hold, to
-    // whole_bytes; every case ends in a call with nothing after it, so that
-    // these checks keep no registers.
-    kvx_glyph_cache* const cache = kvx_glyph_cache_off ? nullptr : kvx_glyph_cache_current;
-    if (cache != nullptr && last.cache == cache && last.block == font.character && last.target == video_buffer &&
+    // The same font, target, setting and cache as this thread's last
+    // drawer: its decisions are taken as they were made. A hit wholly
+    // inside (one compare) goes straight to its replay, and an opaque glyph
+    // wholly inside of a form the cache does not hold to its direct loop;
+    // every case ends in a call with nothing after it, so that these checks
+    // keep no registers.
+    kvx_glyph_cache* const cache = kvx_glyph_cache_current;
+    if (!kvx_glyph_cache_off && last.cache == cache && last.block == font.character && last.target == video_buffer &&
         last.header == drawn_header(font.h) && last.transparent == (transparent != 0) && last.block != nullptr) {
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
         const int64_t base = int64_t{y} * pc_screen_w + x;
         if (static_cast<uint64_t>(base) > last.room) return putch_kept(*this, x, y, c, color, -1);
         uint8_t* const origin = video_buffer + base;
-        if (last.opaque_bytes) {
+        if (last.loop != kept_loop::none) {
             // c * h * w < 2^31 for every code below character_num (the size rule).
             const uint64_t q = uint64_t(c) * uint64_t(font.h.height) * uint64_t(font.h.width);
+            if (last.loop == kept_loop::copy_rows) return putch_opaque_copies(origin, font.character, q, font.h.height, font.h.width);
             return putch_opaque_bytes(origin, font.character, q, font.h.height, font.h.width, color);
         }
         const kvx_glyph_stores* const s = last.cached ? cache->small_hit(*last.table, font.character, c) : nullptr;
