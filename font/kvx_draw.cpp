@@ -485,6 +485,10 @@ inline uint64_t drawn_header(const KVX_Font_Header& h) {
     std::memcpy(&v, &h, 8);
     return v & 0x00FFFFFFFFFFFF00ull;
 }
+// The same with the setting in its lowest bit, to compare both at once.
+inline uint64_t drawn_setting(const KVX_Font_Header& h, bool transparent) {
+    return drawn_header(h) | uint64_t{transparent};
+}
 
 // Which direct loop Putch runs itself for a glyph wholly inside, of a form
 // the cache does not hold: opaque 1-bit rows of whole bytes, opaque 8-bit
@@ -501,10 +505,9 @@ enum class kept_loop : uint8_t { none, whole_bytes, copy_rows };
 // the frame, so that `room` (the last index at which a box starts wholly
 // inside) is never negative.
 struct last_drawer {
-    uint64_t header = 0;
+    uint64_t setting = 0;  // drawn_setting
     const uint8_t* block = nullptr;  // null: nothing kept
     const uint8_t* target = nullptr;
-    bool transparent = false;
     kvx_glyph_form form{};
     bool cached = false;        // whether its glyphs are looked up in the cache
     kept_loop loop = kept_loop::none;
@@ -605,7 +608,7 @@ void remember(const glyph_drawer& d) {
                            : bits == 8                                   ? kept_loop::copy_rows
                            : bits == 1 && d.f.h.width % 8 == 0 ? kept_loop::whole_bytes
                                                                          : kept_loop::none;
-    last = {drawn_header(d.f.h), d.f.character, d.target, d.transparent, d.form, d.cache != nullptr, loop,
+    last = {drawn_setting(d.f.h, d.transparent), d.f.character, d.target, d.form, d.cache != nullptr, loop,
             d.codes, uint64_t(pc_frame_bytes - d.reach), kvx_glyph_cache_current, d.table};
 }
 
@@ -734,41 +737,43 @@ namespace {
     replay_glyph<false>(origin, *s, fg);
 }
 [[gnu::noinline]] void putch_copies(uint8_t* origin, const kvx_glyph_stores* s) { replay_glyph<true>(origin, *s, 0); }
-[[gnu::noinline]] void putch_masks(uint8_t* origin, const uint8_t* masks, int h, int w, uint16_t color) {
-    mask_rows(origin, 0, masks, w, 0, h, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
+[[gnu::noinline]] void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, const KVX_Font& f, uint16_t color) {
+    mask_rows(origin, 0, s->pixels, f.h.width, 0, f.h.height, static_cast<uint8_t>(color & 0xFF),
+              static_cast<uint8_t>(color >> 8));
 }
-[[gnu::noinline]] void putch_opaque_bytes(uint8_t* origin, const uint8_t* block, uint64_t q, int h, int w,
-                                          uint16_t color) {
-    whole_bytes<true>({origin, block, q, h, w}, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
+// An opaque glyph of a form the cache does not hold, by its direct loop.
+[[gnu::noinline]] void putch_opaque(const KVX_Font& f, uint8_t* origin, int c, uint16_t color) {
+    // c * h * w < 2^31 for every code below character_num (the size rule).
+    const int h = f.h.height, w = f.h.width;
+    const row_band b = {origin, f.character, uint64_t(c) * uint64_t(h) * uint64_t(w), h, w};
+    if (last.loop == kept_loop::copy_rows) return copy_rows(b);
+    whole_bytes<true>(b, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
 }
-[[gnu::noinline]] void putch_opaque_copies(uint8_t* origin, const uint8_t* block, uint64_t q, int h, int w) {
-    copy_rows({origin, block, q, h, w});
+// A hit's replay by the kept form.
+[[gnu::always_inline]] inline void putch_replay(uint8_t* origin, const kvx_glyph_stores* s, const KVX_Font& f,
+                                                uint16_t color) {
+    if (last.form == kvx_glyph_form::ink_fills) return putch_fills(origin, s, static_cast<uint8_t>(color & 0xFF));
+    if (last.form == kvx_glyph_form::ink_copies) return putch_copies(origin, s);
+    return putch_masks(origin, s, f, color);
 }
 
-// The font's kept decisions, a glyph that is not a small hit wholly
-// inside: not wholly inside, not a hit in the cache (first sight, bytes
-// changed, too big) or a hit of more than 64 bytes, or of a form drawn
-// without it (but opaque 1-bit rows of whole bytes and opaque 8-bit rows,
-// which Putch sends to their loops itself when wholly inside).
-// `inside_at`: the glyph's first index when it lies wholly inside, else -1.
-[[gnu::noinline]] void putch_kept(const Lettra& l, int16_t x, int16_t y, int c, uint16_t color, int64_t inside_at) {
+// The font's kept decisions, a glyph wholly inside at index `base` that
+// is not a small hit: not a hit in the cache (first sight, bytes changed,
+// too big) or a hit of more than 32 bytes, or of a form drawn without it
+// (but opaque 1-bit rows of whole bytes and opaque 8-bit rows, which Putch
+// sends to their loops itself).
+[[gnu::noinline]] void putch_kept_inside(const Lettra& l, int c, uint16_t color, int64_t base) {
     kvx_glyph_cache* const cache = kvx_glyph_cache_current;
-    if (inside_at >= 0 && last.cached) {
-        uint8_t* const origin = l.video_buffer + inside_at;
-        const kvx_glyph_stores* const s = cache->find(*last.table, l.font.character, c);
-        if (s == nullptr) {
-            return glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, cache).draw_inside(inside_at, c, nullptr);
-        }
-        if (last.form == kvx_glyph_form::ink_fills) return putch_fills(origin, s, static_cast<uint8_t>(color & 0xFF));
-        if (last.form == kvx_glyph_form::ink_copies) return putch_copies(origin, s);
-        return putch_masks(origin, s->pixels, l.font.h.height, l.font.h.width, color);
+    const kvx_glyph_stores* const s = last.cached ? cache->find(*last.table, l.font.character, c) : nullptr;
+    if (s == nullptr) {
+        return glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, cache).draw_inside(base, c, nullptr);
     }
-    const glyph_drawer d(l.font, l.video_buffer, l.transparent, color, last, cache);
-    if (inside_at >= 0) {
-        d.draw_inside(inside_at, c, d.look_up(c));
-    } else {
-        d.draw(x, y, c);
-    }
+    putch_replay(l.video_buffer + base, s, l.font, color);
+}
+
+// The font's kept decisions, a glyph not wholly inside.
+[[gnu::noinline]] void putch_kept(const Lettra& l, int16_t x, int16_t y, int c, uint16_t color) {
+    glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current).draw(x, y, c);
 }
 
 }  // namespace
@@ -782,22 +787,15 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     // keep no registers.
     kvx_glyph_cache* const cache = kvx_glyph_cache_current;
     if (!kvx_glyph_cache_off && last.cache == cache && last.block == font.character && last.target == video_buffer &&
-        last.header == drawn_header(font.h) && last.transparent == (transparent != 0) && last.block != nullptr) {
+        last.setting == drawn_setting(font.h, transparent != 0) && last.block != nullptr) {
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
         const int64_t base = int64_t{y} * pc_screen_w + x;
-        if (static_cast<uint64_t>(base) > last.room) return putch_kept(*this, x, y, c, color, -1);
+        if (static_cast<uint64_t>(base) > last.room) return putch_kept(*this, x, y, c, color);
         uint8_t* const origin = video_buffer + base;
-        if (last.loop != kept_loop::none) {
-            // c * h * w < 2^31 for every code below character_num (the size rule).
-            const uint64_t q = uint64_t(c) * uint64_t(font.h.height) * uint64_t(font.h.width);
-            if (last.loop == kept_loop::copy_rows) return putch_opaque_copies(origin, font.character, q, font.h.height, font.h.width);
-            return putch_opaque_bytes(origin, font.character, q, font.h.height, font.h.width, color);
-        }
+        if (last.loop != kept_loop::none) return putch_opaque(font, origin, c, color);
         const kvx_glyph_stores* const s = last.cached ? cache->small_hit(*last.table, font.character, c) : nullptr;
-        if (s == nullptr) return putch_kept(*this, x, y, c, color, base);
-        if (last.form == kvx_glyph_form::ink_fills) return putch_fills(origin, s, static_cast<uint8_t>(color & 0xFF));
-        if (last.form == kvx_glyph_form::ink_copies) return putch_copies(origin, s);
-        return putch_masks(origin, s->pixels, font.h.height, font.h.width, color);
+        if (s == nullptr) return putch_kept_inside(*this, c, color, base);
+        return putch_replay(origin, s, font, color);
     }
     putch_made(*this, x, y, c, color);
 }

@@ -242,7 +242,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         for (int col = w - 1; col > widest; --col)
             if (scratch[row * w + col] != 0) widest = col;
     s.width = static_cast<int16_t>(widest >= 0 ? widest + 1 : w / 2 + 1);
-    e.state = built;
+    e.state = e.bytes <= 32 ? built : built_large;
     return &s;
 }
 

@@ -79,7 +79,8 @@ inline kvx_glyph_font_key kvx_glyph_key(const KVX_Font& f, kvx_glyph_form form) 
 }
 
 class kvx_glyph_cache {
-    enum slot_state : uint8_t { empty, copied, built, too_big };
+    // built: its stores made, its bytes at most 32 (small_hit's); built_large: more.
+    enum slot_state : uint8_t { empty, copied, built, built_large, too_big };
     // Glyph c's place in its font's table. Its entry in the arena, from
     // `entry`: the stores' header (kvx_glyph_stores, valid once built), then
     // the copy of the `bytes` bytes from the glyph's `first` byte of the
@@ -121,17 +122,18 @@ public:
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;
         slot& e = t.slots[c];
         // The hit, inline; every other case out of line.
-        if (e.state == built && same_bytes(block + e.first, e.entry + header_bytes, e.bytes))
+        if ((e.state == built || e.state == built_large) && same_bytes(block + e.first, e.entry + header_bytes, e.bytes))
             return reinterpret_cast<const kvx_glyph_stores*>(e.entry);
         return miss(t, e, c);
     }
-    // The same stores on a hit of a glyph of at most 64 bytes; null on every
-    // other case, which find then takes. It calls no function, so that a
-    // caller with nothing else to do on a hit need keep no registers.
+    // The same stores on a hit of a glyph of at most 32 bytes (the 8x8 and
+    // 16x16 1-bit fonts, 11 wide up to 23 tall); null on every other case,
+    // which find then takes. It calls no function and needs few registers,
+    // so that a caller with nothing else to do on a hit keeps none.
     [[gnu::always_inline]] const kvx_glyph_stores* small_hit(const font_table& t, const uint8_t* block, int c) const {
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;
         const slot& e = t.slots[c];
-        if (e.state == built && e.bytes <= 64 && same_bytes(block + e.first, e.entry + header_bytes, e.bytes))
+        if (e.state == built && same_small_bytes(block + e.first, e.entry + header_bytes, e.bytes))
             return reinterpret_cast<const kvx_glyph_stores*>(e.entry);
         return nullptr;
     }
@@ -141,7 +143,8 @@ private:
     // 8-byte loads for each of 8, (8, 16], (16, 32] and (32, 64], the first
     // half from the start and the second from the end (they overlap), their
     // differences gathered and tested once; 4, 2, 1 bytes below 8. Past 64
-    // bytes the library's compare, which takes wider steps.
+    // bytes the library's compare, which takes wider steps. small_hit takes
+    // only the sizes up to 32, whose loads need few registers.
     template <unsigned Size>
     [[gnu::always_inline]] static uint64_t load(const uint8_t* p) {
         uint64_t v = 0;
@@ -149,6 +152,15 @@ private:
         return v;
     }
     [[gnu::always_inline]] static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
+        if (n > 64) return __builtin_memcmp(a, b, n) == 0;
+        if (n > 32) {
+            const auto differ = [a, b](uint32_t at) { return load<8>(a + at) ^ load<8>(b + at); };
+            return (differ(0) | differ(8) | differ(16) | differ(24) | differ(n - 32) | differ(n - 24) |
+                    differ(n - 16) | differ(n - 8)) == 0;
+        }
+        return same_small_bytes(a, b, n);
+    }
+    [[gnu::always_inline]] static bool same_small_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
         const auto differ = [a, b](uint32_t at) { return load<8>(a + at) ^ load<8>(b + at); };
         if (n <= 8) {
             if (n == 8) return differ(0) == 0;
@@ -157,11 +169,7 @@ private:
             return a[0] == b[0];
         }
         if (n <= 16) return (differ(0) | differ(n - 8)) == 0;
-        if (n <= 32) return (differ(0) | differ(8) | differ(n - 16) | differ(n - 8)) == 0;
-        if (n <= 64)
-            return (differ(0) | differ(8) | differ(16) | differ(24) | differ(n - 32) | differ(n - 24) |
-                    differ(n - 16) | differ(n - 8)) == 0;
-        return __builtin_memcmp(a, b, n) == 0;
+        return (differ(0) | differ(8) | differ(n - 16) | differ(n - 8)) == 0;
     }
 
     const kvx_glyph_stores* miss(font_table& t, slot& e, int c);
