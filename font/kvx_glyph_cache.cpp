@@ -182,6 +182,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         each_run(scratch, h, w, [&](int, int col, int len) { each_store(col, len, [&](int k, int) { ++count[k]; }); });
         need += rows_room;
         for (uint32_t n : count) need += n * per_store * uint32_t{sizeof(uint32_t)};
+        need = round8(need);  // every entry starts on 8 bytes, as its header needs
     }
     if (need > arena_size / 16) {
         e.state = too_big;
