@@ -395,6 +395,12 @@ std::vector<glyph_font>& glyph_fonts() {
     return fonts;
 }
 
+// Each glyph path starts from an empty glyph cache, as a program that draws
+// only that workload: the paths before it leave the cache's arena filled to
+// any level, and one that fills up while the path warms would empty it
+// under the measured runs.
+void empty_cache() { kvx_glyph_cache_drop(); }
+
 // The run with the glyph cache turned off: every glyph drawn by the loops
 // that read its bits as they draw.
 void without_cache(const std::function<void()>& run) {
@@ -427,9 +433,12 @@ void add_changing_paths(std::vector<bench_path>& paths) {
                     font.Putch(g.x, g.y, g.code, colour);
                 }
             };
-            paths.push_back({"putch/" + name, "pixel", pixels, [&font, clear] { font.Set_Clear(clear); }, run});
-            paths.push_back({"direct/" + name, "pixel", pixels, [&font, clear] { font.Set_Clear(clear); },
-                             [run] { without_cache(run); }});
+            const auto set = [&font, clear] {
+                empty_cache();
+                font.Set_Clear(clear);
+            };
+            paths.push_back({"putch/" + name, "pixel", pixels, set, run});
+            paths.push_back({"direct/" + name, "pixel", pixels, set, [run] { without_cache(run); }});
         }
     }
 }
@@ -462,6 +471,7 @@ void add_glyph_paths(std::vector<bench_path>& paths) {
                 const double pixels = double(runs->bytes.size());  // the bytes stored
                 const int16_t clear = transparent ? 1 : 0;
                 const auto set = [&font, upper, lower, clear] {
+                    empty_cache();
                     font.Set_Clear(clear);
                     const_cast<Lettra*>(upper)->Set_Clear(clear);
                     const_cast<Lettra*>(lower)->Set_Clear(clear);
@@ -492,7 +502,11 @@ void add_string_paths(std::vector<bench_path>& paths) {
     static_assert(sizeof text - 1 == 40);
     for (int kern = 0; kern <= 4; ++kern) {
         Lettra& font = font_8x8_option(kern);
-        paths.push_back({"putstr/option_" + std::to_string(kern), "glyph", 40.0, [&font] { font.Set_Clear(1); },
+        paths.push_back({"putstr/option_" + std::to_string(kern), "glyph", 40.0,
+                         [&font] {
+                             empty_cache();
+                             font.Set_Clear(1);
+                         },
                          [&font] { font.Putstr(0, 96, text, 15); }});
     }
     // 6000 glyphs: six screens of 25 lines of 40, each line one Putstr,
@@ -516,13 +530,16 @@ void add_string_paths(std::vector<bench_path>& paths) {
     font.Set_Clear(1);
     const auto floor = [runs] { store_runs(*runs); };
     check_same_frame("putstr/6000_glyphs", "floor/putstr_6000_glyphs", screens, floor);
-    paths.push_back({"putstr/6000_glyphs", "glyph", 6000.0, [&font] { font.Set_Clear(1); }, screens});
+    const auto set = [&font] {
+        empty_cache();
+        font.Set_Clear(1);
+    };
+    paths.push_back({"putstr/6000_glyphs", "glyph", 6000.0, set, screens});
     paths.push_back({"floor/putstr_6000_glyphs", "glyph", 6000.0, [] {}, floor});
     const auto sized = [runs] { store_sized_runs(*runs); };
     check_same_frame("putstr/6000_glyphs", "floor_sized/putstr_6000_glyphs", screens, sized);
     paths.push_back({"floor_sized/putstr_6000_glyphs", "glyph", 6000.0, [] {}, sized});
-    paths.push_back({"direct/putstr_6000_glyphs", "glyph", 6000.0, [&font] { font.Set_Clear(1); },
-                     [screens] { without_cache(screens); }});
+    paths.push_back({"direct/putstr_6000_glyphs", "glyph", 6000.0, set, [screens] { without_cache(screens); }});
 }
 
 // ---- frames -------------------------------------------------------------------

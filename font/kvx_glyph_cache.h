@@ -1,6 +1,6 @@
 // The glyph cache of the drawing code (font/kvx_draw.cpp, its only user):
 // for a glyph drawn again with the same bytes, the stores that draw it,
-// worked out once. It owns one cache a thread, its entries and its arena.
+// worked out once. It owns one cache a thread, its font tables and its arena.
 //
 // What an entry holds, by form:
 //   ink fills   (1 bit, transparent): every run of ink of every row as

@@ -369,38 +369,43 @@ TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
          [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.bits_per_pixel = 1; }},
         {"cache_turned_off", {16, 16, 8}, true, [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_glyph_cache_turn_off(true); }},
     };
-    for (const change& ch : changes) {
-        SCOPED_TRACE(ch.name);
-        Lettra font(nullptr), other(nullptr);
-        make_font(&font, ch.shape, 24);
-        make_font(&other, {ch.shape.height, ch.shape.width, 1}, 24);
-        for (int i = 0; i < 64; ++i) other.font.character[i] ^= 0x5A;  // other bytes than font's
-        font.Set_Clear(ch.transparent ? 1 : 0);
-        std::vector<uint8_t> actual = guarded_frame(), second = guarded_frame();
-        font.Redirect_Output(actual.data() + guard);
-        // Draws glyph 1 three times into the target as it stands, each from a
-        // cleared frame, and holds every frame against the rule.
-        const auto draws_right = [&](const char* when) -> ::testing::AssertionResult {
-            for (int i = 0; i < 3; ++i) {
-                std::vector<uint8_t> expected = guarded_frame(), expected_second = guarded_frame();
-                std::memset(actual.data() + guard, background, pc_frame_bytes);
-                std::memset(second.data() + guard, background, pc_frame_bytes);
-                font.Putch(10, 20, 1, 0x2A0F);
-                if (font.video_buffer != nullptr) {
-                    std::vector<uint8_t>& into = font.video_buffer == actual.data() + guard ? expected : expected_second;
-                    kvx_reference_putch(font.font, into.data() + guard, font.transparent != 0, 10, 20, 1, 0x2A0F);
+    // Each case with this thread's cache made, and with none made yet (the
+    // forms drawn without it keep their decisions all the same).
+    for (const bool no_cache_yet : {false, true}) {
+        for (const change& ch : changes) {
+            SCOPED_TRACE(std::string(ch.name) + (no_cache_yet ? ", no cache made yet" : ""));
+            if (no_cache_yet) kvx_glyph_cache_drop();
+            Lettra font(nullptr), other(nullptr);
+            make_font(&font, ch.shape, 24);
+            make_font(&other, {ch.shape.height, ch.shape.width, 1}, 24);
+            for (int i = 0; i < 64; ++i) other.font.character[i] ^= 0x5A;  // other bytes than font's
+            font.Set_Clear(ch.transparent ? 1 : 0);
+            std::vector<uint8_t> actual = guarded_frame(), second = guarded_frame();
+            font.Redirect_Output(actual.data() + guard);
+            // Draws glyph 1 three times into the target as it stands, each from a
+            // cleared frame, and holds every frame against the rule.
+            const auto draws_right = [&](const char* when) -> ::testing::AssertionResult {
+                for (int i = 0; i < 3; ++i) {
+                    std::vector<uint8_t> expected = guarded_frame(), expected_second = guarded_frame();
+                    std::memset(actual.data() + guard, background, pc_frame_bytes);
+                    std::memset(second.data() + guard, background, pc_frame_bytes);
+                    font.Putch(10, 20, 1, 0x2A0F);
+                    if (font.video_buffer != nullptr) {
+                        std::vector<uint8_t>& into = font.video_buffer == actual.data() + guard ? expected : expected_second;
+                        kvx_reference_putch(font.font, into.data() + guard, font.transparent != 0, 10, 20, 1, 0x2A0F);
+                    }
+                    auto a = same_memory(expected, actual), b = same_memory(expected_second, second);
+                    if (!a) return a << " in the first frame, " << when << ", draw " << i;
+                    if (!b) return b << " in the second frame, " << when << ", draw " << i;
                 }
-                auto a = same_memory(expected, actual), b = same_memory(expected_second, second);
-                if (!a) return a << " in the first frame, " << when << ", draw " << i;
-                if (!b) return b << " in the second frame, " << when << ", draw " << i;
-            }
-            return ::testing::AssertionSuccess();
-        };
-        ASSERT_TRUE(draws_right("before the change"));
-        ch.apply(font, other, second);
-        EXPECT_TRUE(draws_right("after the change"));
-        if (std::string(ch.name).find("other_block") != std::string::npos) std::swap(font.font.character, other.font.character);
-        kvx_glyph_cache_turn_off(false);
+                return ::testing::AssertionSuccess();
+            };
+            ASSERT_TRUE(draws_right("before the change"));
+            ch.apply(font, other, second);
+            EXPECT_TRUE(draws_right("after the change"));
+            if (std::string(ch.name).find("other_block") != std::string::npos) std::swap(font.font.character, other.font.character);
+            kvx_glyph_cache_turn_off(false);
+        }
     }
 }
 
