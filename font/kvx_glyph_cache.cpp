@@ -206,17 +206,19 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         s.pixels = place + copy_room;
     } else {
         s.pixels = place;  // an 8-bit glyph's own pixels, from its first byte
-        auto* const rows = reinterpret_cast<uint16_t*>(place + copy_room);
-        auto* at = reinterpret_cast<uint32_t*>(place + copy_room + rows_room);
+        // The lists right after the copy, which a hit reads with it; each
+        // row's first stores, which only a clipped glyph reads, after them.
+        auto* at = reinterpret_cast<uint32_t*>(place + copy_room);
         uint32_t* next[4];
         for (int k = 0; k < 4; ++k) {
-            s.rows[k] = rows + k * (h + 1);
             s.at[k] = at;
             s.count[k] = count[k];
             next[k] = at;
             at += count[k] * per_store;
         }
         s.end = at;
+        auto* const rows = reinterpret_cast<uint16_t*>(at);
+        for (int k = 0; k < 4; ++k) s.rows[k] = rows + k * (h + 1);
         // Row r's first store of each size: the number of them before it.
         int row_done = 0;
         const auto close_rows = [&](int upto) {

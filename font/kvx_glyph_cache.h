@@ -82,9 +82,11 @@ class kvx_glyph_cache {
     // built: its stores made, its bytes at most 32 (small_hit's); built_large: more.
     enum slot_state : uint8_t { empty, copied, built, built_large, too_big };
     // Glyph c's place in its font's table. Its entry in the arena, from
-    // `entry`: the stores' header (kvx_glyph_stores, valid once built), then
-    // the copy of the `bytes` bytes from the glyph's `first` byte of the
-    // block, then its lists or masks; `room` bytes in all.
+    // `entry`, in the order a hit reads it: the stores' header
+    // (kvx_glyph_stores, valid once built), the copy of the `bytes` bytes
+    // from the glyph's `first` byte of the block, then its store lists and
+    // each row's first stores (read only for a clipped glyph), or its
+    // masks; `room` bytes in all.
     struct slot {
         uint8_t* entry;
         uint32_t first, bytes, room;
