@@ -186,7 +186,7 @@ struct glyph_shape {
 };
 // Byte-aligned and not, narrow and wide, both depths. Glyphs held in 1 to
 // 3 bytes and in more: each size of the byte compare (8, 9-16, 17-32, 33-64
-// and past 64: 13/14, 31/32, 32/33, 50/51, 64 and 65 bytes among them).
+// and past 64: 13, 31, 32 and 33, 50, 64 and 65 bytes among them).
 constexpr glyph_shape cache_shapes[] = {{8, 8, 1},   {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1},
                                         {48, 48, 8}, {7, 5, 1},   {9, 33, 8},  {1, 255, 1}, {3, 5, 1},
                                         {1, 3, 1},   {2, 2, 8},   {10, 10, 1}, {40, 10, 1}, {13, 40, 1}};
