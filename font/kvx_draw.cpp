@@ -495,6 +495,10 @@ inline uint64_t drawn_setting(const KVX_Font_Header& h, bool transparent) {
 // rows.
 enum class kept_loop : uint8_t { none, whole_bytes, copy_rows };
 
+// What `block` holds when nothing is kept: an address no font's block has,
+// so that the one compare of the block also says whether anything is kept.
+constexpr uint8_t nothing_kept = 0;
+
 // The decisions of this thread's last drawer, with all they were made
 // from: the header's drawn bytes, the block, the target, the setting and
 // the thread's cache. Putch compares all five with its own before it takes
@@ -506,7 +510,7 @@ enum class kept_loop : uint8_t { none, whole_bytes, copy_rows };
 // inside) is never negative.
 struct last_drawer {
     uint64_t setting = 0;  // drawn_setting
-    const uint8_t* block = nullptr;  // null: nothing kept
+    const uint8_t* block = &nothing_kept;  // &nothing_kept: nothing kept
     const uint8_t* target = nullptr;
     kvx_glyph_form form{};
     bool cached = false;        // whether its glyphs are looked up in the cache
@@ -600,7 +604,7 @@ private:
 
 void remember(const glyph_drawer& d) {
     if (d.reach > pc_frame_bytes) {
-        last.block = nullptr;
+        last.block = &nothing_kept;
         return;
     }
     const int bits = d.f.h.bits_per_pixel;
@@ -787,7 +791,7 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     // keep no registers.
     kvx_glyph_cache* const cache = kvx_glyph_cache_current;
     if (!kvx_glyph_cache_off && last.cache == cache && last.block == font.character && last.target == video_buffer &&
-        last.setting == drawn_setting(font.h, transparent != 0) && last.block != nullptr) {
+        last.setting == drawn_setting(font.h, transparent != 0)) {
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
         const int64_t base = int64_t{y} * pc_screen_w + x;
         if (static_cast<uint64_t>(base) > last.room) return putch_kept(*this, x, y, c, color);

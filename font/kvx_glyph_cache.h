@@ -171,7 +171,15 @@ private:
             return a[0] == b[0];
         }
         if (n <= 16) return (differ(0) | differ(n - 8)) == 0;
-        return (differ(0) | differ(8) | differ(n - 16) | differ(n - 8)) == 0;
+        using v16 = uint64_t __attribute__((vector_size(16)));
+        const auto differ16 = [a, b](uint32_t at) {
+            v16 x, y;
+            __builtin_memcpy(&x, a + at, 16);
+            __builtin_memcpy(&y, b + at, 16);
+            return x ^ y;
+        };
+        const v16 d = differ16(0) | differ16(n - 16);
+        return (d[0] | d[1]) == 0;
     }
 
     const kvx_glyph_stores* miss(font_table& t, slot& e, int c);
