@@ -495,6 +495,15 @@ inline uint64_t drawn_setting(const KVX_Font_Header& h, bool transparent) {
 // rows.
 enum class kept_loop : uint8_t { none, whole_bytes, copy_rows };
 
+// The direct loop of an opaque glyph whose rows are a store or a copy per
+// eight pixels as they stand (opaque 8-bit rows, opaque 1-bit rows of whole
+// bytes), which the cache does not hold; none for every form it holds.
+inline kept_loop direct_loop_of(const KVX_Font_Header& h, bool transparent) {
+    if (transparent) return kept_loop::none;
+    if (h.bits_per_pixel == 8) return kept_loop::copy_rows;
+    return h.bits_per_pixel == 1 && h.width % 8 == 0 ? kept_loop::whole_bytes : kept_loop::none;
+}
+
 // What `block` holds when nothing is kept: an address no font's block has,
 // so that the one compare of the block also says whether anything is kept.
 constexpr uint8_t nothing_kept = 0;
@@ -536,9 +545,7 @@ public:
         codes = drawn ? f.h.character_num : 0;
         reach = int64_t{f.h.height - 1} * pc_screen_w + f.h.width;
         form = bits == 8 ? kvx_glyph_form::ink_copies : this->transparent ? kvx_glyph_form::ink_fills : kvx_glyph_form::masks;
-        // Opaque 8-bit rows and opaque 1-bit rows of whole bytes are a store
-        // or a copy per eight pixels as they stand: no cache.
-        const bool held = this->transparent || (bits == 1 && f.h.width % 8 != 0);
+        const bool held = direct_loop_of(f.h, this->transparent) == kept_loop::none;
         if (codes > 0 && held) cache = kvx_glyph_cache_here();
         if (cache != nullptr) table = cache->table_for(kvx_glyph_key(f, form));
         if (codes > 0 && !kvx_glyph_cache_off && (cache != nullptr || !held)) remember(*this);
@@ -607,13 +614,9 @@ void remember(const glyph_drawer& d) {
         last.block = &nothing_kept;
         return;
     }
-    const int bits = d.f.h.bits_per_pixel;
-    const kept_loop loop = d.transparent                                 ? kept_loop::none
-                           : bits == 8                                   ? kept_loop::copy_rows
-                           : bits == 1 && d.f.h.width % 8 == 0 ? kept_loop::whole_bytes
-                                                                         : kept_loop::none;
-    last = {drawn_setting(d.f.h, d.transparent), d.f.character, d.target, d.form, d.cache != nullptr, loop,
-            d.codes, uint64_t(pc_frame_bytes - d.reach), kvx_glyph_cache_current, d.table};
+    last = {drawn_setting(d.f.h, d.transparent), d.f.character, d.target, d.form, d.cache != nullptr,
+            direct_loop_of(d.f.h, d.transparent), d.codes, uint64_t(pc_frame_bytes - d.reach),
+            kvx_glyph_cache_current, d.table};
 }
 
 // This is the one place that chooses how a glyph is drawn (with clipped,

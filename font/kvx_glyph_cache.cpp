@@ -67,7 +67,7 @@ inline void each_run(const uint8_t* mask, int h, int w, Fn fn) {
 }  // namespace
 
 kvx_glyph_cache::kvx_glyph_cache(uint32_t arena_bytes)
-    : tables(new (std::nothrow) font_table[fonts]),
+    : tables(new (std::nothrow) font_table[fonts]()),
       scratch(new (std::nothrow) uint8_t[max_pixels]),
       arena(new (std::nothrow) uint8_t[arena_bytes]),
       arena_size(arena_bytes) {
@@ -76,7 +76,6 @@ kvx_glyph_cache::kvx_glyph_cache(uint32_t arena_bytes)
         arena = nullptr;  // not allocated(): dropped by its maker
         return;
     }
-    for (int i = 0; i < fonts; ++i) tables[i].key = {nullptr, 0}, tables[i].drawn = 0;
     reset();
 }
 

@@ -142,28 +142,32 @@ public:
 
 private:
     // Whether n bytes at a and b are equal. Up to 64 bytes, a fixed set of
-    // 8-byte loads for each of 8, (8, 16], (16, 32] and (32, 64], the first
-    // half from the start and the second from the end (they overlap), their
-    // differences gathered and tested once; 4, 2, 1 bytes below 8. Past 64
-    // bytes the library's compare, which takes wider steps. small_hit takes
-    // only the sizes up to 32, whose loads need few registers.
+    // loads for each of 8, (8, 16], (16, 32] and (32, 64] (8, 8, 16 and 8
+    // bytes each), the first half from the start and the second from the
+    // end (they overlap), their differences gathered and tested once; 4, 2,
+    // 1 bytes below 8. Past 64 bytes the library's compare, which takes
+    // wider steps. small_hit takes only the sizes up to 32, whose loads need
+    // few registers.
     template <unsigned Size>
     [[gnu::always_inline]] static uint64_t load(const uint8_t* p) {
         uint64_t v = 0;
         __builtin_memcpy(&v, p, Size);
         return v;
     }
+    [[gnu::always_inline]] static uint64_t differ8(const uint8_t* a, const uint8_t* b, uint32_t at) {
+        return load<8>(a + at) ^ load<8>(b + at);
+    }
     [[gnu::always_inline]] static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
         if (n > 64) return __builtin_memcmp(a, b, n) == 0;
         if (n > 32) {
-            const auto differ = [a, b](uint32_t at) { return load<8>(a + at) ^ load<8>(b + at); };
+            const auto differ = [a, b](uint32_t at) { return differ8(a, b, at); };
             return (differ(0) | differ(8) | differ(16) | differ(24) | differ(n - 32) | differ(n - 24) |
                     differ(n - 16) | differ(n - 8)) == 0;
         }
         return same_small_bytes(a, b, n);
     }
     [[gnu::always_inline]] static bool same_small_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
-        const auto differ = [a, b](uint32_t at) { return load<8>(a + at) ^ load<8>(b + at); };
+        const auto differ = [a, b](uint32_t at) { return differ8(a, b, at); };
         if (n <= 8) {
             if (n == 8) return differ(0) == 0;
             if (n >= 4) return load<4>(a) == load<4>(b) && load<4>(a + n - 4) == load<4>(b + n - 4);
