@@ -485,10 +485,6 @@ inline uint64_t drawn_header(const KVX_Font_Header& h) {
     std::memcpy(&v, &h, 8);
     return v & 0x00FFFFFFFFFFFF00ull;
 }
-// The same with the setting in its lowest bit, to compare both at once.
-inline uint64_t drawn_setting(const KVX_Font_Header& h, bool transparent) {
-    return drawn_header(h) | uint64_t{transparent};
-}
 
 // Which direct loop Putch runs itself for a glyph wholly inside, of a form
 // the cache does not hold: opaque 1-bit rows of whole bytes, opaque 8-bit
@@ -509,24 +505,27 @@ inline kept_loop direct_loop_of(const KVX_Font_Header& h, bool transparent) {
 constexpr uint8_t nothing_kept = 0;
 
 // The decisions of this thread's last drawer, with all they were made
-// from: the header's drawn bytes, the block, the target, the setting and
-// the thread's cache. Putch compares all five with its own before it takes
-// the rest (callers change the record's fields and blocks at any time);
-// what was decided depends on nothing else. Kept only while the cache is
-// on, for a form the cache holds only once the cache is made (so that
-// `cached` follows the form alone), and only for fonts whose box fits in
-// the frame, so that `room` (the last index at which a box starts wholly
-// inside) is never negative.
+// from: the header's drawn bytes, the block, the target, the setting (the
+// object's value as it was: another value of the same meaning only costs
+// new decisions) and the count of the cache's changes. Putch compares all
+// five with its own before it takes the rest (callers change the record's
+// fields and blocks at any time); what was decided depends on nothing
+// else. Kept only while the cache is on, for a form the cache holds only
+// once the cache is made (so that `cached` follows the form alone), and
+// only for fonts whose box fits in the frame, so that `room` (the last
+// index at which a box starts wholly inside) is never negative.
 struct last_drawer {
-    uint64_t setting = 0;  // drawn_setting
+    uint64_t header = 0;  // drawn_header
     const uint8_t* block = &nothing_kept;  // &nothing_kept: nothing kept
     const uint8_t* target = nullptr;
+    uint64_t changes = 0;  // kvx_glyph_cache_changes
+    int16_t transparent = 0;
     kvx_glyph_form form{};
     bool cached = false;        // whether its glyphs are looked up in the cache
     kept_loop loop = kept_loop::none;
     int codes = 0;
+    int hit_codes = 0;  // the codes Putch looks up itself: below codes and the table's, when cached
     uint64_t room = 0;
-    kvx_glyph_cache* cache = nullptr;  // the cache whose table it is
     kvx_glyph_cache::font_table* table = nullptr;
 };
 thread_local last_drawer last;
@@ -548,7 +547,7 @@ public:
         const bool held = direct_loop_of(f.h, this->transparent) == kept_loop::none;
         if (codes > 0 && held) cache = kvx_glyph_cache_here();
         if (cache != nullptr) table = cache->table_for(kvx_glyph_key(f, form));
-        if (codes > 0 && !kvx_glyph_cache_off && (cache != nullptr || !held)) remember(*this);
+        if (codes > 0 && !kvx_glyph_cache_off && (cache != nullptr || !held)) remember(*this, transparent);
     }
 
     // The same drawer from the decisions kept for the font (`m`, compared
@@ -579,10 +578,11 @@ public:
         return cache != nullptr ? cache->find(*table, f.character, c) : nullptr;
     }
 
-    // Glyph c with its box's top-left pixel at (x, y); coordinates beyond
-    // 16 bits allowed (Putstr's running x). The cache's entry it replayed,
-    // or null when it drew nothing or drew with the direct loops.
-    inline const kvx_glyph_stores* draw(int64_t x, int64_t y, int c) const;
+    // Glyph c with its box's top-left pixel at target index `base` (y * 320
+    // + x, from coordinates beyond 16 bits too: Putstr's running x). The
+    // cache's entry it replayed, or null when it drew nothing or drew with
+    // the direct loops.
+    inline const kvx_glyph_stores* draw(int64_t base, int c) const;
 
 private:
     // Whether row `row` of a box at `base` is a row of the glyph that
@@ -595,7 +595,7 @@ private:
     const kvx_glyph_stores* clipped(int64_t base, int c) const;
     void direct(int c, int64_t base, int64_t first, int64_t end) const;
 
-    friend void remember(const glyph_drawer& d);
+    friend void remember(const glyph_drawer& d, int16_t transparent);
 
     const KVX_Font& f;
     uint8_t* const target;
@@ -609,14 +609,25 @@ private:
 };
 
 
-void remember(const glyph_drawer& d) {
+void remember(const glyph_drawer& d, int16_t transparent) {
     if (d.reach > pc_frame_bytes) {
         last.block = &nothing_kept;
         return;
     }
-    last = {drawn_setting(d.f.h, d.transparent), d.f.character, d.target, d.form, d.cache != nullptr,
-            direct_loop_of(d.f.h, d.transparent), d.codes, uint64_t(pc_frame_bytes - d.reach),
-            kvx_glyph_cache_current, d.table};
+    const bool cached = d.cache != nullptr;
+    const int table_codes = kvx_glyph_cache::codes;
+    last = {drawn_header(d.f.h),
+            d.f.character,
+            d.target,
+            kvx_glyph_cache_changes,
+            transparent,
+            d.form,
+            cached,
+            direct_loop_of(d.f.h, d.transparent),
+            d.codes,
+            cached ? (d.codes < table_codes ? d.codes : table_codes) : 0,
+            uint64_t(pc_frame_bytes - d.reach),
+            d.table};
 }
 
 // This is the one place that chooses how a glyph is drawn (with clipped,
@@ -636,9 +647,8 @@ void remember(const glyph_drawer& d) {
 //   glyph_drawer::direct, whose table is below (Putch, from the decisions
 //   kept for the font, takes an opaque glyph of those two forms wholly
 //   inside straight to whole_bytes or copy_rows, the loops direct takes)
-inline const kvx_glyph_stores* glyph_drawer::draw(int64_t x, int64_t y, int c) const {
+inline const kvx_glyph_stores* glyph_drawer::draw(int64_t base, int c) const {
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
-    const int64_t base = y * pc_screen_w + x;
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
     const kvx_glyph_stores* s = look_up(c);
     draw_inside(base, c, s);
@@ -733,10 +743,13 @@ void glyph_drawer::direct(int c, int64_t base, int64_t first, int64_t end) const
 
 namespace {
 
+// Putch's other ends take the glyph's place as its target index `base`
+// (y * 320 + x), so that its checks keep few values.
+
 // Putch's every other case: another font, target or setting than the last
 // drawer's, or the cache off or not made yet.
-[[gnu::noinline]] void putch_made(const Lettra& l, int16_t x, int16_t y, int16_t c, uint16_t color) {
-    glyph_drawer(l.font, l.video_buffer, l.transparent, color).draw(x, y, c);
+[[gnu::noinline]] void putch_made(const Lettra& l, int64_t base, int c, uint16_t color) {
+    glyph_drawer(l.font, l.video_buffer, l.transparent, color).draw(base, c);
 }
 
 // Putch's ends for a glyph wholly inside, from the kept decisions.
@@ -748,11 +761,13 @@ namespace {
     mask_rows(origin, 0, s->pixels, f.h.width, 0, f.h.height, static_cast<uint8_t>(color & 0xFF),
               static_cast<uint8_t>(color >> 8));
 }
-// An opaque glyph of a form the cache does not hold, by its direct loop.
-[[gnu::noinline]] void putch_opaque(const KVX_Font& f, uint8_t* origin, int c, uint16_t color) {
+// An opaque glyph wholly inside of a form the cache does not hold, by its
+// direct loop.
+[[gnu::noinline]] void putch_opaque(const Lettra& l, int64_t base, int c, uint16_t color) {
     // c * h * w < 2^31 for every code below character_num (the size rule).
+    const KVX_Font& f = l.font;
     const int h = f.h.height, w = f.h.width;
-    const row_band b = {origin, f.character, uint64_t(c) * uint64_t(h) * uint64_t(w), h, w};
+    const row_band b = {l.video_buffer + base, f.character, uint64_t(c) * uint64_t(h) * uint64_t(w), h, w};
     if (last.loop == kept_loop::copy_rows) return copy_rows(b);
     whole_bytes<true>(b, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
 }
@@ -764,47 +779,46 @@ namespace {
     return putch_masks(origin, s, f, color);
 }
 
-// The font's kept decisions, a glyph wholly inside at index `base` that
-// is not a small hit: not a hit in the cache (first sight, bytes changed,
-// too big) or a hit of more than 32 bytes, or of a form drawn without it
-// (but opaque 1-bit rows of whole bytes and opaque 8-bit rows, which Putch
-// sends to their loops itself).
-[[gnu::noinline]] void putch_kept_inside(const Lettra& l, int c, uint16_t color, int64_t base) {
-    kvx_glyph_cache* const cache = kvx_glyph_cache_current;
-    const kvx_glyph_stores* const s = last.cached ? cache->find(*last.table, l.font.character, c) : nullptr;
-    if (s == nullptr) {
-        return glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, cache).draw_inside(base, c, nullptr);
+// The font's kept decisions, every glyph Putch does not send on itself: a
+// code past the table, a glyph not wholly inside, one wholly inside that is
+// not a small hit (first sight, bytes changed, too big, more than 32
+// bytes), of a form drawn without the cache.
+[[gnu::noinline]] void putch_kept(const Lettra& l, int64_t base, int c, uint16_t color) {
+    if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
+    const glyph_drawer drawer(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current);
+    if (static_cast<uint64_t>(base) > last.room) {
+        drawer.draw(base, c);
+        return;
     }
+    const kvx_glyph_stores* const s = drawer.look_up(c);
+    if (s == nullptr) return drawer.draw_inside(base, c, nullptr);
     putch_replay(l.video_buffer + base, s, l.font, color);
-}
-
-// The font's kept decisions, a glyph not wholly inside.
-[[gnu::noinline]] void putch_kept(const Lettra& l, int16_t x, int16_t y, int c, uint16_t color) {
-    glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current).draw(x, y, c);
 }
 
 }  // namespace
 
 void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     // The same font, target, setting and cache as this thread's last
-    // drawer: its decisions are taken as they were made. A hit wholly
+    // drawer: its decisions are taken as they were made. A small hit wholly
     // inside (one compare) goes straight to its replay, and an opaque glyph
     // wholly inside of a form the cache does not hold to its direct loop;
     // every case ends in a call with nothing after it, so that these checks
     // keep no registers.
-    kvx_glyph_cache* const cache = kvx_glyph_cache_current;
-    if (!kvx_glyph_cache_off && last.cache == cache && last.block == font.character && last.target == video_buffer &&
-        last.setting == drawn_setting(font.h, transparent != 0)) {
-        if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
-        const int64_t base = int64_t{y} * pc_screen_w + x;
-        if (static_cast<uint64_t>(base) > last.room) return putch_kept(*this, x, y, c, color);
-        uint8_t* const origin = video_buffer + base;
-        if (last.loop != kept_loop::none) return putch_opaque(font, origin, c, color);
-        const kvx_glyph_stores* const s = last.cached ? cache->small_hit(*last.table, font.character, c) : nullptr;
-        if (s == nullptr) return putch_kept_inside(*this, c, color, base);
-        return putch_replay(origin, s, font, color);
+    const int64_t base = int64_t{y} * pc_screen_w + x;
+    const int code = c;
+    if (last.changes == kvx_glyph_cache_changes && last.block == font.character && last.target == video_buffer &&
+        last.header == drawn_header(font.h) && last.transparent == transparent) {
+        const bool inside = static_cast<uint64_t>(base) <= last.room;
+        if (static_cast<unsigned>(code) < static_cast<unsigned>(last.hit_codes) && inside) {
+            const kvx_glyph_stores* const s = kvx_glyph_cache::small_hit(*last.table, font.character, code);
+            if (s != nullptr) return putch_replay(video_buffer + base, s, font, color);
+        } else if (last.loop != kept_loop::none && static_cast<unsigned>(code) < static_cast<unsigned>(last.codes) &&
+                   inside) {
+            return putch_opaque(*this, base, code, color);
+        }
+        return putch_kept(*this, base, code, color);
     }
-    putch_made(*this, x, y, c, color);
+    putch_made(*this, base, code, color);
 }
 
 int16_t Lettra::get_width(int16_t c) {
@@ -852,7 +866,7 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
         const int code = *p;
         // The entry the glyph was drawn from, when the cache's, has its ink
         // width (made from the same bytes, compared just now).
-        const kvx_glyph_stores* drawn = drawer.draw(x + total_offset, y, code);
+        const kvx_glyph_stores* drawn = drawer.draw(int64_t{y} * pc_screen_w + x + total_offset, code);
         const auto ink_width = [&] { return drawn != nullptr ? drawn->width : get_width(static_cast<int16_t>(code)); };
         switch (kern) {
             case Script:

@@ -19,7 +19,10 @@ thread_local uint32_t arena_request = 0;
 
 struct cache_holder {
     std::unique_ptr<kvx_glyph_cache> cache;
-    ~cache_holder() { kvx_glyph_cache_current = nullptr; }
+    ~cache_holder() {
+        kvx_glyph_cache_current = nullptr;
+        ++kvx_glyph_cache_changes;
+    }
 };
 
 cache_holder& holder() {
@@ -244,7 +247,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         for (int col = w - 1; col > widest; --col)
             if (scratch[row * w + col] != 0) widest = col;
     s.width = static_cast<int16_t>(widest >= 0 ? widest + 1 : w / 2 + 1);
-    e.state = e.bytes <= 32 ? built : built_large;
+    e.state = e.bytes <= 8 ? built_8 : e.bytes <= 16 ? built_16 : e.bytes <= 32 ? built_32 : built_large;
     return &s;
 }
 
@@ -254,6 +257,7 @@ kvx_glyph_cache* kvx_glyph_cache_make() {
         h.cache.reset(new (std::nothrow) kvx_glyph_cache(arena_request != 0 ? arena_request : default_arena));
         if (h.cache && !h.cache->allocated()) h.cache.reset();
     }
+    if (kvx_glyph_cache_current != h.cache.get()) ++kvx_glyph_cache_changes;
     kvx_glyph_cache_current = h.cache.get();
     return kvx_glyph_cache_current;
 }
@@ -262,5 +266,6 @@ void kvx_glyph_cache_arena_bytes(uint32_t bytes) { arena_request = bytes; }
 
 void kvx_glyph_cache_drop() {
     kvx_glyph_cache_current = nullptr;
+    ++kvx_glyph_cache_changes;
     holder().cache.reset();
 }

@@ -79,8 +79,10 @@ inline kvx_glyph_font_key kvx_glyph_key(const KVX_Font& f, kvx_glyph_form form) 
 }
 
 class kvx_glyph_cache {
-    // built: its stores made, its bytes at most 32 (small_hit's); built_large: more.
-    enum slot_state : uint8_t { empty, copied, built, built_large, too_big };
+    // built_8, built_16, built_32: its stores made, its bytes at most 8, 16
+    // or 32 (small_hit's, which the state tells how to compare); built_large:
+    // its stores made, more bytes.
+    enum slot_state : uint8_t { empty, copied, built_8, built_16, built_32, built_large, too_big };
     // Glyph c's place in its font's table. Its entry in the arena, from
     // `entry`, in the order a hit reads it: the stores' header
     // (kvx_glyph_stores, valid once built), the copy of the `bytes` bytes
@@ -124,20 +126,30 @@ public:
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;
         slot& e = t.slots[c];
         // The hit, inline; every other case out of line.
-        if ((e.state == built || e.state == built_large) && same_bytes(block + e.first, e.entry + header_bytes, e.bytes))
+        if (e.state >= built_8 && e.state <= built_large && same_bytes(block + e.first, e.entry + header_bytes, e.bytes))
             return reinterpret_cast<const kvx_glyph_stores*>(e.entry);
         return miss(t, e, c);
     }
     // The same stores on a hit of a glyph of at most 32 bytes (the 8x8 and
-    // 16x16 1-bit fonts, 11 wide up to 23 tall); null on every other case,
-    // which find then takes. It calls no function and needs few registers,
-    // so that a caller with nothing else to do on a hit keeps none.
-    [[gnu::always_inline]] const kvx_glyph_stores* small_hit(const font_table& t, const uint8_t* block, int c) const {
-        if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;
+    // 16x16 1-bit fonts, 11 wide up to 23 tall) of code c, 0 <= c < codes;
+    // null on every other case, which find then takes. It calls no function
+    // and needs few registers, so that a caller with nothing else to do on a
+    // hit keeps none.
+    [[gnu::always_inline]] static const kvx_glyph_stores* small_hit(const font_table& t, const uint8_t* block, int c) {
         const slot& e = t.slots[c];
-        if (e.state == built && same_small_bytes(block + e.first, e.entry + header_bytes, e.bytes))
-            return reinterpret_cast<const kvx_glyph_stores*>(e.entry);
-        return nullptr;
+        const uint8_t *const a = block + e.first, *const b = e.entry + header_bytes;
+        const uint32_t n = e.bytes;
+        bool same;
+        if (e.state == built_32) {
+            same = same_32(a, b, n);
+        } else if (e.state == built_8) {
+            same = same_8(a, b, n);
+        } else if (e.state == built_16) {
+            same = (differ8(a, b, 0) | differ8(a, b, n - 8)) == 0;
+        } else {
+            return nullptr;
+        }
+        return same ? reinterpret_cast<const kvx_glyph_stores*>(e.entry) : nullptr;
     }
 
 private:
@@ -164,17 +176,19 @@ private:
             return (differ(0) | differ(8) | differ(16) | differ(24) | differ(n - 32) | differ(n - 24) |
                     differ(n - 16) | differ(n - 8)) == 0;
         }
-        return same_small_bytes(a, b, n);
+        if (n > 16) return same_32(a, b, n);
+        if (n > 8) return (differ8(a, b, 0) | differ8(a, b, n - 8)) == 0;
+        return same_8(a, b, n);
     }
-    [[gnu::always_inline]] static bool same_small_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
-        const auto differ = [a, b](uint32_t at) { return differ8(a, b, at); };
-        if (n <= 8) {
-            if (n == 8) return differ(0) == 0;
-            if (n >= 4) return load<4>(a) == load<4>(b) && load<4>(a + n - 4) == load<4>(b + n - 4);
-            if (n >= 2) return load<2>(a) == load<2>(b) && load<2>(a + n - 2) == load<2>(b + n - 2);
-            return a[0] == b[0];
-        }
-        if (n <= 16) return (differ(0) | differ(n - 8)) == 0;
+    // n <= 8 bytes.
+    [[gnu::always_inline]] static bool same_8(const uint8_t* a, const uint8_t* b, uint32_t n) {
+        if (n == 8) return differ8(a, b, 0) == 0;
+        if (n >= 4) return load<4>(a) == load<4>(b) && load<4>(a + n - 4) == load<4>(b + n - 4);
+        if (n >= 2) return load<2>(a) == load<2>(b) && load<2>(a + n - 2) == load<2>(b + n - 2);
+        return a[0] == b[0];
+    }
+    // 16 < n <= 32 bytes.
+    [[gnu::always_inline]] static bool same_32(const uint8_t* a, const uint8_t* b, uint32_t n) {
         using v16 = uint64_t __attribute__((vector_size(16)));
         const auto differ16 = [a, b](uint32_t at) {
             v16 x, y;
@@ -203,6 +217,10 @@ private:
 kvx_glyph_cache* kvx_glyph_cache_make();
 inline thread_local kvx_glyph_cache* kvx_glyph_cache_current = nullptr;
 inline thread_local bool kvx_glyph_cache_off = false;
+// Counts the changes of this thread's cache: made, dropped, turned off or
+// on. A drawer's decisions are kept with the count they were made under and
+// taken only while it stands.
+inline thread_local uint64_t kvx_glyph_cache_changes = 0;
 inline kvx_glyph_cache* kvx_glyph_cache_here() {
     if (kvx_glyph_cache_off) return nullptr;
     return kvx_glyph_cache_current != nullptr ? kvx_glyph_cache_current : kvx_glyph_cache_make();
@@ -211,7 +229,10 @@ inline kvx_glyph_cache* kvx_glyph_cache_here() {
 // Benchmarks and tests only: with `off`, this thread's draws take the direct
 // loops and leave the cache alone; kvx_glyph_cache_arena_bytes (0: the
 // default) sets the arena of caches made after it, to make it overflow.
-inline void kvx_glyph_cache_turn_off(bool off) { kvx_glyph_cache_off = off; }
+inline void kvx_glyph_cache_turn_off(bool off) {
+    kvx_glyph_cache_off = off;
+    ++kvx_glyph_cache_changes;
+}
 void kvx_glyph_cache_arena_bytes(uint32_t bytes);
 // Drops this thread's cache (the next lookup makes a new one).
 void kvx_glyph_cache_drop();
