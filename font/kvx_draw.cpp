@@ -349,13 +349,20 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
 
 // ---- replaying a cached glyph's stores (kvx_glyph_cache.h) ------------------
 
-// The stores of 1 << K bytes of rows r0 .. r1 - 1, the glyph's top-left
-// pixel at target index `base`: fills of fg8, or copies from the glyph's
-// pixels. Each store lies wholly inside the frame.
+// uint32s a store takes in its list: a fill its place, a copy also the
+// bytes it stores.
+template <bool Copy>
+constexpr int words = Copy ? 3 : 1;
+
+// The stores of 1 << K bytes of rows r0 .. r1 - 1 of an h-row glyph, its
+// top-left pixel at target index `base`: fills of fg8, or copies from the
+// glyph's pixels. Each store lies wholly inside the frame.
 template <int K, bool Copy>
-inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int r0, int r1, uint64_t fg8) {
-    const uint32_t* const at = s.at[K];
-    for (uint32_t i = s.rows[K][r0], n = s.rows[K][r1]; i < n; ++i) {
+inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int h, int r0, int r1,
+                        uint64_t fg8) {
+    const uint32_t* const at = s.at<words<Copy>>(K);
+    const uint16_t* const rows = s.rows<words<Copy>>(K, h);
+    for (uint32_t i = rows[r0], n = rows[r1]; i < n; ++i) {
         if constexpr (Copy) {
             std::memcpy(target + (base + at[3 * i]), at + 3 * i + 1, size_t{1} << K);
         } else {
@@ -365,61 +372,58 @@ inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s
 }
 
 template <bool Copy>
-void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int r0, int r1, uint8_t fg) {
+void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int h, int r0, int r1, uint8_t fg) {
     const uint64_t fg8 = fg * ones8;
-    replay_size<0, Copy>(target, base, s, r0, r1, fg8);
-    replay_size<1, Copy>(target, base, s, r0, r1, fg8);
-    replay_size<2, Copy>(target, base, s, r0, r1, fg8);
-    replay_size<3, Copy>(target, base, s, r0, r1, fg8);
+    replay_size<0, Copy>(target, base, s, h, r0, r1, fg8);
+    replay_size<1, Copy>(target, base, s, h, r0, r1, fg8);
+    replay_size<2, Copy>(target, base, s, h, r0, r1, fg8);
+    replay_size<3, Copy>(target, base, s, h, r0, r1, fg8);
 }
 
 // All the stores of a glyph wholly inside the frame, its top-left pixel at
-// `origin`.
-template <int K, bool Copy>
-inline void replay_all(uint8_t* origin, const kvx_glyph_stores& s, uint64_t fg8) {
-    const uint32_t* at = s.at[K];
-    if constexpr (Copy) {
-        for (const uint32_t* const end = at + 3 * s.count[K]; at != end; at += 3)
-            std::memcpy(origin + at[0], at + 1, size_t{1} << K);
-    } else {
-        for (const uint32_t* const end = at + s.count[K]; at != end; ++at) std::memcpy(origin + *at, &fg8, size_t{1} << K);
-    }
-}
-
+// `origin`. The lists lie one after another, so one pointer walks them all,
+// each list ending where the next begins.
 template <bool Copy>
 inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg) {
-    const uint64_t fg8 = fg * ones8;
+    const uint32_t* at = s.at<words<Copy>>(0);
+    const uint32_t* const end[4] = {at + s.count[0] * words<Copy>, end[0] + s.count[1] * words<Copy>,
+                                    end[1] + s.count[2] * words<Copy>, end[2] + s.count[3] * words<Copy>};
     if constexpr (Copy) {
-        replay_all<0, Copy>(origin, s, fg8);
-        replay_all<1, Copy>(origin, s, fg8);
-        replay_all<2, Copy>(origin, s, fg8);
-        replay_all<3, Copy>(origin, s, fg8);
+        const auto copies = [&](int k, size_t size) {
+            for (; at != end[k]; at += 3) std::memcpy(origin + at[0], at + 1, size);
+        };
+        copies(0, 1);
+        copies(1, 2);
+        copies(2, 4);
+        copies(3, 8);
     } else {
-        // The fills' lists lie one after another, so one pointer walks them
-        // all, each list ending where the next begins. One-pixel strokes are
-        // mostly 1-byte fills: two a step, the odd one first.
-        const uint32_t* at = s.at[0];
+        // One-pixel strokes are mostly 1-byte fills: two a step, the odd
+        // one first.
+        const uint64_t fg8 = fg * ones8;
         if (s.count[0] & 1) origin[*at++] = fg;
-        for (const uint32_t* const end = s.at[1]; at != end; at += 2) {
+        for (; at != end[0]; at += 2) {
             origin[at[0]] = fg;
             origin[at[1]] = fg;
         }
-        for (const uint32_t* const end = s.at[2]; at != end; ++at) std::memcpy(origin + *at, &fg8, 2);
-        for (const uint32_t* const end = s.at[3]; at != end; ++at) std::memcpy(origin + *at, &fg8, 4);
-        for (const uint32_t* const end = s.end; at != end; ++at) std::memcpy(origin + *at, &fg8, 8);
+        for (; at != end[1]; ++at) std::memcpy(origin + *at, &fg8, 2);
+        for (; at != end[2]; ++at) std::memcpy(origin + *at, &fg8, 4);
+        for (; at != end[3]; ++at) std::memcpy(origin + *at, &fg8, 8);
     }
 }
 
 // The stores of row r that crosses the frame's first or last byte, each
 // trimmed to the frame.
 template <bool Copy>
-void replay_trimmed(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int r, uint8_t fg) {
+void replay_trimmed(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int h, int r, uint8_t fg) {
     for (int k = 0; k < 4; ++k) {
-        for (int i = s.rows[k][r]; i < s.rows[k][r + 1]; ++i) {
-            const int64_t at = base + (Copy ? s.at[k][3 * i] : s.at[k][i]);
-            const auto* const bytes = reinterpret_cast<const uint8_t*>(s.at[k] + 3 * i + 1);
-            const int64_t lo = at < 0 ? 0 : at, hi = at + (1 << k) > pc_frame_bytes ? pc_frame_bytes : at + (1 << k);
-            for (int64_t p = lo; p < hi; ++p) target[p] = Copy ? bytes[p - at] : fg;
+        const uint32_t* const at = s.at<words<Copy>>(k);
+        const uint16_t* const rows = s.rows<words<Copy>>(k, h);
+        for (int i = rows[r]; i < rows[r + 1]; ++i) {
+            const int64_t place = base + (Copy ? at[3 * i] : at[i]);
+            const auto* const bytes = reinterpret_cast<const uint8_t*>(at + 3 * i + 1);
+            const int64_t lo = place < 0 ? 0 : place;
+            const int64_t hi = place + (1 << k) > pc_frame_bytes ? pc_frame_bytes : place + (1 << k);
+            for (int64_t p = lo; p < hi; ++p) target[p] = Copy ? bytes[p - place] : fg;
         }
     }
 }
@@ -568,7 +572,7 @@ public:
         } else if (form == kvx_glyph_form::ink_copies) {
             replay_glyph<true>(target + base, *s, fg);
         } else {
-            mask_rows(target, base, s->pixels, f.h.width, 0, f.h.height, fg, bg);
+            mask_rows(target, base, s->data, f.h.width, 0, f.h.height, fg, bg);
         }
     }
 
@@ -674,19 +678,19 @@ const kvx_glyph_stores* glyph_drawer::clipped(int64_t base, int c) const {
     for (int64_t row : {first - 1, end}) {
         if (!across_an_end(base, row)) continue;
         if (form == kvx_glyph_form::masks) {
-            mask_trimmed(target, base, s->pixels, f.h.width, int(row), fg, bg);
+            mask_trimmed(target, base, s->data, f.h.width, int(row), fg, bg);
         } else if (form == kvx_glyph_form::ink_copies) {
-            replay_trimmed<true>(target, base, *s, int(row), fg);
+            replay_trimmed<true>(target, base, *s, h, int(row), fg);
         } else {
-            replay_trimmed<false>(target, base, *s, int(row), fg);
+            replay_trimmed<false>(target, base, *s, h, int(row), fg);
         }
     }
     if (form == kvx_glyph_form::masks) {
-        mask_rows(target, base, s->pixels, f.h.width, r0, r1, fg, bg);
+        mask_rows(target, base, s->data, f.h.width, r0, r1, fg, bg);
     } else if (form == kvx_glyph_form::ink_copies) {
-        replay_stores<true>(target, base, *s, r0, r1, fg);
+        replay_stores<true>(target, base, *s, h, r0, r1, fg);
     } else {
-        replay_stores<false>(target, base, *s, r0, r1, fg);
+        replay_stores<false>(target, base, *s, h, r0, r1, fg);
     }
     return s;
 }
@@ -753,12 +757,12 @@ namespace {
 }
 
 // Putch's ends for a glyph wholly inside, from the kept decisions.
-[[gnu::noinline]] void putch_fills(uint8_t* origin, const kvx_glyph_stores* s, uint8_t fg) {
+[[gnu::noipa]] void putch_fills(uint8_t* origin, const kvx_glyph_stores* s, uint8_t fg) {
     replay_glyph<false>(origin, *s, fg);
 }
-[[gnu::noinline]] void putch_copies(uint8_t* origin, const kvx_glyph_stores* s) { replay_glyph<true>(origin, *s, 0); }
-[[gnu::noinline]] void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, const KVX_Font& f, uint16_t color) {
-    mask_rows(origin, 0, s->pixels, f.h.width, 0, f.h.height, static_cast<uint8_t>(color & 0xFF),
+[[gnu::noipa]] void putch_copies(uint8_t* origin, const kvx_glyph_stores* s) { replay_glyph<true>(origin, *s, 0); }
+[[gnu::noipa]] void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, const KVX_Font& f, uint16_t color) {
+    mask_rows(origin, 0, s->data, f.h.width, 0, f.h.height, static_cast<uint8_t>(color & 0xFF),
               static_cast<uint8_t>(color >> 8));
 }
 // An opaque glyph wholly inside of a form the cache does not hold, by its

@@ -131,7 +131,7 @@ const kvx_glyph_stores* kvx_glyph_cache::miss(font_table& t, slot& e, int c) {
         const uint64_t bit = uint64_t(c) * glyph_bits;
         const uint32_t first = static_cast<uint32_t>(bit >> 3);
         const uint32_t bytes = static_cast<uint32_t>(((bit + glyph_bits + 7) >> 3) - first);
-        const uint32_t room = header_bytes + round8(bytes);
+        const uint32_t room = round8(bytes);
         if (room > arena_size / 16) {
             e.state = too_big;
             return nullptr;
@@ -141,13 +141,13 @@ const kvx_glyph_stores* kvx_glyph_cache::miss(font_table& t, slot& e, int c) {
             reset();
             entry = take(room);
         }
-        e = slot{entry, first, bytes, room, copied};
-        std::memcpy(entry + header_bytes, block + first, bytes);
+        e = slot{entry, first, bytes, room, copied, {}};
+        std::memcpy(entry, block + first, bytes);
         return nullptr;
     }
     if (e.state == too_big) return nullptr;
     const uint8_t* const now = block + e.first;
-    uint8_t* const copy = e.entry + header_bytes;
+    uint8_t* const copy = e.entry;
     if (!same_bytes(now, copy, e.bytes)) {
         std::memcpy(copy, now, e.bytes);  // off the hit path: a plain copy
         e.state = copied;
@@ -164,7 +164,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
     const auto form = static_cast<kvx_glyph_form>(shape >> 32 & 0xFF);
     const int pixels = h * w;
     // The glyph as a mask of bytes, FFh ink and 00h ground, from the copy.
-    const uint8_t* const copy = e.entry + header_bytes;
+    const uint8_t* const copy = e.entry;
     if (bpp == 1) {
         const uint32_t phase = static_cast<uint32_t>((uint64_t(c) * uint64_t(pixels)) & 7);
         for (int p = 0; p < pixels; ++p) {
@@ -176,7 +176,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
     }
     const uint32_t copy_room = round8(e.bytes), rows_room = round8(4ull * (h + 1) * sizeof(uint16_t));
     const uint32_t per_store = form == kvx_glyph_form::ink_copies ? 3 : 1;  // uint32s a store
-    uint32_t need = header_bytes + copy_room;
+    uint32_t need = copy_room;
     uint32_t count[4] = {};
     if (form == kvx_glyph_form::masks) {
         need += round8(uint64_t(pixels));
@@ -184,7 +184,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         each_run(scratch, h, w, [&](int, int col, int len) { each_store(col, len, [&](int k, int) { ++count[k]; }); });
         need += rows_room;
         for (uint32_t n : count) need += n * per_store * uint32_t{sizeof(uint32_t)};
-        need = round8(need);  // every entry starts on 8 bytes, as its header needs
+        need = round8(need);  // every entry starts on 8 bytes, as its lists need
     }
     if (need > arena_size / 16) {
         e.state = too_big;
@@ -197,36 +197,32 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
             reset();
             return nullptr;
         }
-        std::memcpy(entry + header_bytes, e.entry + header_bytes, e.bytes);
+        std::memcpy(entry, e.entry, e.bytes);
         e.entry = entry;
         e.room = need;
     }
-    uint8_t* const place = e.entry + header_bytes;  // the copy, and after it the lists
-    auto& s = *new (e.entry) kvx_glyph_stores{};
+    uint8_t* const place = e.entry;  // the copy, and after it the lists or the masks
+    kvx_glyph_stores& s = e.stores;
+    s = kvx_glyph_stores{place + copy_room, {}, 0};
     if (form == kvx_glyph_form::masks) {
         std::memcpy(place + copy_room, scratch, size_t(pixels));
-        s.pixels = place + copy_room;
     } else {
-        s.pixels = place;  // an 8-bit glyph's own pixels, from its first byte
         // The lists right after the copy, which a hit reads with it; each
         // row's first stores, which only a clipped glyph reads, after them.
         auto* at = reinterpret_cast<uint32_t*>(place + copy_room);
-        uint32_t* next[4];
+        uint32_t *first[4], *next[4];
         for (int k = 0; k < 4; ++k) {
-            s.at[k] = at;
-            s.count[k] = count[k];
-            next[k] = at;
+            s.count[k] = static_cast<uint16_t>(count[k]);  // at most 255 * 255
+            first[k] = next[k] = at;
             at += count[k] * per_store;
         }
-        s.end = at;
         auto* const rows = reinterpret_cast<uint16_t*>(at);
-        for (int k = 0; k < 4; ++k) s.rows[k] = rows + k * (h + 1);
         // Row r's first store of each size: the number of them before it.
         int row_done = 0;
         const auto close_rows = [&](int upto) {
             for (; row_done <= upto; ++row_done)
                 for (int k = 0; k < 4; ++k)
-                    rows[k * (h + 1) + row_done] = static_cast<uint16_t>((next[k] - s.at[k]) / per_store);
+                    rows[k * (h + 1) + row_done] = static_cast<uint16_t>((next[k] - first[k]) / per_store);
         };
         each_run(scratch, h, w, [&](int row, int col, int len) {
             close_rows(row);

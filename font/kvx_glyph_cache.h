@@ -47,22 +47,34 @@
 
 enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 
-// An entry's stores, valid until the next lookup. For the ink forms,
-// store i of size 1 << k: fills at[k][i] (the place), copies at[k][3i] (the
-// place) and at[k][3i + 1 .. 3i + 2] (the 1 << k bytes it stores, taken from
-// the entry's copy of the glyph, then zeros: a copy is one load and one
-// store); row r's stores of size k are rows[k][r] .. rows[k][r + 1] - 1, and
-// count[k] is the glyph's number of them. For masks, row r is
-// pixels[r * w .. r * w + w - 1].
+// A glyph's stores, kept in its slot, valid until the next lookup. For the
+// ink forms, `data` holds the lists of stores of 1, 2, 4 and 8 bytes, one
+// after another, count[k] stores of 1 << k bytes each: a fill is its place
+// (one uint32), a copy its place and the 1 << k bytes it stores (taken from
+// the glyph's pixels, then zeros: three uint32s, so that a copy is one load
+// and one store); after them each row's first stores, row r's stores of
+// size k being rows(k)[r] .. rows(k)[r + 1] - 1 of that list. For masks,
+// row r is data[r * w .. r * w + w - 1].
 // Every form keeps the glyph's ink width, which Putstr's spacing options
 // 2 and 3 take from the entry of the glyph they have just drawn.
 struct kvx_glyph_stores {
-    const uint32_t* at[4];
-    const uint32_t* end;  // ink forms: one past the last store; at[k + 1] is where at[k] ends
-    uint32_t count[4];
-    const uint8_t* pixels;
-    const uint16_t* rows[4];
+    const uint8_t* data;
+    uint16_t count[4];
     int16_t width;  // what get_width gives for the glyph: one past its rightmost ink, w / 2 + 1 if blank
+
+    // The list of stores of 1 << k bytes (k = 4: one past the last list),
+    // each Words uint32s: 1 for fills, 3 for copies.
+    template <int Words>
+    const uint32_t* at(int k) const {
+        const auto* p = reinterpret_cast<const uint32_t*>(data);
+        for (int i = 0; i < k; ++i) p += uint32_t{count[i]} * Words;
+        return p;
+    }
+    // The index of the first store of size k of each row of an h-row glyph.
+    template <int Words>
+    const uint16_t* rows(int k, int h) const {
+        return reinterpret_cast<const uint16_t*>(at<Words>(4)) + k * (h + 1);
+    }
 };
 
 // What picks a font's table: the same for every glyph of one font and
@@ -83,22 +95,22 @@ class kvx_glyph_cache {
     // or 32 (small_hit's, which the state tells how to compare); built_large:
     // its stores made, more bytes.
     enum slot_state : uint8_t { empty, copied, built_8, built_16, built_32, built_large, too_big };
-    // Glyph c's place in its font's table. Its entry in the arena, from
-    // `entry`, in the order a hit reads it: the stores' header
-    // (kvx_glyph_stores, valid once built), the copy of the `bytes` bytes
-    // from the glyph's `first` byte of the block, then its store lists and
-    // each row's first stores (read only for a clipped glyph), or its
-    // masks; `room` bytes in all.
+    // Glyph c's place in its font's table, with its stores, so that a hit
+    // reads the slot and then, at once, both the copy and the lists. Its
+    // entry in the arena, from `entry`: the copy of the `bytes` bytes from
+    // the glyph's `first` byte of the block, then its store lists and each
+    // row's first stores (read only for a clipped glyph), or its masks;
+    // `room` bytes in all.
     struct slot {
         uint8_t* entry;
         uint32_t first, bytes, room;
         slot_state state;
+        kvx_glyph_stores stores;  // valid once built
     };
 
 public:
     static constexpr int fonts = 16;  // font tables
     static constexpr int codes = 256;  // codes a table holds
-    static constexpr uint32_t header_bytes = static_cast<uint32_t>((sizeof(kvx_glyph_stores) + 7) & ~size_t{7});
 
     // The glyphs of one font and form, by code.
     struct font_table {
@@ -126,8 +138,8 @@ public:
         if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;
         slot& e = t.slots[c];
         // The hit, inline; every other case out of line.
-        if (e.state >= built_8 && e.state <= built_large && same_bytes(block + e.first, e.entry + header_bytes, e.bytes))
-            return reinterpret_cast<const kvx_glyph_stores*>(e.entry);
+        if (e.state >= built_8 && e.state <= built_large && same_bytes(block + e.first, e.entry, e.bytes))
+            return &e.stores;
         return miss(t, e, c);
     }
     // The same stores on a hit of a glyph of at most 32 bytes (the 8x8 and
@@ -137,7 +149,7 @@ public:
     // hit keeps none.
     [[gnu::always_inline]] static const kvx_glyph_stores* small_hit(const font_table& t, const uint8_t* block, int c) {
         const slot& e = t.slots[c];
-        const uint8_t *const a = block + e.first, *const b = e.entry + header_bytes;
+        const uint8_t *const a = block + e.first, *const b = e.entry;
         const uint32_t n = e.bytes;
         bool same;
         if (e.state == built_32) {
@@ -149,7 +161,7 @@ public:
         } else {
             return nullptr;
         }
-        return same ? reinterpret_cast<const kvx_glyph_stores*>(e.entry) : nullptr;
+        return same ? &e.stores : nullptr;
     }
 
 private:
