@@ -349,10 +349,10 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
 
 // ---- replaying a cached glyph's stores (kvx_glyph_cache.h) ------------------
 
-// uint32s a store takes in its list: a fill its place, a copy also the
+// uint16s a store takes in its list: a fill its place, a copy also the
 // bytes it stores.
 template <bool Copy>
-constexpr int words = Copy ? 3 : 1;
+constexpr int words = Copy ? 5 : 1;
 
 // The stores of 1 << K bytes of rows r0 .. r1 - 1 of an h-row glyph, its
 // top-left pixel at target index `base`: fills of fg8, or copies from the
@@ -360,11 +360,11 @@ constexpr int words = Copy ? 3 : 1;
 template <int K, bool Copy>
 inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int h, int r0, int r1,
                         uint64_t fg8) {
-    const uint32_t* const at = s.at<words<Copy>>(K);
+    const uint16_t* const at = s.at<words<Copy>>(K);
     const uint16_t* const rows = s.rows<words<Copy>>(K, h);
     for (uint32_t i = rows[r0], n = rows[r1]; i < n; ++i) {
         if constexpr (Copy) {
-            std::memcpy(target + (base + at[3 * i]), at + 3 * i + 1, size_t{1} << K);
+            std::memcpy(target + (base + at[5 * i]), at + 5 * i + 1, size_t{1} << K);
         } else {
             std::memcpy(target + (base + at[i]), &fg8, size_t{1} << K);
         }
@@ -385,12 +385,12 @@ void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int
 // each list ending where the next begins.
 template <bool Copy>
 inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg) {
-    const uint32_t* at = s.at<words<Copy>>(0);
-    const uint32_t* const end[4] = {at + s.count[0] * words<Copy>, end[0] + s.count[1] * words<Copy>,
+    const uint16_t* at = s.at<words<Copy>>(0);
+    const uint16_t* const end[4] = {at + s.count[0] * words<Copy>, end[0] + s.count[1] * words<Copy>,
                                     end[1] + s.count[2] * words<Copy>, end[2] + s.count[3] * words<Copy>};
     if constexpr (Copy) {
         const auto copies = [&](int k, size_t size) {
-            for (; at != end[k]; at += 3) std::memcpy(origin + at[0], at + 1, size);
+            for (; at != end[k]; at += 5) std::memcpy(origin + at[0], at + 1, size);
         };
         copies(0, 1);
         copies(1, 2);
@@ -416,11 +416,11 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
 template <bool Copy>
 void replay_trimmed(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int h, int r, uint8_t fg) {
     for (int k = 0; k < 4; ++k) {
-        const uint32_t* const at = s.at<words<Copy>>(k);
+        const uint16_t* const at = s.at<words<Copy>>(k);
         const uint16_t* const rows = s.rows<words<Copy>>(k, h);
         for (int i = rows[r]; i < rows[r + 1]; ++i) {
-            const int64_t place = base + (Copy ? at[3 * i] : at[i]);
-            const auto* const bytes = reinterpret_cast<const uint8_t*>(at + 3 * i + 1);
+            const int64_t place = base + (Copy ? at[5 * i] : at[i]);
+            const auto* const bytes = reinterpret_cast<const uint8_t*>(at + 5 * i + 1);
             const int64_t lo = place < 0 ? 0 : place;
             const int64_t hi = place + (1 << k) > pc_frame_bytes ? pc_frame_bytes : place + (1 << k);
             for (int64_t p = lo; p < hi; ++p) target[p] = Copy ? bytes[p - place] : fg;

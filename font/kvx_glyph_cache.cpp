@@ -163,6 +163,12 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
     const uint8_t clear = static_cast<uint8_t>(shape >> 24 & 0xFF);
     const auto form = static_cast<kvx_glyph_form>(shape >> 32 & 0xFF);
     const int pixels = h * w;
+    // A store's place is 16 bits, so a box that reaches further (taller
+    // than 205 rows) is left to the direct loops.
+    if (form != kvx_glyph_form::masks && int64_t{h - 1} * pc_screen_w + w > 65536) {
+        e.state = too_big;
+        return nullptr;
+    }
     // The glyph as a mask of bytes, FFh ink and 00h ground, from the copy.
     const uint8_t* const copy = e.entry;
     if (bpp == 1) {
@@ -175,7 +181,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         for (int p = 0; p < pixels; ++p) scratch[p] = copy[p] != clear ? 0xFF : 0x00;
     }
     const uint32_t copy_room = round8(e.bytes), rows_room = round8(4ull * (h + 1) * sizeof(uint16_t));
-    const uint32_t per_store = form == kvx_glyph_form::ink_copies ? 3 : 1;  // uint32s a store
+    const uint32_t per_store = form == kvx_glyph_form::ink_copies ? 5 : 1;  // uint16s a store
     uint32_t need = copy_room;
     uint32_t count[4] = {};
     if (form == kvx_glyph_form::masks) {
@@ -183,7 +189,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
     } else {
         each_run(scratch, h, w, [&](int, int col, int len) { each_store(col, len, [&](int k, int) { ++count[k]; }); });
         need += rows_room;
-        for (uint32_t n : count) need += n * per_store * uint32_t{sizeof(uint32_t)};
+        for (uint32_t n : count) need += n * per_store * uint32_t{sizeof(uint16_t)};
         need = round8(need);  // every entry starts on 8 bytes, as its lists need
     }
     if (need > arena_size / 16) {
@@ -209,14 +215,14 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
     } else {
         // The lists right after the copy, which a hit reads with it; each
         // row's first stores, which only a clipped glyph reads, after them.
-        auto* at = reinterpret_cast<uint32_t*>(place + copy_room);
-        uint32_t *first[4], *next[4];
+        auto* at = reinterpret_cast<uint16_t*>(place + copy_room);
+        uint16_t *first[4], *next[4];
         for (int k = 0; k < 4; ++k) {
             s.count[k] = static_cast<uint16_t>(count[k]);  // at most 255 * 255
             first[k] = next[k] = at;
             at += count[k] * per_store;
         }
-        auto* const rows = reinterpret_cast<uint16_t*>(at);
+        uint16_t* const rows = at;
         // Row r's first store of each size: the number of them before it.
         int row_done = 0;
         const auto close_rows = [&](int upto) {
@@ -227,12 +233,12 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         each_run(scratch, h, w, [&](int row, int col, int len) {
             close_rows(row);
             each_store(col, len, [&](int k, int from) {
-                *next[k]++ = static_cast<uint32_t>(row * pc_screen_w + from);
-                if (per_store == 3) {
-                    uint32_t bytes[2] = {};
+                *next[k]++ = static_cast<uint16_t>(row * pc_screen_w + from);
+                if (per_store == 5) {
+                    uint8_t bytes[8] = {};
                     std::memcpy(bytes, place + row * w + from, size_t{1} << k);
-                    *next[k]++ = bytes[0];
-                    *next[k]++ = bytes[1];
+                    std::memcpy(next[k], bytes, 8);
+                    next[k] += 4;
                 }
             });
         });

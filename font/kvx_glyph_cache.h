@@ -38,8 +38,9 @@
 // header, the copy of the glyph's bytes and its lists, one after another,
 // so that a hit reads one slot and one stretch of the arena. A glyph whose
 // entry would take more than a sixteenth of the arena is never cached (the
-// direct loops draw it); a full arena empties every table, which then fill
-// again.
+// direct loops draw it), nor is a glyph of the ink forms whose box reaches
+// further than 65536 bytes from its first (the places of its stores are
+// 16 bits); a full arena empties every table, which then fill again.
 #pragma once
 #include <cstdint>
 
@@ -49,12 +50,13 @@ enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 
 // A glyph's stores, kept in its slot, valid until the next lookup. For the
 // ink forms, `data` holds the lists of stores of 1, 2, 4 and 8 bytes, one
-// after another, count[k] stores of 1 << k bytes each: a fill is its place
-// (one uint32), a copy its place and the 1 << k bytes it stores (taken from
-// the glyph's pixels, then zeros: three uint32s, so that a copy is one load
-// and one store); after them each row's first stores, row r's stores of
-// size k being rows(k)[r] .. rows(k)[r + 1] - 1 of that list. For masks,
-// row r is data[r * w .. r * w + w - 1].
+// after another, count[k] stores of 1 << k bytes each, in uint16s: a fill
+// is its place (one), a copy its place and the 1 << k bytes it stores
+// (taken from the glyph's pixels, then zeros: five, so that a copy is one
+// load and one store); after them each row's first stores, row r's stores
+// of size k being rows(k)[r] .. rows(k)[r + 1] - 1 of that list. For masks,
+// row r is data[r * w .. r * w + w - 1]. A place fits 16 bits because
+// glyphs whose box reaches further than 65536 bytes are not cached.
 // Every form keeps the glyph's ink width, which Putstr's spacing options
 // 2 and 3 take from the entry of the glyph they have just drawn.
 struct kvx_glyph_stores {
@@ -63,17 +65,17 @@ struct kvx_glyph_stores {
     int16_t width;  // what get_width gives for the glyph: one past its rightmost ink, w / 2 + 1 if blank
 
     // The list of stores of 1 << k bytes (k = 4: one past the last list),
-    // each Words uint32s: 1 for fills, 3 for copies.
+    // each Words uint16s: 1 for fills, 5 for copies.
     template <int Words>
-    const uint32_t* at(int k) const {
-        const auto* p = reinterpret_cast<const uint32_t*>(data);
+    const uint16_t* at(int k) const {
+        const auto* p = reinterpret_cast<const uint16_t*>(data);
         for (int i = 0; i < k; ++i) p += uint32_t{count[i]} * Words;
         return p;
     }
     // The index of the first store of size k of each row of an h-row glyph.
     template <int Words>
     const uint16_t* rows(int k, int h) const {
-        return reinterpret_cast<const uint16_t*>(at<Words>(4)) + k * (h + 1);
+        return at<Words>(4) + k * (h + 1);
     }
 };
 
@@ -148,20 +150,21 @@ public:
     // and needs few registers, so that a caller with nothing else to do on a
     // hit keeps none.
     [[gnu::always_inline]] static const kvx_glyph_stores* small_hit(const font_table& t, const uint8_t* block, int c) {
-        const slot& e = t.slots[c];
-        const uint8_t *const a = block + e.first, *const b = e.entry;
-        const uint32_t n = e.bytes;
+        const slot* const e = t.slots + c;
+        const kvx_glyph_stores* const hit = &e->stores;
+        const uint8_t *const a = block + e->first, *const b = e->entry;
+        const uint32_t n = e->bytes;
         bool same;
-        if (e.state == built_32) {
+        if (e->state == built_32) {
             same = same_32(a, b, n);
-        } else if (e.state == built_8) {
+        } else if (e->state == built_8) {
             same = same_8(a, b, n);
-        } else if (e.state == built_16) {
+        } else if (e->state == built_16) {
             same = (differ8(a, b, 0) | differ8(a, b, n - 8)) == 0;
         } else {
             return nullptr;
         }
-        return same ? &e.stores : nullptr;
+        return same ? hit : nullptr;
     }
 
 private:
