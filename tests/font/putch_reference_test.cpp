@@ -422,7 +422,7 @@ TEST(GlyphCache, ArenaTooSmallAndFull) {
     kvx_glyph_cache_arena_bytes(4096);
     Lettra builtin(nullptr), big(nullptr), dense(nullptr), many(nullptr);
     make_font(&big, {48, 48, 1});     // 288 bytes a glyph
-    make_font(&dense, {16, 16, 1});   // 32 bytes, stores for its random rows past 256
+    make_font(&dense, {24, 24, 1});   // 72 bytes, stores for its random rows past 256
     make_font(&many, {16, 16, 8}, 40);  // 256 bytes a glyph, 40 of them
     for (bool transparent : {true, false}) {
         for (Lettra* f : {&builtin, &big, &dense, &many}) f->Set_Clear(transparent ? 1 : 0);
@@ -433,6 +433,9 @@ TEST(GlyphCache, ArenaTooSmallAndFull) {
                 ASSERT_TRUE(draws_as_the_rule(builtin, (code * 7) % 320, 100, code));
                 if (code % 16 == 0) {
                     ASSERT_TRUE(draws_as_the_rule(big, code, 60, code % 3));
+                    // Twice in a row, so that its stores are tried before the
+                    // arena empties again.
+                    ASSERT_TRUE(draws_as_the_rule(dense, code, 60, code % 3));
                     ASSERT_TRUE(draws_as_the_rule(dense, code, 60, code % 3));
                 }
                 if (code < 40) {
