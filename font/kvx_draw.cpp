@@ -747,11 +747,14 @@ void glyph_drawer::direct(int c, int64_t base, int64_t first, int64_t end) const
 
 namespace {
 
-// Putch's other ends take the glyph's place as its target index `base`
-// (y * 320 + x), so that its checks keep few values.
+// Putch's ends. Those that draw from the kept decisions or make new ones
+// take the glyph's place as its target index `base` (y * 320 + x), so that
+// Putch's checks keep few values; the replays take the stores as a pointer
+// (not split into their fields by the compiler: noipa), so that Putch reads
+// none of them.
 
 // Putch's every other case: another font, target or setting than the last
-// drawer's, or the cache off or not made yet.
+// drawer's, or the cache off, made, dropped or not made yet.
 [[gnu::noinline]] void putch_made(const Lettra& l, int64_t base, int c, uint16_t color) {
     glyph_drawer(l.font, l.video_buffer, l.transparent, color).draw(base, c);
 }
@@ -807,7 +810,7 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     // inside (one compare) goes straight to its replay, and an opaque glyph
     // wholly inside of a form the cache does not hold to its direct loop;
     // every case ends in a call with nothing after it, so that these checks
-    // keep no registers.
+    // keep few registers.
     const int64_t base = int64_t{y} * pc_screen_w + x;
     const int code = c;
     if (last.changes == kvx_glyph_cache_changes && last.block == font.character && last.target == video_buffer &&

@@ -141,7 +141,7 @@ const kvx_glyph_stores* kvx_glyph_cache::miss(font_table& t, slot& e, int c) {
             reset();
             entry = take(room);
         }
-        e = slot{entry, first, bytes, room, copied, {}};
+        e = slot{{}, entry, first, bytes, room, copied};
         std::memcpy(entry, block + first, bytes);
         return nullptr;
     }

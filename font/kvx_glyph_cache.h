@@ -33,14 +33,16 @@
 // Bounded memory, whatever a font claims: 16 font tables (the font drawn
 // least recently gives up its table), each with a slot for codes 0-255
 // (higher codes are drawn by the direct loops), a fixed arena of 1 MiB for
-// the entries and a scratch mask of 64 KiB for making them, about 1.2 MiB in
-// all, allocated on the first lookup of the thread. An entry is its stores'
-// header, the copy of the glyph's bytes and its lists, one after another,
-// so that a hit reads one slot and one stretch of the arena. A glyph whose
-// entry would take more than a sixteenth of the arena is never cached (the
-// direct loops draw it), nor is a glyph of the ink forms whose box reaches
-// further than 65536 bytes from its first (the places of its stores are
-// 16 bits); a full arena empties every table, which then fill again.
+// the entries and a scratch mask of 64 KiB for making them, about 1.3 MiB in
+// all (the tables about 200 KiB), allocated on the first lookup of the
+// thread. A slot holds what a hit needs to find the rest (the stores'
+// counts, where the copy and the lists are); an entry is the copy of the
+// glyph's bytes and then its lists, so that a hit reads one slot, and then
+// at once one stretch of the arena. A glyph whose entry would take more than
+// a sixteenth of the arena is never cached (the direct loops draw it), nor
+// is a glyph of the ink forms whose box reaches further than 65536 bytes
+// from its first (the places of its stores are 16 bits); a full arena
+// empties every table, which then fill again.
 #pragma once
 #include <cstdint>
 
@@ -104,10 +106,10 @@ class kvx_glyph_cache {
     // row's first stores (read only for a clipped glyph), or its masks;
     // `room` bytes in all.
     struct slot {
+        kvx_glyph_stores stores;  // valid once built; first, so that a hit's stores are the slot's address
         uint8_t* entry;
         uint32_t first, bytes, room;
         slot_state state;
-        kvx_glyph_stores stores;  // valid once built
     };
 
 public:
