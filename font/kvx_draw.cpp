@@ -397,13 +397,14 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
         copies(2, 4);
         copies(3, 8);
     } else {
-        // One-pixel strokes are mostly 1-byte fills: two a step, the odd
-        // one first.
+        // One-pixel strokes are mostly 1-byte fills: four a step (their
+        // list is padded to a multiple of four with repeats).
         const uint64_t fg8 = fg * ones8;
-        if (s.count[0] & 1) origin[*at++] = fg;
-        for (; at != end[0]; at += 2) {
+        for (; at != end[0]; at += 4) {
             origin[at[0]] = fg;
             origin[at[1]] = fg;
+            origin[at[2]] = fg;
+            origin[at[3]] = fg;
         }
         for (; at != end[1]; ++at) std::memcpy(origin + *at, &fg8, 2);
         for (; at != end[2]; ++at) std::memcpy(origin + *at, &fg8, 4);

@@ -188,6 +188,12 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         need += round8(uint64_t(pixels));
     } else {
         each_run(scratch, h, w, [&](int, int col, int len) { each_store(col, len, [&](int k, int) { ++count[k]; }); });
+        // The 1-byte fills padded to a multiple of four with repeats of the
+        // first (a fill of a pixel already of the ink colour changes
+        // nothing), so that a whole glyph's replay takes them four a step.
+        // Each row's first stores count only the glyph's own, so a clipped
+        // glyph's replay never reaches the repeats.
+        if (form == kvx_glyph_form::ink_fills) count[0] = (count[0] + 3) & ~3u;
         need += rows_room;
         for (uint32_t n : count) need += n * per_store * uint32_t{sizeof(uint16_t)};
         need = round8(need);  // every entry starts on 8 bytes, as its lists need
@@ -243,6 +249,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
             });
         });
         close_rows(h);
+        while (next[0] != first[1]) *next[0]++ = first[0][0];  // the repeats (fills only)
     }
     int widest = -1;  // the rightmost column holding ink
     for (int row = 0; row < h; ++row)
