@@ -750,9 +750,8 @@ namespace {
 
 // Putch's ends. Those that draw from the kept decisions or make new ones
 // take the glyph's place as its target index `base` (y * 320 + x), so that
-// Putch's checks keep few values; the replays take the stores as a pointer
-// (not split into their fields by the compiler: noipa), so that Putch reads
-// none of them.
+// Putch's checks keep few values; the replays take the stores as one
+// pointer, so that Putch reads none of them.
 
 // Putch's every other case: another font, target or setting than the last
 // drawer's, or the cache off, made, dropped or not made yet.
@@ -760,12 +759,21 @@ namespace {
     glyph_drawer(l.font, l.video_buffer, l.transparent, color).draw(base, c);
 }
 
-// Putch's ends for a glyph wholly inside, from the kept decisions.
-[[gnu::noipa]] void putch_fills(uint8_t* origin, const kvx_glyph_stores* s, uint8_t fg) {
+// Putch's ends for a glyph wholly inside, from the kept decisions. They
+// take the stores as one pointer: GCC would split a local function's
+// record argument into the fields it reads (IPA-SRA), which Putch would
+// then load on every hit, and noipa keeps the pointer. Compilers without
+// the attribute (clang, the web build's) are only told not to inline.
+#if __has_cpp_attribute(gnu::noipa)
+#define KVX_REPLAY_END [[gnu::noipa]]
+#else
+#define KVX_REPLAY_END [[gnu::noinline]]
+#endif
+KVX_REPLAY_END void putch_fills(uint8_t* origin, const kvx_glyph_stores* s, uint8_t fg) {
     replay_glyph<false>(origin, *s, fg);
 }
-[[gnu::noipa]] void putch_copies(uint8_t* origin, const kvx_glyph_stores* s) { replay_glyph<true>(origin, *s, 0); }
-[[gnu::noipa]] void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, const KVX_Font& f, uint16_t color) {
+KVX_REPLAY_END void putch_copies(uint8_t* origin, const kvx_glyph_stores* s) { replay_glyph<true>(origin, *s, 0); }
+KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, const KVX_Font& f, uint16_t color) {
     mask_rows(origin, 0, s->data, f.h.width, 0, f.h.height, static_cast<uint8_t>(color & 0xFF),
               static_cast<uint8_t>(color >> 8));
 }
