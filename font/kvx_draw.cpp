@@ -750,8 +750,7 @@ namespace {
 
 // Putch's ends. Those that draw from the kept decisions or make new ones
 // take the glyph's place as its target index `base` (y * 320 + x), so that
-// Putch's checks keep few values; the replays take the stores as one
-// pointer, so that Putch reads none of them.
+// Putch's checks keep few values.
 
 // Putch's every other case: another font, target or setting than the last
 // drawer's, or the cache off, made, dropped or not made yet.

@@ -99,7 +99,8 @@ inline kvx_glyph_font_key kvx_glyph_key(const KVX_Font& f, kvx_glyph_form form) 
 class kvx_glyph_cache {
     // built_8, built_16, built_32: its stores made, its bytes at most 8, 16
     // or 32 (small_hit's, which the state tells how to compare); built_large:
-    // its stores made, more bytes.
+    // its stores made, more bytes. The built states are consecutive (find
+    // takes them as one range).
     enum slot_state : uint8_t { empty, copied, built_8, built_16, built_32, built_large, too_big };
     // Glyph c's place in its font's table, with its stores, so that a hit
     // reads the slot and then, at once, both the copy and the lists. Its
@@ -152,7 +153,7 @@ public:
     // 16x16 1-bit fonts, 11 wide up to 23 tall) of code c, 0 <= c < codes;
     // null on every other case, which find then takes. It calls no function
     // and needs few registers, so that a caller with nothing else to do on a
-    // hit keeps none.
+    // hit keeps few.
     [[gnu::always_inline]] static const kvx_glyph_stores* small_hit(const font_table& t, const uint8_t* block, int c) {
         const slot* const e = t.slots + c;
         const kvx_glyph_stores* const hit = &e->stores;
@@ -164,7 +165,7 @@ public:
         } else if (e->state == built_8) {
             same = same_8(a, b, n);
         } else if (e->state == built_16) {
-            same = (differ8(a, b, 0) | differ8(a, b, n - 8)) == 0;
+            same = same_16(a, b, n);
         } else {
             return nullptr;
         }
@@ -196,7 +197,7 @@ private:
                     differ(n - 16) | differ(n - 8)) == 0;
         }
         if (n > 16) return same_32(a, b, n);
-        if (n > 8) return (differ8(a, b, 0) | differ8(a, b, n - 8)) == 0;
+        if (n > 8) return same_16(a, b, n);
         return same_8(a, b, n);
     }
     // n <= 8 bytes.
@@ -205,6 +206,10 @@ private:
         if (n >= 4) return load<4>(a) == load<4>(b) && load<4>(a + n - 4) == load<4>(b + n - 4);
         if (n >= 2) return load<2>(a) == load<2>(b) && load<2>(a + n - 2) == load<2>(b + n - 2);
         return a[0] == b[0];
+    }
+    // 8 < n <= 16 bytes.
+    [[gnu::always_inline]] static bool same_16(const uint8_t* a, const uint8_t* b, uint32_t n) {
+        return (differ8(a, b, 0) | differ8(a, b, n - 8)) == 0;
     }
     // 16 < n <= 32 bytes.
     [[gnu::always_inline]] static bool same_32(const uint8_t* a, const uint8_t* b, uint32_t n) {
