@@ -380,6 +380,23 @@ void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int
     replay_size<3, Copy>(target, base, s, h, r0, r1, fg8);
 }
 
+// The fills of Size bytes of fg8 at the places from `at` to `end` (a
+// multiple of four), four a step with their places read by one load: on a
+// glyph of few pixels its loads weigh on its stores, which wait on nothing
+// else. The four are stored in any order, so the byte order of the load
+// does not matter.
+template <size_t Size>
+[[gnu::always_inline]] inline void fill_fours(uint8_t* origin, const uint16_t* at, const uint16_t* end, uint64_t fg8) {
+    for (; at != end; at += 4) {
+        uint64_t four;
+        std::memcpy(&four, at, 8);
+        std::memcpy(origin + (four & 0xFFFF), &fg8, Size);
+        std::memcpy(origin + (four >> 16 & 0xFFFF), &fg8, Size);
+        std::memcpy(origin + (four >> 32 & 0xFFFF), &fg8, Size);
+        std::memcpy(origin + (four >> 48), &fg8, Size);
+    }
+}
+
 // All the stores of a glyph wholly inside the frame, its top-left pixel at
 // `origin`. The lists lie one after another, so one pointer walks them all,
 // each list ending where the next begins.
@@ -392,22 +409,31 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
         const auto copies = [&](int k, size_t size) {
             for (; at != end[k]; at += 5) std::memcpy(origin + at[0], at + 1, size);
         };
-        copies(0, 1);
-        copies(1, 2);
-        copies(2, 4);
+        // A copy of up to 4 bytes: its place and its bytes in one load (the
+        // place the load's low 16 bits, on a little-endian machine).
+        const auto short_copies = [&](int k, size_t size) {
+            if constexpr (std::endian::native != std::endian::little) {
+                copies(k, size);
+            } else {
+                for (; at != end[k]; at += 5) {
+                    uint64_t q;
+                    std::memcpy(&q, at, 8);
+                    const uint64_t bytes = q >> 16;
+                    std::memcpy(origin + (q & 0xFFFF), &bytes, size);
+                }
+            }
+        };
+        short_copies(0, 1);
+        short_copies(1, 2);
+        short_copies(2, 4);
         copies(3, 8);
     } else {
-        // One-pixel strokes are mostly 1-byte fills: four a step (their
-        // list is padded to a multiple of four with repeats).
+        // One-pixel strokes are mostly fills of 1 and 2 bytes: four a step
+        // (their lists are padded to a multiple of four with repeats).
         const uint64_t fg8 = fg * ones8;
-        for (; at != end[0]; at += 4) {
-            origin[at[0]] = fg;
-            origin[at[1]] = fg;
-            origin[at[2]] = fg;
-            origin[at[3]] = fg;
-        }
-        for (; at != end[1]; ++at) std::memcpy(origin + *at, &fg8, 2);
-        for (; at != end[2]; ++at) std::memcpy(origin + *at, &fg8, 4);
+        fill_fours<1>(origin, at, end[0], fg8);
+        fill_fours<2>(origin, end[0], end[1], fg8);
+        for (at = end[1]; at != end[2]; ++at) std::memcpy(origin + *at, &fg8, 4);
         for (; at != end[3]; ++at) std::memcpy(origin + *at, &fg8, 8);
     }
 }

@@ -188,12 +188,13 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         need += round8(uint64_t(pixels));
     } else {
         each_run(scratch, h, w, [&](int, int col, int len) { each_store(col, len, [&](int k, int) { ++count[k]; }); });
-        // The 1-byte fills padded to a multiple of four with repeats of the
-        // first (a fill of a pixel already of the ink colour changes
-        // nothing), so that a whole glyph's replay takes them four a step.
-        // Each row's first stores count only the glyph's own, so a clipped
-        // glyph's replay never reaches the repeats.
-        if (form == kvx_glyph_form::ink_fills) count[0] = (count[0] + 3) & ~3u;
+        // The fills of 1 and 2 bytes padded to a multiple of four with
+        // repeats of their last (a fill of pixels already of the ink colour
+        // changes nothing), so that a whole glyph's replay takes them four
+        // a step. Each row's first stores count only the glyph's own, so a
+        // clipped glyph's replay never reaches the repeats.
+        if (form == kvx_glyph_form::ink_fills)
+            for (int k : {0, 1}) count[k] = (count[k] + 3) & ~3u;
         need += rows_room;
         for (uint32_t n : count) need += n * per_store * uint32_t{sizeof(uint16_t)};
         need = round8(need);  // every entry starts on 8 bytes, as its lists need
@@ -249,7 +250,8 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
             });
         });
         close_rows(h);
-        while (next[0] != first[1]) *next[0]++ = first[0][0];  // the repeats (fills only)
+        for (int k : {0, 1})
+            for (; next[k] != first[k + 1]; ++next[k]) *next[k] = next[k][-1];  // the repeats (fills only)
     }
     int widest = -1;  // the rightmost column holding ink
     for (int row = 0; row < h; ++row)
