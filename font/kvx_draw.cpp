@@ -354,6 +354,24 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
 template <bool Copy>
 constexpr int words = Copy ? 5 : 1;
 
+// The fills of Size bytes of fg8 at target index base + each place from
+// `at` to `end` (a multiple of four), four a step with their places read by
+// one load: on a glyph of few pixels its loads weigh on its stores, which
+// wait on nothing else. The four are stored in any order, so the byte order
+// of the load does not matter.
+template <size_t Size>
+[[gnu::always_inline]] inline void fill_fours(uint8_t* target, int64_t base, const uint16_t* at,
+                                              const uint16_t* end, uint64_t fg8) {
+    for (; at != end; at += 4) {
+        uint64_t four;
+        std::memcpy(&four, at, 8);
+        for (int q = 0; q < 4; ++q) {
+            const auto place = static_cast<int64_t>(four >> (16 * q) & 0xFFFF);
+            std::memcpy(target + (base + place), &fg8, Size);
+        }
+    }
+}
+
 // The stores of 1 << K bytes of rows r0 .. r1 - 1 of an h-row glyph, its
 // top-left pixel at target index `base`: fills of fg8, or copies from the
 // glyph's pixels. Each store lies wholly inside the frame.
@@ -362,7 +380,14 @@ inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s
                         uint64_t fg8) {
     const uint16_t* const at = s.at<words<Copy>>(K);
     const uint16_t* const rows = s.rows<words<Copy>>(K, h);
-    for (uint32_t i = rows[r0], n = rows[r1]; i < n; ++i) {
+    uint32_t i = rows[r0];
+    const uint32_t n = rows[r1];
+    if constexpr (!Copy && K <= 1) {
+        const uint32_t fours = (n - i) & ~3u;
+        fill_fours<size_t{1} << K>(target, base, at + i, at + i + fours, fg8);
+        i += fours;
+    }
+    for (; i < n; ++i) {
         if constexpr (Copy) {
             std::memcpy(target + (base + at[5 * i]), at + 5 * i + 1, size_t{1} << K);
         } else {
@@ -378,23 +403,6 @@ void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int
     replay_size<1, Copy>(target, base, s, h, r0, r1, fg8);
     replay_size<2, Copy>(target, base, s, h, r0, r1, fg8);
     replay_size<3, Copy>(target, base, s, h, r0, r1, fg8);
-}
-
-// The fills of Size bytes of fg8 at the places from `at` to `end` (a
-// multiple of four), four a step with their places read by one load: on a
-// glyph of few pixels its loads weigh on its stores, which wait on nothing
-// else. The four are stored in any order, so the byte order of the load
-// does not matter.
-template <size_t Size>
-[[gnu::always_inline]] inline void fill_fours(uint8_t* origin, const uint16_t* at, const uint16_t* end, uint64_t fg8) {
-    for (; at != end; at += 4) {
-        uint64_t four;
-        std::memcpy(&four, at, 8);
-        std::memcpy(origin + (four & 0xFFFF), &fg8, Size);
-        std::memcpy(origin + (four >> 16 & 0xFFFF), &fg8, Size);
-        std::memcpy(origin + (four >> 32 & 0xFFFF), &fg8, Size);
-        std::memcpy(origin + (four >> 48), &fg8, Size);
-    }
 }
 
 // All the stores of a glyph wholly inside the frame, its top-left pixel at
@@ -431,8 +439,8 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
         // One-pixel strokes are mostly fills of 1 and 2 bytes: four a step
         // (their lists are padded to a multiple of four with repeats).
         const uint64_t fg8 = fg * ones8;
-        fill_fours<1>(origin, at, end[0], fg8);
-        fill_fours<2>(origin, end[0], end[1], fg8);
+        fill_fours<1>(origin, 0, at, end[0], fg8);
+        fill_fours<2>(origin, 0, end[0], end[1], fg8);
         for (at = end[1]; at != end[2]; ++at) std::memcpy(origin + *at, &fg8, 4);
         for (; at != end[3]; ++at) std::memcpy(origin + *at, &fg8, 8);
     }
