@@ -174,7 +174,7 @@ public:
 
 private:
     // Whether n bytes at a and b are equal. Up to 64 bytes, a fixed set of
-    // loads for each of 8, (8, 16], (16, 32] and (32, 64] (8, 8, 16 and 8
+    // loads for each of 8, (8, 16], (16, 32] and (32, 64] (8, 8, 16 and 16
     // bytes each), the first half from the start and the second from the
     // end (they overlap), their differences gathered and tested once; 4, 2,
     // 1 bytes below 8. Past 64 bytes the library's compare, which takes
@@ -189,12 +189,18 @@ private:
     [[gnu::always_inline]] static uint64_t differ8(const uint8_t* a, const uint8_t* b, uint32_t at) {
         return load<8>(a + at) ^ load<8>(b + at);
     }
+    using v16 = uint64_t __attribute__((vector_size(16)));
+    [[gnu::always_inline]] static v16 differ16(const uint8_t* a, const uint8_t* b, uint32_t at) {
+        v16 x, y;
+        __builtin_memcpy(&x, a + at, 16);
+        __builtin_memcpy(&y, b + at, 16);
+        return x ^ y;
+    }
     [[gnu::always_inline]] static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
         if (n > 64) return __builtin_memcmp(a, b, n) == 0;
         if (n > 32) {
-            const auto differ = [a, b](uint32_t at) { return differ8(a, b, at); };
-            return (differ(0) | differ(8) | differ(16) | differ(24) | differ(n - 32) | differ(n - 24) |
-                    differ(n - 16) | differ(n - 8)) == 0;
+            const v16 d = differ16(a, b, 0) | differ16(a, b, 16) | differ16(a, b, n - 32) | differ16(a, b, n - 16);
+            return (d[0] | d[1]) == 0;
         }
         if (n > 16) return same_32(a, b, n);
         if (n > 8) return same_16(a, b, n);
@@ -213,14 +219,7 @@ private:
     }
     // 16 < n <= 32 bytes.
     [[gnu::always_inline]] static bool same_32(const uint8_t* a, const uint8_t* b, uint32_t n) {
-        using v16 = uint64_t __attribute__((vector_size(16)));
-        const auto differ16 = [a, b](uint32_t at) {
-            v16 x, y;
-            __builtin_memcpy(&x, a + at, 16);
-            __builtin_memcpy(&y, b + at, 16);
-            return x ^ y;
-        };
-        const v16 d = differ16(0) | differ16(n - 16);
+        const v16 d = differ16(a, b, 0) | differ16(a, b, n - 16);
         return (d[0] | d[1]) == 0;
     }
 
