@@ -217,9 +217,11 @@ struct run_list {
     std::vector<uint32_t> singles;  // fill: the runs of one pixel, apart
     std::vector<uint8_t> bytes;
     // The same runs as stores of 1 << k bytes, a list for each k
-    // (sized_stores): fill, the place of each; copy, the place and the byte
-    // of `bytes` it copies from.
-    std::vector<uint32_t> sized[4];
+    // (sized_stores): fill, the place of each in `fills` (every index of the
+    // frame fits in 16 bits, so one 8-byte load reads four); copy, the place
+    // and the byte of `bytes` it copies from, in `copies`.
+    std::vector<uint16_t> fills[4];
+    std::vector<uint32_t> copies[4];
     bool fill = false;
     uint8_t colour = 0;
 };
@@ -275,8 +277,12 @@ run_list runs_of(const Lettra& font, const std::vector<glyph_place>& places, boo
     }
     for (const run_list::run& run : r.runs) {
         sized_stores(run.len, [&](int k, int offset) {
-            r.sized[k].push_back(run.at + uint32_t(offset));
-            if (!r.fill) r.sized[k].push_back(run.from + uint32_t(offset));
+            if (r.fill) {
+                r.fills[k].push_back(uint16_t(run.at + uint32_t(offset)));
+            } else {
+                r.copies[k].push_back(run.at + uint32_t(offset));
+                r.copies[k].push_back(run.from + uint32_t(offset));
+            }
         });
     }
     if (r.fill) {
@@ -325,15 +331,29 @@ void store_runs(const run_list& r) {
     }
 }
 
+// Fills of 1 << K bytes of value8 at origin + each of `places`, four places
+// read by one load, the last one to three one at a time.
+template <int K>
+inline void floor_fills(uint8_t* origin, const std::vector<uint16_t>& places, uint64_t value8) {
+    const uint16_t* at = places.data();
+    const uint16_t* const end = at + places.size();
+    for (; end - at >= 4; at += 4) {
+        uint64_t four;
+        std::memcpy(&four, at, 8);
+        for (int q = 0; q < 4; ++q) std::memcpy(origin + (four >> (16 * q) & 0xFFFF), &value8, size_t{1} << K);
+    }
+    for (; at != end; ++at) std::memcpy(origin + *at, &value8, size_t{1} << K);
+}
+
 // The same bytes as store_runs, by the store lists the glyph cache keeps
 // (without its look-up): the stores of each size in a loop of their own,
 // fills of the colour or copies from the bytes laid out beforehand, so no
 // branch depends on a run's length.
 template <int K>
 inline void store_sized(const run_list& r, uint64_t value8) {
-    const std::vector<uint32_t>& list = r.sized[K];
+    const std::vector<uint32_t>& list = r.copies[K];
     if (r.fill) {
-        for (uint32_t at : list) std::memcpy(bench_screen + at, &value8, size_t{1} << K);
+        floor_fills<K>(bench_screen, r.fills[K], value8);
     } else {
         const uint8_t* const bytes = r.bytes.data();
         for (size_t i = 0; i < list.size(); i += 2)
@@ -347,6 +367,46 @@ void store_sized_runs(const run_list& r) {
     store_sized<1>(r, value8);
     store_sized<2>(r, value8);
     store_sized<3>(r, value8);
+}
+
+// The floor of drawing transparent 1-bit glyphs one at a time: each glyph's
+// own fills by size (as store_sized_runs, but a glyph's lists are its own,
+// never merged with a neighbour's runs), reached from each place by a
+// pointer laid out beforehand: no look-up, no check, no call. The least
+// that any drawer taking the glyphs one by one does; store_sized_runs is
+// the least work for the whole frame.
+struct glyphwise_list {
+    std::vector<std::pair<uint32_t, const run_list*>> places;  // base, the glyph's stores from it
+    std::vector<std::unique_ptr<run_list>> glyphs;              // a glyph's stores from its base 0
+};
+
+std::shared_ptr<glyphwise_list> glyphwise_of(const Lettra& font, const std::vector<glyph_place>& places,
+                                             uint16_t colour) {
+    auto g = std::make_shared<glyphwise_list>();
+    std::vector<std::pair<std::pair<const Lettra*, int>, const run_list*>> made;
+    for (const glyph_place& p : places) {
+        const Lettra* f = p.font != nullptr ? p.font : &font;
+        const std::pair<const Lettra*, int> key{f, p.code};
+        auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == key; });
+        if (it == made.end()) {
+            g->glyphs.push_back(std::make_unique<run_list>(runs_of(*f, {{0, 0, p.code, nullptr}}, true, colour)));
+            made.push_back({key, g->glyphs.back().get()});
+            it = made.end() - 1;
+        }
+        g->places.push_back({uint32_t(p.y * pc_screen_w + p.x), it->second});
+    }
+    return g;
+}
+
+void store_glyphwise(const glyphwise_list& g) {
+    for (const auto& [base, r] : g.places) {
+        const uint64_t value8 = r->colour * 0x0101010101010101ull;
+        uint8_t* const origin = bench_screen + base;
+        floor_fills<0>(origin, r->fills[0], value8);
+        floor_fills<1>(origin, r->fills[1], value8);
+        floor_fills<2>(origin, r->fills[2], value8);
+        floor_fills<3>(origin, r->fills[3], value8);
+    }
 }
 
 // The frame a run makes from a cleared frame.
@@ -486,6 +546,12 @@ void add_glyph_paths(std::vector<bench_path>& paths) {
                 paths.push_back({"floor/" + name, "pixel", pixels, [] {}, floor});
                 paths.push_back({"floor_sized/" + name, "pixel", pixels, [] {}, sized});
                 paths.push_back({"direct/" + name, "pixel", pixels, set, [run] { without_cache(run); }});
+                if (wl.visible.empty() && runs->fill) {  // whole, transparent 1-bit
+                    auto glyphs = glyphwise_of(font, *places, colour);
+                    const auto glyphwise = [glyphs] { store_glyphwise(*glyphs); };
+                    check_same_frame("putch/" + name, "floor_glyphwise/" + name, run, glyphwise);
+                    paths.push_back({"floor_glyphwise/" + name, "pixel", pixels, [] {}, glyphwise});
+                }
                 if (!wl.visible.empty()) {
                     auto visible = std::make_shared<std::vector<glyph_place>>(wl.visible);
                     const auto peer = [&font, visible] { draw_layout(font, *visible, colour); };
@@ -539,6 +605,10 @@ void add_string_paths(std::vector<bench_path>& paths) {
     const auto sized = [runs] { store_sized_runs(*runs); };
     check_same_frame("putstr/6000_glyphs", "floor_sized/putstr_6000_glyphs", screens, sized);
     paths.push_back({"floor_sized/putstr_6000_glyphs", "glyph", 6000.0, [] {}, sized});
+    auto glyphs = glyphwise_of(font, places, 15);
+    const auto glyphwise = [glyphs] { store_glyphwise(*glyphs); };
+    check_same_frame("putstr/6000_glyphs", "floor_glyphwise/putstr_6000_glyphs", screens, glyphwise);
+    paths.push_back({"floor_glyphwise/putstr_6000_glyphs", "glyph", 6000.0, [] {}, glyphwise});
     paths.push_back({"direct/putstr_6000_glyphs", "glyph", 6000.0, set, [screens] { without_cache(screens); }});
 }
 
