@@ -382,7 +382,7 @@ inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s
     const uint16_t* const rows = s.rows<words<Copy>>(K, h);
     uint32_t i = rows[r0];
     const uint32_t n = rows[r1];
-    if constexpr (!Copy && K <= 1) {
+    if constexpr (!Copy && K != 2) {
         const uint32_t fours = (n - i) & ~3u;
         fill_fours<size_t{1} << K>(target, base, at + i, at + i + fours, fg8);
         i += fours;
@@ -437,11 +437,18 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
         copies(3, 8);
     } else {
         // One-pixel strokes are mostly fills of 1 and 2 bytes: four a step
-        // (their lists are padded to a multiple of four with repeats).
+        // (their lists are padded to a multiple of four with repeats). A big
+        // glyph's 8-byte fills go four a step too, the odd ones after them;
+        // the 4-byte ones, few in any glyph, one at a time.
         const uint64_t fg8 = fg * ones8;
         fill_fours<1>(origin, 0, at, end[0], fg8);
         fill_fours<2>(origin, 0, end[0], end[1], fg8);
         for (at = end[1]; at != end[2]; ++at) std::memcpy(origin + *at, &fg8, 4);
+        if (end[3] - at >= 4) {
+            const uint16_t* const fours8 = at + ((end[3] - at) & ~3);
+            fill_fours<8>(origin, 0, at, fours8, fg8);
+            at = fours8;
+        }
         for (; at != end[3]; ++at) std::memcpy(origin + *at, &fg8, 8);
     }
 }
