@@ -837,7 +837,7 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
 
 // The font's kept decisions, every glyph Putch does not send on itself: a
 // code past the table, a glyph not wholly inside, one wholly inside that is
-// not a small hit (first sight, bytes changed, too big, more than 32
+// not a small hit (first sight, bytes changed, too big, more than 64
 // bytes), of a form drawn without the cache.
 [[gnu::noinline]] void putch_kept(const Lettra& l, int64_t base, int c, uint16_t color) {
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;

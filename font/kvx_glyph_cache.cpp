@@ -258,7 +258,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         for (int col = w - 1; col > widest; --col)
             if (scratch[row * w + col] != 0) widest = col;
     s.width = static_cast<int16_t>(widest >= 0 ? widest + 1 : w / 2 + 1);
-    e.state = e.bytes <= 8 ? built_8 : e.bytes <= 16 ? built_16 : e.bytes <= 32 ? built_32 : built_large;
+    e.state = e.bytes <= 8 ? built_8 : e.bytes <= 16 ? built_16 : e.bytes <= 32 ? built_32 : e.bytes <= 64 ? built_64 : built_large;
     return &s;
 }
 

@@ -97,11 +97,11 @@ inline kvx_glyph_font_key kvx_glyph_key(const KVX_Font& f, kvx_glyph_form form) 
 }
 
 class kvx_glyph_cache {
-    // built_8, built_16, built_32: its stores made, its bytes at most 8, 16
-    // or 32 (small_hit's, which the state tells how to compare); built_large:
-    // its stores made, more bytes. The built states are consecutive (find
-    // takes them as one range).
-    enum slot_state : uint8_t { empty, copied, built_8, built_16, built_32, built_large, too_big };
+    // built_8, built_16, built_32, built_64: its stores made, its bytes at
+    // most 8, 16, 32 or 64 (small_hit's, which the state tells how to
+    // compare); built_large: its stores made, more bytes. The built states
+    // are consecutive (find takes them as one range).
+    enum slot_state : uint8_t { empty, copied, built_8, built_16, built_32, built_64, built_large, too_big };
     // Glyph c's place in its font's table, with its stores, so that a hit
     // reads the slot and then, at once, both the copy and the lists. Its
     // entry in the arena, from `entry`: the copy of the `bytes` bytes from
@@ -149,11 +149,11 @@ public:
             return &e.stores;
         return miss(t, e, c);
     }
-    // The same stores on a hit of a glyph of at most 32 bytes (the 8x8 and
-    // 16x16 1-bit fonts, 11 wide up to 23 tall) of code c, 0 <= c < codes;
-    // null on every other case, which find then takes. It calls no function
-    // and needs few registers, so that a caller with nothing else to do on a
-    // hit keeps few.
+    // The same stores on a hit of a glyph of at most 64 bytes (the 1-bit
+    // fonts of 8x8, 11x22, 16x16 and 16x32) of code c, 0 <= c < codes; null
+    // on every other case, which find then takes. It calls no function and
+    // needs few registers, so that a caller with nothing else to do on a hit
+    // keeps few.
     [[gnu::always_inline]] static const kvx_glyph_stores* small_hit(const font_table& t, const uint8_t* block, int c) {
         const slot* const e = t.slots + c;
         const kvx_glyph_stores* const hit = &e->stores;
@@ -166,6 +166,8 @@ public:
             same = same_8(a, b, n);
         } else if (e->state == built_16) {
             same = same_16(a, b, n);
+        } else if (e->state == built_64) {
+            same = same_64(a, b, n);
         } else {
             return nullptr;
         }
@@ -178,7 +180,7 @@ private:
     // bytes each), the first half from the start and the second from the
     // end (they overlap), their differences gathered and tested once; 4, 2,
     // 1 bytes below 8. Past 64 bytes the library's compare, which takes
-    // wider steps. small_hit takes only the sizes up to 32, whose loads need
+    // wider steps. small_hit takes only the sizes up to 64, whose loads need
     // few registers.
     template <unsigned Size>
     [[gnu::always_inline]] static uint64_t load(const uint8_t* p) {
@@ -198,10 +200,7 @@ private:
     }
     [[gnu::always_inline]] static bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
         if (n > 64) return __builtin_memcmp(a, b, n) == 0;
-        if (n > 32) {
-            const v16 d = differ16(a, b, 0) | differ16(a, b, 16) | differ16(a, b, n - 32) | differ16(a, b, n - 16);
-            return (d[0] | d[1]) == 0;
-        }
+        if (n > 32) return same_64(a, b, n);
         if (n > 16) return same_32(a, b, n);
         if (n > 8) return same_16(a, b, n);
         return same_8(a, b, n);
@@ -216,6 +215,11 @@ private:
     // 8 < n <= 16 bytes.
     [[gnu::always_inline]] static bool same_16(const uint8_t* a, const uint8_t* b, uint32_t n) {
         return (differ8(a, b, 0) | differ8(a, b, n - 8)) == 0;
+    }
+    // 32 < n <= 64 bytes.
+    [[gnu::always_inline]] static bool same_64(const uint8_t* a, const uint8_t* b, uint32_t n) {
+        const v16 d = differ16(a, b, 0) | differ16(a, b, 16) | differ16(a, b, n - 32) | differ16(a, b, n - 16);
+        return (d[0] | d[1]) == 0;
     }
     // 16 < n <= 32 bytes.
     [[gnu::always_inline]] static bool same_32(const uint8_t* a, const uint8_t* b, uint32_t n) {
