@@ -23,6 +23,11 @@
 // several pixels at once where the ink runs on. These loops keep their own
 // packing arithmetic (the rule is kvx_pixel_get's) for speed; the tests
 // hold them and the replays against a plain reference drawer.
+//
+// A whole line that Putstr draws again in a transparent 1-bit font, with
+// the same glyphs and spacing, replays the fills worked out for the line
+// from its glyphs' stores (kvx_line_cache.h): each size in one list, with
+// no look-up a glyph.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +36,7 @@
 
 #include "KVX_USE.h"
 #include "kvx_glyph_cache.h"
+#include "kvx_line_cache.h"
 #include "kvx_record.h"
 #include "pc_video.h"
 
@@ -915,14 +921,41 @@ int16_t Lettra::get_width(int16_t c) {
 void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
     if (str == nullptr || font.character == nullptr) return;  // no font: nothing drawn
     const uint8_t kern = font.k.kern;
+    const int64_t start = int64_t{y} * pc_screen_w + x;
+    // A line of a transparent 1-bit font spaced by its width or its glyphs'
+    // ink, drawn again with the same glyphs: its fills from the line cache.
+    // On its second sight its glyphs are noted as they are drawn, and its
+    // entry made from them.
+    kvx_line_cache* lines = nullptr;
+    kvx_line_glyph* noted = nullptr;
+    kvx_line_cache::font_key key{};
+    uint32_t len = 0;
+    uint64_t hash = 0;
+    if (transparent != 0 && font.h.bits_per_pixel == 1 && kern <= Normal_Space && video_buffer != nullptr) {
+        const size_t n = std::strlen(reinterpret_cast<const char*>(str));
+        if (n >= 1 && n <= kvx_line_cache::max_glyphs && (lines = kvx_line_cache_here()) != nullptr) {
+            len = static_cast<uint32_t>(n);
+            key = {kvx_glyph_key(font, kvx_glyph_form::ink_fills), kern};
+            hash = kvx_line_cache::hash_of(key, str, len);
+            const kvx_line_cache::found f =
+                lines->draw(font, key, video_buffer, start, str, len, hash, static_cast<uint8_t>(color & 0xFF));
+            if (f == kvx_line_cache::found::drawn) return;
+            if (f == kvx_line_cache::found::make) noted = lines->glyphs();
+        }
+    }
     int64_t advance = kern == Monospaced ? font.h.width + 1 : kern == Mono_Script ? font.h.width : 0;
     int64_t total_offset = 0;
     const glyph_drawer drawer(font, video_buffer, transparent, color);
+    // The noted stores stay valid while the glyph cache's arena is not
+    // emptied by a glyph after them.
+    const kvx_glyph_cache* const glyphs = kvx_glyph_cache_current;
+    const uint64_t emptied = glyphs != nullptr ? glyphs->emptied() : 0;
     for (const uint8_t* p = str; *p != 0; ++p) {
         const int code = *p;
         // The entry the glyph was drawn from, when the cache's, has its ink
         // width (made from the same bytes, compared just now).
-        const kvx_glyph_stores* drawn = drawer.draw(int64_t{y} * pc_screen_w + x + total_offset, code);
+        const kvx_glyph_stores* drawn = drawer.draw(start + total_offset, code);
+        if (noted != nullptr) noted[p - str] = {total_offset, code, drawn};
         const auto ink_width = [&] { return drawn != nullptr ? drawn->width : get_width(static_cast<int16_t>(code)); };
         switch (kern) {
             case Script:
@@ -942,4 +975,6 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
         }
         total_offset += advance;
     }
+    if (noted != nullptr && glyphs != nullptr && glyphs == kvx_glyph_cache_current && glyphs->emptied() == emptied)
+        lines->make(font, key, str, len, hash);
 }

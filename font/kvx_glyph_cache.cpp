@@ -93,6 +93,7 @@ void kvx_glyph_cache::reset() {
     for (int i = 0; i < fonts; ++i)
         for (slot& e : tables[i].slots) e = slot{};
     used = 0;
+    ++empties;
 }
 
 // n bytes of the arena (n a multiple of 8), or null when it is full.
@@ -128,9 +129,7 @@ const kvx_glyph_stores* kvx_glyph_cache::miss(font_table& t, slot& e, int c) {
     if (e.state == empty) {
         const uint64_t shape = t.key.shape;
         const uint64_t glyph_bits = (shape & 0xFF) * (shape >> 8 & 0xFF) * (shape >> 16 & 0xFF);
-        const uint64_t bit = uint64_t(c) * glyph_bits;
-        const uint32_t first = static_cast<uint32_t>(bit >> 3);
-        const uint32_t bytes = static_cast<uint32_t>(((bit + glyph_bits + 7) >> 3) - first);
+        const auto [first, bytes] = kvx_glyph_span_of(glyph_bits, c);
         const uint32_t room = round8(bytes);
         if (room > arena_size / 16) {
             e.state = too_big;

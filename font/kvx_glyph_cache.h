@@ -1,4 +1,5 @@
-// The glyph cache of the drawing code (font/kvx_draw.cpp, its only user):
+// The glyph cache of the drawing code (font/kvx_draw.cpp, its only user;
+// the line cache, kvx_line_cache.h, makes its entries from its stores):
 // for a glyph drawn again with the same bytes, the stores that draw it,
 // worked out once. It owns one cache a thread, its font tables and its arena.
 //
@@ -96,6 +97,18 @@ inline kvx_glyph_font_key kvx_glyph_key(const KVX_Font& f, kvx_glyph_form form) 
     return {f.character, shape};
 }
 
+// The bytes of a block that hold a bit of glyph c of glyph_bits bits (the
+// glyph's pixels are its bits from c * glyph_bits): `bytes` of them from
+// `first`.
+struct kvx_glyph_span {
+    uint32_t first, bytes;
+};
+inline kvx_glyph_span kvx_glyph_span_of(uint64_t glyph_bits, int c) {
+    const uint64_t bit = uint64_t(c) * glyph_bits;
+    const auto first = static_cast<uint32_t>(bit >> 3);
+    return {first, static_cast<uint32_t>(((bit + glyph_bits + 7) >> 3) - first)};
+}
+
 class kvx_glyph_cache {
     // built_8, built_16, built_32, built_64: its stores made, its bytes at
     // most 8, 16, 32 or 64 (small_hit's, which the state tells how to
@@ -131,6 +144,11 @@ public:
     kvx_glyph_cache(const kvx_glyph_cache&) = delete;
     kvx_glyph_cache& operator=(const kvx_glyph_cache&) = delete;
     bool allocated() const { return arena != nullptr; }
+    // How often the arena was emptied: a glyph's stores stay valid while
+    // this count stands, its table is not given to another font and its
+    // glyph is not looked up with other bytes (Putstr's line cache makes a
+    // line's entry from the stores its glyphs were drawn from).
+    uint64_t emptied() const { return empties; }
 
     // The table of the font with this key (made for it when it has none,
     // in place of the table drawn least recently). Valid while the cache
@@ -234,6 +252,7 @@ private:
 
     font_table* tables;
     uint64_t draws = 0;  // table_for's clock
+    uint64_t empties = 0;
     uint8_t* scratch;  // a glyph's mask while its stores are made
     uint8_t* arena;
     uint32_t arena_size, used = 0;

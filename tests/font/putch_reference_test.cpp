@@ -20,6 +20,7 @@
 
 #include "KVX_USE.h"
 #include "kvx_glyph_cache.h"
+#include "kvx_line_cache.h"
 #include "kvx_record.h"
 #include "pc_memory.h"
 #include "pc_video.h"
@@ -518,6 +519,26 @@ int reference_ink_width(const KVX_Font& f, int c) {
     return widest >= 0 ? widest + 1 : f.h.width / 2 + 1;
 }
 
+// Putstr by the rule: each glyph by the reference drawer, the pen moved by
+// the spacing option (kvx_reference_putch draws nothing for a code without
+// a glyph).
+void reference_putstr(const KVX_Font& f, uint8_t* frame, bool transparent, int64_t x, int64_t y,
+                      const uint8_t* text, uint16_t color) {
+    for (const uint8_t* c = text; *c != 0; ++c) {
+        kvx_reference_putch(f, frame, transparent, x, y, *c, color);
+        const bool glyph = *c < f.h.character_num;
+        const int ink = glyph ? reference_ink_width(f, *c) : f.h.width / 2 + 1;
+        switch (f.k.kern) {
+            case Monospaced: x += f.h.width + 1; break;
+            case Mono_Script: x += f.h.width; break;
+            case Script: x += ink; break;
+            case Normal_Space: x += ink + 1; break;
+            case Font_Defined_Space: x += glyph && f.k.kern_string != nullptr ? f.k.kern_string[*c] : 0; break;
+            default: break;
+        }
+    }
+}
+
 // Putstr through the cache against the reference drawer glyph by glyph,
 // the string running across the right edge and over the frame's last byte,
 // spaced by the width and by the ink width (which Putstr takes from the
@@ -546,16 +567,146 @@ TEST(GlyphCache, PutstrAsGlyphByGlyph) {
                         std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
                         font.Redirect_Output(actual.data() + guard);
                         font.Putstr(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), text, 0x2A0F);
-                        int64_t x = p.x;
-                        for (const uint8_t* c = text; *c != 0; ++c) {
-                            kvx_reference_putch(font.font, expected.data() + guard, transparent, x, p.y, *c, 0x2A0F);
-                            const int ink = *c < 3 ? reference_ink_width(font.font, *c) : g.width / 2 + 1;
-                            x += kern == Mono_Script ? g.width : kern == Script ? ink : ink + 1;
-                        }
+                        reference_putstr(font.font, expected.data() + guard, transparent, p.x, p.y, text, 0x2A0F);
                         ASSERT_TRUE(same_memory(expected, actual)) << "draw " << draw;
                     }
                 }
             }
+        }
+    }
+}
+
+// ---- the line cache ---------------------------------------------------------
+
+// A line of a font held against the rule, drawn six times: first sight,
+// its entry made, replayed, replayed at another place, and twice after a
+// change between draws (the first of those finds the entry stale, the
+// second may make it again). Each change is one the line cache must see;
+// "none" replays the entry at the last two draws too.
+struct line_change {
+    const char* name;
+    void (*apply)(Lettra& font, uint8_t* text, uint16_t& color, std::vector<uint8_t>& other_block);
+};
+
+const line_change line_changes[] = {
+    {"none", [](Lettra&, uint8_t*, uint16_t&, std::vector<uint8_t>&) {}},
+    {"a_pixel_of_a_glyph_of_the_line",
+     [](Lettra& f, uint8_t* text, uint16_t&, std::vector<uint8_t>&) {
+         kvx_pixel_set(&f.font, text[0], 0, 0, kvx_pixel_get(f.font, text[0], 0, 0) ^ 1);
+     }},
+    {"the_last_pixel_of_a_glyph_of_the_line",  // its ink width too
+     [](Lettra& f, uint8_t* text, uint16_t&, std::vector<uint8_t>&) {
+         const int w = f.font.h.width - 1, h = f.font.h.height - 1;
+         kvx_pixel_set(&f.font, text[1], w, h, kvx_pixel_get(f.font, text[1], w, h) ^ 1);
+     }},
+    {"a_pixel_of_a_glyph_between_those_of_the_line",  // the line has codes 1 and 3
+     [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) {
+         kvx_pixel_set(&f.font, 2, 1, 1, kvx_pixel_get(f.font, 2, 1, 1) ^ 1);
+     }},
+    {"the_string_written_over", [](Lettra&, uint8_t* text, uint16_t&, std::vector<uint8_t>&) { text[2] = 1; }},
+    {"fewer_glyphs", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) { f.font.h.character_num = 3; }},
+    {"another_spacing_option", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) { f.font.k.kern = Script; }},
+    {"spaced_by_the_font", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) {
+         f.font.k.kern = Font_Defined_Space;  // kern_string: the object's, a byte a code
+     }},
+    {"narrower", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) { --f.font.h.width; }},
+    {"shorter", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) { --f.font.h.height; }},
+    {"another_colour", [](Lettra&, uint8_t*, uint16_t& color, std::vector<uint8_t>&) { color = 0x2A3C; }},
+    {"opaque", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) { f.Set_Clear(0); }},
+    {"another_block_of_the_same_bytes",
+     [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>& other) {
+         other.assign(f.font.character, f.font.character + kvx_glyph_block_bytes(f.font.h));
+         f.font.character = other.data();
+     }},
+    {"another_block_of_other_bytes",
+     [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>& other) {
+         other.assign(f.font.character, f.font.character + kvx_glyph_block_bytes(f.font.h));
+         for (uint8_t& b : other) b = static_cast<uint8_t>(b * 5 + 1);
+         f.font.character = other.data();
+     }},
+    {"the_cache_dropped", [](Lettra&, uint8_t*, uint16_t&, std::vector<uint8_t>&) { kvx_glyph_cache_drop(); }},
+};
+
+// Each case runs with the line cache's hashes as they are and with every
+// line hashed alike, so that the compare alone must tell the changed line
+// from the kept one.
+TEST(LineCache, PutstrAsTheRuleThroughEveryChange) {
+    pc_memory_set_free(pc_memory_budget);
+    for (bool alike : {false, true}) {
+        kvx_line_cache_hash_alike(alike);
+        // Glyphs of 8 bytes, of 31 across byte boundaries, of 64, of 5 bits
+        // short of a byte, and of more than 64 (never kept, drawn right).
+        constexpr glyph_shape shapes[] = {{8, 8, 1}, {22, 11, 1}, {32, 16, 1}, {7, 5, 1}, {48, 48, 1}};
+        for (const glyph_shape& g : shapes) {
+            for (uint8_t kern : {Monospaced, Mono_Script, Script, Normal_Space}) {
+                for (const place& p : {place{"inside", 3, 5}, place{"across_the_right_edge", 300, 40},
+                                       place{"across_the_last_byte", 250, pc_screen_h - 1}}) {
+                    for (const line_change& change : line_changes) {
+                        SCOPED_TRACE(std::string(change.name) + (alike ? ", hashed alike, " : ", ") + p.name + ", " +
+                                     std::to_string(g.width) + "x" + std::to_string(g.height) + ", option " +
+                                     std::to_string(kern));
+                        kvx_glyph_cache_drop();
+                        Lettra font(nullptr);
+                        make_font(&font, g, 4);
+                        uint8_t* const own_block = font.font.character;
+                        font.font.k.kern = kern;
+                        font.Set_Clear(1);
+                        uint8_t text[] = {1, 3, 3, 1, 0, 3, 1, 0, 0};
+                        uint16_t color = 0x2A0F;
+                        std::vector<uint8_t> other_block;
+                        for (int draw = 0; draw < 6; ++draw) {
+                            if (draw == 4) change.apply(font, text, color, other_block);
+                            const int64_t x = draw == 3 ? p.x + 17 : p.x, y = draw == 3 ? p.y - 3 : p.y;
+                            std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
+                            font.Redirect_Output(actual.data() + guard);
+                            font.Putstr(static_cast<int16_t>(x), static_cast<int16_t>(y), text, color);
+                            reference_putstr(font.font, expected.data() + guard, font.transparent != 0, x, y, text,
+                                             color);
+                            ASSERT_TRUE(same_memory(expected, actual)) << "draw " << draw;
+                        }
+                        font.font.character = own_block;  // the object frees its own
+                    }
+                }
+            }
+        }
+    }
+    kvx_line_cache_hash_alike(false);
+}
+
+// More lines than the slots hold, drawn in turn until the arena has filled
+// and emptied more than once, each draw held against the rule; then lines
+// of 255 glyphs and of 256 (never kept).
+TEST(LineCache, ManyLinesAFullArenaAndTheLongest) {
+    pc_memory_set_free(pc_memory_budget);
+    kvx_glyph_cache_drop();
+    Lettra font(nullptr);
+    make_font(&font, {16, 16, 1}, 96);
+    font.Set_Clear(1);
+    std::mt19937 rng(7);
+    std::vector<std::vector<uint8_t>> lines(400);
+    for (auto& line : lines) {
+        line.resize(20 + rng() % 20);
+        for (uint8_t& c : line) c = static_cast<uint8_t>(1 + rng() % 95);
+        line.push_back(0);
+    }
+    std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
+    font.Redirect_Output(actual.data() + guard);
+    for (int pass = 0; pass < 4; ++pass) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int16_t y = static_cast<int16_t>(i % 180);
+            font.Putstr(0, y, lines[i].data(), 0x2A0F);
+            reference_putstr(font.font, expected.data() + guard, true, 0, y, lines[i].data(), 0x2A0F);
+        }
+        ASSERT_TRUE(same_memory(expected, actual)) << "pass " << pass;
+    }
+    for (size_t len : {size_t{255}, size_t{256}}) {
+        std::vector<uint8_t> line(len, 0);
+        for (uint8_t& c : line) c = static_cast<uint8_t>(1 + rng() % 95);
+        line.push_back(0);
+        for (int draw = 0; draw < 3; ++draw) {
+            font.Putstr(0, 0, line.data(), 0x2A0F);
+            reference_putstr(font.font, expected.data() + guard, true, 0, 0, line.data(), 0x2A0F);
+            ASSERT_TRUE(same_memory(expected, actual)) << len << " glyphs, draw " << draw;
         }
     }
 }
