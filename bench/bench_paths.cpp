@@ -23,6 +23,7 @@
 #include "KVXMAKER.h"
 #include "KVX_USE.h"
 #include "kvx_glyph_cache.h"
+#include "kvx_line_cache.h"
 #include "kvx_record.h"
 #include "pc_memory.h"
 #include "pc_video.h"
@@ -610,6 +611,28 @@ void add_string_paths(std::vector<bench_path>& paths) {
     check_same_frame("putstr/6000_glyphs", "floor_glyphwise/putstr_6000_glyphs", screens, glyphwise);
     paths.push_back({"floor_glyphwise/putstr_6000_glyphs", "glyph", 6000.0, [] {}, glyphwise});
     paths.push_back({"direct/putstr_6000_glyphs", "glyph", 6000.0, set, [screens] { without_cache(screens); }});
+    // The line cache's worst case: every line's text changed before each
+    // draw (two of its glyphs, through 94 * 94 pairs), so that no line is
+    // seen twice in a row of the thousands of draws its slots remember.
+    static std::string changing[25];
+    for (int i = 0; i < 25; ++i) changing[i] = lines[i];
+    static uint32_t turn = 0;
+    const auto changing_screens = [&font] {
+        for (int pass = 0; pass < 6; ++pass) {
+            for (int i = 0; i < 25; ++i) {
+                const uint32_t t = turn++;
+                changing[i][3] = static_cast<char>(33 + t % 94);
+                changing[i][17] = static_cast<char>(33 + t / 94 % 94);
+                font.Putstr(0, static_cast<int16_t>(i * 8), changing[i].c_str(), 15);
+            }
+        }
+    };
+    paths.push_back({"putstr/6000_glyphs_changing", "glyph", 6000.0, set, changing_screens});
+    paths.push_back({"no_line_cache/6000_glyphs_changing", "glyph", 6000.0, set, [changing_screens] {
+                         kvx_line_cache_turn_off(true);
+                         changing_screens();
+                         kvx_line_cache_turn_off(false);
+                     }});
 }
 
 // ---- frames -------------------------------------------------------------------
@@ -819,6 +842,7 @@ const std::vector<bench_goal>& bench_goals() {
         g.push_back({"putstr/6000_glyphs", "floor/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "floor_sized/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "direct/putstr_6000_glyphs", 1.0});
+        g.push_back({"putstr/6000_glyphs_changing", "no_line_cache/6000_glyphs_changing", 1.1});
         g.push_back({"putstr/option_2", "putstr/option_0", 2.5});
         g.push_back({"putstr/option_3", "putstr/option_0", 2.5});
         g.push_back({"frame/bar_whole", "floor/memset_frame", 1.5});
