@@ -221,20 +221,24 @@ struct run_list {
     // (sized_stores): fill, the place of each in `fills` (every index of the
     // frame fits in 16 bits, so one 8-byte load reads four); copy, the place
     // and the byte of `bytes` it copies from, in `copies`.
-    std::vector<uint16_t> fills[4];
-    std::vector<uint32_t> copies[4];
+    std::vector<uint16_t> fills[5];
+    std::vector<uint32_t> copies[5];
     bool fill = false;
     uint8_t colour = 0;
 };
 
 // The stores of a run of len bytes: fn(k, offset) for a store of 1 << k
-// bytes. Eight bytes a step, the last overlapping the one before; 4, 2 or 1
-// below 8, the second store left out where the first covers the run.
+// bytes. Sixteen bytes a step (the widest store of baseline x86-64), the last
+// overlapping the one before; 8, 4, 2 or 1 below 16, the second store left
+// out where the first covers the run.
 template <typename Fn>
 void sized_stores(int len, Fn fn) {
-    if (len >= 8) {
-        for (int k = 0; k + 8 < len; k += 8) fn(3, k);
-        fn(3, len - 8);
+    if (len >= 16) {
+        for (int k = 0; k + 16 < len; k += 16) fn(4, k);
+        fn(4, len - 16);
+    } else if (len >= 8) {
+        fn(3, 0);
+        if (len > 8) fn(3, len - 8);
     } else if (len >= 4) {
         fn(2, 0);
         if (len > 4) fn(2, len - 4);
@@ -300,16 +304,24 @@ run_list runs_of(const Lettra& font, const std::vector<glyph_place>& places, boo
     return r;
 }
 
-// One fill or copy of a run, in at most two stores up to 16 bytes and 8
+// The fill colour as 16 bytes, for stores of up to 16.
+struct colour16 {
+    uint64_t v[2];
+    explicit colour16(uint8_t c) : v{c * 0x0101010101010101ull, c * 0x0101010101010101ull} {}
+};
+
+// One fill or copy of a run, in at most two stores up to 32 bytes and 16
 // bytes a step beyond (the last step overlapping the one before it).
 template <bool Copy>
-inline void floor_run(uint8_t* dst, const uint8_t* src, int len, uint64_t value8) {
+inline void floor_run(uint8_t* dst, const uint8_t* src, int len, const colour16& value) {
     const auto put = [&](int at, int size) {
-        std::memcpy(dst + at, Copy ? static_cast<const void*>(src + at) : &value8, size_t(size));
+        std::memcpy(dst + at, Copy ? static_cast<const void*>(src + at) : value.v, size_t(size));
     };
-    if (len >= 8) {
-        for (int at = 0; at + 8 < len; at += 8) put(at, 8);
-        put(len - 8, 8);
+    if (len >= 16) {
+        for (int at = 0; at + 16 < len; at += 16) put(at, 16);
+        put(len - 16, 16);
+    } else if (len >= 8) {
+        put(0, 8), put(len - 8, 8);
     } else if (len >= 4) {
         put(0, 4), put(len - 4, 4);
     } else if (len >= 2) {
@@ -320,30 +332,30 @@ inline void floor_run(uint8_t* dst, const uint8_t* src, int len, uint64_t value8
 }
 
 void store_runs(const run_list& r) {
-    const uint64_t value8 = r.colour * 0x0101010101010101ull;
+    const colour16 value(r.colour);
     if (r.fill) {
         // Lone pixels one constant store each, longer runs one fill each.
         const uint8_t colour = r.colour;
         for (uint32_t at : r.singles) bench_screen[at] = colour;
-        for (const run_list::run& run : r.runs) floor_run<false>(bench_screen + run.at, nullptr, run.len, value8);
+        for (const run_list::run& run : r.runs) floor_run<false>(bench_screen + run.at, nullptr, run.len, value);
     } else {
         for (const run_list::run& run : r.runs)
-            floor_run<true>(bench_screen + run.at, r.bytes.data() + run.from, run.len, value8);
+            floor_run<true>(bench_screen + run.at, r.bytes.data() + run.from, run.len, value);
     }
 }
 
-// Fills of 1 << K bytes of value8 at origin + each of `places`, four places
-// read by one load, the last one to three one at a time.
+// Fills of 1 << K bytes of the colour at origin + each of `places`, four
+// places read by one load, the last one to three one at a time.
 template <int K>
-inline void floor_fills(uint8_t* origin, const std::vector<uint16_t>& places, uint64_t value8) {
+inline void floor_fills(uint8_t* origin, const std::vector<uint16_t>& places, const colour16& value) {
     const uint16_t* at = places.data();
     const uint16_t* const end = at + places.size();
     for (; end - at >= 4; at += 4) {
         uint64_t four;
         std::memcpy(&four, at, 8);
-        for (int q = 0; q < 4; ++q) std::memcpy(origin + (four >> (16 * q) & 0xFFFF), &value8, size_t{1} << K);
+        for (int q = 0; q < 4; ++q) std::memcpy(origin + (four >> (16 * q) & 0xFFFF), value.v, size_t{1} << K);
     }
-    for (; at != end; ++at) std::memcpy(origin + *at, &value8, size_t{1} << K);
+    for (; at != end; ++at) std::memcpy(origin + *at, value.v, size_t{1} << K);
 }
 
 // The same bytes as store_runs, by the store lists the glyph cache keeps
@@ -351,10 +363,10 @@ inline void floor_fills(uint8_t* origin, const std::vector<uint16_t>& places, ui
 // fills of the colour or copies from the bytes laid out beforehand, so no
 // branch depends on a run's length.
 template <int K>
-inline void store_sized(const run_list& r, uint64_t value8) {
+inline void store_sized(const run_list& r, const colour16& value) {
     const std::vector<uint32_t>& list = r.copies[K];
     if (r.fill) {
-        floor_fills<K>(bench_screen, r.fills[K], value8);
+        floor_fills<K>(bench_screen, r.fills[K], value);
     } else {
         const uint8_t* const bytes = r.bytes.data();
         for (size_t i = 0; i < list.size(); i += 2)
@@ -363,11 +375,12 @@ inline void store_sized(const run_list& r, uint64_t value8) {
 }
 
 void store_sized_runs(const run_list& r) {
-    const uint64_t value8 = r.colour * 0x0101010101010101ull;
-    store_sized<0>(r, value8);
-    store_sized<1>(r, value8);
-    store_sized<2>(r, value8);
-    store_sized<3>(r, value8);
+    const colour16 value(r.colour);
+    store_sized<0>(r, value);
+    store_sized<1>(r, value);
+    store_sized<2>(r, value);
+    store_sized<3>(r, value);
+    store_sized<4>(r, value);
 }
 
 // The floor of drawing transparent 1-bit glyphs one at a time: each glyph's
@@ -401,12 +414,13 @@ std::shared_ptr<glyphwise_list> glyphwise_of(const Lettra& font, const std::vect
 
 void store_glyphwise(const glyphwise_list& g) {
     for (const auto& [base, r] : g.places) {
-        const uint64_t value8 = r->colour * 0x0101010101010101ull;
+        const colour16 value(r->colour);
         uint8_t* const origin = bench_screen + base;
-        floor_fills<0>(origin, r->fills[0], value8);
-        floor_fills<1>(origin, r->fills[1], value8);
-        floor_fills<2>(origin, r->fills[2], value8);
-        floor_fills<3>(origin, r->fills[3], value8);
+        floor_fills<0>(origin, r->fills[0], value);
+        floor_fills<1>(origin, r->fills[1], value);
+        floor_fills<2>(origin, r->fills[2], value);
+        floor_fills<3>(origin, r->fills[3], value);
+        floor_fills<4>(origin, r->fills[4], value);
     }
 }
 
