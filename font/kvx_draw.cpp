@@ -19,10 +19,10 @@
 // which read the glyph eight pixels or more at a time: a 1-bit row of any
 // width as masks of up to 56 pixels, the first pixel in the top bit; rows
 // of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
-// rows go eight pixels to a store; transparent ones store only their ink,
-// several pixels at once where the ink runs on. These loops keep their own
-// packing arithmetic (the rule is kvx_pixel_get's) for speed; the tests
-// hold them and the replays against a plain reference drawer.
+// rows go eight or sixteen pixels to a store; transparent ones store only
+// their ink, several pixels at once where the ink runs on. These loops keep
+// their own packing arithmetic (the rule is kvx_pixel_get's) for speed; the
+// tests hold them and the replays against a plain reference drawer.
 //
 // A whole line that Putstr draws again in a transparent 1-bit font, with
 // the same glyphs and spacing, replays the fills worked out for the line
@@ -88,12 +88,16 @@ inline uint64_t ink_of_step(const uint8_t* src, uint64_t q, uint64_t mask) {
     return (big_endian_64(src + (q >> 3)) << (q & 7)) & mask;
 }
 
-// dst[0 .. len - 1] from src, len >= 1, in at most two copies for up to 16
-// bytes and 8 bytes a step beyond, the last step overlapping the one before
-// it (overlapped bytes are written twice with the same value).
+// dst[0 .. len - 1] from src, len >= 1, in at most two copies for up to 32
+// bytes and 16 bytes a step beyond (one store where the machine has 16-byte
+// registers), the last step overlapping the one before it (overlapped
+// bytes are written twice with the same value).
 inline void copy_run(uint8_t* dst, const uint8_t* src, int len) {
     const auto put = [&](int at, int size) { std::memcpy(dst + at, src + at, static_cast<size_t>(size)); };
-    if (len >= 8) {
+    if (len >= 16) {
+        for (int at = 0; at + 16 < len; at += 16) put(at, 16);
+        put(len - 16, 16);
+    } else if (len >= 8) {
         for (int at = 0; at + 8 < len; at += 8) put(at, 8);
         put(len - 8, 8);
     } else if (len >= 4) {
@@ -216,8 +220,8 @@ inline void put_ink_8(uint8_t* to, unsigned bits, uint8_t fg) {
 }
 
 // Rows of whole bytes (1 bit, w a multiple of 8, so that every row starts
-// on a byte): byte by byte, with no mask to build. Opaque: each byte one
-// store of eight pixels. Transparent: put_ink_8.
+// on a byte): byte by byte, with no mask to build. Opaque: each two bytes
+// one store of sixteen pixels. Transparent: put_ink_8.
 template <bool Opaque>
 inline void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
@@ -231,16 +235,24 @@ inline void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
         }
         return;
     }
-    for (int row = 0; row < rows; ++row, dst += pc_screen_w) {
-        for (int k = 0; k < bytes; ++k, ++src) {
-            if (Opaque) {
-                const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
+    if constexpr (Opaque) {
+        // Sixteen pixels a store, the odd byte of a row (w 8, 24, 40 ...)
+        // one store of eight.
+        for (int row = 0; row < rows; ++row, dst += pc_screen_w) {
+            int k = 0;
+            for (; k + 2 <= bytes; k += 2, src += 2) {
+                const uint64_t pixels[2] = {bg8 ^ (spread.ink[src[0]] & mix8), bg8 ^ (spread.ink[src[1]] & mix8)};
+                std::memcpy(dst + 8 * k, pixels, 16);
+            }
+            if (k < bytes) {
+                const uint64_t pixels = bg8 ^ (spread.ink[*src++] & mix8);
                 std::memcpy(dst + 8 * k, &pixels, 8);
-            } else {
-                put_ink_8(dst + 8 * k, *src, fg);
             }
         }
+        return;
     }
+    for (int row = 0; row < rows; ++row, dst += pc_screen_w)
+        for (int k = 0; k < bytes; ++k, ++src) put_ink_8(dst + 8 * k, *src, fg);
 }
 
 // Narrow 1-bit rows lie next to each other in the block, so one step holds
@@ -752,7 +764,7 @@ const kvx_glyph_stores* glyph_drawer::clipped(int64_t base, int c) const {
 //                                            pixel; whole bytes: 64 / w rows a step, a 2-byte
 //                                            store for each run's first and last pair
 //     1 bit, w a multiple of 8             whole_bytes: a byte of the glyph at a time,
-//                                            opaque one store, transparent put_ink_8
+//                                            opaque a store per two, transparent put_ink_8
 //     1 bit, opaque, any other w           spread_rows: 8 pixels a store
 //     1 bit, transparent, any other w      ink_pixels_1bit: a store per ink pixel
 //     8 bits, opaque                       copy_rows: a copy per row
