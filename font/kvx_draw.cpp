@@ -219,22 +219,27 @@ inline void put_ink_8(uint8_t* to, unsigned bits, uint8_t fg) {
     for (; bits != 0; bits &= bits - 1) to[7 - __builtin_ctz(bits)] = fg;
 }
 
+// Opaque rows 8 wide (the built-in font): a row is one byte of the glyph,
+// one store of eight pixels.
+inline void byte_rows(uint8_t* dst, const uint8_t* src, int rows, uint8_t fg, uint8_t bg) {
+    const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
+    for (int row = 0; row < rows; ++row, dst += pc_screen_w) {
+        const uint64_t pixels = bg8 ^ (spread.ink[src[row]] & mix8);
+        std::memcpy(dst, &pixels, 8);
+    }
+}
+
 // Rows of whole bytes (1 bit, w a multiple of 8, so that every row starts
 // on a byte): byte by byte, with no mask to build. Opaque: each two bytes
-// one store of sixteen pixels. Transparent: put_ink_8.
+// one store of sixteen pixels (byte_rows when 8 wide). Transparent:
+// put_ink_8.
 template <bool Opaque>
 inline void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
     const int bytes = b.w / 8, rows = b.rows;
     const uint8_t* src = b.src + (b.q >> 3);
     uint8_t* dst = b.dst;
-    if (Opaque && bytes == 1) {  // 8 wide (the built-in font): a row is one byte, one store
-        for (int row = 0; row < rows; ++row, dst += pc_screen_w, ++src) {
-            const uint64_t pixels = bg8 ^ (spread.ink[*src] & mix8);
-            std::memcpy(dst, &pixels, 8);
-        }
-        return;
-    }
+    if (Opaque && bytes == 1) return byte_rows(dst, src, rows, fg, bg);
     if constexpr (Opaque) {
         // Sixteen pixels a store, the odd byte of a row (w 8, 24, 40 ...)
         // one store of eight.
@@ -551,9 +556,9 @@ inline uint64_t drawn_header(const KVX_Font_Header& h) {
 }
 
 // Which direct loop Putch runs itself for a glyph wholly inside, of a form
-// the cache does not hold: opaque 1-bit rows of whole bytes, opaque 8-bit
-// rows.
-enum class kept_loop : uint8_t { none, whole_bytes, copy_rows };
+// the cache does not hold: opaque 1-bit rows of whole bytes (8 wide, one
+// byte a row: byte_rows), opaque 8-bit rows.
+enum class kept_loop : uint8_t { none, byte_rows, whole_bytes, copy_rows };
 
 // The direct loop of an opaque glyph whose rows are a store or a copy per
 // eight pixels as they stand (opaque 8-bit rows, opaque 1-bit rows of whole
@@ -561,7 +566,8 @@ enum class kept_loop : uint8_t { none, whole_bytes, copy_rows };
 inline kept_loop direct_loop_of(const KVX_Font_Header& h, bool transparent) {
     if (transparent) return kept_loop::none;
     if (h.bits_per_pixel == 8) return kept_loop::copy_rows;
-    return h.bits_per_pixel == 1 && h.width % 8 == 0 ? kept_loop::whole_bytes : kept_loop::none;
+    if (h.bits_per_pixel != 1 || h.width % 8 != 0) return kept_loop::none;
+    return h.width == 8 ? kept_loop::byte_rows : kept_loop::whole_bytes;
 }
 
 // What `block` holds when nothing is kept: an address no font's block has,
@@ -710,7 +716,8 @@ void remember(const glyph_drawer& d, int16_t transparent) {
 //   or bytes changed since the last draw; too big for the cache; no cache):
 //   glyph_drawer::direct, whose table is below (Putch, from the decisions
 //   kept for the font, takes an opaque glyph of those two forms wholly
-//   inside straight to whole_bytes or copy_rows, the loops direct takes)
+//   inside straight to byte_rows, whole_bytes or copy_rows, the loops direct
+//   takes)
 inline const kvx_glyph_stores* glyph_drawer::draw(int64_t base, int c) const {
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
@@ -764,7 +771,8 @@ const kvx_glyph_stores* glyph_drawer::clipped(int64_t base, int c) const {
 //                                            pixel; whole bytes: 64 / w rows a step, a 2-byte
 //                                            store for each run's first and last pair
 //     1 bit, w a multiple of 8             whole_bytes: a byte of the glyph at a time,
-//                                            opaque a store per two, transparent put_ink_8
+//                                            opaque a store per two (8 wide: byte_rows,
+//                                            a store a row), transparent put_ink_8
 //     1 bit, opaque, any other w           spread_rows: 8 pixels a store
 //     1 bit, transparent, any other w      ink_pixels_1bit: a store per ink pixel
 //     8 bits, opaque                       copy_rows: a copy per row
@@ -836,7 +844,12 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
               static_cast<uint8_t>(color >> 8));
 }
 // An opaque glyph wholly inside of a form the cache does not hold, by its
-// direct loop.
+// direct loop: byte_rows on its own, as the least set-up.
+[[gnu::noinline]] void putch_byte_rows(const Lettra& l, int64_t base, int c, uint16_t color) {
+    const int h = l.font.h.height;
+    byte_rows(l.video_buffer + base, l.font.character + int64_t(c) * h, h, static_cast<uint8_t>(color & 0xFF),
+              static_cast<uint8_t>(color >> 8));
+}
 [[gnu::noinline]] void putch_opaque(const Lettra& l, int64_t base, int c, uint16_t color) {
     // c * h * w < 2^31 for every code below character_num (the size rule).
     const KVX_Font& f = l.font;
@@ -888,6 +901,7 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
             if (s != nullptr) return putch_replay(video_buffer + base, s, font, color);
         } else if (last.loop != kept_loop::none && static_cast<unsigned>(code) < static_cast<unsigned>(last.codes) &&
                    inside) {
+            if (last.loop == kept_loop::byte_rows) return putch_byte_rows(*this, base, code, color);
             return putch_opaque(*this, base, code, color);
         }
         return putch_kept(*this, base, code, color);
