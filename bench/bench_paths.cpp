@@ -310,8 +310,9 @@ struct colour16 {
     explicit colour16(uint8_t c) : v{c * 0x0101010101010101ull, c * 0x0101010101010101ull} {}
 };
 
-// One fill or copy of a run, in at most two stores up to 32 bytes and 16
-// bytes a step beyond (the last step overlapping the one before it).
+// One fill or copy of a run, in at most two stores up to 32 bytes (one where
+// one covers the run) and 16 bytes a step beyond (the last step overlapping
+// the one before it).
 template <bool Copy>
 inline void floor_run(uint8_t* dst, const uint8_t* src, int len, const colour16& value) {
     const auto put = [&](int at, int size) {
@@ -321,11 +322,14 @@ inline void floor_run(uint8_t* dst, const uint8_t* src, int len, const colour16&
         for (int at = 0; at + 16 < len; at += 16) put(at, 16);
         put(len - 16, 16);
     } else if (len >= 8) {
-        put(0, 8), put(len - 8, 8);
+        put(0, 8);
+        if (len > 8) put(len - 8, 8);
     } else if (len >= 4) {
-        put(0, 4), put(len - 4, 4);
+        put(0, 4);
+        if (len > 4) put(len - 4, 4);
     } else if (len >= 2) {
-        put(0, 2), put(len - 2, 2);
+        put(0, 2);
+        if (len > 2) put(len - 2, 2);
     } else {
         put(0, 1);
     }

@@ -14,6 +14,8 @@ build=${KVX_BENCH_BUILD:-build-bench}
 reps=${1:-10}
 runs=10   # runs of each path counted by callgrind
 
+# the benchmark library, SDL2_image, ImageMagick, valgrind and the fonts
+scripts/deps.sh test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKVX_WINDOW=OFF -DKVX_TESTS=OFF -DKVX_BENCH=ON >/dev/null
 cmake --build "$build" -j"${KVX_BENCH_JOBS:-5}" --target kvx_bench kvx_bench_count >/dev/null
 bin="$build/bench"
