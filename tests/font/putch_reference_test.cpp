@@ -604,6 +604,7 @@ const line_change line_changes[] = {
          kvx_pixel_set(&f.font, 2, 1, 1, kvx_pixel_get(f.font, 2, 1, 1) ^ 1);
      }},
     {"the_string_written_over", [](Lettra&, uint8_t* text, uint16_t&, std::vector<uint8_t>&) { text[2] = 1; }},
+    {"the_strings_last_byte_written_over", [](Lettra&, uint8_t* text, uint16_t&, std::vector<uint8_t>&) { text[3] = 3; }},
     {"fewer_glyphs", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) { f.font.h.character_num = 3; }},
     {"another_spacing_option", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) { f.font.k.kern = Script; }},
     {"spaced_by_the_font", [](Lettra& f, uint8_t*, uint16_t&, std::vector<uint8_t>&) {
@@ -671,6 +672,33 @@ TEST(LineCache, PutstrAsTheRuleThroughEveryChange) {
         }
     }
     kvx_line_cache_hash_alike(false);
+}
+
+// A line whose last box ends on the frame's last byte is drawn from its
+// entry; one whose last box ends a byte further is drawn glyph by glyph,
+// its last pixel cut off. Its glyphs are all ink, so a replay of the
+// second would show in the guard bytes.
+TEST(LineCache, ALineEndingOnTheFramesLastByteAndOnePast) {
+    pc_memory_set_free(pc_memory_budget);
+    kvx_glyph_cache_drop();
+    Lettra font(nullptr);
+    make_font(&font, {8, 8, 1}, 2);
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col) kvx_pixel_set(&font.font, 1, col, row, 1);
+    font.font.k.kern = Mono_Script;  // each glyph 8 on from the last
+    font.Set_Clear(1);
+    const uint8_t text[] = {1, 1, 0};
+    for (const int64_t last_column : {int64_t{pc_screen_w - 1}, int64_t{pc_screen_w}}) {
+        SCOPED_TRACE("the last box's last column " + std::to_string(last_column));
+        const int64_t x = last_column - 15, y = pc_screen_h - 8;
+        std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
+        font.Redirect_Output(actual.data() + guard);
+        for (int draw = 0; draw < 3; ++draw) {  // first sight, its entry made, replayed
+            font.Putstr(static_cast<int16_t>(x), static_cast<int16_t>(y), text, 0x2A0F);
+            reference_putstr(font.font, expected.data() + guard, true, x, y, text, 0x2A0F);
+            ASSERT_TRUE(same_memory(expected, actual)) << "draw " << draw;
+        }
+    }
 }
 
 // More lines than the slots hold, drawn in turn until the arena has filled
