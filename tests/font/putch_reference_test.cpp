@@ -10,6 +10,7 @@
 // and another in its place, an arena too small, threads, and Putstr.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -71,6 +72,7 @@ std::vector<place> places_for(int w, int h) {
         {"inside", 3, 5},
         {"top_left_corner", 0, 0},
         {"bottom_right_corner", pc_screen_w - w, pc_screen_h - h},
+        {"a_pixel_past_the_bottom_right_corner", pc_screen_w - w + 1, pc_screen_h - h},
         {"across_left_edge", -w / 2 - 1, 60},
         {"across_right_edge", pc_screen_w - w / 2, 60},
         {"across_top_edge", 40, -h / 2},
@@ -138,17 +140,22 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
                              (transparent ? ", transparent" : ", opaque") + ", code " + std::to_string(code));
                 std::vector<uint8_t> expected = guarded_frame();
                 kvx_reference_putch(record, expected.data() + guard, transparent, p.x, p.y, code, 0x2A0F);
-                // The direct loops, then three draws through the cache (the first
-                // of a glyph copies its bytes, the second makes its stores, the
-                // third replays them).
+                // The direct loops, then three draws through the cache in a row
+                // into the same frame, cleared before each: the first of a glyph
+                // copies its bytes, the second makes its stores, the third
+                // replays them, and the second and third take the decisions
+                // Putch kept from the first.
+                const std::vector<uint8_t> blank = guarded_frame();
+                std::vector<uint8_t> actual = blank;
+                font.Redirect_Output(actual.data() + guard);
                 for (const char* draw : {"direct", "cached, 1st", "cached, 2nd", "cached, 3rd"}) {
                     SCOPED_TRACE(draw);
-                    std::vector<uint8_t> actual = guarded_frame();
-                    font.Redirect_Output(actual.data() + guard);
-                    kvx_glyph_cache_turn_off(draw[0] == 'd');
+                    std::copy(blank.begin(), blank.end(), actual.begin());
+                    const bool direct = draw[0] == 'd';
+                    if (direct) kvx_glyph_cache_turn_off(true);
                     font.Putch(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(code),
                                0x2A0F);
-                    kvx_glyph_cache_turn_off(false);
+                    if (direct) kvx_glyph_cache_turn_off(false);
                     ASSERT_TRUE(same_memory(expected, actual));
                 }
                 code = (code + 1) % count;
