@@ -4,8 +4,9 @@
 // places wholly inside, across each edge, around the first and last byte of
 // the frame and wholly outside, with guard bytes on both sides of the frame.
 // Each glyph is drawn by the direct loops (the cache turned off) and then
-// three times through the glyph cache: first sight, its stores made, its
-// stores replayed. The cache's own cases follow: a glyph changed between
+// three times in a row through the glyph cache: first sight, its stores
+// made, its stores replayed (the last two through the decisions Putch kept
+// from the first). The cache's own cases follow: a glyph changed between
 // two draws by a write into the record, two fonts in turn, a block freed
 // and another in its place, an arena too small, threads, and Putstr.
 #include <gtest/gtest.h>
