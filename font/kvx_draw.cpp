@@ -35,6 +35,7 @@
 #include <initializer_list>
 
 #include "KVX_USE.h"
+#include "kvx_fills.h"
 #include "kvx_glyph_cache.h"
 #include "kvx_line_cache.h"
 #include "kvx_record.h"
@@ -123,6 +124,11 @@ constexpr auto spread = [] {
     return t;
 }();
 
+// Eight opaque pixels from a byte of the glyph (its first pixel in the top
+// bit): fg where a bit is set, bg where it is clear (bg8 and mix8 are bg and
+// fg ^ bg in every byte).
+inline uint64_t opaque_8(unsigned bits, uint64_t bg8, uint64_t mix8) { return bg8 ^ (spread.ink[bits] & mix8); }
+
 // Rows of a glyph that lie wholly inside the target: `rows` rows of w
 // pixels, the first from pixel q of src to dst, the next 320 bytes on.
 struct row_band {
@@ -189,11 +195,11 @@ void spread_rows(const row_band& b, uint8_t fg, uint8_t bg) {
         uint8_t* to = dst + row * pc_screen_w + col;
         int k = 0;
         for (; k + 8 <= n; k += 8, bits <<= 8) {
-            const uint64_t pixels = bg8 ^ (spread.ink[bits >> 56] & mix8);
+            const uint64_t pixels = opaque_8(bits >> 56, bg8, mix8);
             std::memcpy(to + k, &pixels, 8);
         }
         if (k == n) return;
-        uint64_t pixels = bg8 ^ (spread.ink[bits >> 56] & mix8);
+        uint64_t pixels = opaque_8(bits >> 56, bg8, mix8);
         if (n - k >= 4) {
             std::memcpy(to + k, &pixels, 4);
             k += 4;
@@ -224,7 +230,7 @@ inline void put_ink_8(uint8_t* to, unsigned bits, uint8_t fg) {
 inline void byte_rows(uint8_t* dst, const uint8_t* src, int rows, uint8_t fg, uint8_t bg) {
     const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
     for (int row = 0; row < rows; ++row, dst += pc_screen_w) {
-        const uint64_t pixels = bg8 ^ (spread.ink[src[row]] & mix8);
+        const uint64_t pixels = opaque_8(src[row], bg8, mix8);
         std::memcpy(dst, &pixels, 8);
     }
 }
@@ -246,11 +252,11 @@ inline void whole_bytes(const row_band& b, uint8_t fg, uint8_t bg) {
         for (int row = 0; row < rows; ++row, dst += pc_screen_w) {
             int k = 0;
             for (; k + 2 <= bytes; k += 2, src += 2) {
-                const uint64_t pixels[2] = {bg8 ^ (spread.ink[src[0]] & mix8), bg8 ^ (spread.ink[src[1]] & mix8)};
+                const uint64_t pixels[2] = {opaque_8(src[0], bg8, mix8), opaque_8(src[1], bg8, mix8)};
                 std::memcpy(dst + 8 * k, pixels, 16);
             }
             if (k < bytes) {
-                const uint64_t pixels = bg8 ^ (spread.ink[*src++] & mix8);
+                const uint64_t pixels = opaque_8(*src++, bg8, mix8);
                 std::memcpy(dst + 8 * k, &pixels, 8);
             }
         }
@@ -377,24 +383,6 @@ void edge_row(const KVX_Font& f, uint8_t* target, bool transparent, int64_t star
 template <bool Copy>
 constexpr int words = Copy ? 5 : 1;
 
-// The fills of Size bytes of fg8 at target index base + each place from
-// `at` to `end` (a multiple of four), four a step with their places read by
-// one load: on a glyph of few pixels its loads weigh on its stores, which
-// wait on nothing else. The four are stored in any order, so the byte order
-// of the load does not matter.
-template <size_t Size>
-[[gnu::always_inline]] inline void fill_fours(uint8_t* target, int64_t base, const uint16_t* at,
-                                              const uint16_t* end, uint64_t fg8) {
-    for (; at != end; at += 4) {
-        uint64_t four;
-        std::memcpy(&four, at, 8);
-        for (int q = 0; q < 4; ++q) {
-            const auto place = static_cast<int64_t>(four >> (16 * q) & 0xFFFF);
-            std::memcpy(target + (base + place), &fg8, Size);
-        }
-    }
-}
-
 // The stores of 1 << K bytes of rows r0 .. r1 - 1 of an h-row glyph, its
 // top-left pixel at target index `base`: fills of fg8, or copies from the
 // glyph's pixels. Each store lies wholly inside the frame.
@@ -405,11 +393,7 @@ inline void replay_size(uint8_t* target, int64_t base, const kvx_glyph_stores& s
     const uint16_t* const rows = s.rows<words<Copy>>(K, h);
     uint32_t i = rows[r0];
     const uint32_t n = rows[r1];
-    if constexpr (!Copy && K != 2) {
-        const uint32_t fours = (n - i) & ~3u;
-        fill_fours<size_t{1} << K>(target, base, at + i, at + i + fours, fg8);
-        i += fours;
-    }
+    if constexpr (!Copy && K != 2) return kvx_fill_places<size_t{1} << K>(target, base, at + i, at + n, fg8);
     for (; i < n; ++i) {
         if constexpr (Copy) {
             std::memcpy(target + (base + at[5 * i]), at + 5 * i + 1, size_t{1} << K);
@@ -464,12 +448,12 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
         // glyph's 8-byte fills go four a step too, the odd ones after them;
         // the 4-byte ones, few in any glyph, one at a time.
         const uint64_t fg8 = fg * ones8;
-        fill_fours<1>(origin, 0, at, end[0], fg8);
-        fill_fours<2>(origin, 0, end[0], end[1], fg8);
+        kvx_fill_fours<1>(origin, 0, at, end[0], fg8);
+        kvx_fill_fours<2>(origin, 0, end[0], end[1], fg8);
         for (at = end[1]; at != end[2]; ++at) std::memcpy(origin + *at, &fg8, 4);
-        if (end[3] - at >= 4) {
+        if (end[3] - at >= 4) {  // few in a small glyph: no step of four to set up
             const uint16_t* const fours8 = at + ((end[3] - at) & ~3);
-            fill_fours<8>(origin, 0, at, fours8, fg8);
+            kvx_fill_fours<8>(origin, 0, at, fours8, fg8);
             at = fours8;
         }
         for (; at != end[3]; ++at) std::memcpy(origin + *at, &fg8, 8);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "kvx_fills.h"
 #include "pc_video.h"
 
 namespace {
@@ -37,21 +38,6 @@ struct line_holder {
 line_holder& holder() {
     thread_local line_holder h;
     return h;
-}
-
-// Fills of Size bytes of fg8 at origin + each of n places, four places read
-// by one load, the last one to three one at a time. The four are stored in
-// any order, so the byte order of the load does not matter.
-template <size_t Size>
-inline void fill_places(uint8_t* origin, const uint16_t* at, uint32_t n, uint64_t fg8) {
-    const uint16_t* const fours = at + (n & ~3u);
-    const uint16_t* const end = at + n;
-    for (; at != fours; at += 4) {
-        uint64_t four;
-        std::memcpy(&four, at, 8);
-        for (int q = 0; q < 4; ++q) std::memcpy(origin + (four >> (16 * q) & 0xFFFF), &fg8, Size);
-    }
-    for (; at != end; ++at) std::memcpy(origin + *at, &fg8, Size);
 }
 
 }  // namespace
@@ -139,13 +125,13 @@ kvx_line_cache::found kvx_line_cache::draw(const KVX_Font& f, const font_key& k,
     const uint64_t fg8 = fg * 0x0101010101010101ull;
     uint8_t* const origin = target + base;
     const uint16_t* at = e->places();
-    fill_places<1>(origin, at, e->count[0], fg8);
+    kvx_fill_places<1>(origin, 0, at, at + e->count[0], fg8);
     at += e->count[0];
-    fill_places<2>(origin, at, e->count[1], fg8);
+    kvx_fill_places<2>(origin, 0, at, at + e->count[1], fg8);
     at += e->count[1];
-    fill_places<4>(origin, at, e->count[2], fg8);
+    kvx_fill_places<4>(origin, 0, at, at + e->count[2], fg8);
     at += e->count[2];
-    fill_places<8>(origin, at, e->count[3], fg8);
+    kvx_fill_places<8>(origin, 0, at, at + e->count[3], fg8);
     return found::drawn;
 }
 
