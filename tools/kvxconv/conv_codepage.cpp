@@ -122,7 +122,7 @@ bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string
         return true;
     }
     std::error_code ec;
-    if (name.find('/') != std::string::npos || std::filesystem::is_regular_file(name, ec)) {
+    if (name.find('/') != std::string::npos || (name.find('.') != std::string::npos && std::filesystem::is_regular_file(name, ec))) {
         if (!open_file(name, &page, error)) return false;
         *out = std::move(page);
         return true;
