@@ -8,6 +8,7 @@
 #include "KVXMAKER.h"
 #include "kvx_record.h"
 #include "pc_console.h"
+#include "pc_data.h"
 #include "pc_memory.h"
 
 void editor_drop_rest_of_line() {
@@ -122,7 +123,7 @@ void editor_palette_from_picture() {
     // The picture's 256 entries replace the registers only when it opens.
     pcx_picture_typ picture;
     PCX_INIT(&picture);
-    const bool loaded = PCX_LOAD(name, &picture, 1) != 0;
+    const bool loaded = PCX_LOAD(pc_data_path(name).c_str(), &picture, 1) != 0;
     PCX_DELETE(&picture);
     if (!loaded) editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
 }

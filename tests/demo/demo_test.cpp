@@ -122,7 +122,28 @@ TEST_F(Demo, ShowsHelloWorldInNaplesUntilAKey) {
     expect_clean_end(status);
 }
 
+// From a folder without the font, it is found in the data folders: here
+// the build's share/, the test running from the build tree; or where
+// KVX_DATA says.
+TEST_F(Demo, FindsTheFontInTheDataFoldersFromAnyFolder) {
+    const kvx_frame expected = naples_text("Hello World!", 15);
+    {
+        const kvx_scoped_env no_override("KVX_DATA", nullptr);
+        const int status = run(headless_script().key('q'));
+        EXPECT_TRUE(kvx_frames_equal("demo_from_any_folder", expected, shown));
+        expect_clean_end(status);
+    }
+    fs::create_directories("data");
+    fs::copy_file(kvx_share_path("naples.kvx"), "data/naples.kvx");
+    const kvx_scoped_env override_folder("KVX_DATA", (dir + "/data").c_str());
+    marked = false;
+    const int status = run(headless_script().key('q'));
+    EXPECT_TRUE(kvx_frames_equal("demo_from_kvx_data", expected, shown));
+    expect_clean_end(status);
+}
+
 TEST_F(Demo, WithoutTheFontItStillWaitsAndEnds) {
+    const kvx_only_current_folder only_here;
     const int status = run(headless_script().key(' '));
     EXPECT_TRUE(kvx_frames_equal("demo_no_font", kvx_frame{}, shown));
     expect_clean_end(status);
