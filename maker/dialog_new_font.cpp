@@ -58,9 +58,7 @@ int refuse_shape(const KVX_Font_Header& h) {
     return getch();
 }
 
-}  // namespace
-
-void CREATE_NEW_FONT() {
+void new_font_dialog() {
     editor_text_begin();
     // The answers of a pass; the advance table is the pass's own until the
     // font is taken.
@@ -185,4 +183,11 @@ void CREATE_NEW_FONT() {
     FONT.Create(&F);
     editor_set_font_changed(false);
     editor_set_font_file("");
+}
+
+}  // namespace
+
+void CREATE_NEW_FONT() {
+    new_font_dialog();
+    ++OFC;  // the readout is drawn again
 }
