@@ -3,6 +3,7 @@
 // picture (P) and the reset to the default palette (R).
 #include "KVXMAKER.h"
 #include "pc_console.h"
+#include "pc_data.h"
 
 void editor_step_palette_component(int component, int step) {
     RGB_color_typ c;
@@ -26,7 +27,7 @@ void editor_palette_from_picture() {
         editor_show_error(editor_no_room_for_picture, editor_wait::any_key);
         return;
     }
-    const bool loaded = PCX_LOAD(name, &picture, 1) != 0;
+    const bool loaded = PCX_LOAD(pc_data_path(name).c_str(), &picture, 1) != 0;
     PCX_DELETE(&picture);
     if (!loaded) editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
 }

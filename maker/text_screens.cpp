@@ -11,6 +11,7 @@
 #include "KVXMAKER.h"
 #include "editor_commands.h"
 #include "pc_console.h"
+#include "pc_data.h"
 #include "pc_files.h"
 #include "pc_keyboard.h"
 
@@ -137,7 +138,7 @@ void editor_more_help() {
 void CONCLUSION() {
     textattr(0x1F);
     clrscr();
-    std::FILE* text = pc_open_read("conclude.txt", "rt");
+    std::FILE* text = pc_open_read(pc_data_path("conclude.txt").c_str(), "rt");
     if (text == nullptr) {
         dos::printf("The closing text of the KVX font toolkit is missing:\n"
                     "conclude.txt was not found in the current folder.\n");
