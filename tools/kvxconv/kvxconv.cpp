@@ -19,6 +19,7 @@
 #include "ttf_format.h"
 #include "kvx_format.h"
 #include "kvx_record.h"
+#include "otb_format.h"
 #include "pcf_format.h"
 #include "png_format.h"
 #include "psf_format.h"
@@ -39,6 +40,8 @@ const char* const help =
     "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n"
     "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n"
     "  pcf   .pcf               an X server font, through FreeType (read)\n"
+    "  otb   .otb               OpenType bitmap strikes, through FreeType (read,\n"
+    "                           --size picks a strike); through fonttosfnt (write)\n"
     "  bmfont .fnt              BMFont text and PNG pages (write; read: text or binary, one page)\n"
     "  c     .h .c              C source: the .kvx bytes as an array (write)\n"
     "  ttf   .ttf .otf .ttc     scalable fonts, rendered by FreeType at --size (read);\n"
@@ -153,6 +156,7 @@ std::string format_of(std::string name) {
     if (ext == "otf" || ext == "ttc" || ext == "pfb" || ext == "pfa") return "scalable";
     if (ext == "psf" || ext == "psfu") return "psf";
     if (ext == "pcf") return "pcf";
+    if (ext == "otb") return "otb";
     if (ext == "fnt") return "fnt";  // BMFont text, or a ROM dump (told by the bytes)
     if (ext == "rom" || ext == "bin") return "rom";
     if (ext.size() >= 2 && ext[0] == 'f' && ext.find_first_not_of("0123456789", 1) == std::string::npos) return "rom";
@@ -173,7 +177,7 @@ std::string no_format(const std::string& name, const char* option) {
 
 bool known(const std::string& format) {
     return format == "kvx" || format == "bdf" || format == "psf" || format == "yaff" || format == "png" || format == "rom" ||
-           format == "c" || format == "bmfont" || format == "ttf" || format == "scalable" || format == "pcf";
+           format == "c" || format == "bmfont" || format == "ttf" || format == "scalable" || format == "pcf" || format == "otb";
 }
 
 bool parse_int(const std::string& s, long lo, long hi, long* out, int base = 10) {
@@ -207,6 +211,7 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     if (format == "png") ok = conv_png_read(bytes, options, font, error);
     if (format == "rom") ok = conv_rom_read(bytes, options, font, error);
     if (format == "pcf") ok = conv_pcf_read(bytes, options, font, error);
+    if (format == "otb") ok = conv_otb_read(bytes, options, font, error);
     if (format == "fnt") {
         ok = conv_bmfont_text(bytes) || conv_bmfont_binary(bytes) ? conv_bmfont_read(bytes, path, options, font, error) : conv_rom_read(bytes, options, font, error);
     }
@@ -216,7 +221,7 @@ bool read_font(const std::string& path, const std::string& format, conv_options*
     return ok;
 }
 
-void print_info(const std::string& path, const std::string& format, const conv_font& f) {
+void print_info(const std::string& path, const std::string& format, const conv_font& f, const conv_options& options) {
     const long long bits = (long long)f.width * f.height * f.bits_per_pixel * f.count;
     std::printf("file: %s (%s)\n", path.c_str(), format.c_str());
     std::printf("version: %d\n", f.version);
@@ -237,6 +242,7 @@ void print_info(const std::string& path, const std::string& format, const conv_f
         std::printf("  %3zu: %2d %2d %2d\n", (f.color_offset + i) & 255, f.palette[i].red, f.palette[i].green,
                     f.palette[i].blue);
     }
+    for (const std::string& line : options.info) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
@@ -260,6 +266,7 @@ int main(int argc, char** argv) {
         }
         if (arg == "--info") {
             info = true;
+            options.info_asked = true;
             continue;
         }
         if (arg == "--layout") {
@@ -395,7 +402,7 @@ int main(int argc, char** argv) {
     font.present = present;
 
     if (info) {
-        print_info(input, from, font);
+        print_info(input, from, font, options);
         for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
         return 0;
     }
@@ -414,6 +421,8 @@ int main(int argc, char** argv) {
         ok = conv_kvx_write_file(font, output, &error);
     } else if (to == "ttf") {
         ok = conv_ttf_write(font, &options, output, &error);
+    } else if (to == "otb") {
+        ok = conv_otb_write(font, &options, output, &error);
     } else if (to == "bmfont" || to == "fnt") {
         ok = conv_bmfont_write(font, &options, output, &error);
     } else {
