@@ -108,11 +108,10 @@ std::string folder_part(const std::string& path) {
 
 bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
-    std::vector<int> advances;
-    if (!conv_advances(font, &advances, error)) return false;
-    conv_codepage code_page;
-    if (!conv_codepage_for(*options, options->font_page, &code_page, error)) return false;
-    if (!conv_check_for_writer(font, "bmfont", advances, code_page, options, error)) return false;
+    conv_writer_start start;
+    if (!conv_writer_open(font, conv_bmfont_format, options, &start, error)) return false;
+    const std::vector<int>& advances = start.advances;
+    const conv_codepage& code_page = start.page;
     std::vector<int> codes;  // the codes written, with their ids
     std::vector<int32_t> ids;
     std::vector<int> unmapped;
@@ -517,3 +516,29 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
     *out = std::move(f);
     return true;
 }
+
+namespace {
+
+bool recognise_row(const std::vector<uint8_t>& bytes) { return conv_bmfont_text(bytes) || conv_bmfont_binary(bytes); }
+
+bool read_row(const conv_input& in, conv_options* options, conv_font* out, std::string* error) {
+    if (in.beside) return conv_bmfont_read_pages(in.bytes, in.beside, options, out, error);
+    return conv_bmfont_read(in.bytes, in.path, options, out, error);
+}
+
+bool write_row(const conv_font& font, conv_options* options, conv_output* out, std::string* error) {
+    out->written = true;
+    return conv_bmfont_write(font, options, out->path, error);
+}
+
+}  // namespace
+
+const conv_format conv_bmfont_format = {
+    .name = "bmfont",
+    .endings = "fnt",
+    .help = "  bmfont .fnt              BMFont text and PNG pages (write; read: text or binary, one page)\n",
+    .recognise = recognise_row,
+    .read = read_row,
+    .write = write_row,
+    .source_page = true,
+};

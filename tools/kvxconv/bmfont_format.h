@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
 // The descriptor `bytes` of the file `path`, its page read beside it.
@@ -50,3 +50,6 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
 // ("BMF" and a version byte): a .fnt is also a name of raw ROM dumps.
 bool conv_bmfont_text(const std::vector<uint8_t>& bytes);
 bool conv_bmfont_binary(const std::vector<uint8_t>& bytes);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_bmfont_format;

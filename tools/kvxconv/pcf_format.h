@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 // Whether `bytes` begin as a PCF file: 01h 'f' 'c' 'p'.
 bool conv_pcf_magic(const std::vector<uint8_t>& bytes);
 bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_pcf_format;

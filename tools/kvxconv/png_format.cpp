@@ -52,11 +52,8 @@ bool conv_png_write(const conv_font& font, conv_options* options, std::vector<ui
     if (font.width < 1 || font.height < 1) return fail(error, "a glyph sheet cannot show glyphs with no pixels");
     if (font.count < 1) return fail(error, "a glyph sheet cannot show a font of no glyphs");
     {
-        conv_codepage page;
-        std::vector<int> adv;
-        if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
-        if (!conv_advances(font, &adv, error)) return false;
-        if (!conv_check_for_writer(font, "png", adv, page, options, error)) return false;
+        conv_writer_start start;
+        if (!conv_writer_open(font, conv_png_format, options, &start, error)) return false;
     }
     const int gap = options->gap >= 0 ? options->gap : 1;
     if (gap > 64) return fail(error, "--gap takes 0-64");
@@ -363,3 +360,13 @@ std::vector<png_color> conv_png_font_palette(const conv_font& font) {
     }
     return colors;
 }
+
+const conv_format conv_png_format = {
+    .name = "png",
+    .endings = "png",
+    .help = "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n",
+    .read = conv_read_bytes<conv_png_read>,
+    .write = conv_write_bytes<conv_png_write>,
+    .keeps_spacing = true,
+    .keeps_characters = false,
+};

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
 bool conv_png_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
@@ -92,3 +92,6 @@ struct conv_png_request {
 // it hold more than what `want` allows.
 bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& want, conv_png_picture* pic,
                      std::string* error);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_png_format;

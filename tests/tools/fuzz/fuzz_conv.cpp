@@ -29,7 +29,7 @@
 #include "bmfont_format.h"
 #include "conv_files.h"
 #include "conv_font.h"
-#include "freetype_format.h"
+#include "scalable_format.h"
 #include "pcf_format.h"
 #include "png_format.h"
 #include "psf_format.h"
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (reader == "freetype") {
         options.size = 16;
         if (size % 2 == 1) options.depth = 8;
-        ok = conv_freetype_read(bytes, &options, &font, &error);
+        ok = conv_scalable_read(bytes, &options, &font, &error);
     }
     else fault("no such reader");
     if (!ok) {
