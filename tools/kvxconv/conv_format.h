@@ -65,6 +65,9 @@ struct conv_format {
     // The words of a file read error ("a .kvx font": "cannot read F as a
     // .kvx font (why)"); "": the reading's own words.
     const char* unreadable = "";
+    // The reader opens files the one read names, from beside it (through
+    // conv_input::beside when that is set: BMFont's pages).
+    bool reads_beside = false;
     // Grey levels are read onto a ramp from dark paper to light ink unless
     // --ink or --paper say otherwise (scalable fonts on a dark screen).
     bool light_on_dark = false;
