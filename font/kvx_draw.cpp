@@ -28,6 +28,10 @@
 // the same glyphs and spacing, replays the fills worked out for the line
 // from its glyphs' stores (kvx_line_cache.h): each size in one list, with
 // no look-up a glyph.
+//
+// kvx_drawing_use (KVX_USE.h) picks, for a thread, all of this (cached),
+// the direct loops alone (direct), or the plain rule of kvx_plain.cpp
+// (plain), which the tests hold everything here against.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +42,7 @@
 #include "kvx_fills.h"
 #include "kvx_glyph_cache.h"
 #include "kvx_line_cache.h"
+#include "kvx_plain.h"
 #include "kvx_record.h"
 #include "pc_video.h"
 
@@ -803,9 +808,16 @@ namespace {
 // take the glyph's place as its target index `base` (y * 320 + x), so that
 // Putch's checks keep few values.
 
+// How this thread draws (kvx_drawing_use). A change of way counts as a
+// change of the glyph cache, so that Putch's kept decisions are dropped and
+// every Putch comes to putch_made, which alone looks at the way.
+thread_local kvx_drawing drawing_way = kvx_drawing::cached;
+
 // Putch's every other case: another font, target or setting than the last
-// drawer's, or the cache off, made, dropped or not made yet.
+// drawer's, the cache off, made, dropped or not made yet, or the plain rule.
 [[gnu::noinline]] void putch_made(const Lettra& l, int64_t base, int c, uint16_t color) {
+    if (drawing_way == kvx_drawing::plain)
+        return kvx_plain_putch(l.font, l.video_buffer, l.transparent != 0, base, 0, c, color);
     glyph_drawer(l.font, l.video_buffer, l.transparent, color).draw(base, c);
 }
 
@@ -893,7 +905,16 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     putch_made(*this, base, code, color);
 }
 
+void kvx_drawing_use(kvx_drawing way) {
+    drawing_way = way;
+    kvx_line_cache_turn_off(way != kvx_drawing::cached);
+    kvx_glyph_cache_turn_off(way != kvx_drawing::cached);  // Putch's kept decisions dropped
+}
+
+kvx_drawing kvx_drawing_in_use() { return drawing_way; }
+
 int16_t Lettra::get_width(int16_t c) {
+    if (drawing_way == kvx_drawing::plain) return static_cast<int16_t>(kvx_plain_width(font, c));
     const int h = font.h.height, w = font.h.width;
     int widest = -1;  // no ink seen
     if (walkable(font, c) && h > 0 && w > 0) {
@@ -930,6 +951,8 @@ int16_t Lettra::get_width(int16_t c) {
 
 void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
     if (str == nullptr || font.character == nullptr) return;  // no font: nothing drawn
+    if (drawing_way == kvx_drawing::plain)
+        return kvx_plain_putstr(font, video_buffer, transparent != 0, x, y, str, color);
     const uint8_t kern = font.k.kern;
     const int64_t start = int64_t{y} * pc_screen_w + x;
     // A line of a transparent 1-bit font spaced by its width or its glyphs'

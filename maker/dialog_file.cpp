@@ -2,6 +2,8 @@
 // working copy's colours from the screen, copies it into FONT and lets FONT
 // write the file; loading lets FONT read the file and rebuilds the working
 // copy from it. Both ask for the name on the text screen.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +47,14 @@ bool ask_replace(const char* name) {
     }
 }
 
+// Whether the two names stand for one file (the same name, or two names
+// of one existing file).
+bool same_file(const char* a, const char* b) {
+    if (std::strcmp(a, b) == 0) return true;
+    struct stat sa, sb;
+    return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // Whether FONT holds the working copy's font, byte for byte.
 bool font_holds_working_copy() {
     return kvx_record_whole(F) && kvx_record_equal(FONT.font, F);
@@ -57,10 +67,14 @@ void SAVE_FONT() {
         editor_text_end();
         return;
     }
+    // The file the name stands for, found as a load finds it: L NAPLES.KVX
+    // and then S NAPLES.KVX write the naples.kvx that was opened.
+    static char target[editor_name_max];
+    pc_found_name(file_name, target, sizeof target);
     // Another file that exists is replaced only when the user says so; the
     // file the font came from is saved over without a question.
-    const bool other_file = file_name[0] != '\0' && std::strcmp(file_name, editor_font_file()) != 0;
-    if (other_file && file_exists(file_name) && !ask_replace(file_name)) {
+    const bool other_file = target[0] != '\0' && !same_file(target, editor_font_file());
+    if (other_file && file_exists(target) && !ask_replace(target)) {
         editor_text_end();
         return;
     }
@@ -83,9 +97,9 @@ void SAVE_FONT() {
                           editor_wait::return_key);
         return;
     }
-    if (FONT.Save(file_name)) {
+    if (FONT.Save(target)) {
         editor_set_font_changed(false);
-        editor_set_font_file(file_name);
+        editor_set_font_file(target);
         return;
     }
     editor_show_error("Error: Cannot open file. Press return...", editor_wait::return_key);
@@ -107,7 +121,10 @@ void LOAD_FONT() {
         FONT.Load_Palette();
         C_CHAR = 0;
         editor_set_font_changed(false);
-        editor_set_font_file(file_name);
+        // The file that was opened, whatever the case typed.
+        static char opened[editor_name_max];
+        pc_found_name(file_name, opened, sizeof opened);
+        editor_set_font_file(opened);
         return;
     }
     // A file that opens but is not taken: a font larger than the memory

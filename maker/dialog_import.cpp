@@ -28,8 +28,12 @@ void GET_CHARACTER_FROM() {
     if (!named) return;
     const char* name = file_name[0] != '\0' ? file_name : "kvxfont.pcx";
 
+    // A picture that finds no room is refused; the font stays as it is.
     pcx_picture_typ picture;
-    PCX_INIT(&picture);
+    if (!graph_pcx_try_init(&picture)) {
+        editor_show_error(editor_no_room_for_picture, editor_wait::any_key);
+        return;
+    }
     if (!PCX_LOAD(name, &picture, 0)) {
         PCX_DELETE(&picture);
         editor_show_error("Error: Cannot open file.  Press any key...", editor_wait::any_key);

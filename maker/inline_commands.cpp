@@ -121,7 +121,10 @@ void editor_palette_from_picture() {
     if (!named) return;
     // The picture's 256 entries replace the registers only when it opens.
     pcx_picture_typ picture;
-    PCX_INIT(&picture);
+    if (!graph_pcx_try_init(&picture)) {
+        editor_show_error(editor_no_room_for_picture, editor_wait::any_key);
+        return;
+    }
     const bool loaded = PCX_LOAD(name, &picture, 1) != 0;
     PCX_DELETE(&picture);
     if (!loaded) editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
