@@ -16,7 +16,7 @@
 // idle program that polls costs next to none. Effects' frame ticks show
 // the step and wait for the next animation frame.
 //
-// Keys become PC codes through the window's tables (window_key_table.h):
+// Keys become PC codes through the window's tables (pc_keys.h):
 // printable characters from what the key types (the user's layout),
 // other keys and every key with Ctrl or Alt by its position.
 // Mouse: a click on the canvas, while the screen is in mode 13h and the

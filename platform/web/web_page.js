@@ -9,7 +9,7 @@ const KVX_SHIPPED = '/shipped';   // the files that come with the page
 const KVX_SHIPPED_FILES = ['naples.kvx', 'kvxfont.pcx', 'conclude.txt'];
 const KVX_MAX_FILE = 16 << 20;    // the largest file the page brings in
 
-// KeyboardEvent.code to the key's USB usage (the numbers of window_key_table.h).
+// KeyboardEvent.code to the key's USB usage (the numbers of pc_keys.h).
 const KVX_USAGES = (() => {
   const u = {};
   for (let i = 0; i < 26; ++i) u['Key' + String.fromCharCode(65 + i)] = 4 + i;
