@@ -17,6 +17,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
                # which conflicts with fontforge-nox, so both in one call fail
                fontforge unifont unifont-bin
+               # Windows raster fonts (.fon) the converter's reader is proved against
+               fonts-wine
                # the converter's benchmark beside those tools (bench/conv_bench.sh)
                hyperfine
                # readers the converter's newer formats are proved against:
