@@ -69,6 +69,10 @@ struct conv_options {
     int cell_descent = -1;        // set by reading: cell rows below the source's baseline
     bool by_character = false;    // set by reading: codes were filled by character
     int font_count = -1;          // set by reading: the glyph count a .kvx font had, written by this tool
+    bool page_known = false;      // set by reading: the source says its code page (or characters)
+    std::string named_page;       // set by writing: the code page whose characters a writer named
+    bool clip = false;            // --clip: scalable glyphs cut at the size's cell, not the cell grown
+    std::vector<std::string> info;  // set by reading: lines --info prints after the fields (a file's sizes)
 };
 
 // The pixels of all the rasters a reader keeps from one file, at most: 64
