@@ -415,7 +415,6 @@ int main(int argc, char** argv) {
         }
     }
     conv_note_assumed_page(&options);
-    conv_note_assumed_page(&options);
     for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
     return 0;
 }
