@@ -250,6 +250,15 @@ const command_option command_options[] = {
      }},
     {"--size", true, "  --size PX                    scalable fonts in: pixels per em\n",
      [](const std::string& v, command_line* l) { return take_int(v, 1, 255, &l->options.size, "--size takes 1-255"); }},
+    {"--clip", false,
+     "  --clip                       scalable fonts in: keep the size's cell (its\n"
+     "                               ascender, descender and widest advance) and cut\n"
+     "                               the ink outside it, said in a note; without it\n"
+     "                               the cell grows to hold every glyph whole\n",
+     [](const std::string&, command_line* l) {
+         l->options.clip = true;
+         return std::string();
+     }},
     {"--levels", true,
      "  --levels N, --ramp FIRST     scalable fonts in at --depth 8: grey levels onto N\n"
      "                               palette entries from FIRST on (default 8 from 16),\n"
