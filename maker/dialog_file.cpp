@@ -99,6 +99,8 @@ void SAVE_FONT() {
         return;
     }
     if (FONT.Save(target)) {
+        // A recovery file written before holds older work now.
+        editor_drop_recovery();
         editor_set_font_changed(false);
         editor_set_font_file(target);
         return;
