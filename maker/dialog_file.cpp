@@ -10,6 +10,7 @@
 #include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_console.h"
+#include "pc_data.h"
 #include "pc_files.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -62,7 +63,9 @@ bool font_holds_working_copy() {
 
 }  // namespace
 
-void SAVE_FONT() {
+namespace {
+
+void save_font() {
     if (!ask_file_name("Enter file to save:  ")) {
         editor_text_end();
         return;
@@ -105,12 +108,14 @@ void SAVE_FONT() {
     editor_show_error("Error: Cannot open file. Press return...", editor_wait::return_key);
 }
 
-void LOAD_FONT() {
+void load_font() {
     const bool named = ask_file_name("Enter the file to load:  ");
     editor_text_end();
     if (!named) return;
 
-    if (FONT.Load(file_name, 1, 15)) {
+    // A name without a folder is looked for in the data folders too; the
+    // font keeps the name as typed, so that a save goes to the user's folder.
+    if (FONT.Load(pc_data_path(file_name).c_str(), 1, 15)) {
         // A font that loads but finds no room for the working copy beside it
         // is not taken: the editor keeps the font it had, and says why.
         if (!editor_take_font_into_f()) {
@@ -130,7 +135,7 @@ void LOAD_FONT() {
     // A file that opens but is not taken: a font larger than the memory
     // left, or a file too short to hold one.
     bool short_of_memory = false;
-    if (std::FILE* f = pc_open_read(file_name, "rb")) {
+    if (std::FILE* f = pc_open_read(pc_data_path(file_name).c_str(), "rb")) {
         const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
         short_of_memory = size > 0 && static_cast<uint64_t>(size) > farcoreleft();
         std::fclose(f);
@@ -138,4 +143,18 @@ void LOAD_FONT() {
     editor_show_error(short_of_memory ? "Error: Not enough memory for this font. Press a key..."
                                       : "Error: Cannot open file. Press a key...",
                       editor_wait::any_key);
+}
+
+}  // namespace
+
+// Each ends with the bookkeeping of its text screens: OFC + 1, so that the
+// readout is drawn again.
+void SAVE_FONT() {
+    save_font();
+    ++OFC;
+}
+
+void LOAD_FONT() {
+    load_font();
+    ++OFC;
 }

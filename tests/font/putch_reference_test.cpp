@@ -211,7 +211,7 @@ struct glyph_shape {
 // and past 64: 13, 31, 32 and 33, 50, 64 and 65 bytes among them). The
 // tallest boxes whose stores' places fit 16 bits (205 rows: the last row's
 // last pixel at 65534) and the shortest that do not (206 rows).
-constexpr glyph_shape cache_shapes[] = {{8, 8, 1},    {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1},
+constexpr glyph_shape cache_shapes[] = {{8, 8, 1},    {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1}, {8, 8, 8},
                                         {48, 48, 8},  {7, 5, 1},   {9, 33, 8},  {1, 255, 1}, {3, 5, 1},
                                         {1, 3, 1},    {2, 2, 8},   {10, 10, 1}, {40, 10, 1}, {13, 40, 1},
                                         {205, 255, 1}, {205, 3, 8}, {206, 1, 1}, {206, 2, 8}};

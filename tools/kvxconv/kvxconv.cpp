@@ -58,7 +58,11 @@ const char* const help =
     "                               ISO-8859-5 ...), or none: codes taken as they\n"
     "                               stand. Default: CP437 (or the one kvxconv\n"
     "                               wrote a BDF or yaff file for; a font of\n"
-    "                               another code page is turned into it).\n"
+    "                               another code page is turned into it). The DOS\n"
+    "                               pages have the PC's pictures at 1-31 and 127\n"
+    "                               (NAME-controls: control characters there). A\n"
+    "                               FILE: a screen font map (.sfm) or a PSF font's\n"
+    "                               own Unicode table as the code page\n"
     "                               A Unicode font (PSF table, BDF ISO10646, yaff\n"
     "                               u+ labels) fills each code with the glyph of its\n"
     "                               character; BDF, PSF and yaff out name them\n"
@@ -89,6 +93,10 @@ const char* const help =
     "                               808080); reading takes ink on the ink's side\n"
     "  --gap-index N                PNG out, 8 bits: the gaps' palette index (default 7)\n"
     "  --size PX                    scalable fonts in: pixels per em\n"
+    "  --clip                       scalable fonts in: keep the size's cell (its\n"
+    "                               ascender, descender and widest advance) and cut\n"
+    "                               the ink outside it, said in a note; without it\n"
+    "                               the cell grows to hold every glyph whole\n"
     "  --levels N, --ramp FIRST     scalable fonts in at --depth 8: grey levels onto N\n"
     "                               palette entries from FIRST on (default 8 from 16),\n"
     "                               --paper to --ink (default 000000 to ffffff)\n"
@@ -258,6 +266,10 @@ int main(int argc, char** argv) {
             options.layout = true;
             continue;
         }
+        if (arg == "--clip") {
+            options.clip = true;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0 || arg == "--") {
             if (arg == "--" && i + 1 < argc) arg = argv[++i];
             files.push_back(arg);
@@ -420,6 +432,7 @@ int main(int argc, char** argv) {
             options.notes.push_back("the font's characters are not kept in " + to + ": its codes are those of " + page.name);
         }
     }
+    conv_note_assumed_page(&options);
     for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
     return 0;
 }
