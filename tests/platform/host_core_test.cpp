@@ -187,6 +187,7 @@ std::vector<bool> settled;     // and whether nothing waited to be shown
 int presents = 0;
 int inputs_to_drain = 0;       // the next drains find this many inputs
 int key_after_waits = -1;      // a key comes in the wait with this index
+pc_presenter* presenter = nullptr;  // the one the device presents for
 
 double now() { return clock_ms; }
 bool drain() {
@@ -221,15 +222,14 @@ protected:
         device_.now_ms = pump::now;
         device_.present = [](double ms) {
             ++pump::presents;
-            pc_screen_presented(shown_by_, ms);
+            pc_screen_presented(pump::presenter, ms);
         };
         device_.drain = pump::drain;
         device_.wait_event = pump::wait_event;
-        shown_by_ = &presenter_;
+        pump::presenter = &presenter_;
     }
     void TearDown() override { pc_key_clear(); }
 
-    static inline pc_presenter* shown_by_ = nullptr;
     pc_presenter presenter_;
     pc_device device_;
     pc_pump_state state_;
