@@ -11,7 +11,7 @@
 #include "conv_child.h"
 #include "conv_codepage.h"
 #include "conv_files.h"
-#include "conv_freetype.h"
+#include "conv_ft_library.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ bool conv_otb_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     return true;
 }
 
-bool conv_otb_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
+bool conv_otb_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (!options->charset.empty() && options->charset != "unicode") {
         return fail(error, "an OpenType font maps characters: --charset is for BDF out");
     }
@@ -158,7 +158,16 @@ bool conv_otb_write(const conv_font& font, conv_options* options, const std::str
         return fail(error, "OpenType bitmap fonts are written by fonttosfnt, which is not installed (Debian package xfonts-utils)");
     }
     if (status != 0) return fail(error, "fonttosfnt could not write the font: " + output);
-    std::vector<uint8_t> bytes;
-    if (!conv_read_file(made, &bytes, error)) return fail(error, "fonttosfnt wrote no font: " + output);
-    return conv_write_file(path, bytes, error);
+    if (!conv_read_file(made, out, error)) return fail(error, "fonttosfnt wrote no font: " + output);
+    return true;
 }
+
+const conv_format conv_otb_format = {
+    .name = "otb",
+    .endings = "otb",
+    .help = "  otb   .otb               OpenType bitmap strikes, through FreeType (read,\n"
+            "                           --size picks a strike); through fonttosfnt (write)\n",
+    .read = conv_read_bytes<conv_otb_read>,
+    .write = conv_write_bytes<conv_otb_write>,
+    .keeps_advances = true,
+};

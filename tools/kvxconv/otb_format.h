@@ -24,10 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 // The pixel sizes of a font's bitmap strikes, in the file's order; false
 // with `error` set when FreeType cannot read it or it has none.
 bool conv_otb_sizes(const std::vector<uint8_t>& bytes, std::vector<int>* sizes, std::string* error);
 bool conv_otb_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
-bool conv_otb_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
+bool conv_otb_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_otb_format;

@@ -1,4 +1,4 @@
-#include "freetype_format.h"
+#include "scalable_format.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "conv_codepage.h"
-#include "conv_freetype.h"
+#include "conv_ft_library.h"
 #include "conv_fit.h"
 #include "otb_format.h"
 
@@ -34,7 +34,7 @@ struct ft_gray {
 
 }  // namespace
 
-bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     const bool deep = options->depth == 8;
     const int levels = options->levels > 0 ? options->levels : 8;
     const int first = options->ramp_first >= 0 ? options->ramp_first : 16;
@@ -58,6 +58,7 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
     if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
         return fail(error, "not a font FreeType reads");
     }
+    // An sfnt of bitmap strikes only (a .ttf made by fonttosfnt): its strikes.
     if (!FT_IS_SCALABLE(ft.face) && ft.face->num_fixed_sizes > 0) return conv_otb_read(bytes, options, out, error);
     if (!FT_IS_SCALABLE(ft.face)) return fail(error, "not a scalable font (bitmap fonts have readers of their own)");
     if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
@@ -270,3 +271,13 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
     *out = std::move(f);
     return true;
 }
+
+// Scalable fonts other than TrueType: read only. The TrueType row
+// (truetype_format.cpp) reads with the same reader and writes .ttf.
+const conv_format conv_scalable_format = {
+    .name = "scalable",
+    .endings = "otf ttc pfb pfa",
+    .read = conv_read_bytes<conv_scalable_read>,
+    .refusal = "scalable fonts are written as TrueType only: name the output .ttf",
+    .light_on_dark = true,
+};
