@@ -93,6 +93,8 @@ bool write_font(const char* target) {
     }
     errno = 0;
     if (FONT.Save(target)) {
+        // A recovery file written before holds older work now.
+        editor_drop_recovery();
         editor_set_font_changed(false);
         editor_set_font_file(target);
         struct stat st {};
