@@ -28,11 +28,11 @@ const conv_format* const formats[] = {
     &conv_png_format,
     &conv_rom_format,
     &conv_pcf_format,
-    &conv_otb_format,
     &conv_bmfont_format,
     &conv_c_format,
     &conv_ttf_format,
     &conv_scalable_format,
+    &conv_otb_format,  // after ttf: a .ttf is written as TrueType, read as strikes when it holds only those
 };
 
 // Endings of font formats that are neither read nor written here, and

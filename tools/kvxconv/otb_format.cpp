@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_FONT_FORMATS_H
 
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,14 @@ bool open_face(const std::vector<uint8_t>& bytes, conv_ft* ft, std::vector<int>*
 }
 
 }  // namespace
+
+bool conv_otb_strikes_only(const std::vector<uint8_t>& bytes) {
+    conv_ft ft;
+    if (!conv_ft_start(&ft) || FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
+        return false;
+    }
+    return !FT_IS_SCALABLE(ft.face) && ft.face->num_fixed_sizes > 0 && std::string(FT_Get_Font_Format(ft.face)) == "TrueType";
+}
 
 bool conv_otb_sizes(const std::vector<uint8_t>& bytes, std::vector<int>* sizes, std::string* error) {
     conv_ft ft;
@@ -164,9 +173,11 @@ bool conv_otb_write(const conv_font& font, conv_options* options, std::vector<ui
 
 const conv_format conv_otb_format = {
     .name = "otb",
-    .endings = "otb",
-    .help = "  otb   .otb               OpenType bitmap strikes, through FreeType (read,\n"
-            "                           --size picks a strike); through fonttosfnt (write)\n",
+    .endings = "otb ttf",
+    .help = "  otb   .otb               OpenType bitmap strikes (a .ttf of strikes only too),\n"
+            "                           through FreeType (read, --size picks a strike);\n"
+            "                           through fonttosfnt (write)\n",
+    .recognise = conv_otb_strikes_only,
     .read = conv_read_bytes<conv_otb_read>,
     .write = conv_write_bytes<conv_otb_write>,
     .keeps_advances = true,

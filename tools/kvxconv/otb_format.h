@@ -26,6 +26,8 @@
 
 #include "conv_format.h"
 
+// Whether the bytes are an sfnt font of bitmap strikes and no outlines.
+bool conv_otb_strikes_only(const std::vector<uint8_t>& bytes);
 // The pixel sizes of a font's bitmap strikes, in the file's order; false
 // with `error` set when FreeType cannot read it or it has none.
 bool conv_otb_sizes(const std::vector<uint8_t>& bytes, std::vector<int>* sizes, std::string* error);

@@ -10,7 +10,6 @@
 #include "conv_codepage.h"
 #include "conv_ft_library.h"
 #include "conv_fit.h"
-#include "otb_format.h"
 
 namespace {
 
@@ -58,8 +57,9 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
     if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
         return fail(error, "not a font FreeType reads");
     }
-    // An sfnt of bitmap strikes only (a .ttf made by fonttosfnt): its strikes.
-    if (!FT_IS_SCALABLE(ft.face) && ft.face->num_fixed_sizes > 0) return conv_otb_read(bytes, options, out, error);
+    if (!FT_IS_SCALABLE(ft.face) && ft.face->num_fixed_sizes > 0) {
+        return fail(error, "not a scalable font but bitmap strikes: read it with --from otb");
+    }
     if (!FT_IS_SCALABLE(ft.face)) return fail(error, "not a scalable font (bitmap fonts have readers of their own)");
     if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
     if (FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(options->size)) != 0) {
