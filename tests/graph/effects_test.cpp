@@ -158,11 +158,11 @@ TEST(GraphFlamePalette, SetWritesTheFireColoursAndOptionallyTheRest) {
     const palette before = graph_test_palette(3);
     const palette rest = graph_test_palette(30);
     graph_test_set_dac(before);
-    set_flame_palette(nullptr);
+    SET_FLAME_PALETTE(nullptr);
     palette want = before;
     for (int i = 0; i < 48; ++i) want[i] = FLAME_PALETTE[i];
     EXPECT_EQ(graph_test_dac(), want);
-    set_flame_palette(rest.data());
+    SET_FLAME_PALETTE(rest.data());
     for (int i = 48; i < 256; ++i) want[i] = rest[i];
     EXPECT_EQ(graph_test_dac(), want);
     // The fire runs from black through red and yellow and back to black.
