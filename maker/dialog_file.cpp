@@ -101,6 +101,8 @@ void save_font() {
         return;
     }
     if (FONT.Save(target)) {
+        // A recovery file written before holds older work now.
+        editor_drop_recovery();
         editor_set_font_changed(false);
         editor_set_font_file(target);
         return;

@@ -1,6 +1,7 @@
 #include "pc_session.h"
 
 #include <csignal>
+#include <cstdio>
 
 #include "pc_console.h"
 #include "pc_host.h"
@@ -12,6 +13,7 @@ int closes_waiting = 0;
 bool ending = false;
 void (*terminate_hook)() = nullptr;
 bool terminating = false;  // the hook runs now
+char recovery_file[4096 + 64] = "";
 
 // Set by the signal handler, read by the polls.
 volatile std::sig_atomic_t terminate_signal = 0;
@@ -25,6 +27,12 @@ extern "C" void on_terminate_signal(int signal_number) {
 }
 
 }  // namespace
+
+void pc_session_set_recovery_file(const char* name) {
+    std::snprintf(recovery_file, sizeof recovery_file, "%s", name != nullptr ? name : "");
+}
+
+const char* pc_session_recovery_file() { return recovery_file; }
 
 void pc_session_answer_close(int on) { answer_close = on != 0; }
 
@@ -82,4 +90,5 @@ void pc_session_reset() {
     terminate_hook = nullptr;
     terminating = false;
     terminate_signal = 0;
+    recovery_file[0] = '\0';
 }

@@ -17,3 +17,9 @@ int pc_session_close_requested();
 // before the program has ended is the same request: it neither runs the
 // hook again nor cuts it short.
 void pc_session_on_terminate(void (*hook)());
+
+// The file a program wrote its unsaved work to, for the hosts to show (the
+// window's title, the web page's status line) and for the next start to
+// offer; "" for none. The program sets it; it stays until set again.
+void pc_session_set_recovery_file(const char* name);
+const char* pc_session_recovery_file();

@@ -3,6 +3,10 @@
 #   scripts/deps.sh build   what building and running the programs needs
 #   scripts/deps.sh test    that, and what the tests and benchmarks need
 #   scripts/deps.sh web     what building the web page needs (scripts/web.sh)
+#   scripts/deps.sh package what building and checking the Debian package needs
+#                           (scripts/package.sh)
+#   scripts/deps.sh package-check  that, and what scripts/package-check.sh
+#                           tries the installed package with
 # Run as root, it installs what is missing with apt-get; otherwise it stops
 # with the one apt-get line to run.
 set -euo pipefail
@@ -31,12 +35,19 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                # the web page, built and driven in a headless browser
                emscripten chromium npm)
 WEB_PACKAGES=(emscripten python3)
+# dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; lintian checks it.
+PACKAGE_PACKAGES=(dpkg-dev lintian)
+# A window to try the installed programs in, a console font of Debian's to
+# convert, the manual page reader, and a picture's colours counted.
+PACKAGE_CHECK_PACKAGES=(xvfb xauth xdotool console-setup-linux man-db imagemagick)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
   test)  wanted=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   web)   wanted=("${WEB_PACKAGES[@]}") ;;
-  *) echo "usage: $0 build|test|web" >&2; exit 2 ;;
+  package) wanted=("${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  package-check) wanted=("${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}") ;;
+  *) echo "usage: $0 build|test|web|package|package-check" >&2; exit 2 ;;
 esac
 
 # A name counts as installed when a package of that name is installed, or an
