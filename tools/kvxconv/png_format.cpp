@@ -293,6 +293,24 @@ bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& 
                      std::string* error) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
     if (!conv_png_chunks_fit(bytes, error)) return false;
+    // The size in the header, said in our words before libpng's limits
+    // turn it away as "Invalid IHDR data".
+    if (bytes.size() >= 24 && std::memcmp(&bytes[12], "IHDR", 4) == 0) {
+        const auto be32 = [&](size_t at) {
+            return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        };
+        const uint32_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) {
+            return fail(error, "PNG: a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                                   " pixels, which no PNG file is");
+        }
+        const std::string size = std::to_string(w) + " x " + std::to_string(h);
+        if (uint64_t(w) * h > want.max_pixels) return fail(error, want.too_big + " (this one is " + size + ")");
+        if ((want.max_width != 0 && w > want.max_width) || (want.max_height != 0 && h > want.max_height)) {
+            return fail(error, "a picture of " + size + " pixels: at most " + std::to_string(want.max_width) +
+                                   " wide and " + std::to_string(want.max_height) + " high are read");
+        }
+    }
     conv_png_message m;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

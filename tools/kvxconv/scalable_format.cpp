@@ -274,8 +274,9 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
 // (truetype_format.cpp) reads with the same reader and writes .ttf.
 const conv_format conv_scalable_format = {
     .name = "scalable",
-    .endings = "otf ttc pfb pfa",
+    .endings = "otf ttc pfb pfa t1",
     .read = conv_read_bytes<conv_scalable_read>,
     .refusal = "scalable fonts are written as TrueType only: name the output .ttf",
+    .needs_size = true,
     .light_on_dark = true,
 };
