@@ -16,3 +16,9 @@ int pc_session_close_requested();
 // hook the program just ends there. A second signal while the first is
 // still waiting for a poll ends the program at once, as the signal would.
 void pc_session_on_terminate(void (*hook)());
+// Whether ending the program now would lose work it holds (the editor's
+// unsaved font): `query` answers; without one (the default) nothing would
+// be lost. A host that cannot wait for the program's own question asks it
+// (a web page the user is leaving).
+void pc_session_on_unsaved(bool (*query)());
+bool pc_session_unsaved();

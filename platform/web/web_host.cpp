@@ -10,6 +10,7 @@
 
 #include "pc_host.h"
 #include "pc_render.h"
+#include "pc_session.h"
 #include "window_key_table.h"
 #include "window_view.h"
 
@@ -31,6 +32,9 @@ EM_JS(void, web_put_image, (const uint8_t* rgba, int width, int height, int x, i
 // Whether a click on the canvas captures the pointer for the program.
 EM_JS(void, web_mouse_wanted, (int wanted), { Module.kvx.mouseWanted(wanted); });
 EM_JS(void, web_tell_ended, (int status), { Module.kvx.ended(status); });
+// What the page shows of the program's state: close requests it has not
+// taken yet (the page's "start the demo" waits on the editor's question).
+EM_JS(void, web_tell_closes_waiting, (int waiting), { Module.kvx.closesWaiting(waiting); });
 
 namespace {
 
@@ -43,7 +47,9 @@ constexpr int restless_polls = 30;
 constexpr double resting_poll_ms = 250;
 
 // The kinds of the page's events (web_page.js).
-enum event_kind { KEY = 1, MOTION = 2, BUTTON = 3, RELEASED = 4 };
+// POSITION: the pointer's place over the picture, where the page has no
+// pointer lock (the program's pointer follows it).
+enum event_kind { NOTHING = 0, KEY = 1, MOTION = 2, BUTTON = 3, RELEASED = 4, POSITION = 5 };
 struct web_event {
     double v[6];
     int kind() const { return static_cast<int>(v[0]); }
@@ -68,10 +74,19 @@ struct web_state {
     bool input_in_last_poll = false;
     int idle_polls = 0;  // polls in a row that found nothing new
     int mouse_wanted = -1;
+    int closes_waiting = 0;
     window_motion motion;
-    // Button events held back until the program has read the change before
-    // (a quick click is a press and a release within one poll).
-    std::deque<web_event> buttons_held;
+    // Button and position events held back until the program has read the
+    // change before (a quick click is a press and a release within one
+    // poll; a position after the pointer was sent home waits for that).
+    std::deque<web_event> held;
+    // Where the program's pointer is, as far as positions moved it: it
+    // starts unknown, and the first position sends it to (0, 0) first by
+    // a motion beyond the screen (the program stops its pointer at the
+    // edges) and on from there once the program read it.
+    bool position_known = false;
+    bool homing = false;
+    int position_x = 0, position_y = 0;
     pc_rgb_image image;
     std::vector<uint8_t> rgba;  // the picture as shown last
     int rgba_width = 0, rgba_height = 0;
@@ -298,6 +313,7 @@ bool handle(const web_event& e) {
             return handle_key(e);
         case MOTION: {
             // v[1], v[2]: motion in CSS pixels; v[3], v[4]: the canvas's size.
+            s.position_known = false;
             int dx = 0, dy = 0;
             window_motion_counts(&s.motion, e.v[1], e.v[2], e.v[3], e.v[4], &dx, &dy);
             if (dx == 0 && dy == 0) return false;
@@ -310,10 +326,30 @@ bool handle(const web_event& e) {
             pc_mouse_set_buttons(e.v[2] != 0 ? now | bit : now & ~bit);
             return true;
         }
+        case POSITION: {
+            // v[1], v[2]: the picture pixel under the pointer.
+            const int x = std::clamp(static_cast<int>(e.v[1]), 0, pc_screen_w);
+            const int y = std::clamp(static_cast<int>(e.v[2]), 0, pc_screen_h);
+            if (!s.position_known) {
+                pc_mouse_add_motion(-32768, -32768);
+                s.position_known = true;
+                s.homing = true;
+                s.position_x = s.position_y = 0;
+                s.held.push_front(e);
+                return true;
+            }
+            if (x == s.position_x && y == s.position_y) return false;
+            pc_mouse_add_motion(x - s.position_x, y - s.position_y);
+            s.position_x = x;
+            s.position_y = y;
+            return true;
+        }
         case RELEASED:
             // No button stays held unseen.
             s.motion = {};
-            s.buttons_held.clear();
+            s.held.clear();
+            s.position_known = false;
+            s.homing = false;
             if (pc_mouse_buttons() != 0) {
                 pc_mouse_set_buttons(0);
                 return true;
@@ -324,30 +360,47 @@ bool handle(const web_event& e) {
     }
 }
 
-bool release_held_buttons() {
+// Whether the program has read what the mouse events before handed over.
+bool mouse_read() {
+    web_state& s = state();
+    if (s.homing && !pc_mouse_motion_pending()) s.homing = false;
+    return pc_mouse_buttons_seen() && !s.homing;
+}
+
+bool release_held() {
     web_state& s = state();
     bool input = false;
-    while (!s.buttons_held.empty() && pc_mouse_buttons_seen()) {
-        const web_event e = s.buttons_held.front();
-        s.buttons_held.pop_front();
+    while (!s.held.empty() && mouse_read()) {
+        const web_event e = s.held.front();
+        s.held.pop_front();
         input |= handle(e);
     }
     return input;
 }
 
+void update_closes_waiting() {
+    web_state& s = state();
+    const int waiting = pc_session_closes_waiting();
+    if (waiting != s.closes_waiting) {
+        s.closes_waiting = waiting;
+        web_tell_closes_waiting(waiting);
+    }
+}
+
 // Hands over every event the page queued; true when any gave input.
 bool drain() {
     web_state& s = state();
-    bool input = release_held_buttons();
+    bool input = release_held();
     web_event e;
     while (web_take_event(e.v) != 0) {
-        if (e.kind() == BUTTON && (!s.buttons_held.empty() || !pc_mouse_buttons_seen())) {
-            s.buttons_held.push_back(e);
+        if ((e.kind() == BUTTON || e.kind() == POSITION) && (!s.held.empty() || !mouse_read())) {
+            s.held.push_back(e);
             continue;
         }
         input |= handle(e);
     }
     update_mouse_wanted();
+    update_closes_waiting();
     return input;
 }
 
@@ -431,6 +484,27 @@ void web_host_ended(int status) {
     if (screen_changed(now_ms())) present(now_ms());
     web_mouse_wanted(0);
     web_tell_ended(status);
+}
+
+// What the page asks of the program while it waits (or at any time before
+// it ended):
+// 1 when leaving the page now would lose unsaved work (the page's
+// beforeunload asks then).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_unsaved() {
+    return pc_session_unsaved() ? 1 : 0;
+}
+// The user asked to leave the program for another one (the page's "start
+// the demo", "start the editor"): a close request, which the editor answers
+// with its own question about unsaved work. The page goes on once the
+// program ended.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_request_close() {
+    pc_session_request_close();
+    update_closes_waiting();
+}
+// The page goes away (pagehide): the program ends as on SIGTERM, its
+// terminate hook first (the editor writes its recovery file).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_leaving() {
+    pc_session_host_lost();
 }
 
 // For the tests: the whole screen drawn at once as the canvas shows it now
