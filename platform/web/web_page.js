@@ -82,7 +82,6 @@ Module.kvx = (() => {
   let gone = false;         // the page is being left: the program was ended
   let pendingStart = '';    // the program to start once this one ended
   let closeTaken = false;   // the editor took that close request
-  let focused = false;
   const kvx = {program, presents: 0, waits: 0, quiet: 0, still: false, syncs: 0,
                status: null, ready: false, shown: false, mouseMode: 'lock', memoryOnly: false};
 
@@ -253,8 +252,7 @@ Module.kvx = (() => {
       text = captured ? programName + ' has the mouse (pointer locked): Ctrl+Alt or Esc lets it go.'
                       : programName + ' wants the mouse: click the picture to lock the pointer to it.';
     } else {
-      text = programName + ' runs: ' + (focused ? 'type into the picture.'
-                                                : 'click the picture (or Tab to it) to type into it.');
+      text = programName + ' runs: type into the picture (click it or Tab to it first).';
     }
     if (statusLine.textContent !== text) statusLine.textContent = text;
   }
@@ -453,8 +451,7 @@ Module.kvx = (() => {
   canvas.addEventListener('keyup', (e) => {
     if (keysDown.delete(e.code)) e.preventDefault();
   });
-  canvas.addEventListener('focus', () => { focused = true; showStatus(); });
-  canvas.addEventListener('blur', () => { focused = false; keysDown.clear(); showStatus(); });
+  canvas.addEventListener('blur', () => keysDown.clear());
 
   // ---- Files --------------------------------------------------------------
 
@@ -636,6 +633,9 @@ Module.kvx = (() => {
       say('Files could not be kept in this browser: ' + e.message);
       return Promise.resolve();
     }
+    // Committed now, not when this task ends: a page being left may have
+    // no later task.
+    if (tx.commit) tx.commit();
     ++writing;
     return new Promise((resolve) => {
       tx.oncomplete = () => {
@@ -973,6 +973,10 @@ Module.kvx = (() => {
       } finally {
         applying = false;
       }
+      // The shipped files' package may still be on its way.
+      while (!FS.analyzePath(KVX_SHIPPED + '/' + KVX_SHIPPED_FILES[0]).exists) {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
       // Writes, renames and removals in the folder go through to IndexedDB.
       const close = FS.close, rename = FS.rename, unlink = FS.unlink;
       FS.close = function (stream) {
@@ -982,6 +986,15 @@ Module.kvx = (() => {
         return result;
       };
       FS.rename = function (from, to) {
+        // This emscripten's MEMFS keeps a file renamed over in its table of
+        // names, where a later look-up of the name (after the new file is
+        // removed) finds the old one again: the file replaced goes first.
+        let replaced = null;
+        try {
+          const source = FS.lookupPath(from).node, target = FS.lookupPath(to).node;
+          if (source !== target && FS.isFile(source.mode) && FS.isFile(target.mode)) replaced = target;
+        } catch (e) { /* nothing there */ }
+        if (replaced) unlink.call(this, to);
         const r = rename.apply(this, arguments);
         touched(nameOf(from));
         touched(nameOf(to));
