@@ -428,6 +428,163 @@ void store_glyphwise(const glyphwise_list& g) {
     }
 }
 
+// The per-call floor of Putch: what a drawer that takes one glyph a call
+// and stays exact under callers who write the font's block must do at the
+// least. One call a glyph (not inlined into the loop over the places); in
+// it, the compare of the glyph's bytes in the block with a copy of them
+// (the proof that prepared stores are still the glyph's), then the glyph's
+// stores from lists prepared beforehand by size, as the sized floor makes
+// them (fills of the colour, or copies from the bytes laid out beforehand).
+// A glyph wholly inside takes the lists of its code, placed from its box's
+// first index; a glyph not wholly inside has lists of its own with only the
+// stores of its visible part. Nothing is looked up: the glyph's copy and
+// lists are reached by a pointer laid out beforehand.
+// A glyph's prepared stores, by size (1, 2, 4, 8 and 16 bytes), one list
+// after another in one array: a fill is its place (one uint16), a copy its
+// place and then its bytes (four uint16s up to 8 bytes, eight for 16).
+struct percall_stores {
+    std::vector<uint16_t> words;
+    uint16_t count[5] = {};
+};
+
+percall_stores stores_of(const run_list& r) {
+    percall_stores s;
+    for (int k = 0; k < 5; ++k) {
+        if (r.fill) {
+            // Each list padded to a multiple of four with repeats of its last
+            // fill (a fill stored twice leaves the same bytes), so that its
+            // loop takes four places a load and has no odd ones after.
+            std::vector<uint16_t> list = r.fills[k];
+            while (!list.empty() && list.size() % 4 != 0) list.push_back(list.back());
+            s.words.insert(s.words.end(), list.begin(), list.end());
+            s.count[k] = static_cast<uint16_t>(list.size());
+            continue;
+        }
+        const std::vector<uint32_t>& list = r.copies[k];
+        const size_t words = k < 4 ? 4 : 8;
+        for (size_t i = 0; i < list.size(); i += 2) {
+            s.words.push_back(static_cast<uint16_t>(list[i]));
+            uint16_t bytes[8] = {};
+            std::memcpy(bytes, r.bytes.data() + list[i + 1], size_t{1} << k);
+            s.words.insert(s.words.end(), bytes, bytes + words);
+        }
+        s.count[k] = static_cast<uint16_t>(list.size() / 2);
+    }
+    return s;
+}
+
+struct percall_glyph {
+    const uint8_t* bytes;  // the glyph's bytes in the font's block
+    const uint8_t* copy;   // a copy of them
+    uint32_t n;
+    uint32_t base;  // where its stores' places count from in the frame
+    const uint16_t* words;  // its stores (percall_stores)
+    uint16_t count[5];
+    bool fill;
+    uint8_t colour;
+};
+
+struct percall_list {
+    std::vector<percall_glyph> glyphs;
+    std::vector<std::unique_ptr<percall_stores>> lists;
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> copies;
+};
+
+// Whether n bytes at a and b are equal: up to 64 bytes by a fixed set of
+// loads (the first half from the start, the second from the end), further
+// by the library's compare.
+template <size_t Size>
+[[gnu::always_inline]] inline uint64_t floor_differ(const uint8_t* a, const uint8_t* b, uint32_t at) {
+    uint64_t x[2] = {}, y[2] = {};
+    std::memcpy(x, a + at, Size);
+    std::memcpy(y, b + at, Size);
+    return (x[0] ^ y[0]) | (x[1] ^ y[1]);
+}
+
+[[gnu::always_inline]] inline bool floor_same(const uint8_t* a, const uint8_t* b, uint32_t n) {
+    if (n > 64) return std::memcmp(a, b, n) == 0;
+    if (n > 32)
+        return (floor_differ<16>(a, b, 0) | floor_differ<16>(a, b, 16) | floor_differ<16>(a, b, n - 32) |
+                floor_differ<16>(a, b, n - 16)) == 0;
+    if (n > 16) return (floor_differ<16>(a, b, 0) | floor_differ<16>(a, b, n - 16)) == 0;
+    if (n >= 8) return (floor_differ<8>(a, b, 0) | floor_differ<8>(a, b, n - 8)) == 0;
+    if (n >= 4) return (floor_differ<4>(a, b, 0) | floor_differ<4>(a, b, n - 4)) == 0;
+    if (n >= 2) return (floor_differ<2>(a, b, 0) | floor_differ<2>(a, b, n - 2)) == 0;
+    return n == 0 || a[0] == b[0];
+}
+
+[[gnu::noinline]] void floor_one_glyph(const percall_glyph* g) {
+    if (!floor_same(g->bytes, g->copy, g->n)) std::abort();  // a drawer would make its stores again
+    uint8_t* const origin = bench_screen + g->base;
+    const uint16_t* at = g->words;
+    if (g->fill) {
+        const colour16 value(g->colour);
+        const auto fills = [&](int k, size_t size) {
+            const uint16_t* const end = at + g->count[k];
+            for (; at != end; at += 4) {
+                uint64_t four;
+                std::memcpy(&four, at, 8);
+                for (int q = 0; q < 4; ++q) std::memcpy(origin + (four >> (16 * q) & 0xFFFF), value.v, size);
+            }
+        };
+        fills(0, 1);
+        fills(1, 2);
+        fills(2, 4);
+        fills(3, 8);
+        fills(4, 16);
+    } else {
+        const auto copies = [&](int k, size_t size, int words) {
+            const uint16_t* const end = at + g->count[k] * (1 + words);
+            for (; at != end; at += 1 + words) std::memcpy(origin + at[0], at + 1, size);
+        };
+        copies(0, 1, 4);
+        copies(1, 2, 4);
+        copies(2, 4, 4);
+        copies(3, 8, 4);
+        copies(4, 16, 8);
+    }
+}
+
+std::shared_ptr<percall_list> percall_of(const Lettra& font, const std::vector<glyph_place>& places, bool transparent,
+                                         uint16_t colour) {
+    auto g = std::make_shared<percall_list>();
+    std::vector<std::pair<std::pair<const Lettra*, int>, std::pair<const percall_stores*, const uint8_t*>>> made;
+    const bool fill = transparent && font.font.h.bits_per_pixel == 1;
+    for (const glyph_place& p : places) {
+        const Lettra* f = p.font != nullptr ? p.font : &font;
+        const KVX_Font& k = f->font;
+        const int64_t base = int64_t{p.y} * pc_screen_w + p.x;
+        const int64_t reach = int64_t{k.h.height - 1} * pc_screen_w + k.h.width;
+        const bool inside = base >= 0 && base + reach <= pc_frame_bytes;
+        const uint64_t glyph_bits = uint64_t{k.h.height} * k.h.width * k.h.bits_per_pixel;
+        const auto [first, bytes] = kvx_glyph_span_of(glyph_bits, p.code);
+        const std::pair<const Lettra*, int> key{f, p.code};
+        auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == key; });
+        if (it == made.end()) {
+            g->copies.push_back(std::make_unique<std::vector<uint8_t>>(k.character + first, k.character + first + bytes));
+            g->lists.push_back(
+                std::make_unique<percall_stores>(stores_of(runs_of(*f, {{0, 0, p.code, nullptr}}, transparent, colour))));
+            made.push_back({key, {g->lists.back().get(), g->copies.back()->data()}});
+            it = made.end() - 1;
+        }
+        const percall_stores* stores = it->second.first;
+        if (!inside) {  // the visible part's stores alone, placed from the frame's first byte
+            g->lists.push_back(
+                std::make_unique<percall_stores>(stores_of(runs_of(*f, {{p.x, p.y, p.code, nullptr}}, transparent, colour))));
+            stores = g->lists.back().get();
+        }
+        percall_glyph glyph{k.character + first, it->second.second, bytes, uint32_t(inside ? base : 0), stores->words.data(),
+                            {}, fill, uint8_t(colour)};
+        std::copy(stores->count, stores->count + 5, glyph.count);
+        g->glyphs.push_back(glyph);
+    }
+    return g;
+}
+
+void store_percall(const percall_list& g) {
+    for (const percall_glyph& glyph : g.glyphs) floor_one_glyph(&glyph);
+}
+
 // The frame a run makes from a cleared frame.
 std::vector<uint8_t> frame_after(const std::function<void()>& run) {
     std::memset(bench_screen, 0, pc_frame_bytes);
@@ -565,6 +722,10 @@ void add_glyph_paths(std::vector<bench_path>& paths) {
                 paths.push_back({"floor/" + name, "pixel", pixels, [] {}, floor});
                 paths.push_back({"floor_sized/" + name, "pixel", pixels, [] {}, sized});
                 paths.push_back({"direct/" + name, "pixel", pixels, set, [run] { without_cache(run); }});
+                auto percall = percall_of(font, *places, transparent, colour);
+                const auto per_call = [percall] { store_percall(*percall); };
+                check_same_frame("putch/" + name, "floor_percall/" + name, run, per_call);
+                paths.push_back({"floor_percall/" + name, "pixel", pixels, [] {}, per_call});
                 if (wl.visible.empty() && runs->fill) {  // whole, transparent 1-bit
                     auto glyphs = glyphwise_of(font, *places, colour);
                     const auto glyphwise = [glyphs] { store_glyphwise(*glyphs); };
@@ -580,6 +741,63 @@ void add_glyph_paths(std::vector<bench_path>& paths) {
             }
         }
     }
+}
+
+// Text filling the screen six times, each line one Putstr of the font
+// (spaced by its width, option 1), `transparent` or opaque, beside the
+// whole-frame floor of the same stores (floor_sized/putstr_NAME) and the
+// same glyphs drawn by a loop of Putch at the same places
+// (putch_loop/putstr_NAME), which Putstr must never be slower than.
+void add_text_workload(std::vector<bench_path>& paths, const std::string& name, Lettra& font, bool transparent,
+                       int first_code, int codes, uint16_t colour) {
+    const int h = font.font.h.height, w = font.font.h.width;
+    const int rows = pc_screen_h / h, cols = pc_screen_w / w;
+    auto lines = std::make_shared<std::vector<std::string>>(size_t(rows));
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < cols; ++k) (*lines)[size_t(i)] += static_cast<char>(first_code + (i * cols + k) * 7 % codes);
+    const double glyphs = 6.0 * rows * cols;
+    const auto screens = [&font, lines, h, colour] {
+        for (int pass = 0; pass < 6; ++pass)
+            for (size_t i = 0; i < lines->size(); ++i)
+                font.Putstr(0, static_cast<int16_t>(int(i) * h), (*lines)[i].c_str(), colour);
+    };
+    const auto putch_loop = [&font, lines, h, w, colour] {
+        for (int pass = 0; pass < 6; ++pass)
+            for (size_t i = 0; i < lines->size(); ++i) {
+                const std::string& line = (*lines)[i];
+                for (size_t k = 0; k < line.size(); ++k)
+                    font.Putch(static_cast<int16_t>(int(k) * w), static_cast<int16_t>(int(i) * h),
+                               static_cast<int16_t>(uint8_t(line[k])), colour);
+            }
+    };
+    std::vector<glyph_place> places;
+    for (int pass = 0; pass < 6; ++pass)
+        for (int i = 0; i < rows; ++i)
+            for (int k = 0; k < cols; ++k)
+                places.push_back({int16_t(k * w), int16_t(i * h), int16_t(uint8_t((*lines)[size_t(i)][size_t(k)])), nullptr});
+    auto runs = std::make_shared<run_list>(runs_of(font, places, transparent, colour));
+    const int16_t clear = transparent ? 1 : 0;
+    font.Set_Clear(clear);
+    const auto sized = [runs] { store_sized_runs(*runs); };
+    check_same_frame("putstr/" + name, "floor_sized/putstr_" + name, screens, sized);
+    check_same_frame("putstr/" + name, "putch_loop/putstr_" + name, screens, putch_loop);
+    const auto set = [&font, clear] {
+        empty_cache();
+        font.Set_Clear(clear);
+    };
+    paths.push_back({"putstr/" + name, "glyph", glyphs, set, screens});
+    paths.push_back({"floor_sized/putstr_" + name, "glyph", glyphs, [] {}, sized});
+    paths.push_back({"putch_loop/putstr_" + name, "glyph", glyphs, set, putch_loop});
+}
+
+// The 16x16 8-bit font spaced by its width, for text.
+Lettra& font_16x16_8bit_text() {
+    static std::unique_ptr<Lettra> font = [] {
+        auto f = object_of(made_font(16, 8, 96));
+        f->font.k.kern = Mono_Script;
+        return f;
+    }();
+    return *font;
 }
 
 void add_string_paths(std::vector<bench_path>& paths) {
@@ -629,6 +847,19 @@ void add_string_paths(std::vector<bench_path>& paths) {
     check_same_frame("putstr/6000_glyphs", "floor_glyphwise/putstr_6000_glyphs", screens, glyphwise);
     paths.push_back({"floor_glyphwise/putstr_6000_glyphs", "glyph", 6000.0, [] {}, glyphwise});
     paths.push_back({"direct/putstr_6000_glyphs", "glyph", 6000.0, set, [screens] { without_cache(screens); }});
+    const auto putch_loop = [&font] {
+        for (int pass = 0; pass < 6; ++pass)
+            for (int i = 0; i < 25; ++i)
+                for (int k = 0; k < 40; ++k)
+                    font.Putch(static_cast<int16_t>(k * 8), static_cast<int16_t>(i * 8),
+                               static_cast<int16_t>(uint8_t(lines[i][size_t(k)])), 15);
+    };
+    check_same_frame("putstr/6000_glyphs", "putch_loop/putstr_6000_glyphs", screens, putch_loop);
+    paths.push_back({"putch_loop/putstr_6000_glyphs", "glyph", 6000.0, set, putch_loop});
+    add_text_workload(paths, "8x8_1bit_opaque", font, false, 33, 94, 0x010F);
+    add_text_workload(paths, "16x16_8bit_transparent", font_16x16_8bit_text(), true, 1, 95, 0x010F);
+    add_text_workload(paths, "16x16_8bit_opaque", font_16x16_8bit_text(), false, 1, 95, 0x010F);
+    font.Set_Clear(1);
     // The line cache's worst case: every line's text changed before each
     // draw (two of its glyphs, through 94 * 94 pairs), so that no line is
     // seen twice in a row of the thousands of draws its slots remember.
@@ -841,8 +1072,8 @@ const std::vector<bench_path>& bench_paths() {
 const std::vector<bench_goal>& bench_goals() {
     static const std::vector<bench_goal> goals = [] {
         std::vector<bench_goal> g;
-        // Every glyph workload within 1.5 times its floor (the aim is 1.2);
-        // a clipped glyph within 1.5 times drawing its visible part alone.
+        // Every glyph workload within 1.2 times its per-call floor; a
+        // clipped glyph within 1.5 times drawing its visible part alone.
         for (const bench_path& p : bench_paths()) {
             if (p.name.rfind("putch/", 0) != 0) continue;
             const std::string name = p.name.substr(6);
@@ -852,14 +1083,20 @@ const std::vector<bench_goal>& bench_goals() {
                 g.push_back({p.name, "direct/" + name, 1.25});
                 continue;
             }
+            // Putch draws one glyph a call and stays exact while callers write
+            // the block: its floor is the per-call floor, whole and clipped.
             g.push_back({p.name, "direct/" + name, 1.0});
-            g.push_back({p.name, "floor/" + name, 1.5});
-            g.push_back({p.name, "floor_sized/" + name, 1.5});
+            g.push_back({p.name, "floor_percall/" + name, 1.2});
             if (name.find("_clipped") != std::string::npos) g.push_back({p.name, "visible/" + name, 1.5});
         }
         g.push_back({"putstr/6000_glyphs", "floor/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "floor_sized/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "direct/putstr_6000_glyphs", 1.0});
+        g.push_back({"putstr/6000_glyphs", "putch_loop/putstr_6000_glyphs", 1.0});
+        for (const char* name : {"8x8_1bit_opaque", "16x16_8bit_transparent", "16x16_8bit_opaque"}) {
+            g.push_back({std::string("putstr/") + name, std::string("floor_sized/putstr_") + name, 1.5});
+            g.push_back({std::string("putstr/") + name, std::string("putch_loop/putstr_") + name, 1.0});
+        }
         g.push_back({"putstr/6000_glyphs_changing", "no_line_cache/6000_glyphs_changing", 1.1});
         g.push_back({"putstr/option_2", "putstr/option_0", 2.5});
         g.push_back({"putstr/option_3", "putstr/option_0", 2.5});

@@ -151,3 +151,32 @@ public:
     // keeps the low 8 bits, so the run wraps past 255 to 0).
     void Load_Palette();
 };
+
+// How this thread's Putch, Putstr and get_width draw. Every way draws the
+// same frame (the tests hold the first two against the third over every
+// shape, depth, setting and place):
+//   cached  the default: the fast loops, the glyph cache and the line cache;
+//   direct  the fast loops alone, both caches left as they are and unused;
+//   plain   the plain rule (kvx_plain.h): a running byte position and bit
+//           mask, one store a pixel, nothing kept between calls; the
+//           slowest, and the one to compare the others with.
+//
+// What the caches keep (kvx_glyph_cache.h, kvx_line_cache.h say how, and
+// why a kept store is never stale): for a glyph drawn again with the same
+// bytes, the stores that draw it, worked out on its second draw; for a
+// line of a transparent 1-bit font drawn again by Putstr, the fills of the
+// whole line. Each keeps a copy of the font bytes its stores came from and
+// compares it with the block before every use, so a caller may write the
+// record's fields and blocks at any time. Each thread has its own two
+// caches, allocated on its first draw with the plain C++ heap (not
+// farmalloc: the memory count does not see them) and freed when the
+// thread ends: the glyph cache at most about 1.3 MiB (16 font tables of
+// 256 codes, about 200 KiB; a 1 MiB arena; a 64 KiB scratch mask), the
+// line cache at most about 270 KiB (a 256 KiB arena and its 256 slots).
+// Neither grows with what a font claims: a full arena is emptied and
+// filled again, and a glyph or line too big for it is drawn without it.
+// kvx_drawing_use(kvx_drawing::direct) or (kvx_drawing::plain) turns both
+// off for the thread; memory already taken stays until the thread ends.
+enum class kvx_drawing : uint8_t { cached, direct, plain };
+void kvx_drawing_use(kvx_drawing way);
+kvx_drawing kvx_drawing_in_use();

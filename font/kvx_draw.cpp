@@ -28,6 +28,10 @@
 // the same glyphs and spacing, replays the fills worked out for the line
 // from its glyphs' stores (kvx_line_cache.h): each size in one list, with
 // no look-up a glyph.
+//
+// kvx_drawing_use (KVX_USE.h) picks, for a thread, all of this (cached),
+// the direct loops alone (direct), or the plain rule of kvx_plain.cpp
+// (plain), which the tests hold everything here against.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +42,7 @@
 #include "kvx_fills.h"
 #include "kvx_glyph_cache.h"
 #include "kvx_line_cache.h"
+#include "kvx_plain.h"
 #include "kvx_record.h"
 #include "pc_video.h"
 
@@ -542,16 +547,53 @@ inline uint64_t drawn_header(const KVX_Font_Header& h) {
 // Which direct loop Putch runs itself for a glyph wholly inside, of a form
 // the cache does not hold: opaque 1-bit rows of whole bytes (8 wide, one
 // byte a row: byte_rows), opaque 8-bit rows.
-enum class kept_loop : uint8_t { none, byte_rows, whole_bytes, copy_rows };
+enum class kept_loop : uint8_t { none, byte_rows, whole_bytes_16, whole_bytes, copy_rows_8, copy_rows_16, copy_rows };
 
 // The direct loop of an opaque glyph whose rows are a store or a copy per
 // eight pixels as they stand (opaque 8-bit rows, opaque 1-bit rows of whole
 // bytes), which the cache does not hold; none for every form it holds.
 inline kept_loop direct_loop_of(const KVX_Font_Header& h, bool transparent) {
     if (transparent) return kept_loop::none;
-    if (h.bits_per_pixel == 8) return kept_loop::copy_rows;
+    if (h.bits_per_pixel == 8)
+        return h.width == 8 ? kept_loop::copy_rows_8 : h.width == 16 ? kept_loop::copy_rows_16 : kept_loop::copy_rows;
     if (h.bits_per_pixel != 1 || h.width % 8 != 0) return kept_loop::none;
-    return h.width == 8 ? kept_loop::byte_rows : kept_loop::whole_bytes;
+    return h.width == 8 ? kept_loop::byte_rows : h.width == 16 ? kept_loop::whole_bytes_16 : kept_loop::whole_bytes;
+}
+
+// An opaque glyph wholly inside by the loop kept for its font's shape
+// (direct_loop_of, not none), its pixels from pixel q of the block: the
+// rows of 8 and 16 pixels each one store of their own width, with no loop
+// over a row's steps; every other width by whole_bytes or copy_rows.
+[[gnu::always_inline]] inline void draw_kept_loop(kept_loop loop, uint8_t* dst, const uint8_t* block, uint64_t q,
+                                                  int h, int w, uint8_t fg, uint8_t bg) {
+    const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
+    switch (loop) {
+        case kept_loop::byte_rows:
+            return byte_rows(dst, block + q / 8, h, fg, bg);
+        case kept_loop::whole_bytes_16: {
+            const uint8_t* src = block + q / 8;
+            for (int row = 0; row < h; ++row, dst += pc_screen_w, src += 2) {
+                const uint64_t pixels[2] = {opaque_8(src[0], bg8, mix8), opaque_8(src[1], bg8, mix8)};
+                std::memcpy(dst, pixels, 16);
+            }
+            return;
+        }
+        case kept_loop::copy_rows_8:
+        case kept_loop::copy_rows_16: {
+            const uint8_t* src = block + q;
+            const size_t n = loop == kept_loop::copy_rows_8 ? 8 : 16;
+            if (n == 8) {
+                for (int row = 0; row < h; ++row, dst += pc_screen_w, src += 8) std::memcpy(dst, src, 8);
+            } else {
+                for (int row = 0; row < h; ++row, dst += pc_screen_w, src += 16) std::memcpy(dst, src, 16);
+            }
+            return;
+        }
+        case kept_loop::copy_rows:
+            return copy_rows({dst, block, q, h, w});
+        default:
+            return whole_bytes<true>({dst, block, q, h, w}, fg, bg);
+    }
 }
 
 // What `block` holds when nothing is kept: an address no font's block has,
@@ -803,9 +845,16 @@ namespace {
 // take the glyph's place as its target index `base` (y * 320 + x), so that
 // Putch's checks keep few values.
 
+// How this thread draws (kvx_drawing_use). A change of way counts as a
+// change of the glyph cache, so that Putch's kept decisions are dropped and
+// every Putch comes to putch_made, which alone looks at the way.
+thread_local kvx_drawing drawing_way = kvx_drawing::cached;
+
 // Putch's every other case: another font, target or setting than the last
-// drawer's, or the cache off, made, dropped or not made yet.
+// drawer's, the cache off, made, dropped or not made yet, or the plain rule.
 [[gnu::noinline]] void putch_made(const Lettra& l, int64_t base, int c, uint16_t color) {
+    if (drawing_way == kvx_drawing::plain)
+        return kvx_plain_putch(l.font, l.video_buffer, l.transparent != 0, base, 0, c, color);
     glyph_drawer(l.font, l.video_buffer, l.transparent, color).draw(base, c);
 }
 
@@ -838,9 +887,8 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
     // c * h * w < 2^31 for every code below character_num (the size rule).
     const KVX_Font& f = l.font;
     const int h = f.h.height, w = f.h.width;
-    const row_band b = {l.video_buffer + base, f.character, uint64_t(c) * uint64_t(h) * uint64_t(w), h, w};
-    if (last.loop == kept_loop::copy_rows) return copy_rows(b);
-    whole_bytes<true>(b, static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
+    draw_kept_loop(last.loop, l.video_buffer + base, f.character, uint64_t(c) * uint64_t(h) * uint64_t(w), h, w,
+                   static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>(color >> 8));
 }
 // A hit's replay by the kept form.
 [[gnu::always_inline]] inline void putch_replay(uint8_t* origin, const kvx_glyph_stores* s, const KVX_Font& f,
@@ -893,7 +941,16 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     putch_made(*this, base, code, color);
 }
 
+void kvx_drawing_use(kvx_drawing way) {
+    drawing_way = way;
+    kvx_line_cache_turn_off(way != kvx_drawing::cached);
+    kvx_glyph_cache_turn_off(way != kvx_drawing::cached);  // Putch's kept decisions dropped
+}
+
+kvx_drawing kvx_drawing_in_use() { return drawing_way; }
+
 int16_t Lettra::get_width(int16_t c) {
+    if (drawing_way == kvx_drawing::plain) return static_cast<int16_t>(kvx_plain_width(font, c));
     const int h = font.h.height, w = font.h.width;
     int widest = -1;  // no ink seen
     if (walkable(font, c) && h > 0 && w > 0) {
@@ -930,6 +987,8 @@ int16_t Lettra::get_width(int16_t c) {
 
 void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
     if (str == nullptr || font.character == nullptr) return;  // no font: nothing drawn
+    if (drawing_way == kvx_drawing::plain)
+        return kvx_plain_putstr(font, video_buffer, transparent != 0, x, y, str, color);
     const uint8_t kern = font.k.kern;
     const int64_t start = int64_t{y} * pc_screen_w + x;
     // A line of a transparent 1-bit font spaced by its width or its glyphs'
@@ -956,6 +1015,22 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
     int64_t advance = kern == Monospaced ? font.h.width + 1 : kern == Mono_Script ? font.h.width : 0;
     int64_t total_offset = 0;
     const glyph_drawer drawer(font, video_buffer, transparent, color);
+    // An opaque font of a form the glyph cache does not hold draws each
+    // glyph wholly inside by its direct loop, chosen here once for the
+    // string, as Putch takes it from its kept decisions.
+    const int h = font.h.height, w = font.h.width;
+    const kept_loop loop = video_buffer != nullptr && h > 0 && w > 0 && font.h.character_num > 0
+                               ? direct_loop_of(font.h, transparent != 0)
+                               : kept_loop::none;
+    const int64_t room = pc_frame_bytes - (int64_t{h - 1} * pc_screen_w + w);  // the last base wholly inside
+    const uint8_t fg = static_cast<uint8_t>(color & 0xFF), bg = static_cast<uint8_t>(color >> 8);
+    const auto draw = [&](int64_t base, int code) -> const kvx_glyph_stores* {
+        if (loop == kept_loop::none || code >= font.h.character_num || base < 0 || base > room)
+            return drawer.draw(base, code);
+        draw_kept_loop(loop, video_buffer + base, font.character, uint64_t(code) * uint64_t(h) * uint64_t(w), h, w,
+                       fg, bg);
+        return nullptr;
+    };
     // The noted stores stay valid while the glyph cache's arena is not
     // emptied by a glyph after them.
     const kvx_glyph_cache* const glyphs = kvx_glyph_cache_current;
@@ -964,7 +1039,7 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
         const int code = *p;
         // The entry the glyph was drawn from, when the cache's, has its ink
         // width (made from the same bytes, compared just now).
-        const kvx_glyph_stores* drawn = drawer.draw(start + total_offset, code);
+        const kvx_glyph_stores* drawn = draw(start + total_offset, code);
         if (noted != nullptr) noted[p - str] = {total_offset, code, drawn};
         const auto ink_width = [&] { return drawn != nullptr ? drawn->width : get_width(static_cast<int16_t>(code)); };
         switch (kern) {

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "graph_draw.h"
-#include "pc_host.h"
 #include "pc_video.h"
 
 namespace {
@@ -64,7 +63,7 @@ void FADE_OUT() {
             if (c.blue > 0) --c.blue;
             SET_PALETTE_REGISTER(static_cast<int16_t>(i), &c);
         }
-        pc_host_frame_tick();
+        pc_video_wait_frame();
     }
 }
 
@@ -80,7 +79,7 @@ void FADE_IN(pcx_picture_typ* image) {
             if (c.blue < target.blue) ++c.blue;
             SET_PALETTE_REGISTER(static_cast<int16_t>(i), &c);
         }
-        pc_host_frame_tick();
+        pc_video_wait_frame();
     }
 }
 
@@ -133,6 +132,6 @@ void FLAME_OUT() {
             for (int row = op[i] - 1; row >= np[i] && row >= 0; --row) VIDEO_BUFFER[row * pc_screen_w + i] = color[i];
             if (++color[i] > flame_colors - 1) color[i] = 0;
         }
-        pc_host_frame_tick();
+        pc_video_wait_frame();
     }
 }

@@ -162,9 +162,15 @@ void read_palette(const byte_source& source, RGB_color_typ* palette) {
 
 uint16_t SPRITE_WIDTH = 16, SPRITE_HEIGHT = 16;
 
-void PCX_INIT(pcx_picture_typ* image) {
+bool graph_pcx_try_init(pcx_picture_typ* image) {
     image->buffer = static_cast<uint8_t*>(farmalloc(buffer_bytes));
-    if (image->buffer == nullptr) {
+    if (image->buffer == nullptr) return false;
+    std::memset(image->buffer, 0, buffer_bytes);
+    return true;
+}
+
+void PCX_INIT(pcx_picture_typ* image) {
+    if (!graph_pcx_try_init(image)) {
         SETMODE(3);
         dos::printf("\nOh dear! We couldn't allocate the PCX screen buffer.");
         dos::printf("\nCheck your memory with the mem command, and please");
@@ -173,7 +179,6 @@ void PCX_INIT(pcx_picture_typ* image) {
         dos::printf("\nfunction PCX_Init.");
         dos::exit(1);
     }
-    std::memset(image->buffer, 0, buffer_bytes);
 }
 
 void PCX_DELETE(pcx_picture_typ* image) {

@@ -34,6 +34,9 @@ extern uint16_t SPRITE_WIDTH, SPRITE_HEIGHT;
 // Allocates the picture buffer (cleared to 0); when it cannot be had, prints
 // the PCX_Init message in text mode and ends the program with status 1.
 void PCX_INIT(pcx_picture_typ* image);
+// The same for a program with work to lose: false, and image->buffer null
+// (loads and shows then do nothing), when the buffer cannot be had.
+bool graph_pcx_try_init(pcx_picture_typ* image);
 // Releases the buffer and sets image->buffer to null (loads and shows of
 // such a picture then do nothing).
 void PCX_DELETE(pcx_picture_typ* image);

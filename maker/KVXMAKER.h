@@ -82,6 +82,8 @@ enum class editor_wait { any_key, return_key };
 // An error on the text screen (a round trip of its own when called from
 // graphics mode): the line `message`, then the wait.
 void editor_show_error(const char* message, editor_wait wait);
+// What F and P say when the far heap has no room for a picture.
+inline constexpr const char* editor_no_room_for_picture = "Error: Not enough memory for the picture. Press a key...";
 
 // Prompts on the text screen, through the console's line input. Esc on an
 // empty line leaves a prompt (Esc on a line that holds text erases it).

@@ -2,12 +2,15 @@
 // working copy's colours from the screen, copies it into FONT and lets FONT
 // write the file; loading lets FONT read the file and rebuilds the working
 // copy from it. Both ask for the name on the text screen.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "pc_console.h"
+#include "pc_data.h"
 #include "pc_files.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -45,6 +48,14 @@ bool ask_replace(const char* name) {
     }
 }
 
+// Whether the two names stand for one file (the same name, or two names
+// of one existing file).
+bool same_file(const char* a, const char* b) {
+    if (std::strcmp(a, b) == 0) return true;
+    struct stat sa, sb;
+    return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 // Whether FONT holds the working copy's font, byte for byte.
 bool font_holds_working_copy() {
     return kvx_record_whole(F) && kvx_record_equal(FONT.font, F);
@@ -57,10 +68,14 @@ void SAVE_FONT() {
         editor_text_end();
         return;
     }
+    // The file the name stands for, found as a load finds it: L NAPLES.KVX
+    // and then S NAPLES.KVX write the naples.kvx that was opened.
+    static char target[editor_name_max];
+    pc_found_name(file_name, target, sizeof target);
     // Another file that exists is replaced only when the user says so; the
     // file the font came from is saved over without a question.
-    const bool other_file = file_name[0] != '\0' && std::strcmp(file_name, editor_font_file()) != 0;
-    if (other_file && file_exists(file_name) && !ask_replace(file_name)) {
+    const bool other_file = target[0] != '\0' && !same_file(target, editor_font_file());
+    if (other_file && file_exists(target) && !ask_replace(target)) {
         editor_text_end();
         return;
     }
@@ -83,9 +98,9 @@ void SAVE_FONT() {
                           editor_wait::return_key);
         return;
     }
-    if (FONT.Save(file_name)) {
+    if (FONT.Save(target)) {
         editor_set_font_changed(false);
-        editor_set_font_file(file_name);
+        editor_set_font_file(target);
         return;
     }
     editor_show_error("Error: Cannot open file. Press return...", editor_wait::return_key);
@@ -96,7 +111,9 @@ void LOAD_FONT() {
     editor_text_end();
     if (!named) return;
 
-    if (FONT.Load(file_name, 1, 15)) {
+    // A name without a folder is looked for in the data folders too; the
+    // font keeps the name as typed, so that a save goes to the user's folder.
+    if (FONT.Load(pc_data_path(file_name).c_str(), 1, 15)) {
         // A font that loads but finds no room for the working copy beside it
         // is not taken: the editor keeps the font it had, and says why.
         if (!editor_take_font_into_f()) {
@@ -107,13 +124,16 @@ void LOAD_FONT() {
         FONT.Load_Palette();
         C_CHAR = 0;
         editor_set_font_changed(false);
-        editor_set_font_file(file_name);
+        // The file that was opened, whatever the case typed.
+        static char opened[editor_name_max];
+        pc_found_name(file_name, opened, sizeof opened);
+        editor_set_font_file(opened);
         return;
     }
     // A file that opens but is not taken: a font larger than the memory
     // left, or a file too short to hold one.
     bool short_of_memory = false;
-    if (std::FILE* f = pc_open_read(file_name, "rb")) {
+    if (std::FILE* f = pc_open_read(pc_data_path(file_name).c_str(), "rb")) {
         const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
         short_of_memory = size > 0 && static_cast<uint64_t>(size) > farcoreleft();
         std::fclose(f);

@@ -7,6 +7,7 @@
 #include "KVXMAKER.h"
 #include "editor_tools.h"
 #include "pc_console.h"
+#include "pc_data.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
 
@@ -26,10 +27,16 @@ void GET_CHARACTER_FROM() {
     const bool named = editor_read_line(file_name, sizeof file_name);
     editor_text_end();
     if (!named) return;
-    const char* name = file_name[0] != '\0' ? file_name : "kvxfont.pcx";
+    // A name without a folder is looked for in the data folders too.
+    const std::string found = pc_data_path(file_name[0] != '\0' ? file_name : "kvxfont.pcx");
+    const char* name = found.c_str();
 
+    // A picture that finds no room is refused; the font stays as it is.
     pcx_picture_typ picture;
-    PCX_INIT(&picture);
+    if (!graph_pcx_try_init(&picture)) {
+        editor_show_error(editor_no_room_for_picture, editor_wait::any_key);
+        return;
+    }
     if (!PCX_LOAD(name, &picture, 0)) {
         PCX_DELETE(&picture);
         editor_show_error("Error: Cannot open file.  Press any key...", editor_wait::any_key);

@@ -58,24 +58,36 @@ int refuse_shape(const KVX_Font_Header& h) {
     return getch();
 }
 
+// Whether FONT can take a font of these blocks into the ones it holds,
+// needing no second set.
+bool font_takes_in_place(const KVX_Font& fresh) {
+    return kvx_record_whole(FONT.font) && kvx_glyph_block_bytes(FONT.font.h) == kvx_glyph_block_bytes(fresh.h) &&
+           kvx_kern_block_bytes(FONT.font) == kvx_kern_block_bytes(fresh) &&
+           kvx_palette_block_bytes(FONT.font.palette) == kvx_palette_block_bytes(fresh.palette);
+}
+
 }  // namespace
 
 void CREATE_NEW_FONT() {
     editor_text_begin();
-    // The answers of a pass; the advance table is the pass's own until the
-    // font is taken.
+    // The answers of a pass. The blocks of F stay until a pass is accepted,
+    // so that Esc leaves with the old font, but every count below treats
+    // them as free, as they are for the new font. The advance table of a
+    // pass is counted as taken from the spacing answer until the next pass
+    // has its own; it is allocated only with the other blocks, once the last
+    // answer is accepted.
     KVX_Font fresh{};
-    auto leave = [&fresh]() {
-        farfree(fresh.k.kern_string);
-        editor_text_end();
+    int64_t table_counted = 0;  // the advance table of the pass before
+    auto leave = []() { editor_text_end(); };
+    // Free memory as the dialog counts it: what is left, F's blocks, less
+    // the advance table counted as taken.
+    auto counted_free = [&table_counted]() {
+        return int64_t{farcoreleft()} + editor_blocks_held(F) - table_counted;
     };
 
     for (;;) {
         SETMODE(3);  // each pass on a clear screen
-        // What the new font may use: the memory left and the blocks of F,
-        // which it replaces.
-        dos::printf("You have %ld bytes left in memory.\n",
-                    static_cast<long>(farcoreleft() + editor_blocks_held(F)));
+        dos::printf("You have %ld bytes left in memory.\n", static_cast<long>(counted_free()));
         fresh.h.version = F.h.version;  // not asked for: it stays
         long a[6] = {};
         if (!ask_number("Enter new height:  ", &a[0]) || !ask_number("Enter new width:  ", &a[1]) ||
@@ -95,15 +107,9 @@ void CREATE_NEW_FONT() {
         fresh.h.character_num = static_cast<int16_t>(a[3]);
         fresh.h.clear_pixel = static_cast<uint8_t>(a[4]);
         fresh.k.kern = static_cast<uint8_t>(a[5]);
-
-        farfree(fresh.k.kern_string);
         fresh.k.kern_string = nullptr;
-        if (fresh.k.kern == Font_Defined_Space && fresh.h.character_num > 0) {
-            fresh.k.kern_string = static_cast<uint8_t*>(farmalloc(uint32_t(fresh.h.character_num)));
-            if (fresh.k.kern_string != nullptr) {
-                std::memset(fresh.k.kern_string, fresh.h.width, size_t(fresh.h.character_num));
-            }
-        }
+        // The table of the pass before goes, this pass's is counted as taken.
+        table_counted = kvx_kern_block_bytes(fresh);
 
         long colours = 0, offset = 0;
         if (!ask_number("Enter number of colors included in palette:  ", &colours) ||
@@ -125,55 +131,59 @@ void CREATE_NEW_FONT() {
         const int64_t palette_size = kvx_palette_block_bytes(fresh.palette);
         const int64_t kern_size = kvx_kern_block_bytes(fresh);
         const int64_t total = font_size + palette_size + kern_size;
-        // Free memory after this pass's advance table, with F's blocks,
-        // which go before the new ones are taken.
-        const int64_t free_bytes = farcoreleft() + editor_blocks_held(F);
+        // Free memory after this pass's advance table, with F's blocks.
+        const int64_t free_bytes = counted_free();
         // FONT copies the new font into the blocks it holds when they have
-        // its sizes; otherwise it takes a second set before it lets go of
-        // the old one, and the font is held twice.
-        const bool in_place = kvx_record_whole(FONT.font) &&
-                              kvx_glyph_block_bytes(FONT.font.h) == font_size &&
-                              kvx_kern_block_bytes(FONT.font) == kern_size &&
-                              kvx_palette_block_bytes(FONT.font.palette) == palette_size;
-        const int copies = in_place ? 1 : 2;
+        // its sizes. Otherwise it needs a second set: taken before it lets
+        // go of the old font where there is room, else after, so both
+        // copies fit when the memory F and FONT hold together has room for
+        // them.
+        const bool in_place = font_takes_in_place(fresh);
+        const int64_t both_free = int64_t{farcoreleft()} + editor_blocks_held(F) + editor_blocks_held(FONT.font);
         int key = 0;
-        bool refused = true;
-        if (kern_size > 0 && fresh.k.kern_string == nullptr) {
-            key = refuse_memory(farcoreleft() + editor_blocks_held(F), font_size, palette_size,
-                                kern_size, total);
-        } else if (total > free_bytes) {
+        if (total > free_bytes) {
             key = refuse_memory(free_bytes, font_size, palette_size, kern_size, total);
-        } else if (copies * total > free_bytes) {
-            key = refuse_memory(free_bytes, copies * font_size, copies * palette_size,
-                                copies * kern_size, copies * total);
+        } else if (!in_place && 2 * total > both_free) {
+            // The font fits once but not twice, and the editor keeps every
+            // font twice: said first, and the figures are those of both.
+            dos::printf("\nThe editor keeps every font twice; with the old font's copies given up,"
+                        "\n%ld bytes are free for both.",
+                        static_cast<long>(both_free));
+            key = refuse_memory(both_free, 2 * font_size, 2 * palette_size, 2 * kern_size, 2 * total);
         } else {
-            // The check passed: F lets go of the old font (FONT keeps it)
-            // and the new blocks are taken. Should one fail all the same, F
-            // takes the old font back from FONT and the shape is refused.
-            DELETE_TEMP_FONT(&F);
-            auto* glyphs = static_cast<uint8_t*>(farmalloc(uint32_t(font_size)));
-            RGB_color_typ* colors = nullptr;
-            if (palette_size > 0) colors = static_cast<RGB_color_typ*>(farmalloc(uint32_t(palette_size)));
-            const bool taken = glyphs != nullptr && (palette_size == 0 || colors != nullptr);
-            if (taken && (in_place || farcoreleft() >= total)) {
-                std::memset(glyphs, 0, size_t(font_size));
-                fresh.character = glyphs;
-                fresh.palette.color = colors;
-                refused = false;
-            } else {
-                farfree(glyphs);
-                farfree(colors);
-                FONT.Retrieve(&F);
-                key = refuse_memory(farcoreleft() + editor_blocks_held(F), copies * font_size,
-                                    copies * palette_size, copies * kern_size, copies * total);
-            }
+            break;
         }
-        if (!refused) break;
         if (key == 27) {
             leave();
             return;
         }
     }
+
+    // The last answer is accepted: F lets go of the old font (FONT keeps it
+    // until it takes the new one) and the new blocks are taken. They fit:
+    // the count above treated F's blocks as free.
+    DELETE_TEMP_FONT(&F);
+    const int64_t font_size = kvx_glyph_block_bytes(fresh.h);
+    const int64_t kern_size = kvx_kern_block_bytes(fresh);
+    const int64_t palette_size = kvx_palette_block_bytes(fresh.palette);
+    fresh.k.kern_string = kern_size > 0 ? static_cast<uint8_t*>(farmalloc(uint32_t(kern_size))) : nullptr;
+    if (fresh.k.kern_string != nullptr) std::memset(fresh.k.kern_string, fresh.h.width, size_t(kern_size));
+    fresh.character = static_cast<uint8_t*>(farmalloc(uint32_t(font_size)));
+    if (fresh.character != nullptr) std::memset(fresh.character, 0, size_t(font_size));
+    fresh.palette.color =
+        palette_size > 0 ? static_cast<RGB_color_typ*>(farmalloc(uint32_t(palette_size))) : nullptr;
+    if (!kvx_record_whole(fresh)) {
+        // The machine refused a block the count promised: F takes the old
+        // font back from FONT and the dialog ends with it.
+        kvx_record_free(&fresh);
+        FONT.Retrieve(&F);
+        leave();
+        return;
+    }
+    // No room for FONT's second set beside the old one: the old goes first.
+    const bool in_place = font_takes_in_place(fresh);
+    const int64_t total = font_size + kern_size + palette_size;
+    if (!in_place && int64_t{farcoreleft()} < total) FONT.Delete();
 
     F = fresh;
     editor_text_end();

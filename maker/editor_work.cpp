@@ -9,6 +9,7 @@
 #include "KVXMAKER.h"
 #include "kvx_record.h"
 #include "pc_console.h"
+#include "pc_data.h"
 #include "pc_files.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
@@ -126,11 +127,13 @@ void editor_quit_on_close() {
 bool editor_ended_by_close() { return ended_by_close; }
 
 std::string editor_recovery_name(const char* origin) {
-    std::string folder, stem = "untitled";
+    // A font without a folder of its own goes to the user's folder, never
+    // beside the program or its data.
+    std::string folder = pc_user_file_folder(), stem = "untitled";
     if (origin != nullptr && origin[0] != '\0') {
         const std::string o = origin;
         const size_t slash = o.find_last_of('/');
-        folder = slash == std::string::npos ? "" : o.substr(0, slash + 1);
+        if (slash != std::string::npos) folder = o.substr(0, slash + 1);
         stem = slash == std::string::npos ? o : o.substr(slash + 1);
         const size_t dot = stem.find_last_of('.');
         if (dot != std::string::npos && dot > 0) stem = stem.substr(0, dot);

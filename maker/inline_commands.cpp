@@ -8,6 +8,7 @@
 #include "KVXMAKER.h"
 #include "kvx_record.h"
 #include "pc_console.h"
+#include "pc_data.h"
 #include "pc_memory.h"
 
 void editor_drop_rest_of_line() {
@@ -121,8 +122,11 @@ void editor_palette_from_picture() {
     if (!named) return;
     // The picture's 256 entries replace the registers only when it opens.
     pcx_picture_typ picture;
-    PCX_INIT(&picture);
-    const bool loaded = PCX_LOAD(name, &picture, 1) != 0;
+    if (!graph_pcx_try_init(&picture)) {
+        editor_show_error(editor_no_room_for_picture, editor_wait::any_key);
+        return;
+    }
+    const bool loaded = PCX_LOAD(pc_data_path(name).c_str(), &picture, 1) != 0;
     PCX_DELETE(&picture);
     if (!loaded) editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
 }

@@ -7,6 +7,7 @@
 
 #include "KVXMAKER.h"
 #include "pc_console.h"
+#include "pc_data.h"
 #include "pc_files.h"
 #include "pc_keyboard.h"
 
@@ -124,7 +125,7 @@ void HELP_SCREEN() {
 void CONCLUSION() {
     textattr(0x1F);
     clrscr();
-    std::FILE* text = pc_open_read("conclude.txt", "rt");
+    std::FILE* text = pc_open_read(pc_data_path("conclude.txt").c_str(), "rt");
     if (text == nullptr) {
         dos::printf("The closing text of the KVX font toolkit is missing:\n"
                     "conclude.txt was not found in the current folder.\n");

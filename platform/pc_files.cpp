@@ -78,6 +78,18 @@ int pc_open_read_fd(const char* name) {
     return open_regular(other.c_str());
 }
 
+void pc_found_name(const char* name, char* out, size_t size) {
+    if (size == 0) return;
+    if (name == nullptr) name = "";
+    std::string found = name;
+    struct stat st;
+    std::string other;
+    if (name[0] != '\0' && ::lstat(name, &st) != 0 && errno == ENOENT && find_other_case(name, &other)) {
+        found = other;
+    }
+    std::snprintf(out, size, "%s", found.c_str());
+}
+
 std::FILE* pc_open_read(const char* name, const char* mode) {
     int fd = pc_open_read_fd(name);
     if (fd < 0) return nullptr;
@@ -340,6 +352,11 @@ std::FILE* pc_replace_begin(pc_replacement* r, const char* name) {
         r->gid = st.st_gid;
         r->ino = st.st_ino;
         r->dev = st.st_dev;
+    } else if (errno != ENOENT) {
+        // Whether there is a file cannot be told (an I/O error, a folder
+        // that may not be searched): taken as new, it would be replaced
+        // with other bits and another owner.
+        return nullptr;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);

@@ -15,6 +15,12 @@
 std::FILE* pc_open_read(const char* name, const char* mode);
 // The same as a descriptor (O_RDONLY, O_CLOEXEC) of a regular file, or -1.
 int pc_open_read_fd(const char* name);
+// The name of the file that a name stands for, as DOS would find it: `name`
+// itself when it names anything, else the one entry of its folder that
+// matches it but for the case of A-Z, else `name` as it stands (a new
+// file). Written to `out` (cut to `size`); a program that saves under the
+// name it loaded from writes the file it opened, whatever the case typed.
+void pc_found_name(const char* name, char* out, size_t size);
 
 // Writing a whole file in place of another:
 //   pc_replacement r;

@@ -33,7 +33,7 @@ struct pc_host {
 void pc_set_host(const pc_host* host);
 const pc_host* pc_get_host();
 
-// The machine's services call these (the graphics library's effects call
+// The machine's services call these (pc_video_wait_frame calls
 // pc_host_frame_tick). Each also takes a terminate signal that came.
 void pc_host_pump(int wait);
 void pc_host_frame_tick();

@@ -18,14 +18,11 @@ bool terminating = false;  // the hook runs now
 volatile std::sig_atomic_t terminate_signal = 0;
 
 extern "C" void on_terminate_signal(int signal_number) {
-    if (terminate_signal != 0) {
-        // The first one was never taken: the program is not polling. End
-        // as the signal would have without us.
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
-        return;
-    }
-    terminate_signal = signal_number;
+    // One request to end, however many signals ask for it: the shell and
+    // the terminal both send SIGHUP when a terminal closes, and a signal
+    // that comes while the hook writes the work away must not cut it off.
+    // The first one counts; the rest are the same request.
+    if (terminate_signal == 0) terminate_signal = signal_number;
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ int pc_session_close_requested();
 // SIGTERM or SIGHUP: `hook` runs once, outside the signal handler, from the
 // machine's next poll or wait (kbhit, getch, the mouse functions, line input,
 // an effect's frame), and then the program ends with status 0. Without a
-// hook the program just ends there. A second signal while the first is
-// still waiting for a poll ends the program at once, as the signal would.
+// hook the program just ends there. Every further SIGTERM, SIGHUP or SIGINT
+// before the program has ended is the same request: it neither runs the
+// hook again nor cuts it short.
 void pc_session_on_terminate(void (*hook)());
 // Whether ending the program now would lose work it holds (the editor's
 // unsaved font): `query` answers; without one (the default) nothing would

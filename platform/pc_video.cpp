@@ -32,3 +32,5 @@ uint8_t pc_video_mode() { return current_mode; }
 
 pc_text_cursor* pc_video_cursor() { return &cursor; }
 uint32_t pc_video_text_mode_sets() { return text_mode_sets; }
+
+void pc_video_wait_frame() { pc_host_frame_tick(); }

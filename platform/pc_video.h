@@ -1,6 +1,7 @@
 // The VGA's two screens and the BIOS mode set (interrupt 10h, function 00h).
 // Owns the 64000-byte mode-13h frame buffer at A000h:0000h, the 80x25 text
-// screen of mode 03h and the current mode. Knows nothing of drawing or hosts.
+// screen of mode 03h and the current mode, and waits for the display's next
+// frame. Knows nothing of drawing.
 #pragma once
 #include <cstdint>
 
@@ -43,3 +44,9 @@ uint8_t pc_video_mode();
 // How many times mode 03h has been set: the console takes its attribute
 // back to 07h after each.
 uint32_t pc_video_text_mode_sets();
+
+// Waits for the display's next frame, as a wait for the vertical retrace
+// does: an effect that steps a frame at a time (a fade pass, a flame frame)
+// calls it after each step. The host shows the step and paces it (a window
+// to its display; headless: no wait).
+void pc_video_wait_frame();

@@ -14,9 +14,13 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                openbox
                # real fonts and font tools the converter is proved against
                console-setup-linux console-data xfonts-utils xfonts-terminus pcf2bdf bdf2psf
+               # Terminus in the DOS code pages (Bulgarian-MIK ...) and as OpenType bitmaps
+               xfonts-terminus-dos fonts-terminus-otb
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
                # which conflicts with fontforge-nox, so both in one call fail
                fontforge unifont unifont-bin
+               # Windows raster fonts (.fon) the converter's reader is proved against
+               fonts-wine
                # the converter's benchmark beside those tools (bench/conv_bench.sh)
                hyperfine
                # readers the converter's newer formats are proved against:

@@ -1,6 +1,7 @@
 #include "pc_render.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "pc_host.h"
 #include "pc_rom_font.h"
@@ -81,5 +82,26 @@ void pc_render_screen(pc_rgb_image* out) {
         pc_render_graphics(out);
     } else {
         pc_render_text(out, 8, true);
+    }
+}
+
+void pc_render_shown(pc_rgb_image* out, bool blink_on) {
+    if (pc_video_mode() == 0x13) {
+        pc_render_graphics(out);
+    } else {
+        pc_render_text(out, 16, blink_on);
+    }
+}
+
+void pc_render_aspect(pc_rgb_image* out, bool blink_on) {
+    pc_rgb_image shown;
+    pc_render_shown(&shown, blink_on);
+    out->width = shown.width;
+    out->height = shown.height * 6 / 5;
+    out->rgb.resize(size_t(out->width) * out->height * 3);
+    const size_t row_bytes = size_t(out->width) * 3;
+    for (int y = 0; y < out->height; ++y) {
+        const int from = y * 5 / 6;
+        std::memcpy(&out->rgb[y * row_bytes], &shown.rgb[from * row_bytes], row_bytes);
     }
 }

@@ -1,7 +1,7 @@
 // Turns the machine's current screen into RGB pixels, as a monitor shows it:
 // mode 13h through the pixel mask and the DAC, text mode as 8-pixel-wide
-// cells drawn with the ROM 8x8 set. Shared by the hosts' PNG pictures and
-// the window.
+// cells drawn with the ROM 8x8 set. Every host's pictures of the screen
+// come from here.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -33,3 +33,10 @@ void pc_render_text_cells(pc_rgb_image* out, int cell_height, bool blink_on, int
                           int rows);
 // Whichever mode is set (text with cell height 8, blink on).
 void pc_render_screen(pc_rgb_image* out);
+// The screen as a window shows it before scaling: mode 13h as 320x200, text
+// mode as 640x400 from 8x16 cells; blink_on as shown at that moment.
+void pc_render_shown(pc_rgb_image* out, bool blink_on);
+// The screen at 1x with the CRT's aspect, as screenshots keep it: mode 13h
+// as 320x240 (rows repeated by nearest neighbour: five rows of the picture
+// become six), text mode as 640x480 from the 8x16 cells.
+void pc_render_aspect(pc_rgb_image* out, bool blink_on);

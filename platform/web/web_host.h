@@ -16,14 +16,20 @@
 // idle program that polls costs next to none. Effects' frame ticks show
 // the step and wait for the next animation frame.
 //
-// Keys become PC codes through the window's tables (window_key_table.h):
+// Keys become PC codes through the window's tables (pc_keys.h):
 // printable characters from what the key types (the user's layout),
 // other keys and every key with Ctrl or Alt by its position.
 // Mouse: a click on the canvas, while the screen is in mode 13h and the
 // program uses the mouse driver, captures the pointer (pointer lock, where
 // the browser grants it); motion is counted at one per picture pixel of
 // the canvas at its size. Ctrl+Alt, Esc (the browser's) or leaving the
-// page releases it.
+// page releases it. Where the lock is refused or not wanted, the page
+// sends the picture pixel under the pointer instead, and the host moves
+// the program's pointer there: home to (0, 0) first by a motion beyond
+// the screen, then by the difference from where it put it last.
+// What the page asks of the program (web_unsaved, web_request_close,
+// web_page_leaving) goes through the machine's session (pc_session.h):
+// the unsaved-work query, close requests, and the end as on SIGTERM.
 #pragma once
 #include <cstdint>
 

@@ -15,7 +15,7 @@ const KVX_MAX_FILE = 16 << 20;    // the largest file the page brings in
 // found again).
 const KVX_DB = '/kvx', KVX_STORE = 'FILE_DATA', KVX_DB_VERSION = 21;
 
-// KeyboardEvent.code to the key's USB usage (the numbers of window_key_table.h).
+// KeyboardEvent.code to the key's USB usage (the numbers of pc_keys.h).
 const KVX_USAGES = (() => {
   const u = {};
   for (let i = 0; i < 26; ++i) u['Key' + String.fromCharCode(65 + i)] = 4 + i;

@@ -15,7 +15,7 @@ namespace {
 
 // Whether the text screen holds anything but blanks in light grey.
 bool text_left_on_screen() {
-    if (!window_text_mode()) return false;
+    if (!pc_screen_is_text()) return false;
     for (const auto& row : pc_text_screen) {
         for (const pc_text_cell& cell : row) {
             if ((cell.ch != ' ' && cell.ch != 0) || (cell.attr & 0x70) != 0) return true;
@@ -62,7 +62,7 @@ bool window_open(const window_options& options, std::string* error) {
         SDL_Rect usable = {0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
         // Room for the window's frame and title bar.
-        const window_view first = window_first_size(usable.w - 16, usable.h - 64);
+        const pc_view first = pc_view_first_size(usable.w - 16, usable.h - 64);
         width = first.w;
         height = first.h;
     }
@@ -79,7 +79,7 @@ bool window_open(const window_options& options, std::string* error) {
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(s.window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
-        s.interval_ms = 1000.0 / mode.refresh_rate;
+        s.screen.interval_ms = 1000.0 / mode.refresh_rate;
     }
     SDL_StartTextInput();
     s.focused = SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS;
@@ -125,10 +125,10 @@ void window_linger(int status) {
 
 SDL_Window* window_sdl_window() { return window_st().window; }
 
-window_view window_current_view() {
+pc_view window_current_view() {
     int w = 0, h = 0;
     window_drawable_size(&w, &h);
-    return window_fit(w, h);
+    return pc_view_fit(w, h);
 }
 
 bool window_read_back(pc_rgb_image* out) {
@@ -143,7 +143,7 @@ bool window_read_back(pc_rgb_image* out) {
                              SDL_PIXELFORMAT_RGB24, out->rgb.data(), surface->w * 3) == 0;
 }
 
-uint64_t window_presents() { return window_st().presents; }
+uint64_t window_presents() { return window_st().screen.presents; }
 
 uint64_t window_pixels_presented() { return window_st().pixels_presented; }
 
@@ -162,6 +162,6 @@ std::string window_screenshot() {
         if (!std::filesystem::exists(name, ec)) break;
     }
     pc_rgb_image image;
-    window_aspect_image(&image, window_text_mode() ? s.shown.blink_on : true);
+    pc_render_aspect(&image, pc_screen_is_text() ? s.screen.shown.blink_on : true);
     return pc_png_write_rgb(name, image) ? name : "";
 }

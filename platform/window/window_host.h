@@ -1,8 +1,10 @@
 // The window host: shows the stand-in PC in an SDL2 window and hands the
 // window's keyboard and mouse to it, behind the machine's host seam
 // (pc_host.h). The only part of the project that knows SDL, with the rest
-// of this folder: window_state.h and the three parts it joins, window_keys
-// (key codes) and window_view (where the picture goes).
+// of this folder: window_state.h and the three parts it joins, and
+// window_keys (SDL's key events). What is host-neutral (the key tables,
+// where the picture goes, when to present and what changed, the held
+// buttons) is the host core's, in host_support/.
 //
 // Showing: the screen is presented from the services that poll or wait,
 // only when it changed, and then only the part that changed (rows of the
@@ -41,7 +43,7 @@
 #include <string>
 
 #include "pc_render.h"
-#include "window_view.h"
+#include "pc_view.h"
 
 struct window_options {
     std::string title = "KVX";       // the title bar
@@ -65,7 +67,7 @@ void window_close();
 // For tests and main.
 SDL_Window* window_sdl_window();
 // Where the picture lies in the window's drawable area now.
-window_view window_current_view();
+pc_view window_current_view();
 // The window's pixels as last presented (its whole drawable area), exact;
 // false on failure.
 bool window_read_back(pc_rgb_image* out);

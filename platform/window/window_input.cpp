@@ -14,7 +14,7 @@ void update_title() {
     window_state& s = window_st();
     if (s.shown_title.find(" - ended") != std::string::npos) return;
     std::string title = s.options.title;
-    if (!window_text_mode() && pc_mouse_in_use()) {
+    if (!pc_screen_is_text() && pc_mouse_in_use()) {
         title += s.captured ? " - Ctrl+Alt releases the mouse" : " - click to capture the mouse";
     }
     if (title != s.shown_title) {
@@ -27,7 +27,7 @@ void toggle_fullscreen() {
     window_state& s = window_st();
     const bool full = SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    s.force_present = true;
+    s.screen.draw_all = true;
 }
 
 // The close button: the program's request, unless it has ended already
@@ -68,13 +68,13 @@ bool motion(const SDL_MouseMotionEvent& m) {
     SDL_GetWindowSize(s.window, &w, &h);
     int out_w = w, out_h = h;
     window_drawable_size(&out_w, &out_h);
-    const window_view v = window_fit(out_w, out_h);
+    const pc_view v = pc_view_fit(out_w, out_h);
     // The picture's size in window units (they differ from the drawable's
     // pixels on high-density displays).
     const double view_w = out_w > 0 ? double(v.w) * w / out_w : 0;
     const double view_h = out_h > 0 ? double(v.h) * h / out_h : 0;
     int dx = 0, dy = 0;
-    window_motion_counts(&s.motion, m.xrel, m.yrel, view_w, view_h, &dx, &dy);
+    pc_motion_counts(&s.motion, m.xrel, m.yrel, view_w, view_h, &dx, &dy);
     if (dx == 0 && dy == 0) return false;
     pc_mouse_add_motion(dx, dy);
     return true;
@@ -93,15 +93,13 @@ bool button(const SDL_Event& e) {
     }
     const uint16_t bit = button_bit(e.button.button);
     if (bit == 0) return false;
-    const uint16_t now = pc_mouse_buttons();
-    pc_mouse_set_buttons(e.type == SDL_MOUSEBUTTONDOWN ? now | bit : now & ~bit);
-    return true;
+    return pc_buttons_change(&s.buttons, bit, e.type == SDL_MOUSEBUTTONDOWN);
 }
 
 // Handles one event; true when it gave the program input.
 bool handle(const SDL_Event& e) {
     window_state& s = window_st();
-    uint8_t codes[window_max_codes];
+    uint8_t codes[pc_max_key_codes];
     switch (e.type) {
         case SDL_QUIT:
             return close_requested();
@@ -121,7 +119,7 @@ bool handle(const SDL_Event& e) {
                     s.released = true;
                     break;
                 default:
-                    s.force_present = true;  // resized, exposed, shown ...
+                    s.screen.draw_all = true;  // resized, exposed, shown ...
                     break;
             }
             window_update_capture();  // before the events behind this one
@@ -153,31 +151,6 @@ bool handle(const SDL_Event& e) {
     }
 }
 
-bool is_button(const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP; }
-
-// Hands over held-back button events while the program has seen the last
-// change; true when any was handed over.
-bool release_held_buttons() {
-    window_state& s = window_st();
-    bool input = false;
-    while (!s.buttons_held.empty() && pc_mouse_buttons_seen()) {
-        const SDL_Event e = s.buttons_held.front();
-        s.buttons_held.pop_front();
-        input |= handle(e);
-    }
-    return input;
-}
-
-// Handles one event from SDL's queue, or holds a button event back.
-bool take(const SDL_Event& e) {
-    window_state& s = window_st();
-    if (is_button(e) && s.captured && (!s.buttons_held.empty() || !pc_mouse_buttons_seen())) {
-        s.buttons_held.push_back(e);
-        return false;
-    }
-    return handle(e);
-}
-
 // Asking the display for events costs system calls; a poll right after
 // the last (the next service a program calls in the same pass) only takes
 // what SDL already holds.
@@ -187,17 +160,14 @@ constexpr double pump_again_ms = 2;
 
 void window_update_capture() {
     window_state& s = window_st();
-    const bool want = s.focused && !s.released && !window_text_mode() && pc_mouse_in_use();
+    const bool want = s.focused && !s.released && !pc_screen_is_text() && pc_mouse_in_use();
     if (want != s.captured) {
         // Where relative mode cannot be had (the offscreen driver), motion
         // still comes as differences of the pointer's position.
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         s.captured = want;
         s.motion = {};
-        if (!want) {
-            pc_mouse_set_buttons(0);  // no button stays held unseen
-            s.buttons_held.clear();
-        }
+        if (!want) pc_buttons_let_go(&s.buttons);  // no button stays held unseen
     }
     update_title();
 }
@@ -210,14 +180,14 @@ void window_quit() {
 
 bool window_drain() {
     window_state& s = window_st();
-    bool input = release_held_buttons();
+    bool input = pc_buttons_hand_over(&s.buttons);
     const double ms = window_now_ms();
     if (ms - s.last_pump_ms >= pump_again_ms) {
         SDL_PumpEvents();
         s.last_pump_ms = ms;
     }
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) input |= take(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) input |= handle(e);
     window_update_capture();
     return input;
 }
@@ -232,6 +202,6 @@ bool window_wait_event(double ms) {
         window_update_capture();
         return false;
     }
-    const bool input = take(e);
+    const bool input = handle(e);
     return window_drain() || input;
 }

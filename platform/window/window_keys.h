@@ -1,6 +1,6 @@
 // The window's keyboard: SDL key and text events turned into the codes of
 // the PC's key queue (one code, or 0 and a scan code) through the tables
-// of window_key_table.h, and the keys the window keeps for itself. Pure
+// of pc_keys.h, and the keys the window keeps for itself. Pure
 // translation: no window needed, so tests feed it events directly.
 //
 // Where each code comes from:
@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "window_key_table.h"
+#include "pc_keys.h"
 
 // What the window does with a key of its own. Such keys never reach the
 // program.
@@ -46,9 +46,9 @@ struct window_keyboard {
 // how many (0 for keys that come as text, for modifiers and for keys with
 // no PC code). Key releases only update the modifiers and give 0.
 int window_key_codes(window_keyboard* kb, const SDL_KeyboardEvent& key,
-                     uint8_t out[window_max_codes]);
+                     uint8_t out[pc_max_key_codes]);
 // The codes of one text event (UTF-8) into out; returns how many.
 int window_text_codes(window_keyboard* kb, const SDL_TextInputEvent& text,
-                      uint8_t out[window_max_codes]);
+                      uint8_t out[pc_max_key_codes]);
 // After the window regains the focus: the modifiers as SDL now has them.
 void window_keyboard_resync(window_keyboard* kb, uint16_t mod);

@@ -1,8 +1,7 @@
-// Presenting and pacing: what the window shows, when, and how long a poll
-// waits. Only what changed is drawn and handed to the display: the rows of
-// the frame that differ, the text cells that differ (a blink: the blinking
-// cells and the cursor's); a new mode, a new DAC, a resize or an exposure
-// draws everything.
+// Presenting and pacing: the window's pixels for what changed, and how long
+// a poll waits. Only what changed (pc_present.h: the rows of the frame that
+// differ, the text cells that differ) is drawn and handed to the display;
+// a new mode, a new DAC, a resize or an exposure draws everything.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,79 +11,7 @@
 
 namespace {
 
-constexpr double blink_ms = 250;       // half a blink period of text mode
 constexpr double idle_wait_ms = 1000;  // a key wait with nothing to show
-
-bool dac_differs(const window_shown& v) {
-    if (v.mask != pc_dac_pixel_mask()) return true;
-    for (int i = 0; i < 256; ++i) {
-        const pc_dac_entry e = pc_dac_register(i);
-        if (e.red != v.dac[i].red || e.green != v.dac[i].green || e.blue != v.dac[i].blue) return true;
-    }
-    return false;
-}
-
-bool cursor_moved(const window_shown& v) {
-    return v.cursor.col != pc_video_cursor()->col || v.cursor.row != pc_video_cursor()->row;
-}
-
-bool blinks(const pc_text_cell& cell) { return (cell.attr & 0x80) != 0; }
-
-// The parts of the picture (in its own pixels) that differ from what is
-// shown; false when everything must be drawn.
-bool find_changes(double ms, std::vector<SDL_Rect>* parts) {
-    window_state& s = window_st();
-    const window_shown& v = s.shown;
-    parts->clear();
-    if (s.force_present || !s.shown_valid || v.mode != pc_video_mode()) return false;
-    if (!window_text_mode()) {
-        if (dac_differs(v)) return false;
-        int first = -1, last = -1;
-        for (int y = 0; y < pc_screen_h; ++y) {
-            if (std::memcmp(v.frame + y * pc_screen_w, pc_vga_memory + y * pc_screen_w, pc_screen_w) != 0) {
-                if (first < 0) first = y;
-                last = y;
-            }
-        }
-        if (first >= 0) parts->push_back({0, first, pc_screen_w, last - first + 1});
-        return true;
-    }
-    const bool blink_changed = v.blink_on != window_blink_on_at(ms);
-    const bool moved = cursor_moved(v);
-    const pc_text_cursor now = *pc_video_cursor();
-    for (int row = 0; row < pc_text_rows; ++row) {
-        int lo = pc_text_cols, hi = -1;
-        for (int col = 0; col < pc_text_cols; ++col) {
-            const pc_text_cell& cell = pc_text_screen[row][col];
-            const pc_text_cell& was = v.text[row][col];
-            bool changed = cell.ch != was.ch || cell.attr != was.attr || (blink_changed && blinks(cell));
-            if ((blink_changed || moved) &&
-                ((col == now.col && row == now.row) || (col == v.cursor.col && row == v.cursor.row))) {
-                changed = true;
-            }
-            if (changed) {
-                lo = std::min(lo, col);
-                hi = col;
-            }
-        }
-        if (hi >= 0) parts->push_back({lo * 8, row * 16, (hi - lo + 1) * 8, 16});
-    }
-    return true;
-}
-
-void remember_shown(double ms) {
-    window_state& s = window_st();
-    window_shown& v = s.shown;
-    v.mode = pc_video_mode();
-    std::memcpy(v.frame, pc_vga_memory, pc_frame_bytes);
-    for (int i = 0; i < 256; ++i) v.dac[i] = pc_dac_register(i);
-    v.mask = pc_dac_pixel_mask();
-    std::memcpy(v.text, pc_text_screen, sizeof v.text);
-    v.cursor = *pc_video_cursor();
-    v.blink_on = window_blink_on_at(ms);
-    s.shown_valid = true;
-    s.force_present = false;
-}
 
 // A canvas of the window surface's size, in its pixel format where that
 // has four bytes a pixel (then handing it over is a copy).
@@ -97,7 +24,7 @@ bool ensure_canvas(SDL_Surface* window_surface) {
     s.canvas = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32, format);
     if (s.canvas == nullptr) return false;
     SDL_SetSurfaceBlendMode(s.canvas, SDL_BLENDMODE_NONE);
-    s.force_present = true;
+    s.screen.draw_all = true;
     return true;
 }
 
@@ -108,7 +35,7 @@ uint32_t pixel_of(const SDL_PixelFormat* f, const uint8_t* rgb) {
 
 // Scales part of the picture (nearest neighbour) into the canvas where the
 // view puts it; returns the canvas rectangle it covers.
-SDL_Rect scale_part(const SDL_Rect& part, const window_view& v) {
+SDL_Rect scale_part(const pc_rect& part, const pc_view& v) {
     window_state& s = window_st();
     const pc_rgb_image& pic = s.picture;
     SDL_Surface* c = s.canvas;
@@ -142,9 +69,9 @@ SDL_Rect scale_part(const SDL_Rect& part, const window_view& v) {
 }
 
 // Brings the picture up to date in `part` (text cells), or wholly.
-void redraw_picture(const SDL_Rect* part, bool blink) {
+void redraw_picture(const pc_rect* part, bool blink) {
     window_state& s = window_st();
-    if (!window_text_mode()) {
+    if (!pc_screen_is_text()) {
         pc_render_graphics(&s.picture);
     } else if (part == nullptr) {
         pc_render_text(&s.picture, 16, blink);
@@ -157,22 +84,6 @@ void redraw_picture(const SDL_Rect* part, bool blink) {
 
 double window_now_ms() {
     return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency());
-}
-
-bool window_blink_on_at(double ms) { return (static_cast<uint64_t>(ms / blink_ms) & 1) == 0; }
-
-double window_until_blink(double ms) { return blink_ms - std::fmod(ms, blink_ms); }
-
-bool window_text_mode() { return pc_video_mode() != 0x13; }
-
-bool window_screen_changed(double ms) {
-    window_state& s = window_st();
-    if (s.force_present || !s.shown_valid) return true;
-    const window_shown& v = s.shown;
-    if (v.mode != pc_video_mode()) return true;
-    if (!window_text_mode()) return dac_differs(v) || std::memcmp(v.frame, pc_vga_memory, pc_frame_bytes) != 0;
-    return v.blink_on != window_blink_on_at(ms) || cursor_moved(v) ||
-           std::memcmp(v.text, pc_text_screen, sizeof v.text) != 0;
 }
 
 void window_drawable_size(int* w, int* h) {
@@ -190,20 +101,20 @@ void window_present(double ms) {
     window_state& s = window_st();
     SDL_Surface* surface = SDL_GetWindowSurface(s.window);
     if (surface == nullptr || !ensure_canvas(surface)) return;
-    const bool blink = window_blink_on_at(ms);
-    const window_view v = window_fit(s.canvas->w, s.canvas->h);
-    static std::vector<SDL_Rect> parts;
+    const bool blink = pc_blink_on_at(ms);
+    const pc_view v = pc_view_fit(s.canvas->w, s.canvas->h);
+    static std::vector<pc_rect> parts;
     static std::vector<SDL_Rect> shown_rects;
     shown_rects.clear();
-    if (!find_changes(ms, &parts)) {
+    if (!pc_screen_changes(s.screen, ms, &parts)) {
         SDL_FillRect(s.canvas, nullptr, SDL_MapRGB(s.canvas->format, 0, 0, 0));
         redraw_picture(nullptr, blink);
         scale_part({0, 0, s.picture.width, s.picture.height}, v);
         shown_rects.push_back({0, 0, s.canvas->w, s.canvas->h});
     } else {
-        if (!parts.empty() && !window_text_mode()) redraw_picture(nullptr, blink);
-        for (const SDL_Rect& part : parts) {
-            if (window_text_mode()) redraw_picture(&part, blink);
+        if (!parts.empty() && !pc_screen_is_text()) redraw_picture(nullptr, blink);
+        for (const pc_rect& part : parts) {
+            if (pc_screen_is_text()) redraw_picture(&part, blink);
             const SDL_Rect r = scale_part(part, v);
             if (r.w > 0 && r.h > 0) shown_rects.push_back(r);
         }
@@ -216,22 +127,10 @@ void window_present(double ms) {
     if (!shown_rects.empty()) {
         SDL_UpdateWindowSurfaceRects(s.window, shown_rects.data(), static_cast<int>(shown_rects.size()));
     }
-    remember_shown(ms);
-    s.last_present_ms = ms;
-    ++s.presents;
+    pc_screen_presented(&s.screen, ms);
 }
 
-double window_service_screen() {
-    window_state& s = window_st();
-    const double ms = window_now_ms();
-    if (!window_screen_changed(ms)) return -1;
-    const double due = s.last_present_ms + s.interval_ms;
-    if (ms >= due) {
-        window_present(ms);
-        return -1;
-    }
-    return due - ms;
-}
+double window_service_screen() { return pc_screen_service(&window_st().screen, window_now_ms(), window_present); }
 
 void window_pump(int wait) {
     window_state& s = window_st();
@@ -247,11 +146,11 @@ void window_pump(int wait) {
                 return;
             }
             double timeout = pending >= 0 ? pending : idle_wait_ms;
-            if (window_text_mode()) timeout = std::min(timeout, window_until_blink(window_now_ms()));
+            if (pc_screen_is_text()) timeout = std::min(timeout, pc_until_blink(window_now_ms()));
             window_wait_event(timeout);
         }
     }
-    const uint64_t presents_before = s.presents;
+    const uint64_t presents_before = s.screen.presents;
     const bool input = window_drain();
     const double pending = window_service_screen();
     // Input handed over in this poll or the one before (the program may
@@ -260,11 +159,11 @@ void window_pump(int wait) {
     // would spin.
     const bool fresh = input || s.input_in_last_poll;
     s.input_in_last_poll = input;
-    if (fresh || s.presents != presents_before) return;
+    if (fresh || s.screen.presents != presents_before) return;
     // Nothing new: wait for an event until the next refresh (or until what
     // the program drew may be shown) before answering.
-    double timeout = pending >= 0 ? pending : s.interval_ms;
-    if (window_text_mode()) timeout = std::min(timeout, window_until_blink(window_now_ms()));
+    double timeout = pending >= 0 ? pending : s.screen.interval_ms;
+    if (pc_screen_is_text()) timeout = std::min(timeout, pc_until_blink(window_now_ms()));
     ++s.idle_waits;
     s.input_in_last_poll = window_wait_event(timeout);
     window_service_screen();
@@ -273,11 +172,11 @@ void window_pump(int wait) {
 void window_frame_tick() {
     window_state& s = window_st();
     window_drain();
-    const double deadline = std::max(s.last_present_ms, s.last_tick_ms) + s.interval_ms;
+    const double deadline = std::max(s.screen.last_present_ms, s.last_tick_ms) + s.screen.interval_ms;
     for (double ms = window_now_ms(); ms < deadline; ms = window_now_ms()) {
         window_wait_event(deadline - ms);
         pc_session_service();
     }
-    if (window_screen_changed(window_now_ms())) window_present(window_now_ms());
+    if (pc_screen_changed(s.screen, window_now_ms())) window_present(window_now_ms());
     s.last_tick_ms = window_now_ms();
 }

@@ -7,29 +7,19 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
+#include "pc_buttons.h"
 #include "pc_console.h"
 #include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
-#include "pc_session.h"
+#include "pc_present.h"
 #include "pc_render.h"
+#include "pc_session.h"
+#include "pc_view.h"
 #include "window_host.h"
 #include "window_keys.h"
-#include "window_view.h"
-
-// What the window shows now, to tell what changed since.
-struct window_shown {
-    uint8_t mode = 0;
-    uint8_t frame[pc_frame_bytes] = {};
-    pc_dac_entry dac[256] = {};
-    uint8_t mask = 0;
-    pc_text_cell text[pc_text_rows][pc_text_cols] = {};
-    pc_text_cursor cursor;
-    bool blink_on = true;
-};
 
 struct window_state {
     bool open = false;
@@ -39,32 +29,27 @@ struct window_state {
     window_options options;
     SDL_Window* window = nullptr;
 
-    // Presenting and pacing.
+    // Presenting and pacing (set screen.draw_all when the window was
+    // resized or exposed).
+    pc_presenter screen;
     SDL_Surface* canvas = nullptr;  // the window's picture, its size in pixels
     pc_rgb_image picture;           // the screen at 320x200 or 640x400 as shown
-    double interval_ms = 1000.0 / 60;
-    double last_present_ms = -1e9;
     double last_tick_ms = -1e9;
-    bool force_present = true;  // resized, exposed, just opened
-    bool shown_valid = false;
-    window_shown shown;
-    uint64_t presents = 0;
     uint64_t idle_waits = 0;
     uint64_t pixels_presented = 0;
 
     // Input and mouse capture.
     window_keyboard keyboard;
-    window_motion motion;
+    pc_motion motion;
     bool focused = false;
     bool released = false;  // the user let the pointer go (Ctrl+Alt)
     bool captured = false;
     std::string shown_title;
     bool input_in_last_poll = false;
     double last_pump_ms = -1e9;
-    // Button events held back until the program has read the change before
-    // (a quick click is a press and a release within one poll: both must be
-    // seen). Keys, motion and closing are not held back.
-    std::deque<SDL_Event> buttons_held;
+    // Buttons held back until the program has read the change before
+    // (keys, motion and closing are not held back).
+    pc_buttons buttons;
 };
 
 window_state& window_st();
@@ -76,14 +61,8 @@ void window_watch_display();
 // back Xlib's handler (which would end the program with status 1).
 void window_take_display_errors();
 
-// Presenting and pacing.
+// Presenting and pacing (the rules are pc_present.h's).
 double window_now_ms();
-bool window_text_mode();
-bool window_blink_on_at(double ms);
-// Time until the blink of text mode next changes.
-double window_until_blink(double ms);
-// Whether what the window would show now differs from what it shows.
-bool window_screen_changed(double ms);
 // Shows what changed (everything after a resize or on opening).
 void window_present(double ms);
 // Presents when the screen changed and a refresh has passed since the last

@@ -7,6 +7,7 @@
 
 #include "KVX_USE.h"
 #include "font_fixture.h"
+#include "naples_text.h"
 #include "frame_check.h"
 #include "headless_host.h"
 #include "pc_host.h"
@@ -78,51 +79,39 @@ protected:
     bool marked = false;
 };
 
-// The ink of `text` in naples, from the font's source: each glyph's '@'
-// pixels in colour `color`, each glyph advanced by its ink width + 1 (a
-// blank glyph: width / 2 + 2).
-kvx_frame naples_text(const std::string& text, uint8_t color) {
-    conv_yaff_font source;
-    std::string error;
-    EXPECT_TRUE(conv_yaff_read_file(kvx_source_path("data/fonts/naples.yaff"), &source, &error)) << error;
-    int width = 0;
-    for (const conv_yaff_glyph& g : source.glyphs) width = std::max(width, g.width);
-    kvx_frame f;
-    int x = 0;
-    for (unsigned char ch : text) {
-        const conv_yaff_glyph* glyph = nullptr;
-        for (const conv_yaff_glyph& g : source.glyphs) {
-            for (int code : g.codes) {
-                if (code == ch) glyph = &g;
-            }
-        }
-        EXPECT_NE(glyph, nullptr) << "no glyph for " << ch;
-        if (glyph == nullptr) continue;
-        int widest = -1;
-        for (int row = 0; row < glyph->height; ++row) {
-            for (int col = 0; col < glyph->width; ++col) {
-                if (!glyph->ink(col, row)) continue;
-                f.at(x + col, row) = color;
-                widest = std::max(widest, col);
-            }
-        }
-        x += (widest >= 0 ? widest + 1 : width / 2 + 1) + 1;
-    }
-    return f;
-}
-
 }  // namespace
 
 TEST_F(Demo, ShowsHelloWorldInNaplesUntilAKey) {
     fs::copy_file(kvx_share_path("naples.kvx"), "naples.kvx");
     const int status = run(headless_script().key('q'));
-    const kvx_frame expected = naples_text("Hello World!", 15);
+    const kvx_frame expected = kvx_naples_text("Hello World!", 15);
     EXPECT_TRUE(kvx_frames_equal("demo_hello_world", expected, shown));
     EXPECT_GT(std::count(expected.pixels.begin(), expected.pixels.end(), 15), 100);
     expect_clean_end(status);
 }
 
+// From a folder without the font, it is found in the data folders: here
+// the build's share/, the test running from the build tree; or where
+// KVX_DATA says.
+TEST_F(Demo, FindsTheFontInTheDataFoldersFromAnyFolder) {
+    const kvx_frame expected = kvx_naples_text("Hello World!", 15);
+    {
+        const kvx_scoped_env no_override("KVX_DATA", nullptr);
+        const int status = run(headless_script().key('q'));
+        EXPECT_TRUE(kvx_frames_equal("demo_from_any_folder", expected, shown));
+        expect_clean_end(status);
+    }
+    fs::create_directories("data");
+    fs::copy_file(kvx_share_path("naples.kvx"), "data/naples.kvx");
+    const kvx_scoped_env override_folder("KVX_DATA", (dir + "/data").c_str());
+    marked = false;
+    const int status = run(headless_script().key('q'));
+    EXPECT_TRUE(kvx_frames_equal("demo_from_kvx_data", expected, shown));
+    expect_clean_end(status);
+}
+
 TEST_F(Demo, WithoutTheFontItStillWaitsAndEnds) {
+    const kvx_only_current_folder only_here;
     const int status = run(headless_script().key(' '));
     EXPECT_TRUE(kvx_frames_equal("demo_no_font", kvx_frame{}, shown));
     expect_clean_end(status);

@@ -329,6 +329,7 @@ TEST_F(Import, AWorkingCopyWithoutThatCharacterTouchesNoByte) {
 
 TEST_F(Import, AMissingPictureShowsItsMessageAndChangesNothing) {
     enter_temp_dir("import-missing");  // holds no kvxfont.pcx either
+    const kvx_only_current_folder only_here;
     const std::vector<uint8_t> before = block_of(F);
     const auto palette_before = editor_dac_now();
     const uint32_t blocks_before = pc_memory_blocks_in_use();

@@ -270,8 +270,9 @@ TEST_F(NewFont, TheStorableLimitItselfIsAccepted) {
 }
 
 // FONT takes the new font into the blocks it holds when their sizes match
-// (no second block needed); otherwise the font is held twice, and the
-// refusal's figures are those of both copies, so that they add up.
+// (no second set needed); otherwise the font is held twice, and when both
+// copies cannot fit, even with the old font's copies given up, the
+// refusal says so and its figures are those of both copies.
 TEST_F(NewFont, ACopyInPlaceNeedsNoSecondBlock) {
     // F and FONT hold the built-in font: 2049 bytes each.
     pc_memory_set_free(3000);
@@ -280,30 +281,101 @@ TEST_F(NewFont, ACopyInPlaceNeedsNoSecondBlock) {
     EXPECT_EQ(F.h.character_num, 256);
     EXPECT_EQ(FONT.font.h.character_num, 256);
 
-    // 4001 bytes: with F's 2049 back, 5049 are free; once fits, twice not.
+    // 4501 bytes: 5049 free with F's blocks, 7098 with FONT's too; once
+    // fits, twice (9002) not.
     pc_memory_set_free(3000);
     editor_dialog_run twice = run_dialog(headless_script()
-                                      .append(answers({"8 8 1 500 0 0 0 0"}))
+                                      .append(answers({"8 8 1 562 0 0 0 0"}))
                                       .mark("refused")
                                       .key(27),
                                   CREATE_NEW_FONT);
     ASSERT_FALSE(twice.exhausted);
     const editor_dialog_snapshot& refused = twice.marks["refused"];
     const int sorry = row_of(refused, "I'm sorry, but you do not have enough memory to create a font");
-    ASSERT_GT(sorry, 0);
+    ASSERT_GT(sorry, 2);
+    EXPECT_EQ(refused.rows[sorry - 2], "The editor keeps every font twice; with the old font's copies given up,");
+    EXPECT_EQ(refused.rows[sorry - 1], "7098 bytes are free for both.");
     const std::vector<std::string> expected = {
         "this size:",
-        "Bytes Left:      4kb",
-        "Font size:       8kb",
+        "Bytes Left:      6kb",
+        "Font size:       9kb",
         "Palette size:    0kb",
         "Kern size:       0kb (only if space option 4)",
-        "Total font size: 8kb",
-        "Memory exceeded by: 3kb",
+        "Total font size: 9kb",
+        "Memory exceeded by: 2kb",
     };
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(refused.rows[sorry + 1 + i], expected[i]);
     // Esc at the refusal: the font made before stays.
     EXPECT_EQ(F.h.character_num, 256);
     EXPECT_TRUE(kvx_record_equal(F, FONT.font));
+
+    // 3201 bytes fit twice (6402) only once FONT gives up its old copy,
+    // after the last answer: accepted, FONT a copy of F.
+    pc_memory_set_free(3000);
+    editor_dialog_run late = run_dialog(answers({"8 8 1 400 0 0 0 0"}), CREATE_NEW_FONT);
+    ASSERT_FALSE(late.exhausted);
+    EXPECT_EQ(F.h.character_num, 400);
+    EXPECT_TRUE(kvx_record_equal(F, FONT.font));
+}
+
+// The memory F's blocks hold counts as free for the new font, and the
+// advance table of the pass is counted as taken before the check, while
+// the old font stays whole until the last answer. At the least free
+// memory that takes each shape it is accepted; one byte less refuses it
+// with figures that add up with the memory line, and Esc leaves the old
+// font as it was. The old font: 8x8, 1 bit, 2 characters, 17 bytes each
+// in F and FONT.
+TEST_F(NewFont, AcceptedAndRefusedAtTheExactByteOfFreeMemory) {
+    struct boundary {
+        const char* name;
+        const char* answers;
+        uint32_t least_free;  // besides the old font's blocks
+    };
+    // 8x8 glyphs of 8 characters are 65 bytes: held twice they bind
+    // (130 + 6 palette bytes a copy, less the old font's 34). The 1x1 glyphs
+    // of 64 characters are 9 bytes with a 64-byte table: the check binds
+    // (the table counted in the free memory and in the total: 9 + 64 + 64,
+    // less F's 17, plus the palette).
+    const boundary cases[] = {
+        {"monospaced", "8 8 1 8 0 0 0 0", 96},
+        {"monospaced, palette", "8 8 1 8 0 0 2 0", 108},
+        {"mono script", "8 8 1 8 0 1 0 0", 96},
+        {"script, palette", "8 8 1 8 0 2 2 0", 108},
+        {"normal space", "8 8 1 8 0 3 0 0", 96},
+        {"normal space, palette", "8 8 1 8 0 3 2 0", 108},
+        {"own advances", "1 1 1 64 0 4 0 0", 120},
+        {"own advances, palette", "1 1 1 64 0 4 2 0", 126},
+        {"own advances, the table from F's memory", "8 1 1 1 255 4 0 250", 0},
+    };
+    for (const boundary& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_font(8, 8, 1, 2, Monospaced);
+        const KVX_Font old = F;
+        const uint8_t* old_glyphs = F.character;
+        if (c.least_free > 0) {
+            pc_memory_set_free(c.least_free - 1);
+            editor_dialog_run no = run_dialog(headless_script()
+                                                  .append(answers({c.answers}))
+                                                  .mark("refused")
+                                                  .key(27),
+                                              CREATE_NEW_FONT);
+            ASSERT_FALSE(no.exhausted);
+            const editor_dialog_snapshot& s = no.marks["refused"];
+            EXPECT_GT(row_of(s, "I'm sorry, but you do not have enough memory to create a font"), 0);
+            EXPECT_EQ(s.rows[0], "You have " + std::to_string(c.least_free - 1 + 17) + " bytes left in memory.");
+            EXPECT_EQ(F.character, old_glyphs);
+            EXPECT_EQ(F.h.character_num, old.h.character_num);
+            EXPECT_TRUE(kvx_record_equal(F, FONT.font));
+        }
+        use_font(8, 8, 1, 2, Monospaced);
+        pc_memory_set_free(c.least_free);
+        editor_dialog_run yes = run_dialog(answers({c.answers}), CREATE_NEW_FONT);
+        ASSERT_FALSE(yes.exhausted);
+        EXPECT_EQ(yes.events_left, 0u);
+        EXPECT_NE(F.h.character_num, 2);
+        EXPECT_TRUE(kvx_record_whole(F));
+        EXPECT_TRUE(kvx_record_equal(F, FONT.font));
+    }
 }
 
 // Esc at any question leaves the font it had, in F and FONT, and N keeps

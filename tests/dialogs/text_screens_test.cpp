@@ -203,6 +203,7 @@ TEST_F(TextScreens, TheClosingText) {
           "conclude.txt was not found in the current folder."}},
     };
     int n = 0;
+    const kvx_only_current_folder only_here;
     for (const named_text& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = enter_temp_dir("conclude-" + std::to_string(n++));

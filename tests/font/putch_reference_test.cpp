@@ -1,14 +1,19 @@
-// Putch against the plain reference drawer: every loop of the drawer is
-// held to the rule pixel by pixel over widths and heights on both sides of
-// each step it takes (8, 16, 32, 56, 64 pixels), both depths, both settings, and
-// places wholly inside, across each edge, around the first and last byte of
-// the frame and wholly outside, with guard bytes on both sides of the frame.
-// Each glyph is drawn by the direct loops (the cache turned off) and then
-// three times in a row through the glyph cache: first sight, its stores
-// made, its stores replayed (the last two through the decisions Putch kept
-// from the first). The cache's own cases follow: a glyph changed between
-// two draws by a write into the record, two fonts in turn, a block freed
-// and another in its place, an arena too small, threads, and Putstr.
+// Putch against the plain rule (font/kvx_plain.cpp, the product's own walk
+// of a running byte position and bit mask, taken by Putch under
+// kvx_drawing::plain): every loop of the drawer is held to it pixel by
+// pixel over widths and heights on both sides of each step it takes (8, 16,
+// 32, 56, 64 pixels), both depths, both settings, and places wholly inside,
+// across each edge, around the first and last byte of the frame and wholly
+// outside, with guard bytes on both sides of the frame. The plain rule is
+// itself held to the pixel-by-pixel reference of tests/support, which finds
+// each pixel's bit from scratch. Each glyph is drawn by the plain rule, by
+// the direct loops (kvx_drawing::direct) and then three times in a row
+// through the glyph cache: first sight, its stores made, its stores
+// replayed (the last two through the decisions Putch kept from the first).
+// The cache's own cases follow: a glyph changed between two draws by a
+// write into the record, two fonts in turn, a block freed and another in
+// its place, an arena too small, threads, and Putstr, each against the
+// plain rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +28,7 @@
 #include "KVX_USE.h"
 #include "kvx_glyph_cache.h"
 #include "kvx_line_cache.h"
+#include "kvx_plain.h"
 #include "kvx_record.h"
 #include "pc_memory.h"
 #include "pc_video.h"
@@ -139,13 +145,20 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
             for (const place& p : places_for(s.width, h)) {
                 SCOPED_TRACE(std::string(p.name) + ", height " + std::to_string(h) +
                              (transparent ? ", transparent" : ", opaque") + ", code " + std::to_string(code));
+                // The plain rule, through Putch, held to the pixel-by-pixel
+                // reference; then the direct loops and three draws through the
+                // cache in a row into the same frame, cleared before each, held
+                // to the plain rule: the first of a glyph copies its bytes, the
+                // second makes its stores, the third replays them, and the
+                // second and third take the decisions Putch kept from the first.
+                std::vector<uint8_t> by_position = guarded_frame();
+                kvx_reference_putch(record, by_position.data() + guard, transparent, p.x, p.y, code, 0x2A0F);
                 std::vector<uint8_t> expected = guarded_frame();
-                kvx_reference_putch(record, expected.data() + guard, transparent, p.x, p.y, code, 0x2A0F);
-                // The direct loops, then three draws through the cache in a row
-                // into the same frame, cleared before each: the first of a glyph
-                // copies its bytes, the second makes its stores, the third
-                // replays them, and the second and third take the decisions
-                // Putch kept from the first.
+                font.Redirect_Output(expected.data() + guard);
+                kvx_drawing_use(kvx_drawing::plain);
+                font.Putch(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(code), 0x2A0F);
+                kvx_drawing_use(kvx_drawing::cached);
+                ASSERT_TRUE(same_memory(by_position, expected)) << "the plain rule";
                 const std::vector<uint8_t> blank = guarded_frame();
                 std::vector<uint8_t> actual = blank;
                 font.Redirect_Output(actual.data() + guard);
@@ -153,10 +166,10 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
                     SCOPED_TRACE(draw);
                     std::copy(blank.begin(), blank.end(), actual.begin());
                     const bool direct = draw[0] == 'd';
-                    if (direct) kvx_glyph_cache_turn_off(true);
+                    if (direct) kvx_drawing_use(kvx_drawing::direct);
                     font.Putch(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), static_cast<int16_t>(code),
                                0x2A0F);
-                    if (direct) kvx_glyph_cache_turn_off(false);
+                    if (direct) kvx_drawing_use(kvx_drawing::cached);
                     ASSERT_TRUE(same_memory(expected, actual));
                 }
                 code = (code + 1) % count;
@@ -181,12 +194,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PutchReference, ::testing::ValuesIn(all_shapes(
 // ---- the glyph cache ----------------------------------------------------------
 
 // Draws glyph `code` of `font` at (x, y) into a fresh guarded frame and
-// holds it against the reference drawer over `record` (the font as it is now).
+// holds it against the plain rule over the font's record as it is now.
 ::testing::AssertionResult draws_as_the_rule(Lettra& font, int64_t x, int64_t y, int code) {
     std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
     font.Redirect_Output(actual.data() + guard);
     font.Putch(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(code), 0x2A0F);
-    kvx_reference_putch(font.font, expected.data() + guard, font.transparent != 0, x, y, code, 0x2A0F);
+    kvx_plain_putch(font.font, expected.data() + guard, font.transparent != 0, x, y, code, 0x2A0F);
     return same_memory(expected, actual);
 }
 
@@ -198,7 +211,7 @@ struct glyph_shape {
 // and past 64: 13, 31, 32 and 33, 50, 64 and 65 bytes among them). The
 // tallest boxes whose stores' places fit 16 bits (205 rows: the last row's
 // last pixel at 65534) and the shortest that do not (206 rows).
-constexpr glyph_shape cache_shapes[] = {{8, 8, 1},    {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1},
+constexpr glyph_shape cache_shapes[] = {{8, 8, 1},    {22, 11, 1}, {32, 16, 1}, {16, 16, 8}, {48, 48, 1}, {8, 8, 8},
                                         {48, 48, 8},  {7, 5, 1},   {9, 33, 8},  {1, 255, 1}, {3, 5, 1},
                                         {1, 3, 1},    {2, 2, 8},   {10, 10, 1}, {40, 10, 1}, {13, 40, 1},
                                         {205, 255, 1}, {205, 3, 8}, {206, 1, 1}, {206, 2, 8}};
@@ -380,6 +393,14 @@ TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
         {"opaque_8_bit_to_1", {16, 16, 8}, false,
          [](Lettra& f, Lettra&, std::vector<uint8_t>&) { f.font.h.bits_per_pixel = 1; }},
         {"cache_turned_off", {16, 16, 8}, true, [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_glyph_cache_turn_off(true); }},
+        {"the_direct_loops_chosen", {8, 8, 1}, true,
+         [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_drawing_use(kvx_drawing::direct); }},
+        {"the_plain_rule_chosen", {8, 8, 1}, true,
+         [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_drawing_use(kvx_drawing::plain); }},
+        {"opaque_the_plain_rule_chosen", {8, 8, 1}, false,
+         [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_drawing_use(kvx_drawing::plain); }},
+        {"opaque_8_bit_the_plain_rule_chosen", {16, 16, 8}, false,
+         [](Lettra&, Lettra&, std::vector<uint8_t>&) { kvx_drawing_use(kvx_drawing::plain); }},
     };
     // Each case with this thread's cache made, and with none made yet (the
     // forms drawn without it keep their decisions all the same).
@@ -404,7 +425,7 @@ TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
                     font.Putch(10, 20, 1, 0x2A0F);
                     if (font.video_buffer != nullptr) {
                         std::vector<uint8_t>& into = font.video_buffer == actual.data() + guard ? expected : expected_second;
-                        kvx_reference_putch(font.font, into.data() + guard, font.transparent != 0, 10, 20, 1, 0x2A0F);
+                        kvx_plain_putch(font.font, into.data() + guard, font.transparent != 0, 10, 20, 1, 0x2A0F);
                     }
                     auto a = same_memory(expected, actual), b = same_memory(expected_second, second);
                     if (!a) return a << " in the first frame, " << when << ", draw " << i;
@@ -416,7 +437,7 @@ TEST(GlyphCache, FollowsTheFontsFieldsBetweenDraws) {
             ch.apply(font, other, second);
             EXPECT_TRUE(draws_right("after the change"));
             if (std::string(ch.name).find("other_block") != std::string::npos) std::swap(font.font.character, other.font.character);
-            kvx_glyph_cache_turn_off(false);
+            kvx_drawing_use(kvx_drawing::cached);
         }
     }
 }
@@ -509,7 +530,7 @@ TEST(GlyphCache, ThreadsDrawAtOnce) {
     for (int k = 0; k < 2; ++k) {
         for (int i = 0; i < 300; ++i) {
             const auto [x, y] = place_of(i, k);
-            kvx_reference_putch(fonts[k].font, expected[k].data() + guard, true, x, y, i % 3, 0x2A0F);
+            kvx_plain_putch(fonts[k].font, expected[k].data() + guard, true, x, y, i % 3, 0x2A0F);
         }
         EXPECT_TRUE(same_memory(expected[k], actual[k]));
     }
@@ -547,6 +568,63 @@ void reference_putstr(const KVX_Font& f, uint8_t* frame, bool transparent, int64
     }
 }
 
+// The plain rule's get_width and Putstr, taken through the object under
+// kvx_drawing::plain, against the pixel-by-pixel reference: every spacing
+// option (option 4 from a table of its own, and a value past 4 that draws
+// every glyph at x), codes without a glyph, both settings, a string across
+// the frame's last byte. Then the same string by the fast loops and the
+// caches, held against the plain rule.
+TEST(PlainRule, WidthAndPutstrAsByPosition) {
+    pc_memory_set_free(pc_memory_budget);
+    for (const glyph_shape& g : cache_shapes) {
+        Lettra font(nullptr);
+        make_font(&font, g, int64_t{g.height} * g.width * g.bits * 6 / 8 < kvx_max_block ? 6 : 5);
+        ASSERT_EQ(font.font.h.height, g.height);
+        // Glyph 4 blank, glyph 5 with ink in column 0 at least.
+        for (int row = 0; row < g.height; ++row)
+            for (int col = 0; col < g.width; ++col)
+                kvx_pixel_set(&font.font, 4, col, row, g.bits == 8 ? clear_value : 0);
+        kvx_pixel_set(&font.font, 5, 0, 0, 1);
+        uint8_t table[6] = {3, 0, 7, 1, 255, 2};
+        font.font.k.kern_string = table;
+        SCOPED_TRACE(std::to_string(g.width) + "x" + std::to_string(g.height) + " " + std::to_string(g.bits));
+        kvx_drawing_use(kvx_drawing::plain);
+        for (int code = -1; code <= 7; ++code) {
+            const bool glyph = code >= 0 && code < font.font.h.character_num;
+            EXPECT_EQ(font.get_width(static_cast<int16_t>(code)),
+                      glyph ? reference_ink_width(font.font, code) : font.font.h.width / 2 + 1)
+                << code;
+        }
+        kvx_drawing_use(kvx_drawing::cached);
+        const uint8_t text[] = {1, 4, 2, 9, 5, 0, 3, 255, 1, 0};  // 9, 255: no glyph
+        for (const uint8_t kern : {0, 1, 2, 3, 4, 7}) {
+            font.font.k.kern = kern;
+            for (bool transparent : {true, false}) {
+                font.Set_Clear(transparent ? 1 : 0);
+                for (const place& p : {place{"inside", 3, 5}, place{"across_the_last_byte", 250, pc_screen_h - 1}}) {
+                    SCOPED_TRACE(std::string(p.name) + ", option " + std::to_string(kern) +
+                                 (transparent ? ", transparent" : ", opaque"));
+                    std::vector<uint8_t> by_position = guarded_frame(), plain = guarded_frame();
+                    reference_putstr(font.font, by_position.data() + guard, transparent, p.x, p.y, text, 0x2A0F);
+                    font.Redirect_Output(plain.data() + guard);
+                    kvx_drawing_use(kvx_drawing::plain);
+                    font.Putstr(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), text, 0x2A0F);
+                    kvx_drawing_use(kvx_drawing::cached);
+                    ASSERT_TRUE(same_memory(by_position, plain)) << "the plain rule";
+                    for (int draw = 0; draw < 3; ++draw) {
+                        std::vector<uint8_t> actual = guarded_frame();
+                        font.Redirect_Output(actual.data() + guard);
+                        font.Putstr(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), text, 0x2A0F);
+                        ASSERT_TRUE(same_memory(plain, actual)) << "draw " << draw;
+                    }
+                }
+            }
+        }
+        font.font.k.kern_string = nullptr;  // ours, not the object's
+        font.font.k.kern = Mono_Script;
+    }
+}
+
 // Putstr through the cache against the reference drawer glyph by glyph,
 // the string running across the right edge and over the frame's last byte,
 // spaced by the width and by the ink width (which Putstr takes from the
@@ -575,7 +653,7 @@ TEST(GlyphCache, PutstrAsGlyphByGlyph) {
                         std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
                         font.Redirect_Output(actual.data() + guard);
                         font.Putstr(static_cast<int16_t>(p.x), static_cast<int16_t>(p.y), text, 0x2A0F);
-                        reference_putstr(font.font, expected.data() + guard, transparent, p.x, p.y, text, 0x2A0F);
+                        kvx_plain_putstr(font.font, expected.data() + guard, transparent, p.x, p.y, text, 0x2A0F);
                         ASSERT_TRUE(same_memory(expected, actual)) << "draw " << draw;
                     }
                 }
@@ -669,7 +747,7 @@ TEST(LineCache, PutstrAsTheRuleThroughEveryChange) {
                             std::vector<uint8_t> actual = guarded_frame(), expected = guarded_frame();
                             font.Redirect_Output(actual.data() + guard);
                             font.Putstr(static_cast<int16_t>(x), static_cast<int16_t>(y), text, color);
-                            reference_putstr(font.font, expected.data() + guard, font.transparent != 0, x, y, text,
+                            kvx_plain_putstr(font.font, expected.data() + guard, font.transparent != 0, x, y, text,
                                              color);
                             ASSERT_TRUE(same_memory(expected, actual)) << "draw " << draw;
                         }
@@ -703,7 +781,7 @@ TEST(LineCache, ALineEndingOnTheFramesLastByteAndOnePast) {
         font.Redirect_Output(actual.data() + guard);
         for (int draw = 0; draw < 3; ++draw) {  // first sight, its entry made, replayed
             font.Putstr(static_cast<int16_t>(x), static_cast<int16_t>(y), text, 0x2A0F);
-            reference_putstr(font.font, expected.data() + guard, true, x, y, text, 0x2A0F);
+            kvx_plain_putstr(font.font, expected.data() + guard, true, x, y, text, 0x2A0F);
             ASSERT_TRUE(same_memory(expected, actual)) << "draw " << draw;
         }
     }
@@ -731,7 +809,7 @@ TEST(LineCache, ManyLinesAFullArenaAndTheLongest) {
         for (size_t i = 0; i < lines.size(); ++i) {
             const int16_t y = static_cast<int16_t>(i % 180);
             font.Putstr(0, y, lines[i].data(), 0x2A0F);
-            reference_putstr(font.font, expected.data() + guard, true, 0, y, lines[i].data(), 0x2A0F);
+            kvx_plain_putstr(font.font, expected.data() + guard, true, 0, y, lines[i].data(), 0x2A0F);
         }
         ASSERT_TRUE(same_memory(expected, actual)) << "pass " << pass;
     }
@@ -741,7 +819,7 @@ TEST(LineCache, ManyLinesAFullArenaAndTheLongest) {
         line.push_back(0);
         for (int draw = 0; draw < 3; ++draw) {
             font.Putstr(0, 0, line.data(), 0x2A0F);
-            reference_putstr(font.font, expected.data() + guard, true, 0, 0, line.data(), 0x2A0F);
+            kvx_plain_putstr(font.font, expected.data() + guard, true, 0, 0, line.data(), 0x2A0F);
             ASSERT_TRUE(same_memory(expected, actual)) << len << " glyphs, draw " << draw;
         }
     }

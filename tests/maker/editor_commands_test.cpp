@@ -313,6 +313,34 @@ TEST_F(EditorCommands, DefaultFontWithoutRoomSaysSoAndKeepsTheFont) {
     EXPECT_EQ(after_d.blocks, before.blocks);
 }
 
+// No room for a picture: F and P say so and the editor goes on with the
+// font as it was (the design's PCX_INIT would end the program with the
+// work unsaved).
+class EditorPictureWithoutRoom : public EditorTest, public ::testing::WithParamInterface<char> {};
+
+TEST_P(EditorPictureWithoutRoom, IsRefusedAndTheFontKept) {
+    const char key = GetParam();
+    editor_owned_font start(5, 5, 1, 10, Font_Defined_Space);
+    start.set_pixel(2, 1, 3, 1);
+    editor_start_with_font(start.f);
+    std::string message;
+    actions["start"] = [] { pc_memory_set_free(1000); };
+    actions["message"] = [&message] { message = editor_text_row(0); };
+    headless_script s = editor_start_keys();
+    s.append(editor_look("start")).key(key).line("").mark("message").key(' ');
+    s.append(editor_look("after")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_EQ(message, "Error: Not enough memory for the picture. Press a key...");
+    const editor_snapshot& after = seen("after");
+    EXPECT_TRUE(editor_fonts_equal(after.working.f, start.f));
+    EXPECT_EQ(after.video_mode, 0x13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EditorPictureWithoutRoom, ::testing::Values('f', 'p'),
+                         [](const ::testing::TestParamInfo<char>& info) {
+                             return std::string(info.param == 'f' ? "glyph_from_picture" : "palette_from_picture");
+                         });
+
 // ---- Goto character ----------------------------------------------------------------
 
 struct goto_case {

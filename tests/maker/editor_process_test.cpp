@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,20 +30,22 @@ std::string read_text(const std::string& path) {
     return s.str();
 }
 
-// Runs the headless editor in `dir` on `script` until the mark "ready" has
-// been written, then sends `signal_number`. Returns the exit status (-1
-// when it did not end by itself); its standard error goes to stderr.txt.
-int run_until_ready_then(const std::string& dir, const std::string& script, int signal_number) {
+// Runs the headless editor in `dir` (or in `run_in`) on `script` until the
+// mark "ready" has been written, then sends `signal_number`. Returns the
+// exit status (-1 when it did not end by itself); its standard error goes
+// to stderr.txt in `dir`.
+int run_until_ready_then(const std::string& dir, const std::string& script, int signal_number,
+                         const std::string& run_in = "") {
     std::ofstream(dir + "/script.txt") << script;
     fs::create_directories(dir + "/snaps");
     const pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir((run_in.empty() ? dir : run_in).c_str()) != 0) _exit(120);
+        const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0) _exit(121);
         dup2(err, 2);
-        execl(KVXMAKER_HEADLESS_PROGRAM, KVXMAKER_HEADLESS_PROGRAM, "--script", "script.txt",
-              "--snapshots", "snaps", static_cast<char*>(nullptr));
+        execl(KVXMAKER_HEADLESS_PROGRAM, KVXMAKER_HEADLESS_PROGRAM, "--script", (dir + "/script.txt").c_str(),
+              "--snapshots", (dir + "/snaps").c_str(), static_cast<char*>(nullptr));
         _exit(122);
     }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -129,6 +132,8 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
 // The recovery file's name: beside the font's file, the first free one.
 TEST(EditorRecoveryName, BesideTheFontsFile) {
     const std::string dir = kvx_temp_dir("editor_recovery_names");
+    const fs::path old_dir = fs::current_path();
+    fs::current_path(dir);  // a folder of the user's
     kvx_write_file(dir + "/b-recovered.kvx", {1});
     struct named_origin {
         const char* name;
@@ -145,4 +150,30 @@ TEST(EditorRecoveryName, BesideTheFontsFile) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(editor_recovery_name(c.origin.c_str()), c.expected);
     }
+    fs::current_path(old_dir);
+}
+
+// Started in the folder of its own program (or anywhere in the build tree),
+// the editor writes a font that has no folder to the user's state folder.
+TEST(EditorProcess, UntitledRecoveryIsNeverWrittenBesideTheProgram) {
+    const std::string dir = kvx_temp_dir("editor_recovery_beside_program");
+    const std::string program_folder = fs::path(KVXMAKER_HEADLESS_PROGRAM).parent_path().string();
+    const char* was = std::getenv("XDG_STATE_HOME");
+    const std::string old_state = was != nullptr ? was : "";
+    ::setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+    const auto beside_before = std::distance(fs::directory_iterator(program_folder), {});
+    const std::string script = "key Space\nmove 4 4\npress left\nidle 2\nrelease left\nidle 2\n"
+                               "mark ready\nidle 2000000000\n";
+    EXPECT_EQ(run_until_ready_then(dir, script, SIGTERM, program_folder), 0);
+    if (was != nullptr) {
+        ::setenv("XDG_STATE_HOME", old_state.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_STATE_HOME");
+    }
+    const std::string recovery = dir + "/state/kvx/untitled-recovered.kvx";
+    EXPECT_NE(read_text(dir + "/stderr.txt").find("written to " + recovery), std::string::npos)
+        << read_text(dir + "/stderr.txt");
+    EXPECT_TRUE(fs::exists(recovery));
+    EXPECT_FALSE(fs::exists(program_folder + "/untitled-recovered.kvx"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(program_folder), {}), beside_before);
 }

@@ -181,6 +181,36 @@ TEST_F(EditorUnsaved, SaveAsksBeforeReplacingAnotherFile) {
     }
 }
 
+// Names are found as DOS finds them, for saving as for loading: after
+// L NAPLES.KVX the font's file is the naples.kvx that opened, S NAPLES.KVX
+// writes it without a question, and the question before replacing another
+// file names the file that will be written.
+TEST_F(EditorUnsaved, SaveWritesTheFileTheNameFindsWhateverTheCase) {
+    const std::string dir = kvx_temp_dir("editor_save_case");
+    const editor_owned_font loaded = other_font_at(dir + "/naples.kvx");
+    other_font_at(dir + "/other.kvx");
+    std::vector<std::string> asked_rows;
+    actions["asked"] = [&asked_rows] {
+        for (int r = 0; r < 25; ++r) asked_rows.push_back(editor_text_row(r));
+    };
+    headless_script s = editor_start_keys();
+    s.key('l').line(dir + "/NAPLES.KVX");
+    s.move(7, 7).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);  // pixel (2, 2)
+    s.key('s').line(dir + "/NAPLES.KVX").append(editor_look("own"));
+    s.key('s').line(dir + "/OTHER.KVX").mark("asked").key('y').append(editor_look("other")).key('q');
+    EXPECT_EQ(run(s), 0);
+
+    EXPECT_EQ(seen("own").video_mode, 0x13) << "the font's own file was asked about";
+    EXPECT_NE(std::find(asked_rows.begin(), asked_rows.end(), dir + "/other.kvx already exists. Replace it (Y/N)?"),
+              asked_rows.end());
+    editor_owned_font painted = loaded;
+    painted.set_pixel(0, 2, 2, 1);
+    EXPECT_TRUE(editor_fonts_equal(Lettra((dir + "/naples.kvx").c_str()).font, painted.f));
+    EXPECT_TRUE(editor_fonts_equal(Lettra((dir + "/other.kvx").c_str()).font, painted.f));
+    EXPECT_EQ(access((dir + "/NAPLES.KVX").c_str(), F_OK), -1) << "a second file was made";
+    EXPECT_EQ(access((dir + "/OTHER.KVX").c_str(), F_OK), -1) << "a second file was made";
+}
+
 // What counts as a change: painting a pixel to another value, the width
 // editor's widths, a colour of the font's range; not the colour keys, a
 // pixel painted with the value it has, a colour outside the range; a save

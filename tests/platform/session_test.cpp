@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "headless_host.h"
 #include "pc_host.h"
@@ -130,15 +131,20 @@ TEST_F(Session, AHookThatPollsRunsOnce) {
         ::testing::ExitedWithCode(0), "^hook once\n$");
 }
 
-TEST_F(Session, ASecondSignalBeforeAnyPollEndsTheProgramAsTheSignalWould) {
+TEST_F(Session, FurtherSignalsBeforeThePollAreTheSameRequest) {
     EXPECT_EXIT(
         {
             pc_session_catch_signal(SIGTERM);
+            pc_session_catch_signal(SIGHUP);
+            pc_session_on_terminate(hook_says_so);
+            install(headless_script().idle(10));
+            std::raise(SIGHUP);
+            std::raise(SIGHUP);
             std::raise(SIGTERM);
-            std::raise(SIGTERM);
+            kbhit();
             std::exit(9);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
+        ::testing::ExitedWithCode(0), "^hook ran\n$");
 }
 
 // The headless program as it runs outside the tests.
@@ -147,9 +153,12 @@ struct conv_run_result {
     std::string out;
 };
 
-// Starts the program on `script`, waits until it polls, sends `signal_number`
-// (0: none) and collects what it printed.
-conv_run_result run_session_program(const std::string& script, int signal_number) {
+// Starts the program on `script`, waits until it polls, sends the signals
+// (none: nothing) one right after the other, and collects what it printed.
+// With `slow_hook` the hook says "hook started" and takes a while; the
+// signals of `during_hook` are sent once it has started.
+conv_run_result run_session_program(const std::string& script, std::vector<int> signals, bool slow_hook = false,
+                                    std::vector<int> during_hook = {}) {
     const std::string dir = kvx_temp_dir("session-program");
     const std::string script_path = dir + "/script.txt";
     std::FILE* f = std::fopen(script_path.c_str(), "w");
@@ -164,8 +173,14 @@ conv_run_result run_session_program(const std::string& script, int signal_number
     std::string program = SESSION_PROGRAM;
     char* argv[] = {program.data(), const_cast<char*>("--script"), const_cast<char*>(script_path.c_str()),
                     nullptr};
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
+    if (slow_hook) env_strings.emplace_back("SESSION_PROGRAM_SLOW_HOOK=1");
+    std::vector<char*> env;
+    for (std::string& e : env_strings) env.push_back(e.data());
+    env.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     conv_run_result r;
@@ -174,23 +189,27 @@ conv_run_result run_session_program(const std::string& script, int signal_number
         return r;
     }
     char buf[256];
-    bool signalled = signal_number == 0;
+    bool signalled = signals.empty(), signalled_during_hook = during_hook.empty();
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
         r.out.append(buf, size_t(n));
         if (!signalled && r.out.find("polling\n") != std::string::npos) {
-            kill(pid, signal_number);
+            for (int signal_number : signals) kill(pid, signal_number);
             signalled = true;
+        }
+        if (!signalled_during_hook && r.out.find("hook started\n") != std::string::npos) {
+            for (int signal_number : during_hook) kill(pid, signal_number);
+            signalled_during_hook = true;
         }
     }
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     return r;
 }
 
 TEST(SessionProgram, CloseLinesOfTheScriptReachTheProgram) {
-    const conv_run_result r = run_session_program("key a\nclose\nclose\nkey q\n", 0);
+    const conv_run_result r = run_session_program("key a\nclose\nclose\nkey q\n", {});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "polling\nkey 97\nclose request\nclose request\nkey 113\n");
 }
@@ -198,9 +217,33 @@ TEST(SessionProgram, CloseLinesOfTheScriptReachTheProgram) {
 TEST(SessionProgram, SigtermFromOutsideRunsTheHookAndEndsWithZero) {
     for (int signal_number : {SIGTERM, SIGHUP}) {
         // The program polls for as long as the script idles.
-        const conv_run_result r = run_session_program("idle 2000000000\n", signal_number);
+        const conv_run_result r = run_session_program("idle 2000000000\n", {signal_number});
         EXPECT_EQ(r.status, 0) << signal_number;
         EXPECT_EQ(r.out, "polling\nterminated\n") << signal_number;
+    }
+}
+
+// A closed terminal sends SIGHUP twice (the shell passes on the tty's),
+// people press Ctrl+C twice, a service manager sends SIGTERM and then
+// SIGHUP: one request to end, the hook once and whole.
+TEST(SessionProgram, SignalsBackToBackAndDuringTheHookAreOneRequest) {
+    struct signals_case {
+        const char* name;
+        std::vector<int> at_once, during_hook;
+        bool slow_hook;
+    };
+    const signals_case cases[] = {
+        {"two SIGHUPs", {SIGHUP, SIGHUP}, {}, false},
+        {"two SIGTERMs", {SIGTERM, SIGTERM}, {}, false},
+        {"SIGTERM then SIGHUP", {SIGTERM, SIGHUP}, {}, false},
+        {"signals while the hook writes", {SIGTERM}, {SIGTERM, SIGHUP, SIGTERM}, true},
+    };
+    for (const signals_case& c : cases) {
+        for (int round = 0; round < 5; ++round) {
+            const conv_run_result r = run_session_program("idle 2000000000\n", c.at_once, c.slow_hook, c.during_hook);
+            EXPECT_EQ(r.status, 0) << c.name;
+            EXPECT_EQ(r.out, c.slow_hook ? "polling\nhook started\nterminated\n" : "polling\nterminated\n") << c.name;
+        }
     }
 }
 

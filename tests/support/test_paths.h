@@ -21,3 +21,23 @@ void kvx_write_text(const std::string& path, const std::string& text);
 // Whether the folder holds an entry of that name (a link counts, wherever
 // it leads).
 bool kvx_file_exists(const std::string& path);
+
+// For as long as it lives, an environment variable set to `value` (null:
+// unset), then as it was.
+class kvx_scoped_env {
+public:
+    kvx_scoped_env(const char* name, const char* value);
+    ~kvx_scoped_env();
+    kvx_scoped_env(const kvx_scoped_env&) = delete;
+    kvx_scoped_env& operator=(const kvx_scoped_env&) = delete;
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+// The programs look for the files they ship with in the current folder
+// alone (KVX_DATA set but empty), as a test of a missing file needs when the
+// test runs from the build tree, whose share/ holds them all.
+struct kvx_only_current_folder : kvx_scoped_env {
+    kvx_only_current_folder() : kvx_scoped_env("KVX_DATA", "") {}
+};

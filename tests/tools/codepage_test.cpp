@@ -122,11 +122,23 @@ const page_case page_cases[] = {
      [](const std::string& d, const conv_run_result& r) {
          EXPECT_TRUE(kvx_frames_equal("box", rows_of(1, 4), glyph(d + "/out.kvx", 0xB3)));
          EXPECT_TRUE(kvx_frames_equal("A", rows_of(2, 4), glyph(d + "/out.kvx", 'A')));
-         // The snowman, a character CP437 lacks, stands at code 2, a control
-         // character's code, as VGA fonts draw pictures there.
-         EXPECT_TRUE(kvx_frames_equal("snowman", rows_of(3, 4), glyph(d + "/out.kvx", 2)));
+         // The snowman is no character of CP437: code 2 is the PC's ☻.
+         EXPECT_TRUE(kvx_frames_equal("no snowman", kvx_frame{}, glyph(d + "/out.kvx", 2)));
          EXPECT_EQ(glyph_count(d + "/out.kvx"), 0xB4);
-         EXPECT_TRUE(has(r.err, "note: codes of CP437 without a glyph: 0-1, 3-64, 66-178, 180-255\n")) << r.err;
+         EXPECT_TRUE(has(r.err, "note: codes of CP437 without a glyph: 0-64, 66-178, 180-255\n")) << r.err;
+         EXPECT_TRUE(has(r.err, "note: 1 glyphs of characters outside CP437 dropped\n")) << r.err;
+     }},
+    {"psf_table_fills_cp437_controls",
+     [](const std::string& d) {
+         kvx_write_file(d + "/in.psf", psf2_with_table(box_a_snow));
+         return std::vector<std::string>{"--codepage", "cp437-controls", d + "/in.psf", d + "/out.kvx"};
+     },
+     0,
+     [](const std::string& d, const conv_run_result& r) {
+         // With control characters at 1-31, a picture a glyph draws at a
+         // control character's code (a character the page lacks) stays there.
+         EXPECT_TRUE(kvx_frames_equal("snowman", rows_of(3, 4), glyph(d + "/out.kvx", 2)));
+         EXPECT_TRUE(has(r.err, "note: codes of cp437-controls without a glyph: 0-1, 3-64, 66-178, 180-255\n")) << r.err;
      }},
     {"psf_table_fills_koi8_r",
      [](const std::string& d) {
@@ -247,8 +259,10 @@ const page_case page_cases[] = {
      [](const std::string& d, const conv_run_result&) {
          const conv_psf_file psf = conv_decode_psf(kvx_read_file(d + "/out.psf"));
          ASSERT_EQ(psf.glyphs.size(), 2u) << "the codes without a glyph are left out";
-         EXPECT_EQ(psf.unicode.at(0), std::vector<uint32_t>{0x41});
-         EXPECT_EQ(psf.unicode.at(1), std::vector<uint32_t>{0x2502});
+         // Each glyph's character first (the others console-data's map
+         // lists for its code follow, KvxconvPsfOut holds them to it).
+         EXPECT_EQ(psf.unicode.at(0).front(), 0x41u);
+         EXPECT_EQ(psf.unicode.at(1).front(), 0x2502u);
      }},
     {"yaff_out_labels_beside_the_codes",
      [](const std::string& d) {

@@ -293,17 +293,27 @@ TEST(KvxconvPsfOut, ReadByAnIndependentDecoder) {
     conv_pattern_font(11, 13, 1, 256, Mono_Script, 3).save(dir + "/font.kvx");
     ASSERT_EQ(conv_run_kvxconv({dir + "/font.kvx", dir + "/font.psf"}).status, 0);
     const conv_psf_file psf = conv_decode_psf(kvx_read_file(dir + "/font.psf"));
-    const std::map<int, uint32_t> cp437 = conv_x_encoding_file("ibm-cp437");
+    const std::map<int, uint32_t> cp437 = conv_pc_encoding_file("ibm-cp437");
     if (cp437.empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
-    // The glyphs are found by their characters in CP437, as the console does.
+    // The glyphs are found by their characters in CP437, as the console
+    // does; after each glyph's character come the others console-data's
+    // map of CP437 lists for its code (those no other code has).
     const std::map<uint32_t, int> codes = conv_codes_of(cp437);
+    const std::map<int, std::vector<uint32_t>> console = conv_console_map("cp437");
     const conv_ref_font by_index = conv_psf_reference(psf);
     conv_ref_font ref = by_index;
     ref.glyphs.clear();
     for (const auto& [index, chars] : psf.unicode) {
-        ASSERT_EQ(chars.size(), 1u) << "glyph " << index;
+        ASSERT_FALSE(chars.empty()) << "glyph " << index;
         ASSERT_EQ(codes.count(chars[0]), 1u) << "glyph " << index;
-        ref.glyphs[codes.at(chars[0])] = by_index.glyphs.at(index);
+        const int code = codes.at(chars[0]);
+        ref.glyphs[code] = by_index.glyphs.at(index);
+        if (console.empty()) continue;
+        std::vector<uint32_t> aliases;
+        for (uint32_t ch : console.at(code)) {
+            if (ch != chars[0] && ch >= 0x20 && codes.count(ch) == 0) aliases.push_back(ch);
+        }
+        EXPECT_EQ(std::vector<uint32_t>(chars.begin() + 1, chars.end()), aliases) << "glyph " << index << ", code " << code;
     }
     EXPECT_EQ(psf.unicode.size(), psf.glyphs.size());
     Lettra f((dir + "/font.kvx").c_str());

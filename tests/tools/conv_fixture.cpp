@@ -248,6 +248,43 @@ std::map<int, uint32_t> conv_x_encoding_file(const std::string& name) {
     return chars;
 }
 
+const std::map<int, uint32_t>& conv_pc_pictures_expected() {
+    static const std::map<int, uint32_t> pictures = {
+        {1, 0x263A},  {2, 0x263B},  {3, 0x2665},  {4, 0x2666},  {5, 0x2663},  {6, 0x2660},  {7, 0x2022},
+        {8, 0x25D8},  {9, 0x25CB},  {10, 0x25D9}, {11, 0x2642}, {12, 0x2640}, {13, 0x266A}, {14, 0x266B},
+        {15, 0x263C}, {16, 0x25BA}, {17, 0x25C4}, {18, 0x2195}, {19, 0x203C}, {20, 0x00B6}, {21, 0x00A7},
+        {22, 0x25AC}, {23, 0x21A8}, {24, 0x2191}, {25, 0x2193}, {26, 0x2192}, {27, 0x2190}, {28, 0x221F},
+        {29, 0x2194}, {30, 0x25B2}, {31, 0x25BC}, {127, 0x2302}};
+    return pictures;
+}
+
+std::map<int, uint32_t> conv_pc_encoding_file(const std::string& name) {
+    std::map<int, uint32_t> chars = conv_x_encoding_file(name);
+    if (chars.empty()) return chars;
+    for (const auto& [code, ch] : conv_pc_pictures_expected()) chars[code] = ch;
+    return chars;
+}
+
+std::map<int, std::vector<uint32_t>> conv_console_map(const std::string& name) {
+    std::map<int, std::vector<uint32_t>> map;
+    const std::string path = "/usr/share/consoletrans/" + name + ".sfm.gz";
+    if (!kvx_file_exists(path)) return map;
+    const std::vector<uint8_t> bytes = conv_read_maybe_gz(path);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream l(line);
+        std::string code, ch;
+        if (!(l >> code) || code.rfind("0x", 0) != 0 || code.find('-') != std::string::npos) continue;
+        const int c = std::stoi(code, nullptr, 16);
+        while (l >> ch) {
+            if (ch.rfind("U+", 0) == 0 && ch.find('-') == std::string::npos) map[c].push_back(uint32_t(std::stoul(ch.substr(2), nullptr, 16)));
+        }
+    }
+    return map;
+}
+
 std::map<uint32_t, int> conv_codes_of(const std::map<int, uint32_t>& chars) {
     std::map<uint32_t, int> codes;
     for (const auto& [code, ch] : chars) codes.emplace(ch, code);

@@ -69,6 +69,16 @@ conv_ref_font conv_decode_bdf_in_cell(const std::string& text, int width, int he
 // Debian package xfonts-encodings), apart from the converter's iconv:
 // code -> Unicode character; empty when the file is not there.
 std::map<int, uint32_t> conv_x_encoding_file(const std::string& name);
+// The same for a DOS code page ("ibm-cp437", "ibm-cp850" ...), with the
+// PC's graphic characters at codes 1-31 and 127 (X's table leaves codes
+// 0-127 to ASCII): the VGA font's own pictures.
+std::map<int, uint32_t> conv_pc_encoding_file(const std::string& name);
+// Those 33 pictures, code -> character: IBM's code page 437 graphics as
+// Unicode's table of them (IBMGRAPH.TXT) gives them.
+const std::map<int, uint32_t>& conv_pc_pictures_expected();
+// A screen font map of console-data (/usr/share/consoletrans/NAME.sfm.gz):
+// code -> every character it lists, in order; empty when not installed.
+std::map<int, std::vector<uint32_t>> conv_console_map(const std::string& name);
 // Its inverse: character -> (lowest) code.
 std::map<uint32_t, int> conv_codes_of(const std::map<int, uint32_t>& chars);
 // The character CP437 code `code` stands for, as the converter's code page

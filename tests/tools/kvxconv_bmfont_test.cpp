@@ -49,6 +49,19 @@ std::string utf8_line(const std::vector<int>& codes) {
     std::string out;
     iconv_t cd = iconv_open("UTF-8", "CP437");
     for (int c : codes) {
+        // The PC's pictures at the control codes, the rest as iconv has CP437.
+        const auto picture = conv_pc_pictures_expected().find(c);
+        if (picture != conv_pc_pictures_expected().end()) {
+            const uint32_t ch = picture->second;
+            if (ch < 0x800) {
+                out += char(0xC0 | ch >> 6);
+            } else {
+                out += char(0xE0 | ch >> 12);
+                out += char(0x80 | ((ch >> 6) & 0x3F));
+            }
+            out += char(0x80 | (ch & 0x3F));
+            continue;
+        }
         char in = char(c), buffer[8];
         char *pin = &in, *pout = buffer;
         size_t in_left = 1, out_left = sizeof buffer;
@@ -212,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, KvxconvBmfontInLove,
                          ::testing::Values(bmfont_case{"naples_1_bit", KVX_NAPLES_FILE, nullptr, {{32, 126}}, 24},
                                            bmfont_case{"naples_8_bit_table_palette", KVX_NAPLES8_FILE, nullptr, {{32, 126}}, 24},
                                            bmfont_case{"eight_bit_pattern_cp437", "", eight_bit_pattern, {{32, 255}}, 40},
+                                           bmfont_case{"the_pcs_pictures", "", eight_bit_pattern, {{1, 31}, {127, 127}}, 40},
                                            bmfont_case{"two_pages", "", two_pages, {{33, 90}, {200, 255}}, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 

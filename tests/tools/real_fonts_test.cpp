@@ -27,14 +27,16 @@ bool load(Lettra* font, const std::string& path) {
 }
 
 // The reference reading of a BDF file: its encodings as codes, or, with an
-// `x_table`, as characters placed by X's own table of that code page.
-// False when the table is not installed.
+// `x_table`, as characters placed by X's own table of that code page (a
+// DOS page's with the PC's pictures at its control codes). False when the
+// table is not installed.
 bool reference_of(const std::string& bdf, const char* x_table, conv_ref_font* ref) {
     if (*x_table == 0) {
         *ref = conv_decode_bdf(kvx_read_text(bdf));
         return true;
     }
-    const std::map<int, uint32_t> page = conv_x_encoding_file(x_table);
+    const std::map<int, uint32_t> page =
+        std::string(x_table).rfind("ibm-", 0) == 0 ? conv_pc_encoding_file(x_table) : conv_x_encoding_file(x_table);
     if (page.empty()) return false;
     *ref = conv_decode_bdf(kvx_read_text(bdf), conv_codes_of(page));
     return true;
@@ -67,7 +69,7 @@ struct console_case {
 conv_ref_font psf_in_cp437(const conv_psf_file& psf) {
     const conv_ref_font all = conv_psf_reference(psf);
     if (psf.unicode.empty()) return all;
-    const std::map<int, uint32_t> page = conv_x_encoding_file("ibm-cp437");
+    const std::map<int, uint32_t> page = conv_pc_encoding_file("ibm-cp437");
     const std::map<uint32_t, int> codes = conv_codes_of(page);
     std::map<uint32_t, int> glyph_of;
     for (const auto& [index, chars] : psf.unicode) {
@@ -98,7 +100,7 @@ TEST_P(KvxconvConsoleFontComesIn, EveryGlyphDrawsAsTheConsoleHasIt) {
     const console_case& c = GetParam();
     const std::string source = console_fonts_dir + c.file;
     if (!kvx_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package " << c.package << ")";
-    if (conv_x_encoding_file("ibm-cp437").empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
+    if (conv_pc_encoding_file("ibm-cp437").empty()) GTEST_SKIP() << "X's CP437 table is not installed (Debian package xfonts-encodings)";
     const std::string dir = kvx_temp_dir(std::string("console-") + c.name);
     const std::string kvx = dir + "/font.kvx";
     const conv_run_result r = conv_run_kvxconv({source, kvx});
@@ -435,7 +437,7 @@ void expect_same(const std::string& name, const std::string& kvx, const std::str
     ASSERT_TRUE(load(&font, kvx));
     // kvxconv writes each code as its character in CP437; FontForge and the
     // X tools keep those encodings.
-    const conv_ref_font ref = conv_decode_bdf_in_cell(text, font.font.h.width, font.font.h.height, conv_codes_of(conv_x_encoding_file("ibm-cp437")));
+    const conv_ref_font ref = conv_decode_bdf_in_cell(text, font.font.h.width, font.font.h.height, conv_codes_of(conv_pc_encoding_file("ibm-cp437")));
     for (int c = 0; c < font.font.h.character_num; ++c) {
         if (ref.glyphs.count(c) != 0) continue;
         EXPECT_TRUE(blank_may_go || c != ' ') << "the space was left out";

@@ -96,7 +96,12 @@ TEST_P(KvxconvRoundTrip, KeepsWhatTheFormatHolds) {
         return;
     }
     EXPECT_TRUE(conv_same_font(a, b));
-    EXPECT_EQ(there.err, "") << "nothing lost, nothing to say";
+    // A .kvx font does not say its code page: the formats that name
+    // characters say which one they took; nothing else is said.
+    const std::string assumed =
+        "kvxconv: note: the source does not say which code page its codes are in: they are taken as CP437's "
+        "(give --codepage NAME for another)\n";
+    EXPECT_EQ(there.err, format == "bdf" || format == "yaff" ? assumed : "") << "nothing lost, nothing else to say";
     const std::string name = std::string(t.font.name) + "-" + format;
     EXPECT_TRUE(conv_same_frames(name + "-putch", conv_putch_frames(a, !deep), conv_putch_frames(b, !deep)));
     EXPECT_TRUE(conv_same_frames(name + "-putstr", conv_putstr_frames(a, {}, !deep), conv_putstr_frames(b, {}, !deep)));

@@ -53,7 +53,7 @@ void expected_pixel(int x, int y, uint8_t rgb[3]) {
 // Compares the window with the frame blown up by the view's factors, black
 // around it; names the first wrong pixel and writes both as PNGs.
 ::testing::AssertionResult window_shows_frame(const std::string& name, const pc_rgb_image& shown,
-                                              const window_view& v) {
+                                              const pc_view& v) {
     pc_rgb_image expected;
     expected.width = shown.width;
     expected.height = shown.height;
@@ -105,7 +105,7 @@ TEST_P(Picture, IsTheFrameThroughTheDac) {
     outportb(pc_dac_port_mask, c.mask);
     asymmetric_frame();
     show();
-    const window_view v = window_current_view();
+    const pc_view v = window_current_view();
     EXPECT_EQ(v.w, 320 * v.kx);
     EXPECT_EQ(v.h, 200 * v.ky);
     EXPECT_TRUE(window_shows_frame(c.name, read_back(), v));
@@ -160,7 +160,7 @@ TEST_F(Host, TextModeShowsTheCellsWithBlinkAndCursorAtOnePixelEach) {
 
 TEST_F(Host, TextModeFillsTheSameRectangleAsGraphics) {
     open(1280, 1000);
-    const window_view v = window_current_view();
+    const pc_view v = window_current_view();
     bios_set_video_mode(0x03);
     // Light grey cells in the four corners.
     for (auto [col, row] : {std::pair{0, 0}, {79, 0}, {0, 24}, {79, 24}}) pc_text_screen[row][col] = {' ', 0x70};

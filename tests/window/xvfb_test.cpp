@@ -26,7 +26,7 @@
 
 #include "pc_png.h"
 #include "test_paths.h"
-#include "window_view.h"
+#include "pc_view.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -178,7 +178,7 @@ double idle_cpu_percent(pid_t pid) {
 // Whether the window's picture is `frame` (320x200, as the headless host
 // wrote it) blown up by whole factors, centred on black.
 ::testing::AssertionResult window_picture_is(const pc_rgb_image& window, const pc_rgb_image& frame) {
-    const window_view v = window_fit(window.width, window.height);
+    const pc_view v = pc_view_fit(window.width, window.height);
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
             const uint8_t* got = &window.rgb[(size_t(y) * window.width + x) * 3];

@@ -329,6 +329,7 @@ bool conv_bdf_write(const conv_font& font, conv_options* options, std::vector<ui
         encodings[size_t(c)] = e;
         if (e < 0) unencoded.push_back(c);
     }
+    if (unicode || code_page_registry) options->named_page = page.name;
     if (!unencoded.empty()) {
         options->notes.push_back("codes " + conv_code_list(unencoded) + " have no character in " +
                                  (unicode ? page.name : registry + "-" + encoding) +

@@ -127,6 +127,7 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
         ids.push_back(id);
     }
     if (codes.empty()) return fail(error, "no glyph of the font has a character of " + code_page.name + " to name it by");
+    if (!code_page.none) options->named_page = code_page.name;
     if (!unmapped.empty()) {
         options->notes.push_back("codes " + conv_code_list(unmapped) + " left out: no character of " + code_page.name +
                                  " names them");
@@ -506,6 +507,7 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
     if (unicode) {
         options->font_page = code_page.name;
         options->by_character = true;
+        options->page_known = true;
     }
     if (base >= 0 && base <= f.height) options->cell_descent = int(f.height - base);
     if (cut > 0) options->notes.push_back(std::to_string(cut) + " ink pixels left of the pen or above the line cut");

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <set>
+
+#include "conv_mapping.h"
 
 #include "kvx_record.h"
 
@@ -62,6 +65,53 @@ bool space_character(int32_t ch) {
 
 }  // namespace
 
+namespace {
+
+// A character that a screen font map may list for a code beside its own.
+bool alias_character(uint32_t ch) { return ch >= 0x20 && !(ch >= 0x7F && ch < 0xA0) && ch != 0xFFFF; }
+
+// Adds the aliases the map lists for each code whose character it lists
+// (so a map made for another layout adds nothing to a code it differs on).
+void add_aliases(const conv_code_chars& map, bool own_first, conv_codepage* page) {
+    for (int code = 0; code < 256; ++code) {
+        const std::vector<uint32_t>& listed = map[size_t(code)];
+        const int32_t own = page->chars[size_t(code)];
+        if (own < 0 || (!own_first && std::find(listed.begin(), listed.end(), uint32_t(own)) == listed.end())) continue;
+        for (uint32_t ch : listed) {
+            if (int32_t(ch) == own || !alias_character(ch) || page->codes.count(ch) != 0) continue;
+            if (!page->alias_codes.emplace(ch, code).second) continue;  // one glyph a character
+            page->aliases[size_t(code)].push_back(ch);
+        }
+    }
+}
+
+// A code page given as a file: each code the characters its map lists.
+bool open_file(const std::string& name, conv_codepage* page, std::string* error) {
+    conv_code_chars map;
+    if (!conv_mapping_read(name, &map, error)) return false;
+    int known = 0;
+    for (int code = 0; code < 256; ++code) {
+        const std::vector<uint32_t>& listed = map[size_t(code)];
+        if (listed.empty()) continue;
+        uint32_t ch = listed[0];
+        for (uint32_t c : listed) {
+            if (alias_character(c)) {
+                ch = c;
+                break;
+            }
+        }
+        if (page->codes.count(ch) != 0) continue;  // a character has one code
+        page->chars[size_t(code)] = int32_t(ch);
+        page->codes.emplace(ch, code);
+        ++known;
+    }
+    if (known < 32) return fail(error, name + " gives characters to " + std::to_string(known) + " codes (a code page needs 32 or more)");
+    add_aliases(map, true, page);
+    return true;
+}
+
+}  // namespace
+
 bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string* error) {
     conv_codepage page;
     page.name = name;
@@ -71,8 +121,25 @@ bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string
         *out = std::move(page);
         return true;
     }
-    iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-    if (cd == iconv_t(-1)) return fail(error, "iconv knows no code page " + name);
+    std::error_code ec;
+    if (name.find('/') != std::string::npos || (name.find('.') != std::string::npos && std::filesystem::is_regular_file(name, ec))) {
+        if (!open_file(name, &page, error)) return false;
+        *out = std::move(page);
+        return true;
+    }
+    // "cp437-controls": the code page with iconv's control characters.
+    std::string iconv_name = name;
+    bool controls = false;
+    const std::string s = squeeze(name);
+    if (s.size() > 8 && s.compare(s.size() - 8, 8, "CONTROLS") == 0) {
+        controls = true;
+        iconv_name = name.substr(0, name.size() - 8);
+        while (!iconv_name.empty() && (iconv_name.back() == '-' || iconv_name.back() == '_' || iconv_name.back() == ' ')) {
+            iconv_name.pop_back();
+        }
+    }
+    iconv_t cd = iconv_open("UTF-32LE", iconv_name.c_str());
+    if (cd == iconv_t(-1)) return fail(error, "iconv knows no code page " + iconv_name);
     bool multibyte = false;
     for (int lead = 0x80; lead < 0x100 && !multibyte; ++lead) {
         const char pair[2] = {char(lead), char(0xA1)};
@@ -84,17 +151,65 @@ bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string
         const std::vector<uint32_t> chars = convert(cd, &byte, 1);
         if (chars.size() != 1) continue;
         page.chars[size_t(code)] = int32_t(chars[0]);
-        page.codes.emplace(chars[0], code);
         ++known;
     }
     iconv_close(cd);
     if (multibyte || known < 96) return fail(error, name + " is not a code page of one byte a character");
+    // The DOS code pages: the PC draws its graphic characters at the codes
+    // iconv gives control characters.
+    if (conv_dos_page(iconv_name) && !controls) {
+        for (size_t i = 0; i < conv_pc_pictures().size(); ++i) {
+            const int code = conv_picture_code(i);
+            const int32_t had = page.chars[size_t(code)];
+            if (had < 0 || had < 0x20 || had == 0x7F) page.chars[size_t(code)] = int32_t(conv_pc_pictures()[i]);
+        }
+        page.pictures = "the PC's graphic characters";
+    }
+    for (int code = 0; code < 256; ++code) {
+        if (page.chars[size_t(code)] >= 0) page.codes.emplace(uint32_t(page.chars[size_t(code)]), code);
+    }
+    // The further characters a glyph stands for, from the console's map.
+    const std::string map_file = conv_mapping_file(iconv_name);
+    conv_code_chars map;
+    std::string why;
+    if (!map_file.empty() && conv_mapping_read(map_file, &map, &why)) add_aliases(map, false, &page);
     *out = std::move(page);
     return true;
 }
 
+const std::vector<conv_registry_alias>& conv_registry_aliases() {
+    // Registries of Debian's X fonts (xfonts-terminus-dos, xfonts-cyrillic,
+    // xfonts-intl-*, xfonts-base) whose names iconv does not take as they
+    // stand. IBM-CPnnn, MICROSOFT-CPnnnn, ISO8859-n and KOI8-x are read by rule.
+    static const std::vector<conv_registry_alias> aliases = {
+        {"Bulgarian-MIK", "MIK"},
+        {"Paratype-PT154", "PT154"},
+        {"Ukrainian-RUSCII", "RUSCII"},
+        {"KOI8-RU", "KOI8-RU"},
+        {"Microsoft-WIN3.1", "CP1252"},
+        {"TIS620-0", "TIS-620"},
+        {"TIS620.2529-1", "TIS-620"},
+        {"TIS620.2533-0", "TIS-620"},
+        {"TIS620.2533-1", "TIS-620"},
+        {"VISCII1.1-1", "VISCII"},
+        {"ARMSCII-8", "ARMSCII-8"},
+        {"GEORGIAN-ACADEMY", "GEORGIAN-ACADEMY"},
+        {"GEORGIAN-PS", "GEORGIAN-PS"},
+        {"ISIRI-3342", "ISIRI-3342"},
+        {"ASCII-0", "ASCII"},
+        {"ISO646.1991-IRV", "ASCII"},
+        {"HP-ROMAN8", "HP-ROMAN8"},
+        {"APPLE-ROMAN", "MACINTOSH"},
+        {"DEC-MCS", "DEC-MCS"},
+    };
+    return aliases;
+}
+
 std::string conv_codepage_registry(const std::string& name) {
     const std::string s = squeeze(name);
+    for (const conv_registry_alias& a : conv_registry_aliases()) {
+        if (squeeze(a.page) == s) return a.registry;
+    }
     for (const char* ibm : {"CP", "IBM"}) {
         const std::string p = ibm;
         if (s.rfind(p, 0) == 0 && digits(s.substr(p.size())) && s.size() - p.size() == 3) return "IBM-CP" + s.substr(p.size());
@@ -113,7 +228,11 @@ std::string conv_codepage_of_registry(const std::string& registry, const std::st
     const std::string r = squeeze(registry), e = squeeze(encoding);
     if (r == "ISO10646") return "unicode";
     std::string page;
-    if (r == "IBM" || r == "MICROSOFT") {
+    for (const conv_registry_alias& a : conv_registry_aliases()) {
+        if (squeeze(a.registry) == r + e) page = a.page;
+    }
+    if (!page.empty()) {
+    } else if (r == "IBM" || r == "MICROSOFT") {
         page = e.rfind("CP", 0) == 0 ? e : "CP" + e;
     } else if (r == "ISO8859") {
         page = "ISO-8859-" + e;
@@ -124,7 +243,14 @@ std::string conv_codepage_of_registry(const std::string& registry, const std::st
     }
     conv_codepage probe;
     std::string why;
+    if (page.find('/') != std::string::npos) return "";
     return conv_codepage_open(page, &probe, &why) ? page : "";
+}
+
+void conv_note_assumed_page(conv_options* options) {
+    if (options->named_page.empty() || options->page_known || !options->codepage.empty()) return;
+    options->notes.push_back("the source does not say which code page its codes are in: they are taken as " +
+                             options->named_page + "'s (give --codepage NAME for another)");
 }
 
 bool conv_codepage_for(const conv_options& options, const std::string& own_page, conv_codepage* out,
@@ -153,6 +279,13 @@ bool conv_choose_x_encoding(const std::string& registry, const std::string& enco
     std::string font_page = registry.empty() ? "" : conv_codepage_of_registry(registry, encoding);
     if (!conv_codepage_for(*options, kvx_page, &x.page, error)) return false;
     x.by_character = font_page == "unicode" && !x.page.none;
+    if (!x.page.none && font_page.empty() && kvx_page.empty() && options->codepage.empty()) {
+        options->notes.push_back((registry.empty() ? std::string("the font names no registry")
+                                                   : "the registry " + registry + "-" + encoding +
+                                                         " is no code page kvxconv knows") +
+                                 ": its codes are taken as " + x.page.name + "'s (give --codepage NAME for another)");
+    }
+    options->page_known = true;  // known, or said
     // Codes of no known code page, or characters taken as codes, stand as they are.
     if (font_page == "unicode" || x.page.none) font_page.clear();
     x.known_page = !font_page.empty();
@@ -261,6 +394,7 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
         }
     }
     options->by_character = options->by_character || by_character;
+    options->page_known = options->page_known || by_character || !options->font_page.empty();
     options->read_page = page.name;
     // The cuts.
     std::vector<int> cut, beyond;

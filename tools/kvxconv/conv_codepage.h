@@ -1,8 +1,10 @@
 // Code pages for kvxconv: which character each code 0-255 of a VGA font
-// stands for, taken from the C library's iconv (no tables of our own), and
-// the steps that use it: filling a code page's codes from a Unicode font's
-// glyphs, naming a font's registry the way X fonts do, and cutting a
-// font's codes to what the command line asks.
+// stands for, taken from the C library's iconv, with the PC's graphic
+// characters at the control codes of the DOS code pages and the further
+// characters a glyph stands for from the Linux console's screen font maps
+// (conv_mapping.h), and the steps that use it: filling a code page's codes
+// from a Unicode font's glyphs, naming a font's registry the way X fonts
+// do, and cutting a font's codes to what the command line asks.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -17,6 +19,15 @@ struct conv_codepage {
     bool none = false;                 // codes stand for no characters: taken as they are
     std::array<int32_t, 256> chars{};  // the character of each code, -1 where it has none
     std::map<uint32_t, int> codes;     // character -> its (lowest) code
+    // The further characters each code's glyph stands for, as a screen
+    // font map lists them (U+25C6 beside U+2666 at CP437's code 4; PSF
+    // tables are written with them), none of them the character of a code;
+    // and character -> the code it is an alias of. Reading fills codes by
+    // their own characters only: a map's aliases are the characters a
+    // glyph may stand in for, not glyphs that may stand in for it.
+    std::array<std::vector<uint32_t>, 256> aliases{};
+    std::map<uint32_t, int> alias_codes;
+    std::string pictures;              // where the graphic characters at the control codes come from, "" none
     int32_t char_of(int code) const { return code >= 0 && code < 256 && !none ? chars[size_t(code)] : -1; }
     int code_of(uint32_t ch) const {
         const auto found = codes.find(ch);
@@ -25,16 +36,35 @@ struct conv_codepage {
 };
 
 // Opens the code page iconv knows as `name` (any spelling iconv takes), or
-// "none". False with `error` set when iconv does not know it or it is not a
-// single-byte code page.
+// "none". The DOS code pages (CP437, CP850, CP866, MIK ...) have the PC's
+// graphic characters at codes 1-31 and 127 (☺ ☻ ♥ ... ⌂), unless the name
+// ends in "-controls" ("cp437-controls": iconv's control characters). A
+// name that is a file (a screen font map such as console-data's .sfm, or a
+// PSF font with a Unicode table) gives each code the characters listed for
+// it: the first its character, the others its aliases. False with `error`
+// set when iconv does not know it or it is not a single-byte code page.
 bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string* error);
 
 // The X registry and encoding a code page goes by in a BDF font
-// ("IBM-CP437", "KOI8-R", "ISO8859-5", "MICROSOFT-CP1251").
+// ("IBM-CP437", "KOI8-R", "ISO8859-5", "MICROSOFT-CP1251", "Bulgarian-MIK").
 std::string conv_codepage_registry(const std::string& name);
 // The code page a BDF font's CHARSET_REGISTRY and CHARSET_ENCODING name,
 // as an iconv name; "unicode" for ISO10646, "" when none that iconv knows.
+// The registries X fonts give under names of their own (Bulgarian-MIK,
+// Paratype-PT154, Ukrainian-RUSCII, TIS620-0 ...) are in one table.
 std::string conv_codepage_of_registry(const std::string& registry, const std::string& encoding);
+
+// The X registries of that table, each with the iconv name it stands for.
+struct conv_registry_alias {
+    const char* registry;  // "Bulgarian-MIK"
+    const char* page;      // "MIK"
+};
+const std::vector<conv_registry_alias>& conv_registry_aliases();
+
+// Said once at the end of a conversion: the code page a writer took a
+// source's codes to be in when the source does not say (a .kvx file, a ROM
+// dump, a PSF without a table) and no --codepage was given.
+void conv_note_assumed_page(conv_options* options);
 
 // The code page the command line gives (--codepage), else `own_page`, the
 // one this tool wrote a BDF, PCF or yaff font for (KVX_CODEPAGE,

@@ -62,12 +62,17 @@ struct conv_options {
     int first = -1;               // --first: the code of the source's first glyph
     int range_first = -1, range_last = -1;  // --range: the codes kept
     int glyphs = -1;              // --glyphs: codes 0..glyphs-1 kept
+    int page = -1;                // --page: the code page of a DOS code-page file (.cpi, .cp) to read
     std::string font_page;        // set by reading: the code page the source's codes are in
     std::string read_page;        // set by reading: the code page the font's codes are now in
     int font_ascent = -1, font_descent = -1;  // set by reading: the source's own, when it names them
     int cell_descent = -1;        // set by reading: cell rows below the source's baseline
     bool by_character = false;    // set by reading: codes were filled by character
     int font_count = -1;          // set by reading: the glyph count a .kvx font had, written by this tool
+    bool page_known = false;      // set by reading: the source says its code page (or characters)
+    std::string named_page;       // set by writing: the code page whose characters a writer named
+    bool clip = false;            // --clip: scalable glyphs cut at the size's cell, not the cell grown
+    std::vector<std::string> info;  // set by reading: lines --info prints after the fields (a file's sizes)
 };
 
 // The pixels of all the rasters a reader keeps from one file, at most: 64

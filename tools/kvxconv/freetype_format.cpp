@@ -205,6 +205,7 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
     options->cell_descent = int(descent);
     options->font_page = page.name;
     options->by_character = true;
+    options->page_known = true;
     if (missing > 0) {
         options->notes.push_back(std::to_string(missing) + " codes of " + page.name + " have no glyph in the font and stay blank");
     }

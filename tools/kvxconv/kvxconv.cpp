@@ -58,7 +58,11 @@ const char* const help =
     "                               ISO-8859-5 ...), or none: codes taken as they\n"
     "                               stand. Default: CP437 (or the one kvxconv\n"
     "                               wrote a BDF or yaff file for; a font of\n"
-    "                               another code page is turned into it).\n"
+    "                               another code page is turned into it). The DOS\n"
+    "                               pages have the PC's pictures at 1-31 and 127\n"
+    "                               (NAME-controls: control characters there). A\n"
+    "                               FILE: a screen font map (.sfm) or a PSF font's\n"
+    "                               own Unicode table as the code page\n"
     "                               A Unicode font (PSF table, BDF ISO10646, yaff\n"
     "                               u+ labels) fills each code with the glyph of its\n"
     "                               character; BDF, PSF and yaff out name them\n"
@@ -420,6 +424,7 @@ int main(int argc, char** argv) {
             options.notes.push_back("the font's characters are not kept in " + to + ": its codes are those of " + page.name);
         }
     }
+    conv_note_assumed_page(&options);
     for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
     return 0;
 }

@@ -80,6 +80,24 @@ void put_utf8(std::vector<uint8_t>* b, uint32_t ch) {
 
 }  // namespace
 
+bool conv_psf_magic(const std::vector<uint8_t>& b) {
+    return (b.size() >= 4 && b[0] == 0x36 && b[1] == 0x04) ||
+           (b.size() >= 32 && b[0] == 0x72 && b[1] == 0xB5 && b[2] == 0x4A && b[3] == 0x86);
+}
+
+bool conv_psf_table(const std::vector<uint8_t>& b, std::vector<std::vector<uint32_t>>* chars, std::string* error) {
+    if (!conv_psf_magic(b)) return fail(error, "not a PSF file (no PSF1 or PSF2 magic number)");
+    const bool psf1 = b[0] == 0x36;
+    const uint64_t count = psf1 ? ((b[2] & 1) ? 512 : 256) : le32(b, 16);
+    const uint64_t start = psf1 ? 4 : le32(b, 8), charsize = psf1 ? b[3] : le32(b, 20);
+    const bool table = psf1 ? (b[2] & 2) != 0 : (le32(b, 12) & 1) != 0;
+    if (!table) return fail(error, "the PSF font has no Unicode table");
+    if (count > 32767 || charsize > 65536 || start + count * charsize > b.size()) {
+        return fail(error, "PSF file shorter than its glyphs");
+    }
+    return read_table(b, size_t(start + count * charsize), psf1, count, chars, error);
+}
+
 bool conv_psf_read(const std::vector<uint8_t>& b, conv_options* options, conv_font* out, std::string* error) {
     uint64_t count, charsize, height, width, start;
     bool table = false, psf1 = false;
@@ -241,10 +259,13 @@ bool conv_psf_write(const conv_font& font, conv_options* options, std::vector<ui
         }
     }
     if (table) {
+        // Each glyph's character and the others it stands for.
         for (int c : codes) {
             put_utf8(&b, uint32_t(page.char_of(c)));
+            for (uint32_t alias : page.aliases[size_t(c)]) put_utf8(&b, alias);
             b.push_back(0xFF);
         }
+        options->named_page = page.name;
     }
     *out = std::move(b);
     return true;

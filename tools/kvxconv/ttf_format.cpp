@@ -124,6 +124,7 @@ bool conv_ttf_write(const conv_font& font, conv_options* options, const std::str
         ++glyphs;
     }
     if (glyphs == 0) return fail(error, "the font has no glyph to write");
+    if (!page.none) options->named_page = page.name;
     if (font.bits_per_pixel == 8) options->notes.push_back("the glyphs' colours are not kept: TrueType outlines are of one colour");
 
     temp_folder folder;

@@ -348,6 +348,7 @@ bool conv_yaff_write(const conv_font& font, conv_options* options, std::vector<u
     line("kvx-spacing: " + std::to_string(font.spacing));
     line("kvx-version: " + std::to_string(font.version));
     if (!page.none) line("kvx-codepage: " + page.name);
+    if (!page.none) options->named_page = page.name;
     if (codes.back() + 1 != font.count) line("kvx-character-num: " + std::to_string(font.count));
     char label[24];
     for (int c : codes) {

@@ -1,8 +1,8 @@
-// Where the picture lies in the window, the first window size, and how
-// pointer motion becomes mouse counts: plain arithmetic, no window.
+// The host core's view rules: where the picture lies in a window, the first
+// window size, and how pointer motion becomes mouse counts.
 #include <gtest/gtest.h>
 
-#include "window_view.h"
+#include "pc_view.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class Fit : public ::testing::TestWithParam<fit_case> {};
 
 TEST_P(Fit, PlacesThePicture) {
     const fit_case& c = GetParam();
-    const window_view v = window_fit(c.width, c.height);
+    const pc_view v = pc_view_fit(c.width, c.height);
     EXPECT_EQ(v.kx, c.kx);
     EXPECT_EQ(v.ky, c.ky);
     EXPECT_EQ(v.x, c.x);
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Fit, ::testing::ValuesIn(fit_cases),
 TEST(Fit, RowsFactorIsTheNearestToTheCrtAspect) {
     // ky / kx as near 1.2 as whole numbers get.
     const int expected[] = {0, 1, 2, 4, 5, 6, 7, 8, 10, 11, 12};
-    for (int kx = 1; kx <= 10; ++kx) EXPECT_EQ(window_rows_factor(kx), expected[kx]) << "kx " << kx;
+    for (int kx = 1; kx <= 10; ++kx) EXPECT_EQ(pc_view_rows_factor(kx), expected[kx]) << "kx " << kx;
 }
 
 struct first_size_case {
@@ -70,7 +70,7 @@ class FirstSize : public ::testing::TestWithParam<first_size_case> {};
 
 TEST_P(FirstSize, FitsTheDesktop) {
     const first_size_case& c = GetParam();
-    const window_view v = window_first_size(c.desktop_w, c.desktop_h);
+    const pc_view v = pc_view_first_size(c.desktop_w, c.desktop_h);
     EXPECT_EQ(v.w, c.w);
     EXPECT_EQ(v.h, c.h);
 }
@@ -102,11 +102,11 @@ class Motion : public ::testing::TestWithParam<motion_case> {};
 
 TEST_P(Motion, BecomesPicturePixels) {
     const motion_case& c = GetParam();
-    window_motion m;
+    pc_motion m;
     ASSERT_EQ(c.moves.size(), c.counts.size());
     for (size_t i = 0; i < c.moves.size(); ++i) {
         int dx = 99, dy = 99;
-        window_motion_counts(&m, c.moves[i].first, c.moves[i].second, c.view_w, c.view_h, &dx, &dy);
+        pc_motion_counts(&m, c.moves[i].first, c.moves[i].second, c.view_w, c.view_h, &dx, &dy);
         EXPECT_EQ(std::make_pair(dx, dy), c.counts[i]) << "move " << i;
     }
 }

@@ -1,16 +1,15 @@
-#include "window_view.h"
+#include "pc_view.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "pc_video.h"
 
-int window_rows_factor(int kx) { return (kx * 12 + 5) / 10; }
+int pc_view_rows_factor(int kx) { return (kx * 12 + 5) / 10; }
 
-window_view window_fit(int width, int height) {
-    window_view v;
+pc_view pc_view_fit(int width, int height) {
+    pc_view v;
     for (int kx = 1;; ++kx) {
-        int ky = window_rows_factor(kx);
+        int ky = pc_view_rows_factor(kx);
         if (pc_screen_w * kx > width || pc_screen_h * ky > height) break;
         v.kx = kx;
         v.ky = ky;
@@ -22,22 +21,22 @@ window_view window_fit(int width, int height) {
     return v;
 }
 
-window_view window_first_size(int desktop_w, int desktop_h) {
+pc_view pc_view_first_size(int desktop_w, int desktop_h) {
     constexpr int largest = 4;  // 1280x1000
-    window_view v;
+    pc_view v;
     v.kx = largest;
     if (desktop_w > 0 && desktop_h > 0) {
-        v = window_fit(desktop_w, desktop_h);
+        v = pc_view_fit(desktop_w, desktop_h);
         if (v.kx > largest) v.kx = largest;
     }
-    v.ky = window_rows_factor(v.kx);
+    v.ky = pc_view_rows_factor(v.kx);
     v.x = v.y = 0;
     v.w = pc_screen_w * v.kx;
     v.h = pc_screen_h * v.ky;
     return v;
 }
 
-void window_motion_counts(window_motion* m, double xrel, double yrel, double view_w, double view_h,
+void pc_motion_counts(pc_motion* m, double xrel, double yrel, double view_w, double view_h,
                           int* dx, int* dy) {
     if (view_w <= 0 || view_h <= 0) {
         *dx = *dy = 0;
@@ -54,25 +53,4 @@ void window_motion_counts(window_motion* m, double xrel, double yrel, double vie
     m->rest_y -= whole_y;
     *dx = static_cast<int>(whole_x);
     *dy = static_cast<int>(whole_y);
-}
-
-void window_screen_image(pc_rgb_image* out, bool blink_on) {
-    if (pc_video_mode() == 0x13) {
-        pc_render_graphics(out);
-    } else {
-        pc_render_text(out, 16, blink_on);
-    }
-}
-
-void window_aspect_image(pc_rgb_image* out, bool blink_on) {
-    pc_rgb_image shown;
-    window_screen_image(&shown, blink_on);
-    out->width = shown.width;
-    out->height = shown.height * 6 / 5;
-    out->rgb.resize(size_t(out->width) * out->height * 3);
-    const size_t row_bytes = size_t(out->width) * 3;
-    for (int y = 0; y < out->height; ++y) {
-        const int from = y * 5 / 6;
-        std::memcpy(&out->rgb[y * row_bytes], &shown.rgb[from * row_bytes], row_bytes);
-    }
 }

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The installed tree: `cmake --install` of the build into a new prefix, its
+# files against the table installed_files.txt, every header compiling on
+# its own, and the example built against it both ways (find_package and
+# pkg-config), run, and drawing the same picture.
+#   install_check.sh BUILD_DIR WINDOW(ON|OFF) EXAMPLE(ON|OFF)
+set -euo pipefail
+build=$1 window=$2 example=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+prefix=$(mktemp -d /tmp/kvx-install.XXXXXX)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix/usr" >/dev/null
+cd "$prefix/usr"
+
+expected=$(mktemp) actual=$(mktemp)
+while read -r path when; do
+  case "$path" in ''|'#'*) continue ;; esac
+  if [ "$when" = window ] && [ "$window" != ON ]; then continue; fi
+  # A pattern stands for the one file it matches.
+  matches=( $path )
+  if [ "${#matches[@]}" -eq 1 ] && [ -e "${matches[0]}" ]; then echo "${matches[0]}"; else echo "$path"; fi
+done <"$here/installed_files.txt" | sort >"$expected"
+find . -type f -o -type l | sed 's|^\./||' | sort >"$actual"
+if ! diff -u "$expected" "$actual" >&2; then
+  echo "install_check: the installed files differ from installed_files.txt (- expected, + installed)" >&2
+  exit 1
+fi
+# The programs and the data the search path needs, where they belong.
+[ -x bin/kvxconv ] || { echo "install_check: bin/kvxconv is not executable" >&2; exit 1; }
+bin/kvxconv --version >/dev/null
+
+# Each installed header compiles on its own, against the installed folder only.
+for header in include/kvx/*.h; do
+  echo "#include \"$(basename "$header")\"" | c++ -std=c++20 -fsyntax-only -Iinclude/kvx -x c++ - \
+    || { echo "install_check: $header does not compile on its own" >&2; exit 1; }
+done
+
+[ "$example" = ON ] || exit 0
+work=$prefix/example
+export PATH=$prefix/usr/bin:$PATH KVX_DATA=$prefix/usr/share/kvx
+cmake -S "$source_dir/examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix/usr" >"$work.log" 2>&1 \
+  && cmake --build "$work/cmake" >>"$work.log" 2>&1 || { cat "$work.log" >&2; exit 1; }
+PKG_CONFIG_PATH=$prefix/usr/lib/pkgconfig make -s -C "$source_dir/examples" OUT="$work/pkg-config" >"$work.log" 2>&1 \
+  || { cat "$work.log" >&2; exit 1; }
+(cd "$work" && cmake/hello_kvx by-cmake.png && pkg-config/hello_kvx by-pkg-config.png)
+cmp "$work/by-cmake.png" "$work/by-pkg-config.png" \
+  || { echo "install_check: the two builds of the example draw different pictures" >&2; exit 1; }
+echo "install_check: $(wc -l <"$actual") files as listed; the example built both ways draws the same picture"

@@ -1,0 +1,176 @@
+// The host core every host with a display shares: what changed since the
+// last present (as parts of the picture), when a present falls due, the
+// blink of text mode, buttons held back until the program has read the
+// change before, and the code of a typed character.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "pc_buttons.h"
+#include "pc_dac.h"
+#include "pc_host.h"
+#include "pc_keys.h"
+#include "pc_mouse.h"
+#include "pc_present.h"
+#include "pc_video.h"
+
+void PrintTo(const pc_rect& r, std::ostream* os) {
+    *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+}
+
+namespace {
+
+// A screen in one mode (with what `before` puts on it), shown at 0 ms with
+// the blink on, then changed.
+struct change_case {
+    const char* name;
+    uint8_t mode;
+    std::function<void()> before, change;
+    double at_ms;               // when the changes are asked for
+    bool changed;               // pc_screen_changed
+    bool in_parts;              // false: everything is to be drawn
+    std::vector<pc_rect> parts;
+};
+void PrintTo(const change_case& c, std::ostream* os) { *os << c.name; }
+
+void set_cell(int col, int row, uint8_t ch, uint8_t attr) { pc_text_screen[row][col] = {ch, attr}; }
+
+void set_register(int index, uint8_t red, uint8_t green, uint8_t blue) {
+    outportb(pc_dac_port_write_index, static_cast<uint8_t>(index));
+    for (uint8_t v : {red, green, blue}) outportb(pc_dac_port_data, v);
+}
+
+const change_case change_cases[] = {
+    {"graphics_unchanged", 0x13, [] {}, [] {}, 10, false, true, {}},
+    {"one_pixel_is_its_row", 0x13, [] {}, [] { pc_vga_memory[57 * 320 + 3] = 9; }, 10, true, true, {{0, 57, 320, 1}}},
+    {"rows_apart_are_one_band", 0x13, [] {},
+     [] {
+         pc_vga_memory[3 * 320] = 1;
+         pc_vga_memory[150 * 320 + 319] = 1;
+     },
+     10, true, true, {{0, 3, 320, 148}}},
+    {"a_register_draws_everything", 0x13, [] {}, [] { set_register(200, 1, 2, 3); }, 10, true, false, {}},
+    {"the_pixel_mask_draws_everything", 0x13, [] {}, [] { outportb(pc_dac_port_mask, 0x0F); }, 10, true, false, {}},
+    {"a_new_mode_draws_everything", 0x13, [] {}, [] { bios_set_video_mode(0x03); }, 10, true, false, {}},
+    {"text_unchanged_before_the_blink", 0x03, [] {}, [] {}, 249, false, true, {}},
+    {"one_cell", 0x03, [] {}, [] { set_cell(10, 2, 'A', 0x07); }, 10, true, true, {{80, 32, 8, 16}}},
+    {"cells_of_a_row_are_one_span", 0x03, [] {},
+     [] {
+         set_cell(3, 4, 'A', 0x07);
+         set_cell(9, 4, 'B', 0x07);
+     },
+     10, true, true, {{24, 64, 56, 16}}},
+    {"a_moved_cursor_is_both_its_cells", 0x03, [] {}, [] { *pc_video_cursor() = {5, 3}; }, 10, true, true,
+     {{0, 0, 8, 16}, {40, 48, 8, 16}}},
+    {"the_blink_is_the_blinking_cells_and_the_cursor", 0x03, [] { set_cell(7, 1, 'X', 0x87); }, [] {}, 300,
+     true, true, {{0, 0, 8, 16}, {56, 16, 8, 16}}},
+};
+
+class ScreenChanges : public ::testing::TestWithParam<change_case> {};
+
+TEST_P(ScreenChanges, AreThePartsThatDiffer) {
+    const change_case& c = GetParam();
+    bios_set_video_mode(c.mode);
+    c.before();
+    pc_presenter p;
+    ASSERT_TRUE(pc_screen_changed(p, 0)) << "nothing shown yet";
+    std::vector<pc_rect> parts;
+    EXPECT_FALSE(pc_screen_changes(p, 0, &parts)) << "the first present draws everything";
+    pc_screen_presented(&p, 0);
+    c.change();
+    EXPECT_EQ(pc_screen_changed(p, c.at_ms), c.changed);
+    EXPECT_EQ(pc_screen_changes(p, c.at_ms, &parts), c.in_parts);
+    EXPECT_EQ(parts, c.parts);
+    pc_screen_presented(&p, c.at_ms);
+    EXPECT_FALSE(pc_screen_changed(p, c.at_ms)) << "what was presented is what is shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenChanges, ::testing::ValuesIn(change_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenChanges, DrawAllDrawsEverythingOnce) {
+    bios_set_video_mode(0x13);
+    pc_presenter p;
+    pc_screen_presented(&p, 0);
+    p.draw_all = true;  // the window was resized
+    std::vector<pc_rect> parts;
+    EXPECT_TRUE(pc_screen_changed(p, 1));
+    EXPECT_FALSE(pc_screen_changes(p, 1, &parts));
+    pc_screen_presented(&p, 1);
+    EXPECT_FALSE(pc_screen_changed(p, 2));
+}
+
+TEST(ScreenChanges, RectAroundHoldsEveryPart) {
+    EXPECT_EQ(pc_rect_around({}), pc_rect{});
+    EXPECT_EQ(pc_rect_around({{0, 0, 8, 16}, {40, 48, 8, 16}}), (pc_rect{0, 0, 48, 64}));
+    EXPECT_EQ(pc_rect_around({{24, 64, 56, 16}}), (pc_rect{24, 64, 56, 16}));
+}
+
+// Presents counted by the pacing rule's callback.
+int presents_made = 0;
+void count_present(double) { ++presents_made; }
+
+TEST(Pacing, PresentsAChangeOnceAnIntervalHasPassed) {
+    bios_set_video_mode(0x13);
+    pc_presenter p;
+    p.interval_ms = 10;
+    presents_made = 0;
+    pc_screen_presented(&p, 100);
+    EXPECT_LT(pc_screen_service(&p, 101, count_present), 0) << "nothing changed";
+    pc_vga_memory[0] = 5;
+    EXPECT_DOUBLE_EQ(pc_screen_service(&p, 104, count_present), 6) << "due at 110";
+    EXPECT_EQ(presents_made, 0);
+    EXPECT_LT(pc_screen_service(&p, 110, count_present), 0);
+    EXPECT_EQ(presents_made, 1);
+}
+
+TEST(Blink, TurnsEvery250Ms) {
+    EXPECT_TRUE(pc_blink_on_at(0));
+    EXPECT_TRUE(pc_blink_on_at(249.9));
+    EXPECT_FALSE(pc_blink_on_at(250));
+    EXPECT_FALSE(pc_blink_on_at(499));
+    EXPECT_TRUE(pc_blink_on_at(500));
+    EXPECT_DOUBLE_EQ(pc_until_blink(100), 150);
+    EXPECT_DOUBLE_EQ(pc_until_blink(250), 250);
+}
+
+TEST(HeldButtons, AQuickClickIsSeenAsAPressAndARelease) {
+    pc_mouse_reset();
+    pc_mouse_set_buttons(0);
+    mouse_get_button_status();
+    pc_buttons b;
+    EXPECT_TRUE(pc_buttons_change(&b, pc_mouse_left, true));
+    EXPECT_FALSE(pc_buttons_change(&b, pc_mouse_left, false)) << "held until the press is read";
+    EXPECT_FALSE(pc_buttons_hand_over(&b));
+    EXPECT_EQ(mouse_get_button_status(), pc_mouse_left);
+    EXPECT_TRUE(pc_buttons_hand_over(&b));
+    EXPECT_EQ(mouse_get_button_status(), 0);
+}
+
+TEST(HeldButtons, LettingGoLiftsEveryButtonAndDropsWhatWaits) {
+    pc_mouse_reset();
+    pc_mouse_set_buttons(0);
+    mouse_get_button_status();
+    pc_buttons b;
+    pc_buttons_change(&b, pc_mouse_right, true);
+    pc_buttons_change(&b, pc_mouse_left, true);
+    EXPECT_TRUE(pc_buttons_let_go(&b));
+    EXPECT_EQ(mouse_get_button_status(), 0);
+    EXPECT_FALSE(pc_buttons_hand_over(&b));
+    EXPECT_FALSE(pc_buttons_let_go(&b)) << "no button was down";
+}
+
+TEST(TypedCharacters, HaveTheirCodePage437Codes) {
+    const struct {
+        uint32_t unicode;
+        int code;
+    } cases[] = {
+        {'A', 65},    {' ', 32},     {'~', 126}, {0xE9, 130}, {0xBD, 171}, {0xDF, 225}, {0x20A7, 158},
+        {0x20AC, -1}, {0x1F, -1},    {0x7F, -1}, {0xA0, -1},  {0, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pc_char_code(c.unicode), c.code) << "U+" << std::hex << c.unicode;
+}
+
+}  // namespace
