@@ -2,12 +2,16 @@
 // objects, the working copy F, the colours, the cursor position, the
 // redraw flags) and names every part of the program:
 //   kvxmaker_main.cpp     globals, MAIN and its loop, DELETE_TEMP_FONT, the reset
-//   editor_text.cpp       the text-screen round trip, errors, prompts
+//   editor_prompts.cpp    the text-screen round trip, errors, prompts, the readout owed
 //   editor_work.cpp       unsaved changes: the question, quitting, the recovery file
 //   draw_screen.cpp       DRAW_SCREEN: the editing screen (regions in editor_layout.h)
-//   get_task.cpp          GET_TASK, MOUSE_POS: mouse regions and the command table
-//   inline_commands.cpp   default font, goto, palette from picture, reset palette,
-//                         palette component steps
+//   get_task.cpp          GET_TASK, MOUSE_POS: the passes and the mouse regions
+//   editor_commands.cpp   the command table: every key and button (editor_commands.h)
+//   editor_characters.cpp next and previous character, goto character
+//   editor_default_font.cpp  the default font
+//   editor_palette_commands.cpp  component steps, palette from picture, reset palette
+//   editor_undo.cpp, editor_stroke.cpp, editor_glyph_tools.cpp, editor_char_map.cpp,
+//   editor_sheet_import.cpp  the tools for real work (editor_tools.h)
 //   dialog_file.cpp       SAVE_FONT, LOAD_FONT
 //   dialog_new_font.cpp   CREATE_NEW_FONT
 //   dialog_import.cpp     GET_CHARACTER_FROM, PCX_2_FONT
@@ -65,7 +69,7 @@ int16_t editor_take_font_into_f();
 // The bytes of the blocks a font record holds (null blocks count 0).
 int64_t editor_blocks_held(const KVX_Font& f);
 
-// ---- Text screens (editor_text.cpp) ----------------------------------------
+// ---- Text screens (editor_prompts.cpp) ----------------------------------------
 // Every text screen inside the editing loop is one round trip: begin parks
 // the palette in PAL (from mode 13h; on a text screen already, PAL keeps
 // what it holds) and sets mode 03h, which clears the screen; end sets mode
@@ -73,10 +77,17 @@ int64_t editor_blocks_held(const KVX_Font& f);
 // screen.
 void editor_text_begin();
 void editor_text_end();
-// The screen was cleared by a mode set (the palette commands switch modes
-// without parking the palette): the colour readout is drawn again (OFC + 1)
-// and nothing saved under the cursor goes back (OMX = OMY = -1).
+// The screen was cleared (a mode set, or a screen of the editor's own):
+// nothing saved under the cursor goes back (OMX = OMY = -1), and the colour
+// readout is owed.
 void editor_screen_cleared();
+// The colour readout is owed (a cleared screen, a change of the foreground's
+// register) until DRAW_SCREEN draws it again. The commands add to OFC as
+// their table entries say; GET_TASK makes OFC differ from FORECOLOR while
+// the readout is owed, whatever the counts came to.
+void editor_owe_readout();
+bool editor_readout_owed();
+void editor_readout_drawn();
 // How an error message waits: for any one key, or for Return only.
 enum class editor_wait { any_key, return_key };
 // An error on the text screen (a round trip of its own when called from
@@ -131,7 +142,7 @@ void editor_save_on_terminate();
 // when there is no origin. Empty when no free name is found.
 std::string editor_recovery_name(const char* origin);
 
-// ---- Characters -------------------------------------------------------------
+// ---- Characters (editor_characters.cpp) -----------------------------------
 // The next and previous character of F, wrapping at both ends (0 when the
 // font has no characters).
 int16_t editor_next_character(int16_t c);
@@ -152,13 +163,13 @@ void editor_set_last_cell(int16_t col, int16_t row);
 int16_t editor_last_cell_col();
 int16_t editor_last_cell_row();
 
-// ---- Inline commands (inline_commands.cpp) --------------------------------
+// ---- Commands GET_TASK carries out itself ----------------------------------
 // Each runs its own text screen, where it has one, and returns in mode 13h
 // with the bookkeeping of a cleared screen done.
-void editor_default_font();          // "D": the built-in font at a depth and spacing option
-void editor_goto_character();        // "G": jump to a character by number
-void editor_palette_from_picture();  // "P": all 256 registers from a PCX file
-void editor_reset_palette();         // "R": the mode set's default colours
+void editor_default_font();          // "D" (editor_default_font.cpp): the built-in font
+void editor_goto_character();        // "G" (editor_characters.cpp): a character by number
+void editor_palette_from_picture();  // "P" (editor_palette_commands.cpp): all 256 registers
+void editor_reset_palette();         // "R" (editor_palette_commands.cpp): the default colours
 // Adds `step` (as an unsigned byte) to one component of palette register
 // FORECOLOR: component 0 red, 1 green, 2 blue. The register keeps 6 bits.
 void editor_step_palette_component(int component, int step);
@@ -175,4 +186,7 @@ void PCX_2_FONT(uint8_t* character, uint16_t c_char, const uint8_t* picture, uin
 void TEST_STRING();
 void INTRODUCTION();
 void HELP_SCREEN();
+// The help page of the additions (SHF+F1): the mouse, the keys of the
+// command table's additions, the picture's sheet key and the window's keys.
+void editor_more_help();
 void CONCLUSION();

@@ -63,7 +63,9 @@ bool font_holds_working_copy() {
 
 }  // namespace
 
-void SAVE_FONT() {
+namespace {
+
+void save_font() {
     if (!ask_file_name("Enter file to save:  ")) {
         editor_text_end();
         return;
@@ -106,7 +108,7 @@ void SAVE_FONT() {
     editor_show_error("Error: Cannot open file. Press return...", editor_wait::return_key);
 }
 
-void LOAD_FONT() {
+void load_font() {
     const bool named = ask_file_name("Enter the file to load:  ");
     editor_text_end();
     if (!named) return;
@@ -141,4 +143,18 @@ void LOAD_FONT() {
     editor_show_error(short_of_memory ? "Error: Not enough memory for this font. Press a key..."
                                       : "Error: Cannot open file. Press a key...",
                       editor_wait::any_key);
+}
+
+}  // namespace
+
+// Each ends with the bookkeeping of its text screens: OFC + 1, so that the
+// readout is drawn again.
+void SAVE_FONT() {
+    save_font();
+    ++OFC;
+}
+
+void LOAD_FONT() {
+    load_font();
+    ++OFC;
 }

@@ -23,7 +23,7 @@ int16_t clamp_to(int v, int low, int high) {
 
 void GET_CHARACTER_FROM() {
     editor_text_begin();
-    dos::printf("Enter file name [kvxfont.pcx]:  ");
+    dos::printf("Enter file name [KVXFONT.PCX]:  ");
     const bool named = editor_read_line(file_name, sizeof file_name);
     editor_text_end();
     if (!named) return;
@@ -67,12 +67,10 @@ void GET_CHARACTER_FROM() {
             } while (B1 != 0);
             break;
         }
-        if (kbhit()) {
-            const int key = getch();
-            if (key == editor_key_sheet_lower || key == editor_key_sheet_upper) {
-                sheet = true;
-                break;
-            }
+        // The sheet key; every other key stays queued for the editing loop.
+        if (kbhit() && pc_key_take_first_of(editor_sheet_keys) >= 0) {
+            sheet = true;
+            break;
         }
     }
     DESTROY_RECTANGLE_CURSOR();

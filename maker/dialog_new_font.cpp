@@ -66,9 +66,7 @@ bool font_takes_in_place(const KVX_Font& fresh) {
            kvx_palette_block_bytes(FONT.font.palette) == kvx_palette_block_bytes(fresh.palette);
 }
 
-}  // namespace
-
-void CREATE_NEW_FONT() {
+void new_font_dialog() {
     editor_text_begin();
     // The answers of a pass. The blocks of F stay until a pass is accepted,
     // so that Esc leaves with the old font, but every count below treats
@@ -195,4 +193,11 @@ void CREATE_NEW_FONT() {
     FONT.Create(&F);
     editor_set_font_changed(false);
     editor_set_font_file("");
+}
+
+}  // namespace
+
+void CREATE_NEW_FONT() {
+    new_font_dialog();
+    ++OFC;  // the readout is drawn again
 }

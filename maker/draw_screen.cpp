@@ -83,6 +83,7 @@ void draw_readout() {
     draw_level_bar(266, c.green);
     draw_level_bar(290, c.blue);
     OFC = static_cast<int16_t>(FORECOLOR);
+    editor_readout_drawn();
 }
 
 void draw_character_number() {

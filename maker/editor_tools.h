@@ -3,7 +3,7 @@
 // character map and the import of a whole sheet of cells.
 //   editor_undo.cpp          the history: steps of F, undo and redo
 //   editor_stroke.cpp        a press in the paint square, from press to release
-//   editor_glyph_tools.cpp   clear, invert, shift, mirror, copy and paste; the keys
+//   editor_glyph_tools.cpp   clear, invert, shift, mirror, copy and paste
 //   editor_char_map.cpp      every character at real size, in pages
 //   editor_sheet_import.cpp  the cells of a picture for the following characters
 #pragma once
@@ -46,12 +46,17 @@ editor_history_result editor_history_redo();
 int editor_history_undo_steps();
 int editor_history_redo_steps();
 
-// Runs editor_history_begin when built for a command code that changes the
-// font (L, D, F, N, T and the buttons of the same name) and
-// editor_history_commit when it goes out of scope.
+// The commands undo and redo (Ctrl+Z, Ctrl+Y): a stroke under way is a step
+// of its own first; no memory for the step is said on the text screen.
+void editor_undo();
+void editor_redo();
+
+// Around a command that is one undo step (editor_command::undo_step):
+// editor_history_begin when built with `active`, editor_history_commit when
+// it goes out of scope.
 class editor_history_scope {
 public:
-    explicit editor_history_scope(int code);
+    explicit editor_history_scope(bool active);
     ~editor_history_scope();
     editor_history_scope(const editor_history_scope&) = delete;
     editor_history_scope& operator=(const editor_history_scope&) = delete;
@@ -76,40 +81,28 @@ void editor_stroke_end();
 // Forgets a stroke under way, for a fresh start.
 void editor_stroke_reset();
 
-// ---- Glyph tools and their keys (editor_glyph_tools.cpp) --------------------
-// Keys (codes of the keyboard's getch):
-inline constexpr int editor_key_undo = 26;            // Ctrl+Z
-inline constexpr int editor_key_redo = 25;            // Ctrl+Y
-inline constexpr int editor_key_copy = 3;             // Ctrl+C
-inline constexpr int editor_key_paste = 22;           // Ctrl+V
-inline constexpr int editor_scan_clear = 0x53;        // Del
-inline constexpr int editor_scan_shift_left = 0x73;   // Ctrl+Left
-inline constexpr int editor_scan_shift_right = 0x74;  // Ctrl+Right
-inline constexpr int editor_scan_shift_up = 0x8D;     // Ctrl+Up
-inline constexpr int editor_scan_shift_down = 0x91;   // Ctrl+Down
-// I invert, M mirrors left-right, W top-bottom, C opens the character map.
+// ---- Glyph tools (editor_glyph_tools.cpp) ------------------------------------
+// Ink and background, one rule for every tool: at 1 bit per pixel a set
+// and a clear bit; at 8 bits the background is BACKCOLOR, every other index
+// is ink, and FORECOLOR is the ink a tool puts down. `depth`: the depth
+// the pixel comes from; the other two are F's.
+bool editor_is_ink(uint8_t pixel, int depth);
+uint8_t editor_ink_pixel();
+uint8_t editor_background_pixel();
 
-// The command of one of these codes (ordinary, then the second code of an
-// extended key). Returns whether the code is one; false leaves it unknown.
-bool editor_tool_command(int code);
-bool editor_tool_extended(int scan);
-
-enum editor_glyph_tool {
-    editor_tool_clear,       // every pixel the background (1 bit: clear)
-    editor_tool_invert,      // 1 bit: every bit flipped; 8: FORECOLOR and BACKCOLOR swapped
-    editor_tool_shift_left,  // one pixel, the column that leaves comes in on the other side
-    editor_tool_shift_right,
-    editor_tool_shift_up,
-    editor_tool_shift_down,
-    editor_tool_mirror_left_right,
-    editor_tool_mirror_top_bottom,
-};
-// One tool on the current glyph of F, one undo step; FONT follows.
-void editor_apply_tool(editor_glyph_tool tool);
+// The tools, each on the current glyph of F, one undo step; FONT follows.
+void editor_tool_clear();   // every pixel the background
+void editor_tool_invert();  // the background and FORECOLOR's ink change places
+void editor_tool_shift_left();  // one pixel; what leaves comes in on the other side
+void editor_tool_shift_right();
+void editor_tool_shift_up();
+void editor_tool_shift_down();
+void editor_tool_mirror_left_right();
+void editor_tool_mirror_top_bottom();
 // The current glyph to the glyph store (kept across fonts), and back into
 // the current glyph of any font: what does not fit is cut, what is missing
-// is background; between depths ink becomes FORECOLOR and BACKCOLOR
-// becomes clear. One undo step. Pasting with nothing copied does nothing.
+// is background; between depths ink becomes ink and background background
+// (editor_is_ink). One undo step. Pasting with nothing copied does nothing.
 void editor_copy_glyph();
 void editor_paste_glyph();
 void editor_forget_copied_glyph();
@@ -135,7 +128,7 @@ inline constexpr int32_t editor_map_status_y = 192;  // the status line's top ro
 
 // ---- Sheet import (editor_sheet_import.cpp) ---------------------------------
 // The key on the picture (with the capture box placed) that takes the sheet.
-inline constexpr int editor_key_sheet_lower = 'a', editor_key_sheet_upper = 'A';
+inline constexpr char editor_sheet_keys[] = "aA";
 // How the cells of a sheet lie: the gap between them, how many stand in a
 // row (0: as many as the picture holds), how many characters to take (0: to
 // the font's last one).

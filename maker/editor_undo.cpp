@@ -1,7 +1,9 @@
 // The undo history: whole copies of the working font F, one before every
-// step and one after the last, on the program's own heap. Undo and redo put
+// step and one after the last, on the program's own heap; the commands undo
+// and redo. Undo and redo put
 // a copy back into F and FONT together: in place when F has blocks of the
 // copy's sizes, else through FONT (new blocks) and editor_take_font_into_f.
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -186,7 +188,26 @@ void absorb() {
     }
 }
 
+// The text-screen message for an undo or redo that found no room.
+void tell_no_memory(const char* what) {
+    char message[96];
+    std::snprintf(message, sizeof message,
+                  "There is not enough memory to %s: the font stays as it is.  Press any key...",
+                  what);
+    editor_show_error(message, editor_wait::any_key);
+}
+
 }  // namespace
+
+void editor_undo() {
+    editor_stroke_end();  // a stroke under way is a step of its own first
+    if (editor_history_undo() == editor_history_no_memory) tell_no_memory("undo");
+}
+
+void editor_redo() {
+    editor_stroke_end();
+    if (editor_history_redo() == editor_history_no_memory) tell_no_memory("redo");
+}
 
 void editor_history_clear() {
     states.clear();
@@ -261,23 +282,7 @@ int editor_history_redo_steps() {
     return states.empty() ? 0 : static_cast<int>(states.size() - 1 - cur);
 }
 
-editor_history_scope::editor_history_scope(int code) {
-    switch (code) {
-        case 'L':
-        case 'l':
-        case 'D':
-        case 'd':
-        case 'F':
-        case 'f':
-        case 'N':
-        case 'n':
-        case 'T':
-        case 't':
-            active_ = true;
-            break;
-        default:
-            active_ = false;
-    }
+editor_history_scope::editor_history_scope(bool active) : active_(active) {
     if (active_) {
         editor_stroke_end();  // a stroke under way is a step of its own first
         editor_history_begin();

@@ -8,7 +8,9 @@
 //   button column  229-319 x 0-80      left button: a command by y
 //   colour picker  147-226 x 1-80      picks the foreground (left) or background (right)
 // A press anywhere outside the paint square waits there for its release.
+// Keys and buttons are carried out by the command table (editor_commands.cpp).
 #include "KVXMAKER.h"
+#include "editor_commands.h"
 #include "editor_tools.h"
 #include "kvx_record.h"
 #include "pc_keyboard.h"
@@ -21,11 +23,10 @@ namespace {
 // The grid cell painted last, kept from call to call.
 int16_t last_col = 0, last_row = 0;
 
-// The command the button column gives for row y (0-80), as the keys of the
-// same name.
+// The command the button column gives for row y (0-80): the code of the
+// key of the same name.
 int button_command(int32_t y) {
-    static const char codes[editor_button_count] = {'-', '+', 's', 'l', 'd', 'f', 'n', 'q'};
-    return codes[editor_button_at(y)];
+    return static_cast<unsigned char>(editor_button_command(editor_button_at(y))->codes[0]);
 }
 
 // Paints pixel (col, row) of the current glyph of F with `colour`; `set` is
@@ -73,75 +74,6 @@ bool button_steps(bool left, int* pending) {
     return finished;
 }
 
-// The second code of an extended key. Returns whether it is a command.
-bool extended_command(int code) {
-    switch (code) {
-        case 0x3B: HELP_SCREEN(); return true;  // F1; the help screen does its own bookkeeping
-        case 0x47: editor_step_palette_component(0, 4); break;   // Home
-        case 0x4F: editor_step_palette_component(0, -4); break;  // End
-        case 0x48: editor_step_palette_component(1, 4); break;   // Up
-        case 0x50: editor_step_palette_component(1, -4); break;  // Down
-        case 0x49: editor_step_palette_component(2, 4); break;   // Page Up
-        case 0x51: editor_step_palette_component(2, -4); break;  // Page Down
-        default: return editor_tool_extended(code);
-    }
-    ++OFC;
-    return true;
-}
-
-// One step of a colour index 0-255 through the picker: by 1 along a row,
-// by 16 along a column, wrapping from one end to the other.
-uint16_t colour_less(uint16_t c, int by) { return static_cast<uint16_t>(c >= by ? c - by : c + 256 - by); }
-uint16_t colour_more(uint16_t c, int by) { return static_cast<uint16_t>((c + by) % 256); }
-
-// The pending command. Returns whether it is one (it finishes the call).
-bool run_command(int code) {
-    const editor_history_scope step(code);  // a command that changes the font is one undo step
-    switch (code) {
-        case 0: return extended_command(getch());
-        case '-': case '_': C_CHAR = editor_previous_character(C_CHAR); return true;
-        case '+': case '=': C_CHAR = editor_next_character(C_CHAR); return true;
-        case '[': FORECOLOR = colour_less(FORECOLOR, 1); return true;
-        case ']': FORECOLOR = FORECOLOR >= 255 ? 0 : FORECOLOR + 1; return true;
-        case '{': FORECOLOR = colour_less(FORECOLOR, 16); return true;
-        case '}': FORECOLOR = colour_more(FORECOLOR, 16); return true;
-        case ',': BACKCOLOR = colour_less(BACKCOLOR, 1); return true;
-        case '.': BACKCOLOR = BACKCOLOR >= 255 ? 0 : BACKCOLOR + 1; return true;
-        case '<': BACKCOLOR = colour_less(BACKCOLOR, 16); return true;
-        case '>': BACKCOLOR = colour_more(BACKCOLOR, 16); return true;
-        case '7': editor_step_palette_component(0, 1); ++OFC; return true;
-        case '1': editor_step_palette_component(0, -1); ++OFC; return true;
-        case '8': editor_step_palette_component(1, 1); ++OFC; return true;
-        case '2': editor_step_palette_component(1, -1); ++OFC; return true;
-        case '9': editor_step_palette_component(2, 1); ++OFC; return true;
-        case '3': editor_step_palette_component(2, -1); ++OFC; return true;
-        case '/': case '?': case 'H': case 'h': HELP_SCREEN(); break;
-        case 'S': case 's': SAVE_FONT(); break;
-        case 'L': case 'l':
-            if (editor_may_drop_font()) LOAD_FONT();
-            break;
-        case 'D': case 'd':
-            if (editor_may_drop_font()) editor_default_font();
-            break;
-        case 'F': case 'f': GET_CHARACTER_FROM(); break;
-        case 'N': case 'n':
-            if (editor_may_drop_font()) {
-                CREATE_NEW_FONT();
-                editor_drop_rest_of_line();
-            }
-            break;
-        case 'T': case 't': TEST_STRING(); break;
-        case 'G': case 'g': editor_goto_character(); break;
-        case 'P': case 'p': editor_palette_from_picture(); break;
-        case 'R': case 'r': editor_reset_palette(); break;
-        case 'Q': case 'q': editor_quit(); return true;
-        default: return editor_tool_command(code);  // else no command; the code is not kept
-    }
-    // Each of these ran its own text screen (or mode set) and did the
-    // bookkeeping of a cleared screen on its way back.
-    return true;
-}
-
 // One pass. Returns whether it finishes the call.
 bool one_pass() {
     bool finished = false;
@@ -174,7 +106,7 @@ bool one_pass() {
     } else if (B2 != 0) {
         finished |= button_steps(false, &pending);
     }
-    if (pending >= 0) finished |= run_command(pending);
+    if (pending >= 0) finished |= editor_run_code(pending);  // the command table
     // The window's close button: quit, as Q.
     if (DONE == 0 && pc_session_close_requested()) {
         editor_quit_on_close();
@@ -199,6 +131,11 @@ void GET_TASK() {
     while (!one_pass()) {
     }
     REDRAW = REDRAW == -1 ? 0 : 1;
+    // A screen emptied by a text screen gets its readout back, whatever an
+    // earlier pass did to OFC (a colour chosen while the mouse moved is not
+    // drawn, and leaves OFC where the counts of a text screen can meet
+    // FORECOLOR).
+    if (editor_readout_owed() && OFC == static_cast<int16_t>(FORECOLOR)) ++OFC;
 }
 
 void editor_set_last_cell(int16_t col, int16_t row) {

@@ -31,16 +31,6 @@ void DELETE_TEMP_FONT(KVX_Font* f) {
     if (f != nullptr) kvx_record_free(f);
 }
 
-int16_t editor_next_character(int16_t c) {
-    const int32_t n = F.h.character_num;
-    return static_cast<int16_t>(c >= n - 1 ? 0 : c + 1);
-}
-
-int16_t editor_previous_character(int16_t c) {
-    const int32_t n = F.h.character_num;
-    return static_cast<int16_t>(n <= 0 ? 0 : c <= 0 ? n - 1 : c - 1);
-}
-
 int64_t editor_blocks_held(const KVX_Font& f) {
     if (f.character == nullptr) return 0;
     int64_t n = kvx_glyph_block_bytes(f.h);
@@ -82,6 +72,7 @@ void editor_reset() {
     editor_set_last_cell(0, 0);
     editor_work_reset();
     OMX = OMY = -1;
+    editor_readout_drawn();  // nothing owed: OFC differs from FORECOLOR
 }
 
 void editor_open() {

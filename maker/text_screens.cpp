@@ -1,11 +1,15 @@
 // INTRODUCTION, HELP_SCREEN, CONCLUSION: the editor's screens in the 80x25
 // text mode. The opening screen and the closing text frame a session; the
-// three help pages list the keys and return to the graphics screen with the
-// editor's palette back in place.
+// two help pages list the keys and return to the graphics screen with the
+// editor's palette back in place. The help page of the additions (SHF+F1)
+// takes its lines from the command table.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "KVXMAKER.h"
+#include "editor_commands.h"
 #include "pc_console.h"
 #include "pc_data.h"
 #include "pc_files.h"
@@ -66,31 +70,25 @@ const char* const help_page_2[] = {
     "Press a key to continue...",
 };
 
-// The third page: the mouse, the tools' keys and the keys the window keeps.
-const char* const help_page_3[] = {
+// The help page of the additions: what is not a command of the table, and
+// the table's help lines between.
+const char* const more_help_head[] = {
     " Help Screen (mouse, tools, window)",
     "-----------------------------------",
-    "",
     "Mouse\t\tleft: paint in the foreground color, pick it on the palette",
     "\t\tright: paint in the background color, pick it on the palette",
     "\t\tleft on the buttons at the right: their command",
-    "(CTRL+Z)\tUndo",
-    "(CTRL+Y)\tRedo",
-    "(CTRL+C)\tCopy the character's glyph",
-    "(CTRL+V)\tPaste the glyph (also into another font)",
-    "(DEL)\t\tClear the glyph to the background color",
-    "(I)\t\tInvert the glyph (8 bits/pixel: swap foreground and background)",
-    "(M)\t\tMirror the glyph left-right",
-    "(W)\t\tMirror the glyph top-bottom",
-    "(CTRL+arrow)\tShift the glyph one pixel, round the edges",
-    "(C)\t\tMap of all characters: arrows/mouse, Return/click go, Esc back",
+};
+const char* const more_help_tail[] = {
     "(A)\t\tAfter (F), on the picture: take this cell and the next ones",
     "\t\tfor the following characters",
     "Window\t\tAlt+Return full screen, F12 or Print Screen saves the screen,",
     "\t\tCtrl+Alt lets the mouse go; a click in the window takes it back",
-    "",
-    "Press a key to continue...",
 };
+const char* const more_help_wait = "Press a key to continue...";
+// Lines to a page: with the line that waits, 24 lines, so that the last
+// line break leaves the page standing on the 25 rows.
+constexpr size_t more_help_page_lines = 23;
 
 }  // namespace
 
@@ -102,7 +100,7 @@ void INTRODUCTION() {
     cprintf("Welcome to Lettra Maker v1.0");
     centred(9, "The glyph editor of the KVX bitmap font toolkit");
     centred(10, "for the 320x200, 256-colour graphics mode");
-    centred(12, "Press F1 in the editor for the list of keys");
+    centred(12, "In the editor F1 lists the keys, Shift+F1 the mouse, tools and window");
     textcolor(7);
     gotoxy(32, 25);
     cprintf("Press any key...");
@@ -116,9 +114,24 @@ void HELP_SCREEN() {
     SETMODE(3);
     for (const char* line : help_page_2) dos::puts(line);
     getch();
-    SETMODE(3);
-    for (const char* line : help_page_3) dos::puts(line);
-    getch();
+    editor_text_end();
+    ++OFC;  // the readout is drawn again
+}
+
+void editor_more_help() {
+    std::vector<const char*> lines(std::begin(more_help_head), std::end(more_help_head));
+    for (size_t i = 0; i < editor_command_count; ++i) {
+        if (editor_command_table[i].help != nullptr) lines.push_back(editor_command_table[i].help);
+    }
+    lines.insert(lines.end(), std::begin(more_help_tail), std::end(more_help_tail));
+    editor_text_begin();
+    // Pages of the screen's height, each waiting for a key.
+    for (size_t first = 0; first < lines.size(); first += more_help_page_lines) {
+        if (first > 0) SETMODE(3);
+        for (size_t i = first; i < lines.size() && i < first + more_help_page_lines; ++i) dos::puts(lines[i]);
+        dos::puts(more_help_wait);
+        getch();
+    }
     editor_text_end();
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -205,21 +206,38 @@ bool unnamed_files_allowed = true;
 
 // An unnamed file in the folder, to be linked in once it is whole; -1 where
 // the file system or the kernel cannot, or /proc (needed to link it) is not
-// there.
-int open_unnamed(const char* folder) {
+// there. Read and write: a replacement that turns out to need writing in
+// place reads its bytes back.
+int open_unnamed(const char* folder, mode_t mode) {
 #ifdef O_TMPFILE
     if (!unnamed_files_allowed || ::access("/proc/self/fd", X_OK) != 0) return -1;
-    return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 #else
     (void)folder;
+    (void)mode;
     return -1;
 #endif
 }
 
+// A new file under a random name beside the target (r->temp_name), made
+// with `mode` from the start: a file system without chmod keeps it.
+int open_named(pc_replacement* r, mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        make_temp_name(r);
+        const int fd = ::open(r->temp_name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0) r->temp_name[0] = '\0';
+            return fd;
+        }
+    }
+    r->temp_name[0] = '\0';
+    return -1;
+}
+
 // Opens the existing target for writing in place: never a FIFO or a device
 // (opened without waiting, then checked), and only the file looked at.
-int open_in_place(const pc_replacement& r) {
-    int fd = ::open(r.target, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+int open_in_place(const pc_replacement& r, int access_mode) {
+    int fd = ::open(r.target, access_mode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != r.ino || st.st_dev != r.dev) {
@@ -242,44 +260,40 @@ bool write_all(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
-// The staged bytes over the target. The room they need is taken first
-// where the file system can (a full disk then fails with the old bytes
-// still there); they are written from the start over the old ones, the
-// file is cut to their length and synced.
-bool write_in_place(const pc_replacement& r, std::FILE* staged) {
-    if (std::fflush(staged) != 0 || std::ferror(staged) || std::fseek(staged, 0, SEEK_SET) != 0) return false;
-    struct stat st;
-    if (::fstat(::fileno(staged), &st) != 0) return false;
-    int fd = open_in_place(r);
-    if (fd < 0) return false;
-    if (st.st_size > 0 && ::fallocate(fd, 0, 0, st.st_size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-        ::close(fd);
-        return false;
-    }
-    bool ok = true;
+// Every byte of `from` (read from its start) written to `to` at its
+// current place; the number of bytes, or -1.
+long long copy_bytes(int from, int to) {
     uint8_t buffer[1 << 16];
-    while (ok) {
-        size_t n = std::fread(buffer, 1, sizeof buffer, staged);
-        if (n > 0) ok = write_all(fd, buffer, n);
-        if (n < sizeof buffer) {
-            ok = ok && !std::ferror(staged);
-            break;
-        }
+    long long total = 0;
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) return total;
+        if (!write_all(to, buffer, size_t(n))) return -1;
+        at += n;
+        total += n;
     }
-    ok = ok && ::ftruncate(fd, st.st_size) == 0;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
 }
 
-void sync_folder(const char* target) {
+void sync_folder_of(const char* path) {
     char folder[sizeof pc_replacement::target];
-    folder_of(target, folder, sizeof folder);
+    folder_of(path, folder, sizeof folder);
     int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     // The file is in place whatever this says; some file systems cannot.
     (void)::fsync(fd);
     ::close(fd);
+}
+
+// Links the file `fd` in under `name`, which must name nothing: never
+// through a link, never over anything (EEXIST then).
+bool link_new_name(int fd, const char* name) {
+    if (::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, proc, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Links the unnamed file `fd` in under a temporary name and renames it
@@ -325,26 +339,256 @@ bool link_and_rename(int fd, pc_replacement* r) {
         // SIGCHLD gets no status from its children).
         struct stat now;
         r->temp_name[0] = '\0';
-        return ::stat(r->target, &now) == 0 && now.st_ino == mine.st_ino && now.st_dev == mine.st_dev;
+        return ::lstat(r->target, &now) == 0 && now.st_ino == mine.st_ino && now.st_dev == mine.st_dev;
     }
     r->temp_name[0] = '\0';
     return false;
 }
 
-}  // namespace
+// Errors of a file system that keeps no permission bits or owners (FAT,
+// some FUSE file systems): what it cannot keep, no file has.
+bool not_supported(int error) { return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
 
-void pc_replace_allow_unnamed(bool allow) { unnamed_files_allowed = allow; }
+// The names of the extended attributes of a path (or of a descriptor when
+// path is null), in one buffer of zero-ended names; false when they cannot
+// be read (an empty list where the file system has none).
+bool attribute_names(const char* path, int fd, std::string* names) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = path != nullptr ? ::listxattr(path, nullptr, 0) : ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            names->clear();
+            return not_supported(errno);
+        }
+        names->assign(size_t(size), '\0');
+        if (size == 0) return true;
+        const ssize_t got = path != nullptr ? ::listxattr(path, names->data(), names->size())
+                                            : ::flistxattr(fd, names->data(), names->size());
+        if (got >= 0) {
+            names->resize(size_t(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;  // grew meanwhile: again
+    }
+    return false;
+}
 
-std::FILE* pc_replace_begin(pc_replacement* r, const char* name) {
+bool listed(const std::string& names, const char* name) {
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        if (std::strcmp(names.c_str() + at, name) == 0) return true;
+    }
+    return false;
+}
+
+// The old file's extended attributes (its access control list among them,
+// as system.posix_acl_access, and the user.* ones) on the new file `fd`,
+// and none it did not have (a folder's default ACL gives a new file one).
+// The ACL goes after the permission bits: with an ACL the group bits are
+// its mask. False when one cannot be carried.
+bool carry_attributes(const pc_replacement& r, int fd) {
+    std::string old_names, new_names;
+    if (!attribute_names(r.target, -1, &old_names)) return false;
+    if (!attribute_names(nullptr, fd, &new_names)) return old_names.empty();
+    for (size_t at = 0; at < new_names.size(); at += std::strlen(new_names.c_str() + at) + 1) {
+        const char* name = new_names.c_str() + at;
+        if (!listed(old_names, name) && std::strncmp(name, "security.", 9) != 0 &&
+            ::fremovexattr(fd, name) != 0 && errno != ENODATA) {
+            return false;
+        }
+    }
+    std::string value;
+    for (size_t at = 0; at < old_names.size(); at += std::strlen(old_names.c_str() + at) + 1) {
+        const char* name = old_names.c_str() + at;
+        const ssize_t size = ::getxattr(r.target, name, nullptr, 0);
+        if (size < 0) {
+            if (errno == ENODATA) continue;  // gone meanwhile
+            return false;
+        }
+        value.assign(size_t(size), '\0');
+        const ssize_t got = ::getxattr(r.target, name, value.data(), value.size());
+        if (got < 0) return false;
+        value.resize(size_t(got));
+        // A security label the system gave the new file already is kept
+        // when it is the same.
+        std::string now(value.size() + 1, '\0');
+        const ssize_t have = ::fgetxattr(fd, name, now.data(), now.size());
+        if (have == got && std::memcmp(now.data(), value.data(), value.size()) == 0) continue;
+        if (::fsetxattr(fd, name, value.data(), value.size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+// The owner, group and permission bits of the old file on the new one
+// `fd`, then its extended attributes. False when one of them cannot be
+// carried: the save then goes in place, which keeps them all. Where the
+// file system keeps no permission bits, a new file's bits are a note.
+bool carry_what_it_replaces(pc_replacement* r, int fd) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0) return false;
+    if (r->exists && (now.st_uid != r->uid || now.st_gid != r->gid)) {
+        // The replacement is never taken over by the saver.
+        if (::fchown(fd, r->uid, r->gid) != 0) return false;
+        if (::fstat(fd, &now) != 0) return false;
+    }
+    if ((now.st_mode & 07777) != r->mode && ::fchmod(fd, static_cast<mode_t>(r->mode)) != 0) {
+        if (r->exists || !not_supported(errno)) return false;
+        r->note = "the file system keeps no permission bits";
+    }
+    return !r->exists || carry_attributes(*r, fd);
+}
+
+// The system's folder for temporary files: $TMPDIR, else /tmp.
+std::string temp_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+}
+
+// Where the backup of a file written in place may go, in turn: `TARGET~`
+// beside it, then `NAME~` in the user's state folder, then in the system's
+// temporary folder. False when there is no such place.
+bool backup_place(const char* target, int place, std::string* out) {
+    const char* slash = std::strrchr(target, '/');
+    const char* base = slash != nullptr ? slash + 1 : target;
+    char folder[sizeof pc_replacement::target];
+    switch (place) {
+        case 0: *out = std::string(target) + "~"; break;
+        case 1:
+            if (!pc_state_folder(folder, sizeof folder)) return false;
+            *out = std::string(folder) + "/" + base + "~";
+            break;
+        case 2: *out = temp_folder() + "/" + base + "~"; break;
+        default: return false;
+    }
+    // Room for the number after it.
+    return out->size() + 3 < sizeof pc_replacement::backup;
+}
+
+// Makes the backup under `base`, or `base` and 2, 3 ... where that is
+// taken: never through a link, never over anything. The copy gets its name
+// only once it is whole and synced where the file system has unnamed
+// files. False with errno set when it cannot be made here.
+bool make_backup_at(pc_replacement* r, int old_fd, const std::string& base) {
+    char folder[sizeof r->target];
+    folder_of(base.c_str(), folder, sizeof folder);
+    const int fd = open_unnamed(folder, 0600);
+    if (fd >= 0 && (copy_bytes(old_fd, fd) < 0 || ::fsync(fd) != 0)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    for (int k = 1; k <= 20; ++k) {
+        const std::string name = k == 1 ? std::string(base) : base + std::to_string(k);
+        std::memcpy(r->backup, name.c_str(), name.size() + 1);
+        if (fd < 0) {
+            // No unnamed files here: the copy is made under its name.
+            const int direct = ::open(r->backup, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (direct < 0 && errno == EEXIST) continue;
+            if (direct < 0) break;
+            const bool ok = copy_bytes(old_fd, direct) >= 0 && ::fsync(direct) == 0;
+            const int error = errno;
+            ::close(direct);
+            if (ok) {
+                sync_folder_of(r->backup);
+                return true;
+            }
+            ::unlink(r->backup);
+            r->backup[0] = '\0';
+            errno = error;
+            return false;
+        }
+        struct stat st;
+        if (::lstat(r->backup, &st) == 0) continue;
+        if (link_new_name(fd, r->backup)) {
+            ::close(fd);
+            sync_folder_of(r->backup);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    r->backup[0] = '\0';
+    errno = error;
+    return false;
+}
+
+// A copy of the old bytes (r->backup) at the first place that takes one.
+// A full disk takes none anywhere; a folder that may not be written into
+// sends it to the next place.
+bool make_backup(pc_replacement* r, int old_fd) {
+    std::string base;
+    for (int place = 0; place < 3; ++place) {
+        if (!backup_place(r->target, place, &base)) continue;
+        if (make_backup_at(r, old_fd, base)) return true;
+        if (errno != EACCES && errno != EPERM && errno != EROFS && errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void drop_backup(pc_replacement* r) {
+    if (r->backup[0] == '\0') return;
+    ::unlink(r->backup);
+    sync_folder_of(r->backup);
+    r->backup[0] = '\0';
+}
+
+// The staged bytes (`staged`, from its start) over the target. First the
+// old bytes are kept as a backup; then the room for the new ones is taken
+// where the file system can (a full disk then fails with the old bytes
+// untouched), they are written from the start over the old ones, the file
+// is cut to their length and synced, and the backup goes. A kill at any
+// point leaves the old file whole, or its backup, or the new file whole.
+bool write_in_place(pc_replacement* r, int staged) {
+    struct stat st;
+    if (::fstat(staged, &st) != 0) return false;
+    int fd = open_in_place(*r, O_RDWR);
+    const bool readable = fd >= 0;
+    if (fd < 0) fd = open_in_place(*r, O_WRONLY);  // a file that may be written, not read
+    if (fd < 0) return false;
+    if (!readable) {
+        r->note = "the old file could not be read, so no backup of it was kept";
+    } else if (!make_backup(r, fd)) {
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 && !not_supported(errno)) {
+        ::close(fd);
+        drop_backup(r);
+        return false;
+    }
+    bool ok = ::lseek(fd, 0, SEEK_SET) == 0 && copy_bytes(staged, fd) == st.st_size;
+    ok = ok && ::ftruncate(fd, st.st_size) == 0;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    // A failure half-way leaves the backup: the old bytes are there only.
+    if (ok) drop_backup(r);
+    return ok;
+}
+
+// The name `name` stands for under the rule of the replacement.
+bool target_of(pc_replacement* r, const char* name) {
+    if (r->rule == pc_replacement::follow_links) return resolve_target(name, r->target, sizeof r->target);
+    if (std::strlen(name) >= sizeof r->target) return false;
+    std::strcpy(r->target, name);
+    return true;
+}
+
+std::FILE* begin(pc_replacement* r, const char* name, pc_replacement::rule_t rule, unsigned new_mode) {
     *r = pc_replacement{};
+    r->rule = rule;
     keep_file_size_limit_from_ending_the_program();
     if (name == nullptr || name[0] == '\0') return nullptr;
-    if (!resolve_target(name, r->target, sizeof r->target)) return nullptr;
+    if (!target_of(r, name)) return nullptr;
     char folder[sizeof r->target];
     folder_of(r->target, folder, sizeof folder);
     struct stat st;
-    if (::stat(r->target, &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return nullptr;            // a folder, a device...
+    const int looked = rule == pc_replacement::follow_links ? ::stat(r->target, &st) : ::lstat(r->target, &st);
+    if (looked == 0) {
+        if (rule == pc_replacement::create_new) {
+            errno = EEXIST;
+            return nullptr;
+        }
+        if (!S_ISREG(st.st_mode)) return nullptr;            // a folder, a device, a link...
         if (::access(r->target, W_OK) != 0) return nullptr;  // may not be written
         r->exists = true;
         r->mode = st.st_mode & 07777;
@@ -357,33 +601,42 @@ std::FILE* pc_replace_begin(pc_replacement* r, const char* name) {
         // that may not be searched): taken as new, it would be replaced
         // with other bits and another owner.
         return nullptr;
+    } else if (new_mode != 0) {
+        r->mode = new_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         r->mode = 0666 & ~mask;
     }
+    // The file is made with the bits it is to have (less the umask), so
+    // that a file system without chmod keeps them.
+    const mode_t create_mode = static_cast<mode_t>(r->mode & 0777);
     int fd = -1;
     // Every name of a file with several must see the new bytes; a file that
     // may not be replaced in its folder is written as a plain write would.
     const bool in_place = r->exists && (st.st_nlink > 1 || !may_replace(folder, st));
+    if (in_place && rule != pc_replacement::follow_links) return nullptr;
     if (!in_place) {
-        fd = open_unnamed(folder);
+        fd = open_unnamed(folder, create_mode);
         if (fd >= 0) {
             r->how = pc_replacement::unnamed;
+        } else if (rule == pc_replacement::create_new) {
+            // Made under its own name at once, where nothing is.
+            fd = ::open(r->target, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, create_mode);
+            if (fd < 0) return nullptr;
+            r->how = pc_replacement::created;
         } else {
-            make_temp_name(r);
-            std::memcpy(r->temp_name + std::strlen(r->temp_name) - 6, "XXXXXX", 6);
-            fd = ::mkostemp(r->temp_name, O_CLOEXEC);
+            fd = open_named(r, create_mode);
             if (fd >= 0) r->how = pc_replacement::named;
         }
     }
     // No room or no inode left: the old file stays as it is.
     if (fd < 0 && !in_place && errno != EACCES && errno != EPERM && errno != ENAMETOOLONG) return nullptr;
     if (fd < 0) {
-        if (!r->exists) return nullptr;  // cannot be created
+        if (!r->exists || rule != pc_replacement::follow_links) return nullptr;  // cannot be created
         // The last resort: in place. The bytes are staged elsewhere first,
         // so the target is touched only at the commit.
-        int check = open_in_place(*r);
+        int check = open_in_place(*r, O_WRONLY);
         if (check < 0) return nullptr;
         ::close(check);
         r->how = pc_replacement::in_place;
@@ -394,40 +647,95 @@ std::FILE* pc_replace_begin(pc_replacement* r, const char* name) {
     if (r->file == nullptr) {
         ::close(fd);
         if (r->how == pc_replacement::named) ::unlink(r->temp_name);
+        if (r->how == pc_replacement::created) ::unlink(r->target);
     }
     return r->file;
+}
+
+}  // namespace
+
+bool pc_state_folder(char* out, size_t size) {
+    std::string folder;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/') {
+        folder = std::string(state) + "/kvx";
+    } else if (home != nullptr && home[0] == '/') {
+        folder = std::string(home) + "/.local/state/kvx";
+    } else {
+        return false;
+    }
+    // Each missing folder made on the way, the last one the user's alone.
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), at == folder.size() ? 0700 : 0755) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || folder.size() >= size) return false;
+    std::snprintf(out, size, "%s", folder.c_str());
+    return true;
+}
+
+void pc_replace_allow_unnamed(bool allow) { unnamed_files_allowed = allow; }
+
+std::FILE* pc_replace_begin(pc_replacement* r, const char* name) {
+    return begin(r, name, pc_replacement::follow_links, 0);
+}
+
+std::FILE* pc_replace_begin_exact(pc_replacement* r, const char* name) {
+    return begin(r, name, pc_replacement::exact_name, 0);
+}
+
+std::FILE* pc_create_begin(pc_replacement* r, const char* name, unsigned mode) {
+    return begin(r, name, pc_replacement::create_new, mode);
 }
 
 bool pc_replace_commit(pc_replacement* r) {
     if (r->file == nullptr) return false;
     std::FILE* f = r->file;
     r->file = nullptr;
+    const int fd = ::fileno(f);
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
     if (r->how == pc_replacement::in_place) {
-        const bool ok = write_in_place(*r, f);
+        ok = ok && write_in_place(r, fd);
         std::fclose(f);
         return ok;
     }
-    const int fd = ::fileno(f);
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
     ok = ::fsync(fd) == 0 && ok;
-    if (ok && r->exists && (r->uid != ::geteuid() || r->gid != ::getegid())) {
-        // The owner and the group as they were, where this user may set
-        // them; a group of the user's own at least.
-        if (::fchown(fd, r->uid, r->gid) != 0) (void)::fchown(fd, uid_t(-1), r->gid);
+    if (ok && !carry_what_it_replaces(r, fd)) {
+        // What the old file has cannot all be given to a new one: the new
+        // bytes go over the old ones instead, which keeps it all.
+        ok = r->rule == pc_replacement::follow_links && write_in_place(r, fd);
+        std::fclose(f);
+        if (r->how == pc_replacement::named) ::unlink(r->temp_name);
+        if (ok) r->how = pc_replacement::in_place;
+        return ok;
     }
-    ok = ok && ::fchmod(fd, static_cast<mode_t>(r->mode)) == 0;
+    if (r->how == pc_replacement::created) {
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok) {
+            ::unlink(r->target);
+            return false;
+        }
+        sync_folder_of(r->target);
+        return true;
+    }
     if (ok && r->how == pc_replacement::unnamed) {
         // A new name can take the file at once; an existing one by rename.
-        if (!r->exists && ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD,
-                                   r->target, AT_SYMLINK_FOLLOW) == 0) {
+        if (!r->exists && link_new_name(fd, r->target)) {
             std::fclose(f);
-            sync_folder(r->target);
+            sync_folder_of(r->target);
             return true;
+        }
+        if (!r->exists && r->rule == pc_replacement::create_new) {
+            std::fclose(f);  // something took the name meanwhile
+            return false;
         }
         // Between the link and the rename a kill would leave the name, so
         // the rename is kept short: the old file stays held until after
         // it, so that freeing its blocks is not part of the rename.
-        const int old_file = ::open(r->target, O_PATH | O_CLOEXEC);
+        const int old_file = ::open(r->target, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         ok = link_and_rename(fd, r);
         if (old_file >= 0) ::close(old_file);
         ok = std::fclose(f) == 0 && ok;
@@ -436,7 +744,7 @@ bool pc_replace_commit(pc_replacement* r) {
         if (ok) ok = std::rename(r->temp_name, r->target) == 0;
     }
     if (!ok && r->temp_name[0] != '\0') ::unlink(r->temp_name);
-    if (ok) sync_folder(r->target);
+    if (ok) sync_folder_of(r->target);
     return ok;
 }
 
@@ -445,6 +753,7 @@ void pc_replace_abandon(pc_replacement* r) {
         std::fclose(r->file);
         r->file = nullptr;
         if (r->how == pc_replacement::named) ::unlink(r->temp_name);
+        if (r->how == pc_replacement::created) ::unlink(r->target);
     }
 }
 
@@ -453,6 +762,7 @@ const char* pc_replace_way(const pc_replacement* r) {
         case pc_replacement::unnamed: return "unnamed";
         case pc_replacement::named: return "named";
         case pc_replacement::in_place: return "in place";
+        case pc_replacement::created: return "created";
         default: return "none";
     }
 }

@@ -1,5 +1,7 @@
 #include "pc_keyboard.h"
 
+#include <cstring>
+
 #include "pc_host.h"
 
 namespace {
@@ -32,6 +34,23 @@ int pc_key_take() {
 }
 
 void pc_key_clear() { head = count = 0; }
+
+int pc_key_take_first_of(const char* codes) {
+    for (int i = 0; i < count; ++i) {
+        const uint8_t code = queue[(head + i) % queue_size];
+        if (code == 0) {
+            ++i;  // and the scan code that follows
+            continue;
+        }
+        if (std::strchr(codes, code) == nullptr) continue;
+        // Close the gap: the codes before it move up by one.
+        for (int j = i; j > 0; --j) queue[(head + j) % queue_size] = queue[(head + j - 1) % queue_size];
+        head = (head + 1) % queue_size;
+        --count;
+        return code;
+    }
+    return -1;
+}
 
 int getch() {
     while (count == 0) pc_host_pump(1);

@@ -9,6 +9,11 @@
 int getch();
 // Non-zero when a code waits; takes nothing.
 int kbhit();
+// Takes the first waiting key that is one of the ordinary codes in `codes`
+// and leaves every other key queued in its order (an extended key's two
+// codes count as one key, so its scan code is never taken for a character).
+// Returns the code, or -1 when none of them waits. Waits for nothing.
+int pc_key_take_first_of(const char* codes);
 
 // Scan codes of the extended keys (the code after the 0).
 namespace pc_scan {

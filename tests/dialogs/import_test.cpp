@@ -9,6 +9,7 @@
 #include "dialog_fixture.h"
 #include "kvx_record.h"
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
@@ -111,7 +112,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
                              .idle(1),
                          GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(run.marks["prompt"].rows[0], "Enter file name [kvxfont.pcx]:");
+    EXPECT_EQ(run.marks["prompt"].rows[0], "Enter file name [KVXFONT.PCX]:");
 
     // The picture in the editor's colours, the box outline around (40, 30).
     kvx_frame placing;
@@ -243,6 +244,31 @@ TEST_F(Import, ReturnAtThePromptTakesGlyphsFromTheShippedPicture) {
             }
         }
     }
+}
+
+// Keys other than the sheet key typed while the box is placed are left for
+// the editing loop, in their order; F7, whose second code is that of "A",
+// is no sheet key.
+TEST_F(Import, KeysTypedWhileTheBoxIsPlacedStayQueued) {
+    const std::string dir = enter_temp_dir("import-keys");
+    write_pcx(dir + "/pic.pcx", busy);
+    use_font(8, 8, 1, 2, Monospaced);
+    C_CHAR = 1;
+    editor_dialog_run run = run_dialog(headless_script()
+                                           .line("pic.pcx")
+                                           .move(40, 30)
+                                           .key('x')
+                                           .extended(0x41)
+                                           .key('+')
+                                           .idle(3)
+                                           .click(pc_mouse_left)
+                                           .idle(1),
+                                       GET_CHARACTER_FROM);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(glyph_bits(F.character, 1, 8, 8), expected_bits(busy, 40, 30, 8, 8));
+    const int queued[] = {'x', 0, 0x41, '+'};
+    ASSERT_EQ(pc_key_count(), 4);
+    for (int code : queued) EXPECT_EQ(pc_key_take(), code);
 }
 
 TEST_F(Import, TheButtonHeldWhileMovingTakesThePlaceWhereItWentDown) {

@@ -1,5 +1,7 @@
-// The opening screen, the three help pages and the closing text, cell by cell.
+// The opening screen, the two help pages, the additions' help and the
+// closing text, cell by cell.
 #include "dialog_fixture.h"
+#include "editor_commands.h"
 #include "pc_dac.h"
 #include "pc_host.h"
 #include "pc_keyboard.h"
@@ -69,7 +71,7 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
     const auto palette_before = editor_dac_now();
     OMX = 100;
     editor_dialog_run run = run_dialog(
-        headless_script().mark("page 1").key(' ').mark("page 2").key(' ').mark("page 3").key(' '),
+        headless_script().mark("page 1").key(' ').mark("page 2").key(' '),
         HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(run.events_left, 0u);
@@ -129,35 +131,6 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
     for (int r = 0; r < 16; ++r) EXPECT_EQ(p2.rows[r], page_2[r]) << "row " << r;
     EXPECT_TRUE(blank_from(p2, 16, 0x07));
 
-    // Page 3: the mouse, the tools' keys and the keys the window keeps.
-    const std::vector<std::string> page_3 = {
-        " Help Screen (mouse, tools, window)",
-        "-----------------------------------",
-        "",
-        "Mouse           left: paint in the foreground color, pick it on the palette",
-        "                right: paint in the background color, pick it on the palette",
-        "                left on the buttons at the right: their command",
-        "(CTRL+Z)        Undo",
-        "(CTRL+Y)        Redo",
-        "(CTRL+C)        Copy the character's glyph",
-        "(CTRL+V)        Paste the glyph (also into another font)",
-        "(DEL)           Clear the glyph to the background color",
-        "(I)             Invert the glyph (8 bits/pixel: swap foreground and background)",
-        "(M)             Mirror the glyph left-right",
-        "(W)             Mirror the glyph top-bottom",
-        "(CTRL+arrow)    Shift the glyph one pixel, round the edges",
-        "(C)             Map of all characters: arrows/mouse, Return/click go, Esc back",
-        "(A)             After (F), on the picture: take this cell and the next ones",
-        "                for the following characters",
-        "Window          Alt+Return full screen, F12 or Print Screen saves the screen,",
-        "                Ctrl+Alt lets the mouse go; a click in the window takes it back",
-        "",
-        "Press a key to continue...",
-    };
-    const editor_dialog_snapshot& p3 = run.marks["page 3"];
-    for (size_t r = 0; r < page_3.size(); ++r) EXPECT_EQ(p3.rows[r], page_3[r]) << "row " << r;
-    EXPECT_TRUE(blank_from(p3, int(page_3.size()), 0x07));
-
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_TRUE(kvx_screen_is("help-after", kvx_frame{}));
     EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
@@ -166,12 +139,59 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
     EXPECT_EQ(OFC, 17);
 }
 
-TEST_F(TextScreens, AnExtendedKeyOnPage1PassesTheFirstTwoPages) {
-    editor_dialog_run run = run_dialog(headless_script().extended(pc_scan::f1).mark("page 3").key(' '), HELP_SCREEN);
+TEST_F(TextScreens, AnExtendedKeyOnPage1PassesBothPages) {
+    editor_dialog_run run = run_dialog(headless_script().extended(pc_scan::f1), HELP_SCREEN);
     ASSERT_FALSE(run.exhausted);
-    EXPECT_EQ(run.marks["page 3"].rows[0], " Help Screen (mouse, tools, window)");
-    EXPECT_EQ(pc_key_count(), 0);
     EXPECT_EQ(pc_video_mode(), 0x13);
+    EXPECT_EQ(pc_key_count(), 0);
+    EXPECT_EQ(OFC, 17);
+}
+
+// The additions' page: its fixed lines, the command table's help lines in
+// the table's order, every page within the 25 rows and waiting for a key.
+TEST_F(TextScreens, TheAdditionsHelpShowsTheTablesHelpLines) {
+    const auto palette_before = editor_dac_now();
+    headless_script script;
+    for (int page = 0; page < 4; ++page) script.mark("page " + std::to_string(page)).key(' ');
+    editor_dialog_run run = run_dialog(script, editor_more_help);
+    ASSERT_FALSE(run.exhausted);
+
+    // The console's tabs stop every 8 columns.
+    auto expanded = [](const char* line) {
+        std::string out;
+        for (const char* c = line; *c != '\0'; ++c) {
+            if (*c == '\t') {
+                do out += ' '; while (out.size() % 8 != 0);
+            } else {
+                out += *c;
+            }
+        }
+        return out;
+    };
+    std::vector<std::string> shown;
+    int pages = 0;
+    for (; pages < 4 && run.marks.count("page " + std::to_string(pages)); ++pages) {
+        const editor_dialog_snapshot& p = run.marks["page " + std::to_string(pages)];
+        if (p.mode != 0x03) break;
+        int last = 24;
+        while (last > 0 && p.rows[last].empty()) --last;
+        ASSERT_EQ(p.rows[last], "Press a key to continue...") << "page " << pages;
+        for (int r = 0; r < last; ++r) shown.push_back(p.rows[r]);
+    }
+    ASSERT_GE(pages, 1);
+    EXPECT_EQ(shown[0], " Help Screen (mouse, tools, window)");
+    size_t at = 0;
+    for (size_t i = 0; i < editor_command_count; ++i) {
+        const char* help = editor_command_table[i].help;
+        if (help == nullptr) continue;
+        SCOPED_TRACE(help);
+        while (at < shown.size() && shown[at] != expanded(help)) ++at;
+        EXPECT_LT(at, shown.size());
+    }
+    EXPECT_EQ(shown.back(), "                Ctrl+Alt lets the mouse go; a click in the window takes it back");
+    EXPECT_EQ(pc_video_mode(), 0x13);
+    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+    EXPECT_EQ(OMX, -1);
 }
 
 TEST_F(TextScreens, TwoVisitsToTheHelpScreenKeepTheEditorsPalette) {

@@ -40,6 +40,7 @@
 
 #include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_commands.h"
 #include "editor_tools.h"
 #include "headless_host.h"
 #include "hostile_support.h"
@@ -305,12 +306,31 @@ struct session_script {
     }
 };
 
-// The command keys of the first editor, then the tools': undo, redo, copy, paste,
-// invert, mirror both ways, the character map.
-const char command_keys[] = "-_+=[]{},.<>789123/?hHsSlLdDfFnNtTgGpPrR\x1a\x1a\x19\x03\x16iImMwWcC";
-const uint8_t extended_codes[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86,
-                                  0x73, 0x74, 0x8D, 0x91,  // Ctrl+arrows: the shifts
-                                  0x47, 0x48, 0x49, 0x4B, 0x4C, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
+// The keys of the command table but quit (the session's end is the
+// monkey's), undo twice over; then the extended keys: the table's and
+// other function and cursor keys, which are none.
+std::vector<uint8_t> table_codes() {
+    std::vector<uint8_t> codes;
+    for (size_t i = 0; i < editor_command_count; ++i) {
+        const editor_command& c = editor_command_table[i];
+        if (std::strcmp(c.name, "quit") == 0) continue;
+        for (const char* k = c.codes; *k != '\0'; ++k) codes.push_back(static_cast<uint8_t>(*k));
+    }
+    codes.push_back(editor_key_undo);
+    return codes;
+}
+std::vector<uint8_t> table_scans() {
+    std::vector<uint8_t> scans = {pc_scan::f2,   pc_scan::f3,     pc_scan::f4,   pc_scan::f5, pc_scan::f6,
+                                  pc_scan::f7,   pc_scan::f8,     pc_scan::f9,   pc_scan::f10, pc_scan::f11,
+                                  pc_scan::f12,  pc_scan::left,   pc_scan::center, pc_scan::right,
+                                  pc_scan::ins};
+    for (size_t i = 0; i < editor_command_count; ++i) {
+        if (editor_command_table[i].scan != 0) scans.push_back(editor_command_table[i].scan);
+    }
+    return scans;
+}
+const std::vector<uint8_t> command_keys = table_codes();
+const std::vector<uint8_t> extended_codes = table_scans();
 const char* const typed_numbers[] = {
     "0",     "1",      "2",     "3",      "4",     "5",        "7",           "8",
     "9",     "10",     "16",    "31",     "32",    "95",       "96",          "127",
@@ -324,7 +344,8 @@ template <typename T, size_t N>
 const T& pick(std::mt19937_64& rng, const T (&items)[N]) {
     return items[rng() % N];
 }
-const std::string& pick(std::mt19937_64& rng, const std::vector<std::string>& items) {
+template <typename T>
+const T& pick(std::mt19937_64& rng, const std::vector<T>& items) {
     return items[rng() % items.size()];
 }
 
@@ -372,7 +393,7 @@ void random_event(std::mt19937_64& rng, session_script& s) {
     } else if (r < 23) {
         s.extended(rng() % 4 == 0 ? static_cast<uint8_t>(rng()) : pick(rng, extended_codes));
     } else if (r < 42) {
-        s.key(static_cast<uint8_t>(command_keys[rng() % (sizeof command_keys - 1)]));
+        s.key(command_keys[rng() % command_keys.size()]);
     } else if (r < 55) {
         random_answer(rng, s);
     } else if (r < 58) {

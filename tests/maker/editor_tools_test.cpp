@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "editor_commands.h"
 #include "editor_fixture.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"

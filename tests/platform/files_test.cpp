@@ -1,6 +1,7 @@
 // Opening files safely and whatever the case of their names, and replacing
 // a file only once the new one is whole.
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +182,51 @@ TEST(Replace, RefusesWhatCannotBeAFile) {
     EXPECT_EQ(pc_replace_begin(&r, ""), nullptr);
     EXPECT_EQ(pc_replace_begin(&r, dir.c_str()), nullptr);                     // a folder
     EXPECT_EQ(pc_replace_begin(&r, (dir + "/no/such/dir/f").c_str()), nullptr);
+}
+
+// A new file where nothing is: whatever someone planted at the name (a
+// link that leads nowhere, a FIFO, a folder, a file) is refused, never
+// followed, opened or replaced; the name as it stands for the exact rule.
+TEST(Create, NeverThroughALinkNorOverAnything) {
+    const std::string dir = kvx_temp_dir("create-planted");
+    ASSERT_EQ(mkdir((dir + "/elsewhere").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("elsewhere/planted.kvx", (dir + "/link.kvx").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo.kvx").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.kvx").c_str(), 0755), 0);
+    kvx_write_text(dir + "/file.kvx", "theirs");
+    for (const char* planted : {"link.kvx", "fifo.kvx", "folder.kvx", "file.kvx"}) {
+        SCOPED_TRACE(planted);
+        pc_replacement r;
+        errno = 0;
+        EXPECT_EQ(pc_create_begin(&r, (dir + "/" + planted).c_str(), 0600), nullptr);
+        EXPECT_EQ(errno, EEXIST);
+        if (std::string(planted) != "file.kvx") {
+            EXPECT_EQ(pc_replace_begin_exact(&r, (dir + "/" + planted).c_str()), nullptr);
+        }
+    }
+    EXPECT_FALSE(kvx_file_exists(dir + "/elsewhere/planted.kvx"));
+    EXPECT_EQ(kvx_read_text(dir + "/file.kvx"), "theirs");
+
+    for (const bool unnamed : {true, false}) {
+        pc_replace_allow_unnamed(unnamed);
+        const std::string name = dir + (unnamed ? "/new-unnamed.kvx" : "/new-named.kvx");
+        pc_replacement r;
+        std::FILE* f = pc_create_begin(&r, name.c_str(), 0600);
+        ASSERT_NE(f, nullptr);
+        std::fputs("mine", f);
+        EXPECT_TRUE(pc_replace_commit(&r));
+        EXPECT_EQ(kvx_read_text(name), "mine");
+        struct stat st;
+        ASSERT_EQ(stat(name.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        // The exact rule replaces a file of its own under the name.
+        f = pc_replace_begin_exact(&r, name.c_str());
+        ASSERT_NE(f, nullptr);
+        std::fputs("again", f);
+        EXPECT_TRUE(pc_replace_commit(&r));
+        EXPECT_EQ(kvx_read_text(name), "again");
+    }
+    pc_replace_allow_unnamed(true);
 }
 
 }  // namespace

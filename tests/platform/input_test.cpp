@@ -28,6 +28,23 @@ TEST(Keyboard, KbhitTakesNothing) {
     EXPECT_EQ(getch(), 'z');
 }
 
+// The first waiting key of a set is taken from among the others, which stay
+// in their order; an extended key's scan code is never taken for a character.
+TEST(Keyboard, TakingTheFirstKeyOfASetLeavesTheOthersInOrder) {
+    pc_key_clear();
+    pc_key_push('x');
+    pc_key_push_extended(0x41);  // F7: its scan code is the code of 'A'
+    pc_key_push('+');
+    EXPECT_EQ(pc_key_take_first_of("aA"), -1);
+    pc_key_push('a');
+    pc_key_push('A');
+    EXPECT_EQ(pc_key_take_first_of("aA"), 'a');
+    const int rest[] = {'x', 0, 0x41, '+', 'A'};
+    ASSERT_EQ(pc_key_count(), 5);
+    for (int code : rest) EXPECT_EQ(pc_key_take(), code);
+    EXPECT_EQ(pc_key_take_first_of("aA"), -1);  // nothing waits
+}
+
 TEST(Mouse, EachReadOfTheMotionCountersZeroesThem) {
     pc_mouse_reset();
     pc_set_host(nullptr);  // no host: polls answer at once

@@ -10,9 +10,11 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,6 +119,85 @@ INSTANTIATE_TEST_SUITE_P(Ways, SaveWays, ::testing::Values(true, false),
                              return std::string(info.param ? "unnamed" : "named");
                          });
 
+// ---- What a replacement keeps: extended attributes and the ACL --------------
+
+// An access ACL as the kernel keeps it in system.posix_acl_access: a
+// version word, then (tag, permissions, id) entries sorted by tag and id.
+struct acl_entry {
+    uint16_t tag;  // 1 owner, 2 a user, 4 the group, 8 a group, 0x10 the mask, 0x20 others
+    uint16_t perm;
+    uint32_t id;
+};
+std::string acl_bytes(const std::vector<acl_entry>& entries) {
+    std::string bytes(4 + 8 * entries.size(), '\0');
+    const uint32_t version = 2;
+    std::memcpy(bytes.data(), &version, 4);
+    for (size_t i = 0; i < entries.size(); ++i) std::memcpy(bytes.data() + 4 + 8 * i, &entries[i], 8);
+    return bytes;
+}
+constexpr uint32_t no_id = 0xFFFFFFFF;
+
+std::string attribute(const std::string& path, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t n = getxattr(path.c_str(), name, value.data(), value.size());
+    return n < 0 ? std::string("(none)") : value.substr(0, size_t(n));
+}
+
+struct attribute_case {
+    const char* name;
+    std::string acl;          // the old file's, empty: none
+    std::string folder_acl;   // the folder's default ACL, empty: none
+    mode_t mode;
+};
+void PrintTo(const attribute_case& c, std::ostream* os) { *os << c.name; }
+
+const attribute_case attribute_cases[] = {
+    // The group bits of the mode are the mask: a replacement without the
+    // ACL would let the group write.
+    {"acl_with_a_wide_mask",
+     acl_bytes({{1, 6, no_id}, {2, 6, 1236}, {4, 4, no_id}, {0x10, 6, no_id}, {0x20, 0, no_id}}), "", 0660},
+    // Without the ACL the group would read and user 1236 would not.
+    {"acl_with_a_narrow_group",
+     acl_bytes({{1, 6, no_id}, {2, 4, 1236}, {4, 0, no_id}, {0x10, 4, no_id}, {0x20, 0, no_id}}), "", 0640},
+    // A default ACL of the folder gives a new file an ACL the old one did
+    // not have: the replacement must not.
+    {"no_acl_in_a_folder_with_a_default_acl", "",
+     acl_bytes({{1, 7, no_id}, {2, 7, 1236}, {4, 5, no_id}, {0x10, 7, no_id}, {0x20, 5, no_id}}), 0644},
+};
+
+class SaveKeepsAttributes : public ::testing::TestWithParam<attribute_case> {};
+
+TEST_P(SaveKeepsAttributes, TheReplacementHasTheOldFilesAttributesAndACLAndNoOthers) {
+    const attribute_case& c = GetParam();
+    const std::string dir = kvx_temp_dir(std::string("save-attributes-") + c.name);
+    const std::string path = dir + "/font.kvx";
+    write_file(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (setxattr(path.c_str(), "user.kvx.origin", "drawn by hand", 13, 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+    }
+    if (!c.acl.empty() && setxattr(path.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0) != 0) {
+        GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+    }
+    if (!c.folder_acl.empty()) {
+        ASSERT_EQ(setxattr(dir.c_str(), "system.posix_acl_default", c.folder_acl.data(), c.folder_acl.size(), 0), 0);
+    }
+    const struct stat before = stat_of(path);
+    const std::string acl_before = attribute(path, "system.posix_acl_access");
+    EXPECT_NE(save(path, "new"), "failed");
+    const struct stat after = stat_of(path);
+    EXPECT_EQ(kvx_read_text(path), "new");
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl_before);
+    EXPECT_EQ(attribute(path, "user.kvx.origin"), "drawn by hand");
+    EXPECT_EQ(entries(dir), std::set<std::string>{"font.kvx"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, SaveKeepsAttributes, ::testing::ValuesIn(attribute_cases),
+                         [](const ::testing::TestParamInfo<attribute_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(Save, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
     const std::string dir = kvx_temp_dir("save-hard-link");
     write_file(dir + "/a.kvx", "old bytes, longer than the new");
@@ -181,6 +262,9 @@ const as_user_case as_user_cases[] = {
     // A replacement as usual.
     {"sticky_folder_own_file", 01777, nobody_uid, 0644, 0, "new", nobody_uid},
     {"writable_folder", 0777, nobody_uid, 0644, 0, "new", nobody_uid},
+    // Another's file this user may write: a replacement would be the
+    // saver's, so it is written in place and stays the owner's.
+    {"writable_folder_file_of_another", 0777, root_uid, 0666, 0, "new", root_uid},
     // Refused as a plain write refuses them.
     {"file_not_writable", 0777, root_uid, 0644, 1, "old", root_uid},
     {"new_file_in_a_folder_not_writable", 0755, root_uid, 0, 1, nullptr, root_uid},
@@ -265,6 +349,83 @@ TEST(Save, KillsAtRandomPointsLeaveTheOldOrTheNewFileAndNothingElse) {
         ASSERT_TRUE(bytes == std::string(size, 'a') || bytes == std::string(size, 'b')) << "round " << round;
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Runs the save program under ptrace and kills it as it enters its
+// `call`-th system call (a kill as one call returns is the same as at the
+// next one's entry). False when it ended before that call.
+bool save_killed_at_call(const std::string& target, const std::string& size, char fill, int call) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        const std::string fill_text(1, fill);
+        execl(SAVE_PROGRAM, SAVE_PROGRAM, target.c_str(), size.c_str(), fill_text.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);  // the stop before exec
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    int stops = 0;
+    int deliver = 0;
+    for (;;) {
+        ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+        deliver = 0;
+        if (waitpid(pid, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) return false;
+        if (!WIFSTOPPED(status)) continue;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            // A signal of its own (the exec's SIGTRAP is not passed on).
+            if (WSTOPSIG(status) != SIGTRAP) deliver = WSTOPSIG(status);
+            continue;
+        }
+        // Stops alternate: the entry of a call, then its exit.
+        if (++stops == 2 * call - 1) break;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return true;
+}
+
+// An in-place save (a file with two names) killed at every one of its
+// system calls: the file is then the old bytes or the new ones, whole, or
+// the old bytes are whole in the backup beside it; nothing else is left.
+// Once shorter and once longer than the old bytes, so that the kill finds
+// both the cut and the growth.
+TEST(Save, AnInPlaceSaveKilledAtEverySystemCallLeavesTheOldOrTheNewWhole) {
+    const std::string dir = kvx_temp_dir("save-in-place-kills");
+    const std::string target = dir + "/font.kvx";
+    const std::string old(20000, 'a');
+    for (const size_t size : {size_t{9000}, size_t{70000}}) {
+        const std::string size_text = std::to_string(size);
+        const std::string fresh(size, 'b');
+        int call = 1;
+        for (;; ++call) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            write_file(target, old);
+            ASSERT_EQ(link(target.c_str(), (dir + "/other.kvx").c_str()), 0);
+            const bool killed = save_killed_at_call(target, size_text, 'b', call);
+            const std::string now = kvx_read_text(target);
+            std::set<std::string> names = entries(dir);
+            names.erase("font.kvx");
+            names.erase("other.kvx");
+            if (!killed) {
+                ASSERT_EQ(now, fresh) << "the save did not end with the new bytes";
+                ASSERT_TRUE(names.empty()) << "the backup stayed";
+                break;
+            }
+            if (now == old || now == fresh) {
+                // A backup is whole or is not there at all.
+                for (const std::string& name : names) ASSERT_EQ(kvx_read_text(dir + "/" + name), old) << call;
+                continue;
+            }
+            ASSERT_EQ(names, std::set<std::string>{"font.kvx~"}) << "killed at call " << call << ": neither whole";
+            ASSERT_EQ(kvx_read_text(dir + "/font.kvx~"), old) << "killed at call " << call;
+        }
+        EXPECT_GT(call, 20) << "the save made fewer system calls than a save can";
+    }
 }
 
 // ---- Full disks ------------------------------------------------------------

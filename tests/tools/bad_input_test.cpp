@@ -152,9 +152,11 @@ const bad_case bad_cases[] = {
     // bits a pixel, taken as 1-bit ink: an A with ink on most of its rows.
     {"ttf_4_bit_strike_at_16px.ttf", {"--size", "16"}, 0, "", expect_embedded_a},
     {"ttf_8_bit_strike_at_16px.ttf", {"--size", "16"}, 0, "", expect_embedded_a},
-    // Squares of 7000 pixels a side standing on the baseline: the part in
-    // the cell, ink over the baseline and blank below it.
-    {"ttf_glyphs_7000_pixels_square.ttf", {"--size", "16"}, 0, "",
+    // Squares of 7000 pixels a side standing on the baseline, kept in the
+    // size's cell (--clip; without it they are refused, as no cell holds
+    // them: KvxconvScalableFont.BadAsksAreRefused): the part in the cell,
+    // ink over the baseline and blank below it.
+    {"ttf_glyphs_7000_pixels_square.ttf", {"--size", "16", "--clip"}, 0, "",
      [](Lettra& f) {
          ASSERT_EQ(f.font.h.height, 16);
          ASSERT_EQ(f.font.h.width, 8);

@@ -17,7 +17,9 @@
 
 #include "KVX_USE.h"
 #include "kvx_record.h"
+#include "bmfont_format.h"
 #include "conv_fixture.h"
+#include "conv_font.h"
 #include "pc_dac.h"
 #include "test_paths.h"
 
@@ -174,13 +176,10 @@ TEST_P(KvxconvBmfontInLove, LovePrintsWhatPutstrDraws) {
     Lettra font(nullptr);
     ASSERT_EQ(font.Load(file.c_str(), 1, 15), 1);
 
-    // Read back by kvxconv: the same glyphs, palette and advances; a font
-    // of two pages is refused, as one page is read.
+    // Read back by kvxconv: the same glyphs, palette and advances, from
+    // every page.
     const conv_run_result back = conv_run_kvxconv({dir + "/game/font.fnt", dir + "/back.kvx"});
-    if (std::string(c.name) == "two_pages") {
-        EXPECT_EQ(back.status, 1);
-        EXPECT_NE(back.err.find("of 2 pages (one page is read)"), std::string::npos) << back.err;
-    } else {
+    {
         ASSERT_EQ(back.status, 0) << back.err;
         Lettra again(nullptr);
         ASSERT_EQ(again.Load((dir + "/back.kvx").c_str(), 1, 15), 1);
@@ -269,6 +268,93 @@ TEST(KvxconvBmfontIn, GlyphsTrimmedToTheirInkComeBackInTheirCells) {
     EXPECT_TRUE(conv_same_font(naples, back));
 }
 
+// The XML form of a text descriptor, as BMFont's own XML output lays it
+// out: each line an element, the pages and chars inside their own.
+std::string as_xml(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, xml = "<?xml version=\"1.0\"?>\n<!-- made from a text descriptor -->\n<font>\n", open;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string tag, pair, attributes;
+        words >> tag;
+        while (words >> pair) {
+            const size_t eq = pair.find('=');
+            std::string value = pair.substr(eq + 1);
+            if (value.front() != '"') value = "\"" + value + "\"";
+            attributes += " " + pair.substr(0, eq) + "=" + value;
+        }
+        const std::string group = tag == "page" ? "pages" : tag == "char" ? "chars" : "";
+        if (group != open) {
+            if (!open.empty()) xml += "  </" + open + ">\n";
+            if (!group.empty()) xml += "  <" + group + ">\n";
+            open = group;
+        }
+        xml += "  <" + tag + attributes + " />\n";
+    }
+    if (!open.empty()) xml += "  </" + open + ">\n";
+    return xml + "</font>\n";
+}
+
+TEST(KvxconvBmfontIn, XmlDescriptorGivesTheFontOfItsText) {
+    for (const char* name : {"naples", "two_pages"}) {
+        SCOPED_TRACE(name);
+        const std::string dir = kvx_temp_dir(std::string("bmfont-xml-") + name);
+        std::string source = KVX_NAPLES_FILE;
+        if (std::string(name) == "two_pages") {
+            source = dir + "/pattern.kvx";
+            two_pages().save(source);
+        }
+        ASSERT_EQ(conv_run_kvxconv({source, dir + "/font.fnt"}).status, 0);
+        const std::string text = read_text(dir + "/font.fnt");
+        const std::string xml = as_xml(text);
+        const std::vector<uint8_t> text_bytes(text.begin(), text.end()), xml_bytes(xml.begin(), xml.end());
+        ASSERT_TRUE(conv_bmfont_xml(xml_bytes));
+        ASSERT_FALSE(conv_bmfont_xml(text_bytes));
+        conv_options a, b;
+        conv_font from_text, from_xml;
+        std::string error;
+        ASSERT_TRUE(conv_bmfont_read(text_bytes, dir + "/font.fnt", &a, &from_text, &error)) << error;
+        ASSERT_TRUE(conv_bmfont_read(xml_bytes, dir + "/font.fnt", &b, &from_xml, &error)) << error;
+        EXPECT_EQ(from_xml.width, from_text.width);
+        EXPECT_EQ(from_xml.height, from_text.height);
+        EXPECT_EQ(from_xml.count, from_text.count);
+        EXPECT_EQ(from_xml.advances, from_text.advances);
+        EXPECT_TRUE(from_xml.pixels == from_text.pixels);
+    }
+}
+
+TEST(KvxconvBmfontIn, DamagedXmlDescriptorsAreRefused) {
+    const std::string dir = kvx_temp_dir("bmfont-xml-damaged");
+    ASSERT_EQ(conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
+    const std::string good = as_xml(read_text(dir + "/font.fnt"));
+    struct bad_case {
+        const char* name;
+        std::string from, to;
+        const char* says;
+    };
+    const bad_case cases[] = {
+        {"unquoted_attribute", "lineHeight=\"14\"", "lineHeight=14", "is not quoted"},
+        {"a_quote_missing", "lineHeight=\"14\"", "lineHeight=\"14", "attribute without a value"},
+        {"cut_inside_a_value", "</font>\n", "<x a=\"1", "closing quote"},
+        {"comment_without_its_end", "-->", "--", "comment without its end"},
+        {"no_font_element", "<font>", "<fonts>", "no <font> element"},
+        {"page_named_twice", "</pages>", "<page id=\"0\" file=\"x.png\" /></pages>", "named twice"},
+        {"page_entity_in_another_folder", "file=\"font_0.png\"", "file=\"&#46;&#46;&#47;font_0.png\"", "no plain file name"},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = good;
+        const size_t at = xml.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        xml.replace(at, c.from.size(), c.to);
+        conv_options options;
+        conv_font font;
+        std::string error;
+        EXPECT_FALSE(conv_bmfont_read(std::vector<uint8_t>(xml.begin(), xml.end()), dir + "/font.fnt", &options, &font, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
 TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
     const std::string dir = kvx_temp_dir("bmfont-damaged");
     ASSERT_EQ(conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
@@ -287,7 +373,7 @@ TEST(KvxconvBmfontIn, DamagedDescriptorsAreRefused) {
         {"page_in_another_folder", with("file=\"font_0.png\"", "file=\"../font_0.png\""), "no plain file name"},
         {"page_by_absolute_path", with("file=\"font_0.png\"", "file=\"/etc/passwd\""), "no plain file name"},
         {"missing_page", with("file=\"font_0.png\"", "file=\"none.png\""), "cannot open"},
-        {"two_pages", with("pages=1", "pages=2"), "one page is read"},
+        {"a_page_not_named", with("pages=1", "pages=2"), "names 1 of its 2 pages"},
         {"char_outside_its_page", with("page=0 chnl=15\nchar id=66 ", "page=0 chnl=15 x=1000\nchar id=66 "), "outside its page"},
         {"advance_past_255", with("xadvance=7", "xadvance=300"), "0-255"},
         {"not_a_number", with("lineHeight=14", "lineHeight=fourteen"), "lineHeight"},
@@ -418,12 +504,12 @@ TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
         {"block_past_the_end", std::vector<uint8_t>(good.begin(), good.end() - 6), "past the file's end"},
         {"unknown_block", with(chars - 5, {9}), "unknown type 9"},
         {"chars_not_20_bytes_each", with(chars - 4, {19}), "20 a char"},
-        {"two_pages", with(common + 8, {2, 0}), "one page is read"},
+        {"a_page_not_named", with(common + 8, {2, 0}), "names 1 of its 2 pages"},
         {"line_height_past_4096", with(common, {0x01, 0x20}), "lineHeight"},
         {"page_name_without_zero", with(pages + 10, {'x'}), "closing zero"},
         {"page_in_another_folder", with(pages, {'.', '.', '/'}), "no plain file name"},
         {"glyph_far_left_of_the_pen", with(chars + 12, {0x00, 0xFF}), "left of the pen"},
-        {"char_on_page_1", with(chars + 18, {1}), "one page is read"},
+        {"char_on_page_1_of_one", with(chars + 18, {1}), "is on page 1 of a font of 1 page"},
         {"char_outside_its_page", with(chars + 4, {0xE8, 0x03}), "outside its page"},
     };
     for (const bad_case& c : cases) {

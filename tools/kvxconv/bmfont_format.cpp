@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <csetjmp>
 #include <cstring>
@@ -271,9 +272,14 @@ struct fnt_char {
 // What the reader takes from a descriptor, text or binary.
 struct fnt_descriptor {
     long line_height = -1, base = -1, unicode = 1;
-    std::string page_file;
+    long pages = 1;
+    std::vector<std::string> page_files;  // by page id
     std::vector<fnt_char> chars;
 };
+
+// Pages a descriptor may name: each is a file read in turn, so this only
+// bounds the list of names.
+constexpr long pages_max = 256;
 
 constexpr size_t chars_max = 65536;
 // How far a glyph's box may reach left of the pen or above the line: the
@@ -281,39 +287,118 @@ constexpr size_t chars_max = 65536;
 // could make the reader walk the whole page for a pixel of its cell.
 constexpr long offset_max = 255;
 
+// One line of the text descriptor, or one element of the XML one.
+bool take_line(const fnt_line& line, fnt_descriptor* d, std::string* error) {
+    if (line.tag == "info") {
+        if (!number(line, "unicode", 0, 1, &d->unicode, error, 1)) return false;
+    } else if (line.tag == "common") {
+        if (!number(line, "lineHeight", 0, 4096, &d->line_height, error)) return false;
+        if (!number(line, "base", 0, 4096, &d->base, error, -1)) return false;
+        if (!number(line, "pages", 1, pages_max, &d->pages, error, 1)) return false;
+    } else if (line.tag == "page") {
+        long id;
+        if (!number(line, "id", 0, pages_max - 1, &id, error)) return false;
+        if (d->page_files.size() <= size_t(id)) d->page_files.resize(size_t(id) + 1);
+        if (!d->page_files[size_t(id)].empty()) return fail(error, "page " + std::to_string(id) + " is named twice");
+        d->page_files[size_t(id)] = line.values.count("file") ? line.values.at("file") : "";
+    } else if (line.tag == "char") {
+        if (d->chars.size() >= chars_max) return fail(error, "more than 65536 chars");
+        fnt_char c{};
+        const bool ok = number(line, "id", 0, 0x10FFFF, &c.id, error) && number(line, "x", 0, 65535, &c.x, error) &&
+                        number(line, "y", 0, 65535, &c.y, error) && number(line, "width", 0, 4096, &c.width, error) &&
+                        number(line, "height", 0, 4096, &c.height, error) &&
+                        number(line, "xoffset", -offset_max, 4096, &c.xoffset, error, 0) &&
+                        number(line, "yoffset", -offset_max, 4096, &c.yoffset, error, 0) &&
+                        number(line, "xadvance", -4096, 4096, &c.xadvance, error) &&
+                        number(line, "page", 0, pages_max - 1, &c.page, error, 0);
+        if (!ok) return false;
+        d->chars.push_back(c);
+    }
+    return true;
+}
+
 bool parse_text(const std::vector<uint8_t>& bytes, fnt_descriptor* d, std::string* error) {
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     std::string raw;
     while (std::getline(text, raw)) {
-        const fnt_line line = split_line(raw);
-        if (line.tag == "info") {
-            if (!number(line, "unicode", 0, 1, &d->unicode, error, 1)) return false;
-        } else if (line.tag == "common") {
-            long pages;
-            if (!number(line, "lineHeight", 0, 4096, &d->line_height, error)) return false;
-            if (!number(line, "base", 0, 4096, &d->base, error, -1)) return false;
-            if (!number(line, "pages", 0, 1000, &pages, error, 1)) return false;
-            if (pages != 1) return fail(error, "a BMFont of " + std::to_string(pages) + " pages (one page is read)");
-        } else if (line.tag == "page") {
-            long id;
-            if (!number(line, "id", 0, 1000, &id, error)) return false;
-            if (id != 0) return fail(error, "a BMFont of more than one page (one page is read)");
-            d->page_file = line.values.count("file") ? line.values.at("file") : "";
-        } else if (line.tag == "char") {
-            if (d->chars.size() >= chars_max) return fail(error, "more than 65536 chars");
-            fnt_char c{};
-            const bool ok = number(line, "id", 0, 0x10FFFF, &c.id, error) && number(line, "x", 0, 65535, &c.x, error) &&
-                            number(line, "y", 0, 65535, &c.y, error) && number(line, "width", 0, 4096, &c.width, error) &&
-                            number(line, "height", 0, 4096, &c.height, error) &&
-                            number(line, "xoffset", -offset_max, 4096, &c.xoffset, error, 0) &&
-                            number(line, "yoffset", -offset_max, 4096, &c.yoffset, error, 0) &&
-                            number(line, "xadvance", -4096, 4096, &c.xadvance, error) &&
-                            number(line, "page", 0, 0, &c.page, error, 0);
-            if (!ok) return false;
-            d->chars.push_back(c);
-        }
+        if (!take_line(split_line(raw), d, error)) return false;
     }
     if (d->line_height < 0) return fail(error, "no common line");
+    return true;
+}
+
+// The XML descriptor: the same fields as the text one, each line an
+// element (<info .../>, <common .../>, <pages><page .../></pages>,
+// <chars><char .../></chars>), its attributes the line's values. Comments,
+// the XML declaration and closing tags are skipped; the five predefined
+// entities and numeric character references of ASCII are decoded.
+bool parse_xml(const std::vector<uint8_t>& bytes, fnt_descriptor* d, std::string* error) {
+    const std::string x(bytes.begin(), bytes.end());
+    auto decode_entities = [](const std::string& v) {
+        std::string out;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i] != '&') {
+                out += v[i];
+                continue;
+            }
+            const size_t semi = v.find(';', i);
+            const std::string name = semi == std::string::npos ? "" : v.substr(i + 1, semi - i - 1);
+            static const std::map<std::string, char> named = {{"quot", '"'}, {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}};
+            long code = -1;
+            if (named.count(name)) code = named.at(name);
+            else if (name.size() > 1 && name[0] == '#') code = std::strtol(name.c_str() + (name[1] == 'x' ? 2 : 1), nullptr, name[1] == 'x' ? 16 : 10);
+            if (code <= 0 || code > 0x7E) {
+                out += v[i];
+                continue;
+            }
+            out += char(code);
+            i = semi;
+        }
+        return out;
+    };
+    size_t i = 0;
+    bool font_seen = false;
+    while ((i = x.find('<', i)) != std::string::npos) {
+        if (x.compare(i, 4, "<!--") == 0) {
+            const size_t end = x.find("-->", i + 4);
+            if (end == std::string::npos) return fail(error, "an XML comment without its end");
+            i = end + 3;
+            continue;
+        }
+        if (x.compare(i, 2, "<?") == 0 || x.compare(i, 2, "</") == 0 || x.compare(i, 2, "<!") == 0) {
+            const size_t end = x.find('>', i);
+            if (end == std::string::npos) return fail(error, "an XML tag without its end");
+            i = end + 1;
+            continue;
+        }
+        fnt_line line;
+        ++i;
+        while (i < x.size() && (std::isalnum(uint8_t(x[i])) || x[i] == '_')) line.tag += x[i++];
+        for (;;) {
+            while (i < x.size() && std::isspace(uint8_t(x[i]))) ++i;
+            if (i >= x.size()) return fail(error, "the XML element <" + line.tag + "> without its end");
+            if (x[i] == '>' || x.compare(i, 2, "/>") == 0) {
+                i += x[i] == '>' ? 1 : 2;
+                break;
+            }
+            std::string key;
+            while (i < x.size() && x[i] != '=' && !std::isspace(uint8_t(x[i])) && x[i] != '>' && x[i] != '/') key += x[i++];
+            while (i < x.size() && std::isspace(uint8_t(x[i]))) ++i;
+            if (i >= x.size() || x[i] != '=' || key.empty()) return fail(error, "the XML element <" + line.tag + "> has an attribute without a value");
+            ++i;
+            while (i < x.size() && std::isspace(uint8_t(x[i]))) ++i;
+            if (i >= x.size() || (x[i] != '"' && x[i] != '\'')) return fail(error, "the XML attribute " + key + " is not quoted");
+            const char quote = x[i++];
+            const size_t end = x.find(quote, i);
+            if (end == std::string::npos) return fail(error, "the XML attribute " + key + " without its closing quote");
+            line.values[key] = decode_entities(x.substr(i, end - i));
+            i = end + 1;
+        }
+        if (line.tag == "font") font_seen = true;
+        if (!take_line(line, d, error)) return false;
+    }
+    if (!font_seen) return fail(error, "an XML file with no <font> element");
+    if (d->line_height < 0) return fail(error, "no <common> element");
     return true;
 }
 
@@ -350,20 +435,26 @@ bool parse_binary(const std::vector<uint8_t>& bytes, fnt_descriptor* d, std::str
                 if (length < 15) return fail(error, "a common block of " + std::to_string(length) + " bytes (15 are needed)");
                 d->line_height = u16(at);
                 d->base = u16(at + 2);
-                const long pages = u16(at + 8);
+                d->pages = u16(at + 8);
                 if (d->line_height > 4096) return fail(error, "a lineHeight of " + std::to_string(d->line_height) + " (0-4096)");
                 if (d->base > 4096) return fail(error, "a base of " + std::to_string(d->base) + " (0-4096)");
-                if (pages != 1) return fail(error, "a BMFont of " + std::to_string(pages) + " pages (one page is read)");
+                if (d->pages < 1 || d->pages > pages_max) {
+                    return fail(error, "a BMFont of " + std::to_string(d->pages) + " pages (1-" + std::to_string(pages_max) + ")");
+                }
                 common = true;
                 break;
             }
             case 3: {
                 if (pages_seen) return fail(error, "two blocks of page names");
                 pages_seen = true;
-                const auto zero = std::find(bytes.begin() + long(at), bytes.begin() + long(end), uint8_t(0));
-                if (zero == bytes.begin() + long(end)) return fail(error, "a page name without its closing zero byte");
-                if (size_t(zero - bytes.begin()) + 1 != end) return fail(error, "a BMFont of more than one page (one page is read)");
-                d->page_file.assign(bytes.begin() + long(at), zero);
+                // The names one after the other, each ending in a zero byte.
+                for (size_t name = at; name < end;) {
+                    const auto zero = std::find(bytes.begin() + long(name), bytes.begin() + long(end), uint8_t(0));
+                    if (zero == bytes.begin() + long(end)) return fail(error, "a page name without its closing zero byte");
+                    if (d->page_files.size() >= size_t(pages_max)) return fail(error, "more than " + std::to_string(pages_max) + " page names");
+                    d->page_files.emplace_back(bytes.begin() + long(name), zero);
+                    name = size_t(zero - bytes.begin()) + 1;
+                }
                 break;
             }
             case 4:
@@ -378,7 +469,7 @@ bool parse_binary(const std::vector<uint8_t>& bytes, fnt_descriptor* d, std::str
                     if (ch.xoffset < -offset_max || ch.yoffset < -offset_max) {
                         return fail(error, which + " lies more than " + std::to_string(offset_max) + " pixels left of the pen or above the line");
                     }
-                    if (ch.page != 0) return fail(error, which + " is on page " + std::to_string(ch.page) + " (one page is read)");
+                    if (ch.page >= pages_max) return fail(error, which + " is on page " + std::to_string(ch.page));
                     d->chars.push_back(ch);
                 }
                 break;
@@ -398,6 +489,18 @@ bool conv_bmfont_text(const std::vector<uint8_t>& bytes) {
     size_t i = 0;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
     return bytes.size() >= i + 5 && std::memcmp(bytes.data() + i, "info ", 5) == 0;
+}
+
+bool conv_bmfont_xml(const std::vector<uint8_t>& bytes) {
+    // "<?xml" or "<font" after an optional byte-order mark and blanks.
+    size_t i = 0;
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+    while (i < bytes.size() && i < 64 && std::isspace(bytes[i])) ++i;
+    if (bytes.size() < i + 5) return false;
+    if (std::memcmp(bytes.data() + i, "<font", 5) == 0) return true;
+    if (std::memcmp(bytes.data() + i, "<?xml", 5) != 0) return false;
+    const std::string head(bytes.begin() + long(i), bytes.begin() + long(std::min(bytes.size(), i + 512)));
+    return head.find("<font") != std::string::npos;
 }
 
 bool conv_bmfont_binary(const std::vector<uint8_t>& bytes) {
@@ -420,25 +523,31 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
     fnt_descriptor d;
     if (conv_bmfont_text(bytes)) {
         if (!parse_text(bytes, &d, error)) return false;
+    } else if (conv_bmfont_xml(bytes)) {
+        if (!parse_xml(bytes, &d, error)) return false;
     } else if (conv_bmfont_binary(bytes)) {
         if (!parse_binary(bytes, &d, error)) return false;
     } else {
         return fail(error, "not a BMFont descriptor");
     }
     const long line_height = d.line_height, base = d.base, unicode = d.unicode;
-    const std::string& page_file = d.page_file;
     conv_codepage code_page;
     if (!conv_codepage_for(*options, "", &code_page, error)) return false;
-    // The page is a file of that folder, named plainly: a name from the
+    // Each page is a file of that folder, named plainly: a name from the
     // descriptor never reaches another folder.
-    if (page_file.empty() || page_file.find('/') != std::string::npos || page_file.find('\\') != std::string::npos ||
-        page_file == "." || page_file == "..") {
-        return fail(error, page_file.empty() ? "no page file named" : "the page \"" + page_file + "\" is no plain file name beside the .fnt");
+    if (long(d.page_files.size()) < d.pages) {
+        return fail(error, d.pages == 1 ? "no page file named"
+                                        : "the descriptor names " + std::to_string(d.page_files.size()) + " of its " +
+                                              std::to_string(d.pages) + " pages");
     }
-    std::vector<uint8_t> png;
-    if (!read_page(page_file, &png, error)) return false;
-    page_image page;
-    if (!decode(png, &page, error)) return fail(error, "page " + page_file + ": " + *error);
+    for (long id = 0; id < d.pages; ++id) {
+        const std::string& name = d.page_files[size_t(id)];
+        if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
+            name == "..") {
+            return fail(error, name.empty() ? "page " + std::to_string(id) + " has no file named"
+                                            : "the page \"" + name + "\" is no plain file name beside the .fnt");
+        }
+    }
 
     // The glyphs by code, and the cell they need.
     std::map<int, const fnt_char*> by_code;
@@ -450,8 +559,9 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
             ++unmapped;
             continue;
         }
-        if (c.x + c.width > long(page.width) || c.y + c.height > long(page.height)) {
-            return fail(error, "char " + std::to_string(c.id) + " lies outside its page");
+        if (c.page >= d.pages) {
+            return fail(error, "char " + std::to_string(c.id) + " is on page " + std::to_string(c.page) + " of a font of " +
+                                   std::to_string(d.pages) + (d.pages == 1 ? " page" : " pages"));
         }
         if (c.xadvance < 0 || c.xadvance > 255) {
             return fail(error, "char " + std::to_string(c.id) + " advances " + std::to_string(c.xadvance) + " (a .kvx font holds 0-255)");
@@ -468,12 +578,28 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
                                " pixels (a .kvx font holds 255 a side)");
     }
     if (!conv_pixels_fit(cell_w, cell_h, by_code.rbegin()->first + 1, error)) return false;
+
+    // The pages the glyphs are on, read one at a time; the first decides
+    // the font's depth, its clear pixel and palette.
+    std::vector<long> used;
+    for (const auto& entry : by_code) used.push_back(entry.second->page);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    auto read_one = [&](long id, page_image* page) {
+        const std::string& name = d.page_files[size_t(id)];
+        std::vector<uint8_t> png;
+        if (!read_page(name, &png, error)) return false;
+        if (!decode(png, page, error)) return fail(error, "page " + name + ": " + *error);
+        return true;
+    };
+    page_image first;
+    if (!read_one(used[0], &first)) return false;
     conv_font f;
-    const bool deep = page.channels == 1;
+    const bool deep = first.channels == 1;
     int clear = options->clear_pixel >= 0 ? options->clear_pixel : 0;
     if (deep && options->clear_pixel < 0) {
-        for (size_t i = 0; i < page.alpha.size(); ++i) {
-            if (page.alpha[i] == 0) {
+        for (size_t i = 0; i < first.alpha.size(); ++i) {
+            if (first.alpha[i] == 0) {
                 clear = int(i);
                 break;
             }
@@ -482,23 +608,44 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
     f.clear_pixel = clear;
     f.reset(int(cell_w), int(cell_h), deep ? 8 : 1, by_code.rbegin()->first + 1);
     std::vector<int> advances(size_t(f.count), -1);
-    for (const auto& [code, c] : by_code) {
-        advances[size_t(code)] = int(c->xadvance);
-        for (long row = 0; row < c->height; ++row) {
-            for (long col = 0; col < c->width; ++col) {
-                const long cx = c->xoffset + col, cy = c->yoffset + row;
-                const size_t at = (size_t(c->y + row) * page.width + size_t(c->x + col)) * size_t(page.channels);
-                const uint8_t* p = &page.pixels[at];
-                const uint8_t v = deep ? p[0] : uint8_t(p[3] >= 128 && (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000 >= 128);
-                const bool ink = deep ? v != clear : v != 0;
-                if (cx < 0 || cy < 0) {
-                    cut += ink;
-                    continue;
+    for (const auto& [code, c] : by_code) advances[size_t(code)] = int(c->xadvance);
+    for (long id : used) {
+        page_image other;
+        if (id != used[0] && !read_one(id, &other)) return false;
+        const page_image& page = id == used[0] ? first : other;
+        if ((page.channels == 1) != deep) {
+            return fail(error, "page " + d.page_files[size_t(id)] + " is " + (deep ? "no palette" : "a palette") +
+                                   " PNG, page " + d.page_files[size_t(used[0])] + (deep ? " is one" : " is not"));
+        }
+        if (deep && page.colors.size() == first.colors.size() &&
+            !std::equal(page.colors.begin(), page.colors.end(), first.colors.begin(), [](const png_color& a, const png_color& b) {
+                return a.red == b.red && a.green == b.green && a.blue == b.blue;
+            })) {
+            options->notes.push_back("page " + d.page_files[size_t(id)] + "'s palette differs from the first page's: its indexes are kept");
+        }
+        for (const auto& [code, c] : by_code) {
+            if (c->page != id) continue;
+            if (c->x + c->width > long(page.width) || c->y + c->height > long(page.height)) {
+                return fail(error, "char " + std::to_string(c->id) + " lies outside its page");
+            }
+            for (long row = 0; row < c->height; ++row) {
+                for (long col = 0; col < c->width; ++col) {
+                    const long cx = c->xoffset + col, cy = c->yoffset + row;
+                    const size_t at = (size_t(c->y + row) * page.width + size_t(c->x + col)) * size_t(page.channels);
+                    const uint8_t* p = &page.pixels[at];
+                    const uint8_t v =
+                        deep ? p[0] : uint8_t(p[3] >= 128 && (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000 >= 128);
+                    const bool ink = deep ? v != clear : v != 0;
+                    if (cx < 0 || cy < 0) {
+                        cut += ink;
+                        continue;
+                    }
+                    f.pixels[f.index(code, int(cx), int(cy))] = v;
                 }
-                f.pixels[f.index(code, int(cx), int(cy))] = v;
             }
         }
     }
+    const page_image& page = first;
     if (unmapped > 0) {
         options->notes.push_back(std::to_string(unmapped) + " chars with no code in " + code_page.name + " left out");
     }

@@ -15,9 +15,9 @@
 // entries over it at color_offset, the clear pixel transparent (tRNS).
 // Page N of OUT.fnt is OUT_N.png beside it.
 //
-// Read: the text descriptor or the binary one (version 3; its kerning
-// pairs, like the text's, are not kept); one page, named by a plain file
-// name beside the .fnt; a palette
+// Read: the text descriptor, the XML one or the binary one (version 3;
+// kerning pairs are not kept); its pages (up to 256), each named by a plain
+// file name beside the .fnt and read one at a time; a palette
 // PNG gives an 8-bit font (its indexes the pixels, its first transparent
 // index the clear pixel, else --clear or 0; the font palette the run of
 // entries that differ from the default), any other PNG a 1-bit font (ink
@@ -49,4 +49,6 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
 // Whether the bytes look like a BMFont text descriptor, or a binary one
 // ("BMF" and a version byte): a .fnt is also a name of raw ROM dumps.
 bool conv_bmfont_text(const std::vector<uint8_t>& bytes);
+// Whether they look like the XML descriptor ("<?xml" ... "<font", or "<font").
+bool conv_bmfont_xml(const std::vector<uint8_t>& bytes);
 bool conv_bmfont_binary(const std::vector<uint8_t>& bytes);

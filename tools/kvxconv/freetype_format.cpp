@@ -79,6 +79,7 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
     };
     std::vector<rendered> glyphs(256);
     int missing = 0, widest = 0;
+    std::vector<int> clipped;  // codes whose ink --clip cut
     for (int c = 0; c < 256; ++c) {
         if (!kept(c)) continue;
         const int32_t u = page.char_of(c);
@@ -142,22 +143,41 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
         rendered& g = glyphs[size_t(c)];
         g.present = true;
         g.advance = int(advance);
-        // Only what can fall inside a cell is kept: columns 0-254 from the
-        // pen, the rows between the ascender and the descender.
-        const long x0 = std::max(0L, -bitmap_left), x1 = std::min(long(b.bitmap.width), 255L - bitmap_left);
-        const long y0 = std::max(0L, bitmap_top - ascent);
-        const long y1 = std::min(long(b.bitmap.rows), bitmap_top + descent);
+        // The pixel a bitmap's grey becomes: 0/1, or 0-255 (0 the clear pixel's level).
+        auto value = [&](long x, long y) {
+            const int grey = std::min(255, b.bitmap.buffer[y * long(b.bitmap.pitch) + x] * 255 / top_level);
+            return deep ? uint8_t((grey * levels + 127) / 255 == 0 ? 0 : grey) : uint8_t(grey >= 128);
+        };
+        // The glyph's ink, whole (within the cell's rows and columns when
+        // the cell is kept, --clip): the columns and rows that have some.
+        long x0 = long(b.bitmap.width), x1 = 0, y0 = long(b.bitmap.rows), y1 = 0;
+        for (long y = 0; y < long(b.bitmap.rows); ++y) {
+            for (long x = 0; x < long(b.bitmap.width); ++x) {
+                if (value(x, y) == 0) continue;
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+        }
+        if (options->clip && x1 > x0) {
+            const long cx0 = std::max(0L, -bitmap_left), cx1 = std::min(long(b.bitmap.width), 255L - bitmap_left);
+            const long cy0 = std::max(0L, bitmap_top - ascent), cy1 = std::min(long(b.bitmap.rows), bitmap_top + descent);
+            if (x0 < cx0 || x1 > cx1 || y0 < cy0 || y1 > cy1 || bitmap == &window) clipped.push_back(c);
+            x0 = std::max(x0, cx0), x1 = std::min(x1, cx1), y0 = std::max(y0, cy0), y1 = std::min(y1, cy1);
+        } else if (bitmap == &window) {
+            return fail(error, "the glyph of code " + std::to_string(c) + " is larger than " + std::to_string(render_whole_max) +
+                                   " pixels a side at this size: give --clip to keep the cell and cut it");
+        }
+        if (x1 <= x0 || y1 <= y0) x0 = x1 = y0 = y1 = 0;
+        if (x1 - x0 > 255 || y1 - y0 > 255) {
+            return fail(error, "the glyph of code " + std::to_string(c) + " is " + std::to_string(x1 - x0) + "x" +
+                                   std::to_string(y1 - y0) + " pixels at this size (a .kvx cell holds 255 a side): give --clip to keep the cell and cut it");
+        }
         g.left = int(bitmap_left + x0);
         g.top = int(bitmap_top - y0);
-        g.width = int(std::max(0L, x1 - x0));
-        g.rows = int(std::max(0L, y1 - y0));
+        g.width = int(x1 - x0);
+        g.rows = int(y1 - y0);
         g.levels.resize(size_t(g.width) * size_t(g.rows));
         for (int y = 0; y < g.rows; ++y) {
-            const uint8_t* row = b.bitmap.buffer + (y0 + y) * long(b.bitmap.pitch);
-            for (int i = 0; i < g.width; ++i) {
-                const int grey = std::min(255, row[x0 + i] * 255 / top_level);
-                g.levels[size_t(y) * size_t(g.width) + size_t(i)] = deep ? uint8_t(grey) : uint8_t(grey >= 128);
-            }
+            for (int i = 0; i < g.width; ++i) g.levels[size_t(y) * size_t(g.width) + size_t(i)] = value(x0 + i, y0 + y);
         }
         widest = std::max(widest, g.advance);
     }
@@ -165,9 +185,28 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
         return fail(error, "the font has a glyph for none of the codes kept (" + page.name + ")");
     }
 
+    // The cell: the size's ascender and descender and the widest advance,
+    // grown (unless --clip) to hold every glyph's ink; the pen stands
+    // `origin` columns into it and the baseline `top` rows below its top.
+    long left = 0, right = widest, top = ascent, bottom = -descent;
+    std::vector<int> outside;
+    for (int c = 0; c < 256 && !options->clip; ++c) {
+        const rendered& g = glyphs[size_t(c)];
+        if (!g.present || g.width == 0) continue;
+        if (g.left < 0 || g.left + g.width > widest || g.top > ascent || g.top - g.rows < -descent) outside.push_back(c);
+        left = std::min(left, long(g.left)), right = std::max(right, long(g.left + g.width));
+        top = std::max(top, long(g.top)), bottom = std::min(bottom, long(g.top - g.rows));
+    }
+    const std::string size_cell = std::to_string(widest) + "x" + std::to_string(ascent + descent);
+    if (right - left > 255 || top - bottom > 255) {
+        return fail(error, "a cell of " + std::to_string(right - left) + "x" + std::to_string(top - bottom) +
+                               " holds every glyph's ink at this size (a .kvx font holds 255 a side): give --clip to keep the size's cell of " +
+                               size_cell + ", or --range or --glyphs to keep fewer glyphs");
+    }
+    const long origin = -left;
     conv_font f;
     f.clear_pixel = deep ? clear : 0;
-    f.reset(widest, int(ascent + descent), deep ? 8 : 1, 256);
+    f.reset(int(right - left), int(top - bottom), deep ? 8 : 1, 256);
     std::vector<int> advances(256, -1);
     f.present.assign(256, 0);
     for (int c = 0; c < 256; ++c) {
@@ -176,12 +215,18 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
         f.present[size_t(c)] = 1;
         advances[size_t(c)] = g.advance;
         for (int y = 0; y < g.rows; ++y) {
-            const long row = ascent - g.top + y;
-            if (row < 0 || row >= f.height) continue;
+            const long row = top - g.top + y;
+            if (row < 0 || row >= f.height) {
+                if (clipped.empty() || clipped.back() != c) clipped.push_back(c);  // the rows kept hold ink
+                continue;
+            }
             for (int x = 0; x < g.width; ++x) {
-                const long col = g.left + x;
-                if (col < 0 || col >= f.width) continue;
+                const long col = origin + g.left + x;
                 const uint8_t v = g.levels[size_t(y) * size_t(g.width) + size_t(x)];
+                if (col < 0 || col >= f.width) {
+                    if (v != 0 && (clipped.empty() || clipped.back() != c)) clipped.push_back(c);
+                    continue;
+                }
                 if (!deep) {
                     f.pixels[f.index(c, int(col), int(row))] = v;
                 } else {
@@ -202,7 +247,18 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
         }
     }
     if (!conv_fit_spacing(&f, advances, error)) return false;
-    options->cell_descent = int(descent);
+    options->cell_descent = int(-bottom);
+    if (!outside.empty()) {
+        options->notes.push_back("the cell is " + std::to_string(f.width) + "x" + std::to_string(f.height) + ", not the size's " +
+                                 size_cell + ", to hold the whole ink of codes " + conv_code_list(outside) +
+                                 (origin > 0 ? "; the pen stands " + std::to_string(origin) + " columns into it" : "") +
+                                 " (--clip keeps " + size_cell + " and cuts them)");
+    }
+    std::sort(clipped.begin(), clipped.end());
+    clipped.erase(std::unique(clipped.begin(), clipped.end()), clipped.end());
+    if (!clipped.empty()) {
+        options->notes.push_back("--clip: the ink of codes " + conv_code_list(clipped) + " is cut at the cell of " + size_cell);
+    }
     options->font_page = page.name;
     options->by_character = true;
     options->page_known = true;

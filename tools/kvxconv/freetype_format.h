@@ -18,8 +18,13 @@
 //
 // The cell: the size's ascender above the baseline and descender below it
 // (FreeType's scaled metrics, whole pixels), as wide as the largest
-// advance; each glyph's bitmap is placed against the pen at the cell's
-// left edge and the baseline, and what falls outside the cell is cut.
+// advance, grown on every side to hold every kept glyph's ink whole (an
+// italic's overhang, a box-drawing glyph past the descender): the baseline
+// moves down by the rows added above, and the pen stands as many columns
+// into the cell as the ink reaches left of it; a note names the glyphs it
+// grew for. A glyph larger than 255 pixels, or a cell past 255, is refused.
+// With --clip the cell is the size's own, the pen at its left edge, and
+// the ink outside it is cut, the glyphs cut named in one note.
 // The advances are kept: option 1 when every glyph advances the cell's
 // width, otherwise the spacing option that gives them, or 4. The baseline
 // goes on to the formats that hold one (the descent of BDF, yaff, BMFont,

@@ -93,6 +93,10 @@ const char* const help =
     "                               808080); reading takes ink on the ink's side\n"
     "  --gap-index N                PNG out, 8 bits: the gaps' palette index (default 7)\n"
     "  --size PX                    scalable fonts in: pixels per em\n"
+    "  --clip                       scalable fonts in: keep the size's cell (its\n"
+    "                               ascender, descender and widest advance) and cut\n"
+    "                               the ink outside it, said in a note; without it\n"
+    "                               the cell grows to hold every glyph whole\n"
     "  --levels N, --ramp FIRST     scalable fonts in at --depth 8: grey levels onto N\n"
     "                               palette entries from FIRST on (default 8 from 16),\n"
     "                               --paper to --ink (default 000000 to ffffff)\n"
@@ -260,6 +264,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--layout") {
             options.layout = true;
+            continue;
+        }
+        if (arg == "--clip") {
+            options.clip = true;
             continue;
         }
         if (arg.rfind("--", 0) != 0 || arg == "--") {

@@ -15,3 +15,8 @@
 // Whether `bytes` begin as a PCF file: 01h 'f' 'c' 'p'.
 bool conv_pcf_magic(const std::vector<uint8_t>& bytes);
 bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+// Writes the font as the PCF that bdftopcf makes of its BDF form (the same
+// properties, encodings and rasters; pcf_writer.cpp has the layout). A
+// glyph whose encoding does not fit in 16 bits is kept but unreachable,
+// with a note.
+bool conv_pcf_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);

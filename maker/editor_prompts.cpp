@@ -6,11 +6,19 @@
 #include "pc_keyboard.h"
 #include "pc_video.h"
 
+namespace {
+bool readout_owed = false;
+}  // namespace
+
 void editor_screen_cleared() {
-    ++OFC;
     OMX = -1;
     OMY = -1;
+    editor_owe_readout();
 }
+
+void editor_owe_readout() { readout_owed = true; }
+bool editor_readout_owed() { return readout_owed; }
+void editor_readout_drawn() { readout_owed = false; }
 
 void editor_text_begin() {
     // Already on a text screen, PAL holds the graphics palette: keep it.

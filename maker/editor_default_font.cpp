@@ -1,14 +1,11 @@
-// The commands GET_TASK carries out itself: the default font, goto
-// character, palette from a picture, reset palette and the palette
-// component steps. The text-screen ones save the palette, ask in mode 03h
-// and come back to mode 13h with the screen marked for drawing; Esc at any
-// of their questions leaves everything as it was.
+// The default font (D): the built-in 8x8 font at the depth and spacing
+// option asked for on the text screen; Esc at either question leaves the
+// font as it was. And the end of an input line a number read left behind.
 #include <cstring>
 
 #include "KVXMAKER.h"
 #include "kvx_record.h"
 #include "pc_console.h"
-#include "pc_data.h"
 #include "pc_memory.h"
 
 void editor_drop_rest_of_line() {
@@ -17,14 +14,6 @@ void editor_drop_rest_of_line() {
     if (pc_console_line_escaped()) return;
     char line[32];
     dos::read_line(line, sizeof line);
-}
-
-void editor_step_palette_component(int component, int step) {
-    RGB_color_typ c;
-    GET_PALETTE_REGISTER(static_cast<int16_t>(FORECOLOR), &c);
-    uint8_t* v = component == 0 ? &c.red : component == 1 ? &c.green : &c.blue;
-    *v = static_cast<uint8_t>(*v + step);  // 0 - 1 is 255; the register keeps 63
-    SET_PALETTE_REGISTER(static_cast<int16_t>(FORECOLOR), &c);
 }
 
 void editor_default_font() {
@@ -97,43 +86,4 @@ void editor_default_font() {
     C_CHAR = 0;
     editor_set_font_changed(false);
     editor_set_font_file("");
-}
-
-void editor_goto_character() {
-    editor_text_begin();
-    dos::printf("Enter character number:  ");
-    long k = 0;
-    const int got = editor_read_number(&k);
-    if (got >= 0) {
-        editor_drop_rest_of_line();
-        // No number, or one outside the font, selects the first character.
-        C_CHAR = got == 1 && k >= 0 && k < F.h.character_num ? static_cast<int16_t>(k) : 0;
-    }
-    editor_text_end();
-}
-
-void editor_palette_from_picture() {
-    // The palette is parked: a name that cannot be opened keeps it.
-    editor_text_begin();
-    dos::printf("Enter name of PCX to load:  ");
-    static char name[editor_name_max + 1];
-    const bool named = editor_read_line(name, sizeof name);
-    editor_text_end();
-    if (!named) return;
-    // The picture's 256 entries replace the registers only when it opens.
-    pcx_picture_typ picture;
-    if (!graph_pcx_try_init(&picture)) {
-        editor_show_error(editor_no_room_for_picture, editor_wait::any_key);
-        return;
-    }
-    const bool loaded = PCX_LOAD(pc_data_path(name).c_str(), &picture, 1) != 0;
-    PCX_DELETE(&picture);
-    if (!loaded) editor_show_error("Error: Cannot open file. Press a key...", editor_wait::any_key);
-}
-
-void editor_reset_palette() {
-    // Every mode set loads the default colours into all 256 registers.
-    SETMODE(3);
-    SETMODE(0x13);
-    editor_screen_cleared();
 }
