@@ -643,6 +643,7 @@ public:
         const bool held = direct_loop_of(f.h, this->transparent) == kept_loop::none;
         if (codes > 0 && held) cache = kvx_glyph_cache_here();
         if (cache != nullptr) table = cache->table_for(kvx_glyph_key(f, form));
+        if (table == nullptr) cache = nullptr;  // no table for the font this time: the direct loops
         if (codes > 0 && !kvx_glyph_cache_off && (cache != nullptr || !held)) remember(*this, transparent);
     }
 

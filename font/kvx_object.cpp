@@ -217,15 +217,9 @@ void Lettra::Set_Clear(int16_t value) { transparent = value; }
 
 void Lettra::Redirect_Output(uint8_t* buffer) { video_buffer = buffer; }
 
-int16_t Lettra::Save(const char* file_name) {
-    // No font, or (what cannot come from Load or Create) a table or a
-    // palette missing: refused rather than bytes invented.
-    if (!kvx_record_whole(font)) return 0;
+bool kvx_record_write(std::FILE* f, const KVX_Font& font) {
+    if (f == nullptr || !kvx_record_whole(font)) return false;
     const kvx_sizes n = sizes_of(font);
-
-    pc_replacement r;
-    std::FILE* f = pc_replace_begin(&r, file_name);
-    if (f == nullptr) return 0;
     uint8_t head[8];
     head[0] = font.h.version;
     head[1] = font.h.height;
@@ -235,10 +229,19 @@ int16_t Lettra::Save(const char* file_name) {
     head[6] = font.h.clear_pixel;
     head[7] = font.k.kern;
     const uint8_t trailer[2] = {font.palette.color_num, font.palette.color_offset};
-    const bool written = write_exact(f, head, sizeof head) && write_exact(f, font.k.kern_string, n.kern_string) &&
-                         write_exact(f, font.character, n.character) && write_exact(f, trailer, sizeof trailer) &&
-                         write_exact(f, font.palette.color, n.color);
-    if (!written) {
+    return write_exact(f, head, sizeof head) && write_exact(f, font.k.kern_string, n.kern_string) &&
+           write_exact(f, font.character, n.character) && write_exact(f, trailer, sizeof trailer) &&
+           write_exact(f, font.palette.color, n.color);
+}
+
+int16_t Lettra::Save(const char* file_name) {
+    // No font, or (what cannot come from Load or Create) a table or a
+    // palette missing: refused rather than bytes invented.
+    if (!kvx_record_whole(font)) return 0;
+    pc_replacement r;
+    std::FILE* f = pc_replace_begin(&r, file_name);
+    if (f == nullptr) return 0;
+    if (!kvx_record_write(f, font)) {
         pc_replace_abandon(&r);
         return 0;
     }

@@ -5,6 +5,7 @@
 // arithmetic (font/kvx_draw.cpp), for speed.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "KVX_USE.h"
 
@@ -36,6 +37,10 @@ bool kvx_record_whole(const KVX_Font& f);
 // records without a glyph block are equal when their fields are; a record
 // that is not whole is equal to no record that has one.
 bool kvx_record_equal(const KVX_Font& a, const KVX_Font& b);
+// The record's bytes as a .kvx file holds them (KVX_USE.h), written to
+// `f`; false when the record is not whole or a write fails. Lettra::Save
+// writes through it; so does a program that opens the file itself.
+bool kvx_record_write(std::FILE* f, const KVX_Font& font);
 // Frees the three blocks (each null or from farmalloc) and nulls the
 // pointers; the other fields stay.
 void kvx_record_free(KVX_Font* f);

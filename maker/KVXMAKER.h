@@ -4,6 +4,7 @@
 //   kvxmaker_main.cpp     globals, MAIN and its loop, DELETE_TEMP_FONT, the reset
 //   editor_prompts.cpp    the text-screen round trip, errors, prompts, the readout owed
 //   editor_work.cpp       unsaved changes: the question, quitting, the recovery file
+//   editor_status.cpp     the status line the host shows: file, changes, hint, message
 //   draw_screen.cpp       DRAW_SCREEN: the editing screen (regions in editor_layout.h)
 //   get_task.cpp          GET_TASK, MOUSE_POS: the passes and the mouse regions
 //   editor_commands.cpp   the command table: every key and button (editor_commands.h)
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "GRAPH.h"
 #include "KVX_USE.h"
@@ -132,15 +134,51 @@ void editor_quit();
 // its closing text (the user asked for the window to go).
 void editor_quit_on_close();
 bool editor_ended_by_close();
-// On SIGTERM and SIGHUP: with unsaved changes, the working font is written
-// to a new file beside where it would be saved (editor_recovery_name) and
-// standard error says where; nothing otherwise.
+// On SIGTERM, SIGHUP and SIGINT: with unsaved changes, the working font is
+// written to the recovery file (editor_write_recovery) and standard error
+// says where; nothing otherwise.
 void editor_save_on_terminate();
-// The recovery file's name for the font file `origin` ("" for none): beside
-// it, `<stem>-recovered.kvx` (or `-recovered-2.kvx` and on, the first name
-// that names no file), in the current folder as `untitled-recovered.kvx`
-// when there is no origin. Empty when no free name is found.
+
+// ---- The recovery file -------------------------------------------------------
+// The folders a recovery file of the font file `origin` ("" for none) goes
+// to, in turn: the font file's folder ("" for the current one when there is
+// no origin), the user's state folder (pc_state_folder), the system's
+// temporary folder ($TMPDIR or /tmp).
+std::vector<std::string> editor_recovery_folders(const char* origin);
+// The k-th recovery name in `folder` ("" the current one) for `origin`:
+// `<stem>-recovered.kvx` for k = 1, `<stem>-recovered-k.kvx` after it
+// (`untitled` the stem when there is no origin).
+std::string editor_recovery_name_in(const std::string& folder, const char* origin, int k);
+// The first of those names in the first folder that names nothing (not
+// even a link); empty when none is free.
 std::string editor_recovery_name(const char* origin);
+// Writes the working font (its colours as the screen shows them) to the
+// recovery file now, and says nothing: safe to call from the main loop at
+// any time, it changes neither F, FONT nor the screen. The first call makes
+// a new file where nothing is (never through a link, never over anything):
+// the first of the names above in each folder that takes one, the next
+// name on any failure, the next folder when none of a folder's do. Later
+// calls replace that file under its name while it is still the file
+// written, else make a new one the same way. False when the font could be
+// written nowhere (or F is not whole).
+bool editor_write_recovery();
+// The recovery file this session wrote, "" for none (also published to the
+// hosts as pc_session_recovery_file).
+const char* editor_recovery_file();
+// Removes the recovery file this session wrote, while it is still the file
+// written (a save made it old).
+void editor_drop_recovery();
+
+// ---- What the host shows beside the picture (editor_status.cpp) -------------
+// The window's title and the web page's status line: the font's file name
+// ("untitled"), " *" while it has unsaved changes, what the screen waits for
+// (the hint) and the last message. Publishing is cheap when nothing changed;
+// the editing loop publishes every step, the dialogs when they change it.
+void editor_say(const std::string& message);
+void editor_hint(const char* hint);  // null or "" for none
+const std::string& editor_last_message();
+void editor_publish_status();
+void editor_status_reset();  // no message, no hint (part of editor_reset)
 
 // ---- Characters (editor_characters.cpp) -----------------------------------
 // The next and previous character of F, wrapping at both ends (0 when the
@@ -178,6 +216,10 @@ void editor_drop_rest_of_line();
 
 // ---- Dialogs ------------------------------------------------------------
 void SAVE_FONT();
+// Ctrl+S: the working font to the file it came from at once, without a
+// text screen; with no file yet, the save dialog asks for a name (as S).
+// Return on the save prompt's empty line also takes that file.
+void editor_save_to_current_file();
 void LOAD_FONT();
 void CREATE_NEW_FONT();
 void GET_CHARACTER_FROM();

@@ -1,7 +1,12 @@
 // Nothing lost without a question: whether the working font has unsaved
 // changes, the file it came from, the question before a command drops it,
 // quitting, and the recovery file written when the host ends the program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "pc_data.h"
 #include "pc_files.h"
 #include "pc_keyboard.h"
+#include "pc_session.h"
 #include "pc_video.h"
 
 namespace {
@@ -28,6 +34,13 @@ struct font_baseline {
 font_baseline baseline;
 bool ended_by_close = false;
 
+// The recovery file this session wrote: its name and which file it was.
+struct recovery_record {
+    std::string name;
+    unsigned long long dev = 0, ino = 0;
+};
+recovery_record recovery;
+
 // The screen colour of register r: in graphics mode the register, on a
 // text screen the graphics palette parked in PAL.
 RGB_color_typ screen_colour(int r) {
@@ -38,12 +51,6 @@ RGB_color_typ screen_colour(int r) {
 
 char font_file[editor_name_max + 1] = "";
 
-bool file_exists(const std::string& name) {
-    std::FILE* f = pc_open_read(name.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
-}
 
 }  // namespace
 
@@ -75,6 +82,7 @@ void editor_set_font_changed(bool changed) {
 
 void editor_work_reset() {
     baseline = font_baseline{};
+    recovery = recovery_record{};
     ended_by_close = false;
     font_file[0] = '\0';
 }
@@ -126,49 +134,135 @@ void editor_quit_on_close() {
 
 bool editor_ended_by_close() { return ended_by_close; }
 
-std::string editor_recovery_name(const char* origin) {
-    // A font without a folder of its own goes to the user's folder, never
-    // beside the program or its data.
-    std::string folder = pc_user_file_folder(), stem = "untitled";
+namespace {
+
+// Whether `name` is still the file this session wrote.
+bool still_ours(const recovery_record& r) {
+    struct stat st;
+    return !r.name.empty() && ::lstat(r.name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == r.dev &&
+           st.st_ino == r.ino;
+}
+
+// The stem of the font file's name, "untitled" for none.
+std::string recovery_stem(const char* origin) {
+    std::string stem = "untitled";
     if (origin != nullptr && origin[0] != '\0') {
         const std::string o = origin;
         const size_t slash = o.find_last_of('/');
-        if (slash != std::string::npos) folder = o.substr(0, slash + 1);
         stem = slash == std::string::npos ? o : o.substr(slash + 1);
         const size_t dot = stem.find_last_of('.');
         if (dot != std::string::npos && dot > 0) stem = stem.substr(0, dot);
         if (stem.empty()) stem = "untitled";
     }
-    for (int k = 1; k < 1000; ++k) {
-        const std::string name = folder + stem + "-recovered" +
-                                 (k == 1 ? std::string() : "-" + std::to_string(k)) + ".kvx";
-        if (!file_exists(name)) return name;
+    return stem;
+}
+
+constexpr int recovery_names_a_folder = 20;
+
+// The working font with its colours as the screen shows them (on a text
+// screen they wait in PAL), F untouched.
+bool write_working_font(std::FILE* f) {
+    KVX_Font record = F;
+    std::vector<RGB_color_typ> colours;
+    if (F.palette.color != nullptr) {
+        for (int i = 0; i < F.palette.color_num; ++i) colours.push_back(screen_colour((F.palette.color_offset + i) % 256));
+        record.palette.color = colours.data();
+    }
+    return kvx_record_write(f, record);
+}
+
+// One write of the working font through a begun replacement; the file it
+// made is remembered as the recovery file.
+bool finish_recovery(pc_replacement* r, std::FILE* f, const std::string& name) {
+    struct stat st;
+    if (!write_working_font(f) || ::fstat(::fileno(f), &st) != 0) {
+        pc_replace_abandon(r);
+        return false;
+    }
+    if (!pc_replace_commit(r)) return false;
+    recovery.name = name;
+    recovery.dev = st.st_dev;
+    recovery.ino = st.st_ino;
+    pc_session_set_recovery_file(name.c_str());
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> editor_recovery_folders(const char* origin) {
+    std::vector<std::string> folders;
+    // A font without a folder of its own goes to the user's folder, never
+    // beside the program or its data.
+    std::string own = pc_user_file_folder();
+    if (own.size() > 1 && own.back() == '/') own.pop_back();
+    if (origin != nullptr && origin[0] != '\0') {
+        const std::string o = origin;
+        const size_t slash = o.find_last_of('/');
+        own = slash == std::string::npos ? "" : slash == 0 ? "/" : o.substr(0, slash);
+    }
+    folders.push_back(own);
+    char state[4096];
+    if (pc_state_folder(state, sizeof state) && own != state) folders.emplace_back(state);
+    const char* tmp = std::getenv("TMPDIR");
+    folders.emplace_back(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp");
+    return folders;
+}
+
+std::string editor_recovery_name_in(const std::string& folder, const char* origin, int k) {
+    std::string prefix = folder.empty() ? "" : folder == "/" ? "/" : folder + "/";
+    return prefix + recovery_stem(origin) + "-recovered" + (k == 1 ? std::string() : "-" + std::to_string(k)) +
+           ".kvx";
+}
+
+std::string editor_recovery_name(const char* origin) {
+    const std::string folder = editor_recovery_folders(origin).front();
+    for (int k = 1; k <= recovery_names_a_folder; ++k) {
+        const std::string name = editor_recovery_name_in(folder, origin, k);
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
     }
     return std::string();
 }
 
-void editor_save_on_terminate() {
-    if (!editor_font_changed()) return;
-    // The font's colours are the screen colours of its range; on a text
-    // screen those wait in PAL.
-    if (F.palette.color != nullptr) {
-        for (int i = 0; i < F.palette.color_num; ++i) {
-            const int r = (F.palette.color_offset + i) % 256;
-            if (pc_video_mode() == 0x13) {
-                GET_PALETTE_REGISTER(static_cast<int16_t>(r), &F.palette.color[i]);
-            } else {
-                F.palette.color[i] = PAL[r];
-            }
+bool editor_write_recovery() {
+    if (!kvx_record_whole(F)) return false;
+    pc_replacement r;
+    if (still_ours(recovery)) {
+        // The same file again, under its name; never what took its place.
+        if (std::FILE* f = pc_replace_begin_exact(&r, recovery.name.c_str())) {
+            if (finish_recovery(&r, f, recovery.name)) return true;
         }
     }
-    const std::string name = editor_recovery_name(font_file);
-    FONT.Create(&F);
-    if (!name.empty() && kvx_record_whole(F) && kvx_record_equal(FONT.font, F) &&
-        FONT.Save(name.c_str())) {
+    for (const std::string& folder : editor_recovery_folders(font_file)) {
+        for (int k = 1; k <= recovery_names_a_folder; ++k) {
+            const std::string name = editor_recovery_name_in(folder, font_file, k);
+            std::FILE* f = pc_create_begin(&r, name.c_str(), 0600);
+            if (f == nullptr) {
+                // Taken, or not to be made here: a folder that takes no
+                // new file takes none under the next name either.
+                if (errno == EEXIST) continue;
+                break;
+            }
+            if (finish_recovery(&r, f, name)) return true;
+        }
+    }
+    return false;
+}
+
+const char* editor_recovery_file() { return recovery.name.c_str(); }
+
+void editor_drop_recovery() {
+    if (still_ours(recovery)) ::unlink(recovery.name.c_str());
+    recovery = recovery_record{};
+    pc_session_set_recovery_file("");
+}
+
+void editor_save_on_terminate() {
+    if (!editor_font_changed()) return;
+    if (editor_write_recovery()) {
         std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font was written to %s\n",
-                     name.c_str());
+                     recovery.name.c_str());
         return;
     }
-    std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font could not be written%s%s\n",
-                 name.empty() ? "" : " to ", name.c_str());
+    std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font could not be written anywhere\n");
 }

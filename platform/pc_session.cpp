@@ -1,6 +1,7 @@
 #include "pc_session.h"
 
 #include <csignal>
+#include <cstdio>
 
 #include "pc_console.h"
 #include "pc_host.h"
@@ -13,6 +14,7 @@ bool ending = false;
 void (*terminate_hook)() = nullptr;
 bool (*unsaved_query)() = nullptr;
 bool terminating = false;  // the hook runs now
+char recovery_file[4096 + 64] = "";
 
 // Set by the signal handler, read by the polls.
 volatile std::sig_atomic_t terminate_signal = 0;
@@ -26,6 +28,12 @@ extern "C" void on_terminate_signal(int signal_number) {
 }
 
 }  // namespace
+
+void pc_session_set_recovery_file(const char* name) {
+    std::snprintf(recovery_file, sizeof recovery_file, "%s", name != nullptr ? name : "");
+}
+
+const char* pc_session_recovery_file() { return recovery_file; }
 
 void pc_session_answer_close(int on) { answer_close = on != 0; }
 
@@ -88,4 +96,5 @@ void pc_session_reset() {
     unsaved_query = nullptr;
     terminating = false;
     terminate_signal = 0;
+    recovery_file[0] = '\0';
 }

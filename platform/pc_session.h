@@ -23,3 +23,9 @@ void pc_session_on_terminate(void (*hook)());
 // (a web page the user is leaving).
 void pc_session_on_unsaved(bool (*query)());
 bool pc_session_unsaved();
+
+// The file a program wrote its unsaved work to, for the hosts to show (the
+// window's title, the web page's status line) and for the next start to
+// offer; "" for none. The program sets it; it stays until set again.
+void pc_session_set_recovery_file(const char* name);
+const char* pc_session_recovery_file();

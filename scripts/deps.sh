@@ -3,6 +3,10 @@
 #   scripts/deps.sh build   what building and running the programs needs
 #   scripts/deps.sh test    that, and what the tests and benchmarks need
 #   scripts/deps.sh web     what building the web page needs (scripts/web.sh)
+#   scripts/deps.sh package what building and checking the Debian package needs
+#                           (scripts/package.sh)
+#   scripts/deps.sh package-check  that, and what scripts/package-check.sh
+#                           tries the installed package with
 # Run as root, it installs what is missing with apt-get; otherwise it stops
 # with the one apt-get line to run.
 set -euo pipefail
@@ -28,15 +32,24 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                love python3-fontforge fonts-dejavu-core
                # OpenType CFF and Type 1 fonts, seeds of the scalable-font fuzz target
                fonts-urw-base35
+               # saves on a file system that refuses chmod, mounted through FUSE
+               libfuse3-dev fuse3
                # the web page, built and driven in a headless browser
                emscripten chromium npm)
 WEB_PACKAGES=(emscripten python3)
+# dpkg-shlibdeps (dpkg-dev) finds the package's dependencies; lintian checks it.
+PACKAGE_PACKAGES=(dpkg-dev lintian)
+# A window to try the installed programs in, a console font of Debian's to
+# convert, the manual page reader, and a picture's colours counted.
+PACKAGE_CHECK_PACKAGES=(xvfb xauth xdotool console-setup-linux man-db imagemagick)
 
 case "${1:-build}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
   test)  wanted=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   web)   wanted=("${WEB_PACKAGES[@]}") ;;
-  *) echo "usage: $0 build|test|web" >&2; exit 2 ;;
+  package) wanted=("${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  package-check) wanted=("${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${PACKAGE_CHECK_PACKAGES[@]}") ;;
+  *) echo "usage: $0 build|test|web|package|package-check" >&2; exit 2 ;;
 esac
 
 # A name counts as installed when a package of that name is installed, or an

@@ -13,9 +13,9 @@
 #   RUNS=1000000 WORKERS=2 scripts/fuzz-long.sh font
 #   EVENTS=200000 scripts/fuzz-long.sh monkey
 #   WORKERS=4 scripts/fuzz-long.sh conv-bdf conv-gzip   the converter's readers
-#     (conv-bdf conv-pcf conv-psf conv-yaff conv-png conv-rom conv-gzip
-#     conv-bmfont-text conv-bmfont-bin conv-freetype; "conv" is all ten),
-#     seeded by tests/tools/fuzz/make_seeds.sh, with the converter's memory limits
+#     (conv-NAME for each NAME of tests/tools/fuzz/readers.txt, such as
+#     conv-bmfont_text; "conv" is all of them), seeded by
+#     tests/tools/fuzz/make_seeds.sh, with the converter's memory limits
 #
 # Replaying a finding: build/fuzz/tests/hostile/fuzz_font FILE, or
 # build/fuzz/tests/hostile/kvx_monkey --replay SCRIPT --share build/fuzz/share.
@@ -28,7 +28,8 @@ RUNS="${RUNS:-10000000}"
 WORKERS="${WORKERS:-3}"
 EVENTS="${EVENTS:-1000000}"
 if [ $# -eq 0 ]; then set -- font pcx monkey conv; fi
-CONV_READERS="bdf pcf psf yaff png rom gzip bmfont-text bmfont-bin freetype"
+readers=tests/tools/fuzz/readers.txt
+CONV_READERS="$(grep -v '^#' "$readers" | awk '{print $1}')"
 expanded=()
 for target in "$@"; do
   if [ "$target" = conv ]; then
@@ -72,23 +73,20 @@ for target in "$@"; do
       ;;
     conv-*)
       reader=${target#conv-}
-      reader=${reader//-/_}
+      reader=${reader//-/_}  # conv-bmfont-text names bmfont_text too
+      max_len=$(awk -v r="$reader" '$1 == r {print $4}' "$readers")
+      if [ -z "$max_len" ]; then echo "$0: no reader $reader in $readers" >&2; exit 2; fi
       dir="$out/$target"
       mkdir -p "$dir/corpus"
       rm -rf "$dir/seeds"
       tests/tools/fuzz/make_seeds.sh "$dir/seeds" build/fuzz/tools/kvxconv/kvxconv build/fuzz/share
       dict=()
       [ -f tests/tools/fuzz/$reader.dict ] && dict=(-dict=../../../tests/tools/fuzz/$reader.dict)
-      max_len=4096
-      [ "$reader" = pcf ] && max_len=32768
-      [ "$reader" = bmfont_text ] || [ "$reader" = freetype ] && max_len=8192
       echo "== fuzz_conv_$reader: $RUNS inputs on $WORKERS workers =="
       per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
       # A reader that holds what a file claims is stopped by the limits: no
       # one allocation over 128 MB, no process over 1 GB. Inputs of at most
-      # 4 KB (32 KB for PCF, whose tables lie apart; the seeds cut there; 8 KB
-      # for a BMFont text descriptor with its page and for scalable fonts), and
-      # no allocation stacks kept (a finding
+      # MAX_LEN of readers.txt, and no allocation stacks kept (a finding
       # replayed shows them), keep a worker at thousands a second. An input
       # that takes a reader 20 s is a finding too (-timeout).
       ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" \

@@ -54,21 +54,18 @@ done
 # the memory limits that catch a reader holding what a file claims.
 cmake --build build/fuzz -j"$jobs" --target conv_fuzz_targets kvxconv
 tests/tools/fuzz/make_seeds.sh "$scratch/conv" build/fuzz/tools/kvxconv/kvxconv build/fuzz/share
-for run in "bdf 20000" "pcf 5000" "psf 20000" "yaff 20000" "png 20000" "rom 20000" "gzip 20000" \
-    "bmfont_text 5000" "bmfont_bin 10000" "freetype 3000"; do
-  set -- $run
+# One target a line of tests/tools/fuzz/readers.txt: name, format, runs, longest input.
+while read -r reader _ runs max_len; do
   dict=()
-  [ -f tests/tools/fuzz/"$1".dict ] && dict=(-dict=tests/tools/fuzz/"$1".dict)
-  max_len=4096
-  [ "$1" = pcf ] && max_len=32768
-  [ "$1" = bmfont_text ] || [ "$1" = freetype ] && max_len=8192
-  if ! build/fuzz/tests/tools/fuzz/fuzz_conv_"$1" -seed=1 -runs="$2" -max_len="$max_len" -malloc_limit_mb=128 -rss_limit_mb=1024 \
-      -timeout=20 "${dict[@]}" -artifact_prefix=build/fuzz/ "$scratch/conv/$1" >"$scratch/conv-$1.log" 2>&1; then
-    cat "$scratch/conv-$1.log"
+  [ -f tests/tools/fuzz/"$reader".dict ] && dict=(-dict=tests/tools/fuzz/"$reader".dict)
+  if ! build/fuzz/tests/tools/fuzz/fuzz_conv_"$reader" -seed=1 -runs="$runs" -max_len="$max_len" -malloc_limit_mb=128 \
+      -rss_limit_mb=1024 -timeout=20 "${dict[@]}" -artifact_prefix=build/fuzz/ "$scratch/conv/$reader" \
+      </dev/null >"$scratch/conv-$reader.log" 2>&1; then
+    cat "$scratch/conv-$reader.log"
     exit 1
   fi
-  echo "fuzz_conv_$1: $(grep "^Done" "$scratch/conv-$1.log")"
-done
+  echo "fuzz_conv_$reader: $(grep "^Done" "$scratch/conv-$reader.log")"
+done < <(grep -v '^#' tests/tools/fuzz/readers.txt)
 build/fuzz/tests/hostile/kvx_monkey --seed 1 --events 100000 --share build/fuzz/share --fault-dir build/fuzz
 KVX_MONKEY_LOW_MEMORY=1 build/fuzz/tests/hostile/kvx_monkey --seed 2 --events 30000 \
   --share build/fuzz/share --fault-dir build/fuzz

@@ -57,8 +57,7 @@ struct web_event {
 
 struct web_state {
     pc_presenter screen;  // paced at 60 Hz, the page's animation frames
-    bool input_in_last_poll = false;
-    int idle_polls = 0;  // polls in a row that found nothing new
+    pc_pump_state pump;
     int mouse_wanted = -1;
     pc_motion motion;
     pc_buttons buttons;
@@ -136,10 +135,6 @@ void present(double ms) {
     if (x1 >= x0) web_put_image(s.rgba.data(), width, height, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
     pc_screen_presented(&s.screen, ms);
 }
-
-// Presents when the screen changed and a frame has passed since the last
-// present; the time until one falls due, or negative (pc_present.h).
-double service_screen() { return pc_screen_service(&state().screen, now_ms(), present); }
 
 void update_mouse_wanted() {
     web_state& s = state();
@@ -274,55 +269,18 @@ bool drain() {
 }
 
 // Waits for an event for up to `ms` (negative: as long as it takes) and
-// hands over what came. settled: nothing waits to be shown.
+// hands over what came; true when it gave input. settled: nothing waits to
+// be shown.
 bool wait_event(double ms, bool settled) {
     if (web_wait_event(ms < 0 ? -1 : ms + 1, settled ? 1 : 0) == 0) return false;
     return drain();
 }
 
 void web_pump(int wait) {
+    // Nothing but an event or a present falling due wakes the page.
+    static const pc_device device = {now_ms, present, drain, wait_event, -1, restless_polls, resting_poll_ms};
     web_state& s = state();
-    if (wait) {
-        // Show what the program drew before it waits, and keep the blink
-        // going while it does; nothing else wakes the page.
-        for (;;) {
-            pc_session_service();
-            drain();
-            double timeout = service_screen();
-            if (pc_key_count() > 0) {
-                s.input_in_last_poll = true;
-                return;
-            }
-            const bool settled = timeout < 0;
-            if (pc_screen_is_text()) {
-                const double blink = pc_until_blink(now_ms());
-                timeout = timeout < 0 ? blink : std::min(timeout, blink);
-            }
-            wait_event(timeout, settled);
-        }
-    }
-    const uint64_t presents_before = s.screen.presents;
-    const bool input = drain();
-    const double pending = service_screen();
-    // Input handed over in this poll or the one before answers at once;
-    // input left unread (a key while the program polls only the mouse)
-    // does not: that would spin.
-    const bool fresh = input || s.input_in_last_poll;
-    s.input_in_last_poll = input;
-    if (fresh || s.screen.presents != presents_before || pending >= 0) {
-        s.idle_polls = 0;
-    } else if (s.idle_polls < restless_polls) {
-        ++s.idle_polls;
-    }
-    if (fresh || s.screen.presents != presents_before) return;
-    // Nothing new: wait for an event until the next frame (or until what
-    // the program drew may be shown) before answering.
-    double timeout = pending >= 0                     ? pending
-                     : s.idle_polls >= restless_polls ? resting_poll_ms
-                                                      : s.screen.interval_ms;
-    if (pc_screen_is_text()) timeout = std::min(timeout, pc_until_blink(now_ms()));
-    s.input_in_last_poll = wait_event(timeout, pending < 0);
-    service_screen();
+    pc_pump(device, &s.screen, &s.pump, wait);
 }
 
 void web_frame_tick() {

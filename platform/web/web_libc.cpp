@@ -1,9 +1,9 @@
 // Linux calls the machine's file functions use and emscripten's C library
 // declares but does not define: fallocate (mode 0 only, as
 // posix_fallocate), getrandom (from getentropy, which the browser's
-// crypto.getRandomValues feeds), and the extended attributes of a
-// file, which the page's files do not have (ENOTSUP, which the
-// machine takes as "nothing to keep").
+// crypto.getRandomValues feeds) and the extended attributes, which the
+// browser's file systems do not keep (ENOTSUP, as a file system without
+// them answers: a save then carries none).
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
@@ -36,32 +36,18 @@ extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int) {
     return ssize_t(done);
 }
 
-extern "C" ssize_t flistxattr(int, char*, size_t) {
+namespace {
+
+ssize_t no_attributes() {
     errno = ENOTSUP;
     return -1;
 }
 
-extern "C" ssize_t fgetxattr(int, const char*, void*, size_t) {
-    errno = ENOTSUP;
-    return -1;
-}
+}  // namespace
 
-extern "C" int fsetxattr(int, const char*, const void*, size_t, int) {
-    errno = ENOTSUP;
-    return -1;
-}
-
-extern "C" int fremovexattr(int, const char*) {
-    errno = ENOTSUP;
-    return -1;
-}
-
-extern "C" ssize_t listxattr(const char*, char*, size_t) {
-    errno = ENOTSUP;
-    return -1;
-}
-
-extern "C" ssize_t getxattr(const char*, const char*, void*, size_t) {
-    errno = ENOTSUP;
-    return -1;
-}
+extern "C" ssize_t listxattr(const char*, char*, size_t) { return no_attributes(); }
+extern "C" ssize_t flistxattr(int, char*, size_t) { return no_attributes(); }
+extern "C" ssize_t getxattr(const char*, const char*, void*, size_t) { return no_attributes(); }
+extern "C" ssize_t fgetxattr(int, const char*, void*, size_t) { return no_attributes(); }
+extern "C" int fsetxattr(int, const char*, const void*, size_t, int) { return static_cast<int>(no_attributes()); }
+extern "C" int fremovexattr(int, const char*) { return static_cast<int>(no_attributes()); }

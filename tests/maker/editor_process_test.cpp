@@ -4,6 +4,9 @@
 // without changes nothing is written.
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,12 +37,22 @@ std::string read_text(const std::string& path) {
 // mark "ready" has been written, then sends `signal_number`. Returns the
 // exit status (-1 when it did not end by itself); its standard error goes
 // to stderr.txt in `dir`.
+// With `read_only` that folder is read-only for the editor: for root (whom
+// no mode stops) bound read-only over itself in a mount namespace of the
+// editor's own; status 77 when that is not allowed here.
 int run_until_ready_then(const std::string& dir, const std::string& script, int signal_number,
-                         const std::string& run_in = "") {
+                         const std::string& run_in = "", const std::string& read_only = "") {
     std::ofstream(dir + "/script.txt") << script;
     fs::create_directories(dir + "/snaps");
+    if (!read_only.empty() && geteuid() != 0) chmod(read_only.c_str(), 0555);
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!read_only.empty() && geteuid() == 0 &&
+            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount(read_only.c_str(), read_only.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+             mount(nullptr, read_only.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)) {
+            _exit(77);
+        }
         if (chdir((run_in.empty() ? dir : run_in).c_str()) != 0) _exit(120);
         const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err < 0) _exit(121);
@@ -50,6 +63,8 @@ int run_until_ready_then(const std::string& dir, const std::string& script, int 
     }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists(dir + "/snaps/ready.png") && std::chrono::steady_clock::now() < give_up) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The png is written at the mark; the editor then polls through the idles.
@@ -125,6 +140,74 @@ TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
         if (c.loaded != nullptr) {
             Lettra loaded((dir + "/" + c.loaded).c_str());
             EXPECT_TRUE(editor_fonts_equal(loaded.font, built_in.f)) << "the font's own file changed";
+        }
+    }
+}
+
+// The recovery file always finds a place, and never one someone else
+// chose: a name taken by anything (a link leading elsewhere, a FIFO, a
+// folder) moves it to the next name; a folder that takes no file to the
+// user's state folder, and where that cannot be had, to the temporary one.
+TEST(EditorProcess, TheRecoveryFileAlwaysFindsAPlaceOfItsOwn) {
+    struct place_case {
+        const char* name;
+        void (*plant)(const std::string& dir);  // in the test's folder, before the start
+        bool read_only_fonts;                      // the font's folder takes no new file
+        const char* recovery;                      // where the font goes, in the test's folder
+    };
+    const place_case cases[] = {
+        {"a link that leads elsewhere",
+         [](const std::string& dir) {
+             fs::create_directories(dir + "/elsewhere");
+             fs::create_symlink("../elsewhere/planted.kvx", dir + "/fonts/mine-recovered.kvx");
+         },
+         false, "fonts/mine-recovered-2.kvx"},
+        {"a FIFO", [](const std::string& dir) { mkfifo((dir + "/fonts/mine-recovered.kvx").c_str(), 0600); }, false,
+         "fonts/mine-recovered-2.kvx"},
+        {"a folder", [](const std::string& dir) { fs::create_directories(dir + "/fonts/mine-recovered.kvx"); }, false,
+         "fonts/mine-recovered-2.kvx"},
+        {"a read-only folder", [](const std::string&) {}, true, "state/kvx/mine-recovered.kvx"},
+        {"a read-only folder and no state folder",
+         [](const std::string& dir) { kvx_write_file(dir + "/state", {1}); },  // a file where it should be
+         true, "tmp/mine-recovered.kvx"},
+    };
+    const char* was_state = std::getenv("XDG_STATE_HOME");
+    const char* was_tmp = std::getenv("TMPDIR");
+    const std::string old_state = was_state != nullptr ? was_state : "", old_tmp = was_tmp != nullptr ? was_tmp : "";
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = kvx_temp_dir(std::string("editor_recovery_place_") + std::to_string(&c - cases));
+        fs::create_directories(dir + "/fonts");
+        fs::create_directories(dir + "/tmp");
+        Lettra file(nullptr);
+        ASSERT_EQ(file.Save((dir + "/fonts/mine.kvx").c_str()), 1);
+        c.plant(dir);
+        ::setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+        ::setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+        const std::string script = "key Space\nkey l\nline fonts/mine.kvx\nmove 4 4\npress left\nidle 2\n"
+                                   "release left\nidle 2\nmark ready\nidle 2000000000\n";
+        const int status =
+            run_until_ready_then(dir, script, SIGTERM, "", c.read_only_fonts ? dir + "/fonts" : std::string());
+        if (!c.read_only_fonts || geteuid() != 0) chmod((dir + "/fonts").c_str(), 0755);
+        if (status == 77) {
+            std::printf("[  SKIPPED ] %s: a read-only mount is not allowed here\n", c.name);
+            continue;
+        }
+        EXPECT_EQ(status, 0);
+        const std::string said = read_text(dir + "/stderr.txt");
+        const std::string expected = std::string(c.recovery).rfind("fonts/", 0) == 0 ? c.recovery
+                                                                                       : dir + "/" + c.recovery;
+        EXPECT_NE(said.find("written to " + expected + "\n"), std::string::npos) << said;
+        editor_owned_font painted = editor_owned_font::built_in(1);
+        painted.set_pixel(0, 1, 1, 1);
+        EXPECT_TRUE(editor_fonts_equal(Lettra((dir + "/" + c.recovery).c_str()).font, painted.f));
+        EXPECT_FALSE(kvx_file_exists(dir + "/elsewhere/planted.kvx")) << "the planted link was followed";
+    }
+    for (auto [name, value] : {std::pair{"XDG_STATE_HOME", old_state}, std::pair{"TMPDIR", old_tmp}}) {
+        if (!value.empty()) {
+            ::setenv(name, value.c_str(), 1);
+        } else {
+            ::unsetenv(name);
         }
     }
 }

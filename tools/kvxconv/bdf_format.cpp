@@ -275,11 +275,10 @@ bool conv_bdf_write(const conv_font& font, conv_options* options, std::vector<ui
     if (font.bits_per_pixel != 1) return fail(error, 0, "BDF holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
     if (font.width < 1 || font.height < 1) return fail(error, 0, "BDF cannot hold glyphs with no pixels");
     if (font.count < 1) return fail(error, 0, "BDF cannot hold a font of no glyphs");
-    conv_codepage page;
-    if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
-    std::vector<int> adv;
-    if (!conv_advances(font, &adv, error)) return false;
-    if (!conv_check_for_writer(font, "bdf", adv, page, options, error)) return false;
+    conv_writer_start start;
+    if (!conv_writer_open(font, conv_bdf_format, options, &start, error)) return false;
+    const conv_codepage& page = start.page;
+    const std::vector<int>& adv = start.advances;
     std::vector<int> codes;
     for (int c = 0; c < font.count; ++c) {
         if (conv_has_glyph(font, c, page)) codes.push_back(c);
@@ -394,3 +393,12 @@ bool conv_bdf_write(const conv_font& font, conv_options* options, std::vector<ui
     out->assign(s.begin(), s.end());
     return true;
 }
+
+const conv_format conv_bdf_format = {
+    .name = "bdf",
+    .endings = "bdf",
+    .help = "  bdf   .bdf               BDF 2.1, 1-bit fonts (read, write)\n",
+    .read = conv_read_bytes<conv_bdf_read>,
+    .write = conv_write_bytes<conv_bdf_write>,
+    .keeps_advances = true,
+};

@@ -28,52 +28,7 @@ constexpr int per_row = 16;
 // ---- PNG through libpng -------------------------------------------------
 
 // A page: `channels` 4 (RGBA) or 1 (palette indexes with `colors` and `alpha`).
-struct page_image {
-    uint32_t width = 0, height = 0;
-    int channels = 4;
-    std::vector<uint8_t> pixels;
-    std::vector<png_color> colors;  // palette pages
-    std::vector<uint8_t> alpha;     // palette pages: tRNS, may be shorter than colors
-};
-
-// libpng's part of writing a page, apart from the vectors of encode: a
-// longjmp out of libpng then leaves nothing of ours half made.
-bool encode_rows(const page_image& page, png_bytep* rows, std::vector<uint8_t>* bytes, std::string* error) {
-    conv_png_message m;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return fail(error, "out of memory for the PNG writer");
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return fail(error, std::string("PNG: ") + m.text);
-    }
-    png_set_write_fn(png, bytes, conv_png_append, conv_png_no_flush);
-    png_set_IHDR(png, info, page.width, page.height, 8, page.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (page.channels == 1) {
-        png_set_PLTE(png, info, page.colors.data(), int(page.colors.size()));
-        if (!page.alpha.empty()) png_set_tRNS(png, info, page.alpha.data(), int(page.alpha.size()), nullptr);
-    }
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool encode(const page_image& page, std::vector<uint8_t>* out, std::string* error) {
-    std::vector<uint8_t> bytes;
-    std::vector<png_bytep> rows(page.height);
-    for (uint32_t y = 0; y < page.height; ++y) {
-        rows[y] = const_cast<png_bytep>(page.pixels.data()) + size_t(y) * page.width * size_t(page.channels);
-    }
-    if (!encode_rows(page, rows.data(), &bytes, error)) return false;
-    *out = std::move(bytes);
-    return true;
-}
+using page_image = conv_png_image;
 
 // A page: a palette page keeps its indexes, any other comes as RGBA.
 bool decode(const std::vector<uint8_t>& bytes, page_image* page, std::string* error) {
@@ -109,11 +64,10 @@ std::string folder_part(const std::string& path) {
 
 bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
-    std::vector<int> advances;
-    if (!conv_advances(font, &advances, error)) return false;
-    conv_codepage code_page;
-    if (!conv_codepage_for(*options, options->font_page, &code_page, error)) return false;
-    if (!conv_check_for_writer(font, "bmfont", advances, code_page, options, error)) return false;
+    conv_writer_start start;
+    if (!conv_writer_open(font, conv_bmfont_format, options, &start, error)) return false;
+    const std::vector<int>& advances = start.advances;
+    const conv_codepage& code_page = start.page;
     std::vector<int> codes;  // the codes written, with their ids
     std::vector<int32_t> ids;
     std::vector<int> unmapped;
@@ -190,7 +144,7 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
                   << " page=" << p << " chnl=15\n";
         }
         std::vector<uint8_t> png;
-        if (!encode(page, &png, error)) return false;
+        if (!conv_png_encode(page, &png, error)) return false;
         files.emplace_back(stem + "_" + std::to_string(p) + ".png", std::move(png));
     }
     fnt << "common lineHeight=" << font.height << " base=" << font.height - descent << " scaleW=" << page_w
@@ -666,3 +620,30 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
     *out = std::move(f);
     return true;
 }
+
+namespace {
+
+bool recognise_row(const std::vector<uint8_t>& bytes) { return conv_bmfont_text(bytes) || conv_bmfont_binary(bytes); }
+
+bool read_row(const conv_input& in, conv_options* options, conv_font* out, std::string* error) {
+    if (in.beside) return conv_bmfont_read_pages(in.bytes, in.beside, options, out, error);
+    return conv_bmfont_read(in.bytes, in.path, options, out, error);
+}
+
+bool write_row(const conv_font& font, conv_options* options, conv_output* out, std::string* error) {
+    out->written = true;
+    return conv_bmfont_write(font, options, out->path, error);
+}
+
+}  // namespace
+
+const conv_format conv_bmfont_format = {
+    .name = "bmfont",
+    .endings = "fnt",
+    .help = "  bmfont .fnt              BMFont text and PNG pages (write; read: text or binary, one page)\n",
+    .recognise = recognise_row,
+    .read = read_row,
+    .write = write_row,
+    .reads_beside = true,
+    .source_page = true,
+};

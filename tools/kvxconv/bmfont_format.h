@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
 // The descriptor `bytes` of the file `path`, its page read beside it.
@@ -52,3 +52,6 @@ bool conv_bmfont_text(const std::vector<uint8_t>& bytes);
 // Whether they look like the XML descriptor ("<?xml" ... "<font", or "<font").
 bool conv_bmfont_xml(const std::vector<uint8_t>& bytes);
 bool conv_bmfont_binary(const std::vector<uint8_t>& bytes);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_bmfont_format;

@@ -496,53 +496,8 @@ bool conv_has_glyph(const conv_font& font, int code, const conv_codepage& page) 
     return code == ' ' || space_character(page.char_of(code));
 }
 
-bool conv_check_for_writer(const conv_font& font, const std::string& format, const std::vector<int>& advances,
-                           const conv_codepage& page, conv_options* options, std::string* error) {
-    const bool keeps_spacing = format == "yaff" || format == "png";
-    if (font.spacing > Font_Defined_Space) {
-        if (keeps_spacing) {
-            return fail(error, "spacing option " + std::to_string(font.spacing) + " is none that " + format +
-                                   " holds (0-4): give --spacing");
-        }
-        options->notes.push_back("spacing option " + std::to_string(font.spacing) + " is not kept: " + format +
-                                 " holds the advances of options 0-4");
-    }
-    if (format == "bdf" || format == "yaff") {
-        for (int c = 0; c < font.count; ++c) {
-            if (advances[size_t(c)] > 255 && conv_has_glyph(font, c, page)) {
-                return fail(error, "glyph " + std::to_string(c) + " advances " + std::to_string(advances[size_t(c)]) +
-                                       " pixels under spacing option " + std::to_string(font.spacing) +
-                                       ", past the 255 a font is read back with: give --spacing 1 or 4");
-            }
-        }
-    }
-    if (font.bits_per_pixel == 1 && !font.palette.empty()) {
-        options->notes.push_back("the palette (" + std::to_string(font.palette.size()) + " entries) is not kept: " +
-                                 format + " holds none for a 1-bit font");
-    }
-    return true;
-}
-
 int conv_writer_descent(const conv_font& font, const conv_options& options) {
     if (options.descent >= 0) return std::min(options.descent, font.height);
     if (options.cell_descent >= 0 && options.cell_descent <= font.height) return options.cell_descent;
     return conv_descent(font, -1);
 }
-
-namespace {
-
-const conv_codepage& cp437() {
-    static const conv_codepage page = [] {
-        conv_codepage p;
-        std::string why;
-        if (!conv_codepage_open("CP437", &p, &why)) p.chars.fill(-1);
-        return p;
-    }();
-    return page;
-}
-
-}  // namespace
-
-int32_t conv_code_to_unicode(int code) { return cp437().char_of(code); }
-
-int conv_unicode_to_code(int32_t unicode) { return unicode < 0 ? -1 : cp437().code_of(uint32_t(unicode)); }

@@ -120,23 +120,6 @@ std::string conv_code_list(const std::vector<int>& codes);
 // an advance of its own under option 4, or a blank one for a space.
 bool conv_has_glyph(const conv_font& font, int code, const conv_codepage& page);
 
-// What every writer checks first (`advances` as Putstr gives them): a
-// spacing option beyond 0-4 (refused by the formats that keep the option,
-// said in a note by the others), an advance past 255 in the formats that
-// hold advances (refused: the readers take at most 255), and a palette a
-// 1-bit format drops (said in a note).
-bool conv_check_for_writer(const conv_font& font, const std::string& format, const std::vector<int>& advances,
-                           const conv_codepage& page, conv_options* options, std::string* error);
-
 // The cell rows below the baseline a writer gives: --descent, else the
 // source's own baseline, else the one found from the digits and capitals.
 int conv_writer_descent(const conv_font& font, const conv_options& options);
-
-// Codes and Unicode for the formats that name characters by their code
-// point without a code page option of their own (BMFont ids, a scalable
-// font's character map, the character map of a TrueType file written):
-// code c is character c of CP437. The code point of code 0-255, -1 for
-// other codes and codes the code page does not map.
-int32_t conv_code_to_unicode(int code);
-// The code of a code point; -1 when the code page has none for it.
-int conv_unicode_to_code(int32_t unicode);

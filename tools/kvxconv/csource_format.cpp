@@ -108,3 +108,20 @@ bool conv_csource_write(const conv_font& font, const conv_options* options, cons
     out->assign(text.begin(), text.end());
     return true;
 }
+
+namespace {
+
+bool write_row(const conv_font& font, conv_options* options, conv_output* out, std::string* error) {
+    return conv_csource_write(font, options, out->path, &out->bytes, error);
+}
+
+}  // namespace
+
+const conv_format conv_c_format = {
+    .name = "c",
+    .endings = "h c",
+    .help = "  c     .h .c              C source: the .kvx bytes as an array (write)\n",
+    .write = write_row,
+    .refusal = "C source is written only",
+    .keeps_characters = false,
+};

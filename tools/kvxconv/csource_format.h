@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 // `path` is the file being written; its name, made a C identifier, names
 // the arrays unless options->name gives one (which must be an identifier).
@@ -17,3 +17,6 @@ bool conv_csource_write(const conv_font& font, const conv_options* options, cons
                    std::vector<uint8_t>* out, std::string* error);
 // The name conv_csource_write gives the arrays of `path` without --name.
 std::string conv_csource_name(const std::string& path);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_c_format;

@@ -16,13 +16,24 @@ bool conv_kvx_read_file(const std::string& path, conv_font* out, std::string* er
         *error = "cannot read " + path + " as a .kvx font (" + why + ")";
         return false;
     }
-    Lettra font(nullptr);
-    font.Delete();
-    if (font.Load(bytes.data(), bytes.size()) == 0 || font.font.character == nullptr) {
+    if (!conv_kvx_read(bytes, out, &why)) {
         *error = "cannot read " + path + " as a .kvx font (missing, unreadable, short or outside the format)";
         return false;
     }
-    return conv_from_lettra(font, out, error);
+    return true;
+}
+
+bool conv_kvx_read(const std::vector<uint8_t>& bytes, conv_font* out, std::string* error) {
+    Lettra font(nullptr);
+    font.Delete();
+    if (font.Load(bytes.data(), bytes.size()) == 0 || font.font.character == nullptr) {
+        *error = "cannot read it as a .kvx font (short or outside the format)";
+        return false;
+    }
+    if (!conv_from_lettra(font, out, error)) return false;
+    // A .kvx font does not say which of its codes have glyphs.
+    out->present.assign(size_t(out->count), 2);
+    return true;
 }
 
 bool conv_kvx_write_file(const conv_font& font, const std::string& path, std::string* error) {
@@ -55,3 +66,27 @@ bool conv_kvx_bytes(const conv_font& font, std::vector<uint8_t>* out, std::strin
     *out = std::move(bytes);
     return true;
 }
+
+namespace {
+
+bool read_row(const conv_input& in, conv_options*, conv_font* out, std::string* error) {
+    return conv_kvx_read(in.bytes, out, error);
+}
+
+bool write_row(const conv_font& font, conv_options*, conv_output* out, std::string* error) {
+    out->written = true;
+    return conv_kvx_write_file(font, out->path, error);
+}
+
+}  // namespace
+
+const conv_format conv_kvx_format = {
+    .name = "kvx",
+    .endings = "kvx",
+    .help = "  kvx   .kvx               the toolkit's fonts (read, write)\n",
+    .read = read_row,
+    .write = write_row,
+    .unreadable = "a .kvx font",
+    .holds_palette = true,
+    .keeps_characters = false,
+};

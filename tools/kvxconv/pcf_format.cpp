@@ -6,7 +6,7 @@
 #include FT_FONT_FORMATS_H
 
 #include "conv_codepage.h"
-#include "conv_freetype.h"
+#include "conv_ft_library.h"
 
 namespace {
 
@@ -123,3 +123,11 @@ bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     if (kvx_version >= 0) out->version = int(kvx_version);
     return true;
 }
+
+const conv_format conv_pcf_format = {
+    .name = "pcf",
+    .endings = "pcf",
+    .help = "  pcf   .pcf               an X server font, through FreeType (read)\n",
+    .read = conv_read_bytes<conv_pcf_read>,
+    .refusal = "PCF fonts are read only (bdftopcf makes one of kvxconv's BDF)",
+};

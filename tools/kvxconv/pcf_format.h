@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 // Whether `bytes` begin as a PCF file: 01h 'f' 'c' 'p'.
 bool conv_pcf_magic(const std::vector<uint8_t>& bytes);
@@ -20,3 +20,6 @@ bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
 // glyph whose encoding does not fit in 16 bits is kept but unreachable,
 // with a note.
 bool conv_pcf_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_pcf_format;

@@ -42,21 +42,70 @@ void conv_png_record_error(png_structp png, png_const_charp what) {
     png_longjmp(png, 1);
 }
 void conv_png_quiet(png_structp, png_const_charp) {}
-void conv_png_append(png_structp png, png_bytep data, png_size_t n) {
+
+namespace {
+
+void append(png_structp png, png_bytep data, png_size_t n) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + n);
 }
-void conv_png_no_flush(png_structp) {}
+void no_flush(png_structp) {}
+
+// libpng's part of writing, apart from the vectors of conv_png_encode: a
+// longjmp out of libpng then leaves nothing of ours half made.
+bool encode_rows(const conv_png_image& image, png_bytep* rows, std::vector<uint8_t>* bytes, std::string* error) {
+    conv_png_message m;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return fail(error, "out of memory for the PNG writer");
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return fail(error, std::string("PNG: ") + m.text);
+    }
+    png_set_write_fn(png, bytes, append, no_flush);
+    png_set_IHDR(png, info, image.width, image.height, 8,
+                 image.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (image.channels == 1) {
+        png_set_PLTE(png, info, image.colors.data(), int(image.colors.size()));
+        if (!image.alpha.empty()) png_set_tRNS(png, info, image.alpha.data(), int(image.alpha.size()), nullptr);
+    }
+    png_text text{};
+    if (!image.kvx_text.empty()) {
+        text.compression = PNG_TEXT_COMPRESSION_NONE;
+        text.key = const_cast<char*>("kvx-font");
+        text.text = const_cast<char*>(image.kvx_text.c_str());
+        png_set_text(png, info, &text, 1);
+    }
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool conv_png_encode(const conv_png_image& image, std::vector<uint8_t>* out, std::string* error) {
+    std::vector<uint8_t> bytes;
+    std::vector<png_bytep> rows(image.height);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        rows[y] = const_cast<png_bytep>(image.pixels.data()) + size_t(y) * image.width * size_t(image.channels);
+    }
+    if (!encode_rows(image, rows.data(), &bytes, error)) return false;
+    *out = std::move(bytes);
+    return true;
+}
 
 bool conv_png_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "a glyph sheet cannot show glyphs with no pixels");
     if (font.count < 1) return fail(error, "a glyph sheet cannot show a font of no glyphs");
     {
-        conv_codepage page;
-        std::vector<int> adv;
-        if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
-        if (!conv_advances(font, &adv, error)) return false;
-        if (!conv_check_for_writer(font, "png", adv, page, options, error)) return false;
+        conv_writer_start start;
+        if (!conv_writer_open(font, conv_png_format, options, &start, error)) return false;
     }
     const int gap = options->gap >= 0 ? options->gap : 1;
     if (gap > 64) return fail(error, "--gap takes 0-64");
@@ -89,37 +138,13 @@ bool conv_png_write(const conv_font& font, conv_options* options, std::vector<ui
         meta << " advances=";
         for (size_t i = 0; i < font.advances.size(); ++i) meta << (i ? "," : "") << int(font.advances[i]);
     }
-    const std::string meta_text = meta.str();
-
-    std::vector<uint8_t> bytes;
-    conv_png_message m;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return fail(error, "out of memory for the PNG writer");
-    }
-    std::vector<png_bytep> row_pointers(h);
-    for (uint32_t y = 0; y < h; ++y) row_pointers[y] = image.data() + size_t(y) * w;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return fail(error, std::string("PNG: ") + m.text);
-    }
-    png_set_write_fn(png, &bytes, conv_png_append, conv_png_no_flush);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colors.data(), int(colors.size()));
-    png_text text{};
-    text.compression = PNG_TEXT_COMPRESSION_NONE;
-    text.key = const_cast<char*>("kvx-font");
-    text.text = const_cast<char*>(meta_text.c_str());
-    png_set_text(png, info, &text, 1);
-    png_write_info(png, info);
-    png_write_image(png, row_pointers.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    *out = std::move(bytes);
-    return true;
+    conv_png_image sheet;
+    sheet.width = w;
+    sheet.height = h;
+    sheet.pixels = std::move(image);
+    sheet.colors = std::move(colors);
+    sheet.kvx_text = meta.str();
+    return conv_png_encode(sheet, out, error);
 }
 
 namespace {
@@ -363,3 +388,13 @@ std::vector<png_color> conv_png_font_palette(const conv_font& font) {
     }
     return colors;
 }
+
+const conv_format conv_png_format = {
+    .name = "png",
+    .endings = "png",
+    .help = "  png   .png               a glyph sheet, 16 glyphs a row (read, write)\n",
+    .read = conv_read_bytes<conv_png_read>,
+    .write = conv_write_bytes<conv_png_write>,
+    .keeps_spacing = true,
+    .keeps_characters = false,
+};

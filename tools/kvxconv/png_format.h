@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 bool conv_png_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
 bool conv_png_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
@@ -64,10 +64,20 @@ struct conv_png_message {
 };
 void conv_png_record_error(png_structp png, png_const_charp what);
 void conv_png_quiet(png_structp png, png_const_charp what);
-// A writer's output appended to the std::vector<uint8_t> given as
-// png_set_write_fn's io pointer, with conv_png_no_flush as its flush.
-void conv_png_append(png_structp png, png_bytep data, png_size_t n);
-void conv_png_no_flush(png_structp png);
+
+// A picture for the PNG writers (sheets, BMFont pages): 8-bit palette
+// indexes with their palette (and tRNS alpha when given), or 8-bit RGBA.
+struct conv_png_image {
+    uint32_t width = 0, height = 0;
+    int channels = 1;                // 1 palette indexes, 4 RGBA
+    std::vector<uint8_t> pixels;     // width * height * channels, row by row
+    std::vector<png_color> colors;   // with channels 1
+    std::vector<uint8_t> alpha;      // with channels 1: tRNS, may be shorter than the palette
+    std::string kvx_text;            // a "kvx-font" text chunk, when not empty
+};
+// Every PNG written here goes through this one set-up of libpng; false
+// with "PNG: " and libpng's message when it fails.
+bool conv_png_encode(const conv_png_image& image, std::vector<uint8_t>* out, std::string* error);
 
 // A PNG file decoded for a reader of glyphs: 8-bit palette indexes (with
 // the palette and its tRNS alpha), or 8-bit RGB or RGBA pixels.
@@ -92,3 +102,6 @@ struct conv_png_request {
 // it hold more than what `want` allows.
 bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& want, conv_png_picture* pic,
                      std::string* error);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_png_format;

@@ -209,11 +209,9 @@ bool conv_psf_write(const conv_font& font, conv_options* options, std::vector<ui
     if (font.bits_per_pixel != 1) return fail(error, "PSF holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
     if (font.width < 1 || font.height < 1) return fail(error, "PSF cannot take glyphs " + std::to_string(font.width) + " wide and " + std::to_string(font.height) + " high");
     if (font.count < 1) return fail(error, "PSF cannot hold a font of no glyphs");
-    conv_codepage page;
-    if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
-    std::vector<int> adv;
-    if (!conv_advances(font, &adv, error)) return false;
-    if (!conv_check_for_writer(font, "psf", adv, page, options, error)) return false;
+    conv_writer_start start;
+    if (!conv_writer_open(font, conv_psf_format, options, &start, error)) return false;
+    const conv_codepage& page = start.page;
     if (font.spacing != Mono_Script) {
         options->notes.push_back(std::string("PSF has a fixed cell: the advances of spacing option ") +
                                  std::to_string(font.spacing) + " (" + conv_spacing_name(font.spacing) +
@@ -270,3 +268,11 @@ bool conv_psf_write(const conv_font& font, conv_options* options, std::vector<ui
     *out = std::move(b);
     return true;
 }
+
+const conv_format conv_psf_format = {
+    .name = "psf",
+    .endings = "psf psfu",
+    .help = "  psf   .psf .psfu         PC Screen Font 2 (read, write), PSF 1 (read)\n",
+    .read = conv_read_bytes<conv_psf_read>,
+    .write = conv_write_bytes<conv_psf_write>,
+};

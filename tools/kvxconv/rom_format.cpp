@@ -18,3 +18,11 @@ bool conv_rom_read(const std::vector<uint8_t>& bytes, conv_options*, conv_font* 
     *out = std::move(f);
     return true;
 }
+
+const conv_format conv_rom_format = {
+    .name = "rom",
+    .endings = "rom bin fnt f#",
+    .help = "  rom   .rom .fnt .f08 ... a raw 8-wide character ROM dump (read)\n",
+    .read = conv_read_bytes<conv_rom_read>,
+    .refusal = "raw ROM dumps are read only",
+};

@@ -318,11 +318,10 @@ bool conv_yaff_write(const conv_font& font, conv_options* options, std::vector<u
     if (font.bits_per_pixel != 1) return fail(error, "yaff holds 1-bit fonts only (write 8-bit fonts as .kvx or PNG)");
     if (font.width < 1 || font.height < 1) return fail(error, "yaff cannot hold glyphs with no pixels");
     if (font.count < 1) return fail(error, "yaff cannot hold a font of no glyphs");
-    conv_codepage page;
-    if (!conv_codepage_for(*options, options->read_page, &page, error)) return false;
-    std::vector<int> adv;
-    if (!conv_advances(font, &adv, error)) return false;
-    if (!conv_check_for_writer(font, "yaff", adv, page, options, error)) return false;
+    conv_writer_start start;
+    if (!conv_writer_open(font, conv_yaff_format, options, &start, error)) return false;
+    const conv_codepage& page = start.page;
+    const std::vector<int>& adv = start.advances;
     const int descent = conv_writer_descent(font, *options);
     std::vector<int> codes;
     for (int c = 0; c < font.count; ++c) {
@@ -370,3 +369,13 @@ bool conv_yaff_write(const conv_font& font, conv_options* options, std::vector<u
     out->assign(s.begin(), s.end());
     return true;
 }
+
+const conv_format conv_yaff_format = {
+    .name = "yaff",
+    .endings = "yaff",
+    .help = "  yaff  .yaff              yaff text, 1-bit fonts (read, write)\n",
+    .read = conv_read_bytes<conv_yaff_read>,
+    .write = conv_write_bytes<conv_yaff_write>,
+    .keeps_spacing = true,
+    .keeps_advances = true,
+};

@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
 // Reading bitmap fonts in the yaff text format: a few "key: value" lines
 // for the font, then each glyph as one or more label lines ("0x41:") and
@@ -81,3 +81,6 @@ bool conv_yaff_read_file(const std::string& path, conv_yaff_font* out, std::stri
 
 bool conv_yaff_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
 bool conv_yaff_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_yaff_format;

@@ -1,19 +1,20 @@
 // Fuzz targets of kvxconv's readers, one program a reader (CONV_FUZZ_READER
-// names it: bdf, pcf, psf, yaff, png, rom, gzip, bmfont_text, bmfont_bin,
-// freetype). Any bytes as that format: the
+// names it, CONV_FUZZ_FORMAT the row of the format table whose reader it
+// runs: the lines of readers.txt). Any bytes as that format: the
 // reader either refuses them with a reason or gives a font whose fields
 // agree with each other (pixels for every glyph, 0 or 1 at one bit, an
 // advance for every glyph under option 4, a size the command line can
 // hold). The font core the command line passes every font through has its
-// own target (tests/hostile/fuzz_font). The gzip target unpacks any bytes,
-// and what it gives is within the limit.
-// The BMFont targets (one for each kind of descriptor, told apart by their
-// seeds and dictionaries) take the descriptor and its page from one input:
-// the bytes before the first PNG signature are the descriptor, the rest
-// the page, handed to the reader for whatever page name it asks for (after
-// its own check of the name), so no file is written. The FreeType target
-// reads the bytes as a scalable font at 16 pixels, 1 bit when the input's
-// length is even and 8 bits with the grey ramp when it is odd.
+// own target (tests/hostile/fuzz_font). The gzip target (format "-")
+// unpacks any bytes, and what it gives is within the limit.
+// For a reader that opens files beside the one it reads, an input is the
+// file, then, from the first PNG signature after its first byte, the file
+// beside it: the BMFont targets (one for each kind of descriptor, told
+// apart by their seeds and dictionaries) take the descriptor and its page
+// from one input that way, handed to the reader for whatever page name it
+// asks for (after its own check of the name), so no file is written. Every reader is given 16 pixels per em (the scalable
+// fonts' size), and 1 bit when the input's length is even, 8 bits (the grey
+// ramp of scalable fonts, the palette indexes of a sheet) when it is odd.
 // Run with -malloc_limit_mb and -rss_limit_mb (scripts/test.sh): a reader
 // that holds what a file claims rather than what it holds is caught there.
 #include <algorithm>
@@ -25,16 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "bdf_format.h"
-#include "bmfont_format.h"
 #include "conv_files.h"
 #include "conv_font.h"
-#include "freetype_format.h"
-#include "pcf_format.h"
-#include "png_format.h"
-#include "psf_format.h"
-#include "rom_format.h"
-#include "yaff_format.h"
+#include "conv_registry.h"
 
 namespace {
 
@@ -63,9 +57,8 @@ void check_font(const conv_font& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
-    const std::string reader = CONV_FUZZ_READER;
     std::string error;
-    if (reader == "gzip") {
+    if (std::string(CONV_FUZZ_FORMAT) == "-") {
         const bool header = conv_gzip_header(data, size);
         std::vector<uint8_t> plain;
         const bool ok = conv_gunzip(bytes, &plain, &error);
@@ -74,37 +67,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!ok && error.empty()) fault("refused without a reason");
         return 0;
     }
+    const conv_format* format = conv_format_named(CONV_FUZZ_FORMAT);
+    if (format == nullptr || format->read == nullptr) fault("no such reader in the format table", CONV_FUZZ_FORMAT);
     conv_options options;
     options.cell_width = 8;  // for sheets without the kvx-font text
     options.cell_height = 8;
+    options.size = 16;
+    if (size % 2 == 1) options.depth = 8;
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto page = !format->reads_beside || bytes.empty()
+                          ? bytes.end()
+                          : std::search(bytes.begin() + 1, bytes.end(), std::begin(signature), std::end(signature));
+    conv_input in;
+    in.path = std::string("fuzz.") + CONV_FUZZ_FORMAT;
+    in.bytes.assign(bytes.begin(), page);
+    const std::vector<uint8_t> beside(page, bytes.end());
+    in.beside = [&](const std::string& name, std::vector<uint8_t>* out, std::string* why) {
+        if (name.empty() || name.find('/') != std::string::npos) fault("a page name that is no plain file name", name);
+        if (beside.empty()) {
+            *why = "cannot open " + name;
+            return false;
+        }
+        *out = beside;
+        return true;
+    };
     conv_font font;
-    bool ok = false;
-    if (reader == "bdf") ok = conv_bdf_read(bytes, &options, &font, &error);
-    else if (reader == "psf") ok = conv_psf_read(bytes, &options, &font, &error);
-    else if (reader == "yaff") ok = conv_yaff_read(bytes, &options, &font, &error);
-    else if (reader == "png") ok = conv_png_read(bytes, &options, &font, &error);
-    else if (reader == "rom") ok = conv_rom_read(bytes, &options, &font, &error);
-    else if (reader == "pcf") ok = conv_pcf_read(bytes, &options, &font, &error);
-    else if (reader == "bmfont_text" || reader == "bmfont_bin") {
-        static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        const auto page = std::search(bytes.begin(), bytes.end(), std::begin(signature), std::end(signature));
-        const std::vector<uint8_t> descriptor(bytes.begin(), page), png(page, bytes.end());
-        const auto read_page = [&](const std::string& name, std::vector<uint8_t>* out, std::string* why) {
-            if (name.empty() || name.find('/') != std::string::npos) fault("a page name that is no plain file name", name);
-            if (png.empty()) {
-                *why = "cannot open " + name;
-                return false;
-            }
-            *out = png;
-            return true;
-        };
-        ok = conv_bmfont_read_pages(descriptor, read_page, &options, &font, &error);
-    } else if (reader == "freetype") {
-        options.size = 16;
-        if (size % 2 == 1) options.depth = 8;
-        ok = conv_freetype_read(bytes, &options, &font, &error);
-    }
-    else fault("no such reader");
+    const bool ok = format->read(in, &options, &font, &error);
     if (!ok) {
         if (error.empty()) fault("refused without a reason");
         return 0;

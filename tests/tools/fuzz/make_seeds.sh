@@ -10,7 +10,7 @@ set -euo pipefail
 out=$1 kvxconv=$2 share=$3
 here="$(cd "$(dirname "$0")" && pwd)"
 bad="$here/../bad"
-for r in bdf pcf psf yaff png rom gzip bmfont_text bmfont_bin freetype; do mkdir -p "$out/$r"; done
+for r in $(grep -v '^#' "$here/readers.txt" | awk '{print $1}'); do mkdir -p "$out/$r"; done
 
 misc=/usr/share/fonts/X11/misc
 if command -v pcf2bdf >/dev/null; then

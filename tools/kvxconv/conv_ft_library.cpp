@@ -1,4 +1,4 @@
-#include "conv_freetype.h"
+#include "conv_ft_library.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "ttf_format.h"
+#include "truetype_format.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -15,6 +15,7 @@
 #include "conv_codepage.h"
 #include "conv_files.h"
 #include "conv_ttf_script.h"
+#include "scalable_format.h"
 
 namespace {
 
@@ -90,13 +91,12 @@ std::string said(const std::string& output) {
 
 }  // namespace
 
-bool conv_ttf_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
+bool conv_truetype_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "a TrueType font needs glyphs of at least one pixel");
-    std::vector<int> advances;
-    if (!conv_advances(font, &advances, error)) return false;
-    conv_codepage page;
-    if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
-    if (!conv_check_for_writer(font, "ttf", advances, page, options, error)) return false;
+    conv_writer_start start;
+    if (!conv_writer_open(font, conv_ttf_format, options, &start, error)) return false;
+    const std::vector<int>& advances = start.advances;
+    const conv_codepage& page = start.page;
     const int descent = conv_writer_descent(font, *options);
     const int ascent = font.height - descent;
 
@@ -153,3 +153,23 @@ bool conv_ttf_write(const conv_font& font, conv_options* options, const std::str
     if (!conv_read_file(made, &bytes, error)) return fail(error, "FontForge wrote no font: " + said(output));
     return conv_write_file(path, bytes, error);
 }
+
+namespace {
+
+bool write_row(const conv_font& font, conv_options* options, conv_output* out, std::string* error) {
+    out->written = true;
+    return conv_truetype_write(font, options, out->path, error);
+}
+
+}  // namespace
+
+const conv_format conv_ttf_format = {
+    .name = "ttf",
+    .endings = "ttf",
+    .help = "  ttf   .ttf .otf .ttc     scalable fonts, rendered by FreeType at --size (read);\n"
+            "                           .ttf: pixels as squares, through FontForge (write)\n",
+    .read = conv_read_bytes<conv_scalable_read>,
+    .write = write_row,
+    .light_on_dark = true,
+    .source_page = true,
+};

@@ -16,6 +16,9 @@
 #pragma once
 #include <string>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
-bool conv_ttf_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
+bool conv_truetype_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_ttf_format;

@@ -1,4 +1,4 @@
-#include "freetype_format.h"
+#include "scalable_format.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "conv_codepage.h"
-#include "conv_freetype.h"
+#include "conv_ft_library.h"
 #include "conv_fit.h"
 
 namespace {
@@ -33,7 +33,7 @@ struct ft_gray {
 
 }  // namespace
 
-bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
+bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
     if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
     const bool deep = options->depth == 8;
     const int levels = options->levels > 0 ? options->levels : 8;
@@ -268,3 +268,13 @@ bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options
     *out = std::move(f);
     return true;
 }
+
+// Scalable fonts other than TrueType: read only. The TrueType row
+// (truetype_format.cpp) reads with the same reader and writes .ttf.
+const conv_format conv_scalable_format = {
+    .name = "scalable",
+    .endings = "otf ttc pfb pfa",
+    .read = conv_read_bytes<conv_scalable_read>,
+    .refusal = "scalable fonts are written as TrueType only: name the output .ttf",
+    .light_on_dark = true,
+};

@@ -34,6 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "conv_font.h"
+#include "conv_format.h"
 
-bool conv_freetype_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+
+// Its row in the format table (conv_registry.h).
+extern const conv_format conv_scalable_format;
