@@ -71,6 +71,7 @@ void editor_reset() {
     B1 = B2 = 0;
     editor_set_last_cell(0, 0);
     editor_work_reset();
+    editor_status_reset();
     OMX = OMY = -1;
     editor_readout_drawn();  // nothing owed: OFC differs from FORECOLOR
 }
@@ -97,6 +98,7 @@ void editor_step() {
     PUT_CURSOR_BBUF(CURS_X, CURS_Y);
     DRAW_SCREEN();
     PUT_CURSOR_BUF(CURS_X, CURS_Y);
+    editor_publish_status();
     GET_TASK();
 }
 

@@ -32,6 +32,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                love python3-fontforge fonts-dejavu-core
                # OpenType CFF and Type 1 fonts, seeds of the scalable-font fuzz target
                fonts-urw-base35
+               # saves on a file system that refuses chmod, mounted through FUSE
+               libfuse3-dev fuse3
                # the web page, built and driven in a headless browser
                emscripten chromium npm)
 WEB_PACKAGES=(emscripten python3)

@@ -5,15 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pc_status.h"
 #include "window_state.h"
 
 namespace {
 
-// The title names the program and says what the pointer does.
+// The title names the program, shows the program's status line and says
+// what the pointer does.
 void update_title() {
     window_state& s = window_st();
     if (s.shown_title.find(" - ended") != std::string::npos) return;
     std::string title = s.options.title;
+    if (!pc_status_text().empty()) title += " - " + pc_status_text();
     if (pc_pointer_wanted()) {
         title += s.captured ? " - Ctrl+Alt releases the mouse" : " - click to capture the mouse";
     }
