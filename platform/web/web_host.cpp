@@ -138,7 +138,7 @@ void present(double ms) {
 
 void update_mouse_wanted() {
     web_state& s = state();
-    const int wanted = !pc_screen_is_text() && pc_mouse_in_use();
+    const int wanted = pc_pointer_wanted() ? 1 : 0;
     if (wanted != s.mouse_wanted) {
         s.mouse_wanted = wanted;
         web_mouse_wanted(wanted);
