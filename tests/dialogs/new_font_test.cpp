@@ -97,7 +97,7 @@ TEST_F(NewFont, VersionOfTheFontEditedBeforeIsCarriedOver) {
 
 TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
     for (int i = 0; i < 256; ++i) set_register(i, uint8_t(i % 64), uint8_t(63 - i % 64), uint8_t(i / 4));
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
     const uint32_t free_before = farcoreleft();
     const uint32_t in_use_before = pc_memory_bytes_in_use();
 
@@ -130,7 +130,7 @@ TEST_F(NewFont, AdvanceTableAndColoursOfThe16By10Example) {
         EXPECT_EQ(F.palette.color[i].blue, palette_before[32 + i].blue);
         EXPECT_EQ(FONT.font.palette.color[i].blue, palette_before[32 + i].blue);
     }
-    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
     // F and FONT each hold the new blocks (glyphs, colours, advances) in
     // place of the built-in font's 2049 bytes.
     EXPECT_EQ(pc_memory_bytes_in_use(), in_use_before + 2 * (15361 + 48 + 96) - 2 * 2049);

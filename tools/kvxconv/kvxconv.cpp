@@ -378,6 +378,9 @@ int main(int argc, char** argv) {
     if (!conv_read_input(**reads, input, &in, &error)) return failure(error);
     const conv_format* from = conv_reader_for(rows, in.bytes);
     if (from == nullptr) from = *reads;
+    if (from->needs_size && options.size < 1) {
+        return usage("a scalable font is read at a pixel size: give --size PX");
+    }
     if (from->light_on_dark) {
         // A ramp of grey levels runs from a dark screen to light ink unless told.
         if ((line.colors_given & 1) == 0) options.ink = 0xFFFFFF;

@@ -10,6 +10,7 @@
 #include "conv_codepage.h"
 #include "conv_ft_library.h"
 #include "conv_fit.h"
+#include "pc_dac.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
         for (int level = 1; level <= levels; ++level) {
             auto mix = [&](int shift) {
                 const int from = int((options->paper >> shift) & 255), to = int((options->ink >> shift) & 255);
-                return conv_level_6(from + ((to - from) * level * 2 + (to >= from ? levels : -levels)) / (2 * levels));
+                return pc_dac_level_6(from + ((to - from) * level * 2 + (to >= from ? levels : -levels)) / (2 * levels));
             };
             f.palette.push_back({mix(16), mix(8), mix(0)});
         }
@@ -273,8 +274,9 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
 // (truetype_format.cpp) reads with the same reader and writes .ttf.
 const conv_format conv_scalable_format = {
     .name = "scalable",
-    .endings = "otf ttc pfb pfa",
+    .endings = "otf ttc pfb pfa t1",
     .read = conv_read_bytes<conv_scalable_read>,
     .refusal = "scalable fonts are written as TrueType only: name the output .ttf",
+    .needs_size = true,
     .light_on_dark = true,
 };

@@ -170,6 +170,7 @@ const conv_format conv_ttf_format = {
             "                           .ttf: pixels as squares, through FontForge (write)\n",
     .read = conv_read_bytes<conv_scalable_read>,
     .write = write_row,
+    .needs_size = true,
     .light_on_dark = true,
     .source_page = true,
 };
