@@ -387,8 +387,8 @@ std::vector<RGB_color_typ> conv_png_dac_colors(const std::vector<png_color>& pal
     std::vector<RGB_color_typ> six(256);
     for (size_t i = 0; i < six.size(); ++i) {
         const pc_dac_entry d = pc_dac_default(int(i));
-        six[i] = i < palette.size() ? RGB_color_typ{conv_level_6(palette[i].red), conv_level_6(palette[i].green),
-                                                    conv_level_6(palette[i].blue)}
+        six[i] = i < palette.size() ? RGB_color_typ{pc_dac_level_6(palette[i].red), pc_dac_level_6(palette[i].green),
+                                                    pc_dac_level_6(palette[i].blue)}
                                     : RGB_color_typ{d.red, d.green, d.blue};
     }
     return six;
@@ -398,11 +398,11 @@ std::vector<png_color> conv_png_font_palette(const conv_font& font) {
     std::vector<png_color> colors(256);
     for (int i = 0; i < 256; ++i) {
         const pc_dac_entry e = pc_dac_default(i);
-        colors[size_t(i)] = {conv_level_8(e.red), conv_level_8(e.green), conv_level_8(e.blue)};
+        colors[size_t(i)] = {pc_dac_level_8(e.red), pc_dac_level_8(e.green), pc_dac_level_8(e.blue)};
     }
     for (size_t i = 0; i < font.palette.size(); ++i) {
         const RGB_color_typ& e = font.palette[i];
-        colors[(size_t(font.color_offset) + i) & 255] = {conv_level_8(e.red & 63), conv_level_8(e.green & 63), conv_level_8(e.blue & 63)};
+        colors[(size_t(font.color_offset) + i) & 255] = {pc_dac_level_8(e.red & 63), pc_dac_level_8(e.green & 63), pc_dac_level_8(e.blue & 63)};
     }
     return colors;
 }
