@@ -22,6 +22,7 @@
 #include "GRAPH.h"
 #include "KVXMAKER.h"
 #include "KVX_USE.h"
+#include "bench_peers.h"
 #include "kvx_glyph_cache.h"
 #include "kvx_line_cache.h"
 #include "kvx_record.h"
@@ -645,6 +646,16 @@ void without_cache(const std::function<void()>& run) {
     kvx_glyph_cache_turn_off(false);
 }
 
+// The run drawn by the plain rule (kvx_drawing::plain): a running byte
+// position and bit mask, one store a pixel, nothing kept. It is the plain
+// decode every other way of drawing must stay near, and the plain
+// bit-test loop a user could write in place of the library.
+void by_the_plain_rule(const std::function<void()>& run) {
+    kvx_drawing_use(kvx_drawing::plain);
+    run();
+    kvx_drawing_use(kvx_drawing::cached);
+}
+
 // The worst case of the cache: every glyph's bytes change between two
 // draws (as while painting it in the editor). Before each glyph is drawn
 // one bit of its first byte is flipped, so that each draw of it finds bytes
@@ -675,7 +686,140 @@ void add_changing_paths(std::vector<bench_path>& paths) {
             };
             paths.push_back({"putch/" + name, "pixel", pixels, set, run});
             paths.push_back({"direct/" + name, "pixel", pixels, set, [run] { without_cache(run); }});
+            paths.push_back({"plain/" + name, "pixel", pixels, set, [run] { by_the_plain_rule(run); }});
         }
+    }
+}
+
+// Working sets larger than the caches hold, each beside the same draws with
+// the caches off (direct/) and by the plain rule (plain/):
+//   48x48_8bit_255_transparent: 255 glyphs of 48x48 at 8 bits (587521
+//     bytes, beyond what a file holds: the record's fields set directly),
+//     the ROM's glyphs 32-127 in turn magnified, each drawn once a run;
+//   40_fonts_8x8_transparent / _opaque: 40 fonts of the built-in font's
+//     shape, each with glyphs of its own, one glyph of each in turn.
+void add_cliff_paths(std::vector<bench_path>& paths) {
+    constexpr uint16_t colour = 0x010F;
+    static std::unique_ptr<Lettra> big = [] {
+        auto font = std::make_unique<Lettra>(nullptr);
+        KVX_Font f = empty_font(48, 48, 8, 1);  // the header's fields, then a block of 255 glyphs
+        kvx_record_free(&f);
+        f.h.character_num = 255;
+        const size_t bytes = size_t(kvx_glyph_block_bytes(f.h));
+        f.character = static_cast<uint8_t*>(farmalloc(bytes));
+        if (f.character == nullptr) std::abort();
+        std::memset(f.character, 0, bytes);
+        for (int c = 0; c < 255; ++c)
+            for (int row = 0; row < 48; ++row)
+                for (int col = 0; col < 48; ++col)
+                    if (rom_ink(32 + c % 96, 6, col, row))
+                        f.character[(size_t(c) * 48 + size_t(row)) * 48 + size_t(col)] = uint8_t(32 + (c + row + col) % 200);
+        font->Delete();
+        font->font = f;  // held directly: the object owns and frees the block
+        return font;
+    }();
+    static std::vector<std::unique_ptr<Lettra>> fonts = [] {
+        std::vector<std::unique_ptr<Lettra>> list;
+        for (int i = 0; i < 40; ++i) {
+            KVX_Font f = made_font(8, 1, 96);
+            for (int c = 0; c < 96; ++c) f.character[c * 8 + i % 8] ^= uint8_t(1 << (i / 8));  // its own glyphs
+            list.push_back(object_of(f));
+        }
+        return list;
+    }();
+    struct cliff {
+        std::string name;
+        bool transparent;
+        std::vector<glyph_place> places;
+    };
+    std::vector<cliff> cliffs;
+    {
+        // 255 glyphs: 15 places a frame, the frame drawn 17 times a run.
+        const std::vector<glyph_place> frame = whole_layout(*big, 0, 1);
+        std::vector<glyph_place> places;
+        for (int c = 0; c < 255; ++c) {
+            glyph_place p = frame[size_t(c) % frame.size()];
+            p.code = int16_t(c);
+            p.font = big.get();
+            places.push_back(p);
+        }
+        cliffs.push_back({"48x48_8bit_255_transparent", true, places});
+    }
+    {
+        // One glyph of each font in turn over the grid of the built-in font.
+        std::vector<glyph_place> places = whole_layout(font_8x8(), 0, 96);
+        for (size_t i = 0; i < places.size(); ++i) places[i].font = fonts[i % fonts.size()].get();
+        cliffs.push_back({"40_fonts_8x8_transparent", true, places});
+        cliffs.push_back({"40_fonts_8x8_opaque", false, places});
+    }
+    for (const cliff& c : cliffs) {
+        auto places = std::make_shared<std::vector<glyph_place>>(c.places);
+        const double pixels = double(runs_of(*big, *places, c.transparent, colour).bytes.size());
+        const int16_t clear = c.transparent ? 1 : 0;
+        const auto set = [places, clear] {
+            empty_cache();
+            for (const glyph_place& g : *places) const_cast<Lettra*>(g.font)->Set_Clear(clear);
+        };
+        const auto run = [places] { draw_layout(*const_cast<Lettra*>((*places)[0].font), *places, colour); };
+        const auto plain = [run] { by_the_plain_rule(run); };
+        set();
+        check_same_frame("putch/" + c.name, "plain/" + c.name, run, plain);
+        paths.push_back({"putch/" + c.name, "pixel", pixels, set, run});
+        paths.push_back({"direct/" + c.name, "pixel", pixels, set, [run] { without_cache(run); }});
+        paths.push_back({"plain/" + c.name, "pixel", pixels, set, plain});
+    }
+}
+
+// The glyphs first .. first + count - 1 of a font as the peers take them.
+bench_peer_glyphs peer_glyphs_of(const Lettra& font, int first, int count) {
+    const KVX_Font& f = font.font;
+    bench_peer_glyphs g;
+    g.width = f.h.width;
+    g.height = f.h.height;
+    g.one_bit = f.h.bits_per_pixel == 1;
+    for (int c = first; c < first + count; ++c) {
+        std::vector<uint8_t> pixels;
+        for (int row = 0; row < g.height; ++row)
+            for (int col = 0; col < g.width; ++col) pixels.push_back(kvx_pixel_get(f, c, col, row));
+        g.glyphs.push_back(pixels);
+    }
+    return g;
+}
+
+// Stops the benchmarks when a peer does not make the frame of its path.
+void check_peer_frame(const std::string& path, const std::string& peer, const std::function<void()>& run,
+                      const bench_peer_run& p) {
+    const std::vector<uint8_t> ours = frame_after(run);
+    std::vector<uint8_t> theirs(pc_frame_bytes);
+    p.clear();
+    p.run();
+    p.frame(theirs.data());
+    if (ours != theirs) {
+        std::fprintf(stderr, "bench: %s and %s make different frames\n", path.c_str(), peer.c_str());
+        std::abort();
+    }
+}
+
+// The peers of a whole glyph workload: Allegro 4's textout_ex, SDL2's
+// keyed surfaces without and with RLE.
+void add_peer_paths(std::vector<bench_path>& paths, const std::string& name, const Lettra& font, int first_code,
+                    int codes, const std::vector<glyph_place>& places, bool transparent, uint16_t colour,
+                    double pixels, const std::function<void()>& run) {
+    const bench_peer_glyphs glyphs = peer_glyphs_of(font, first_code, codes);
+    std::vector<bench_peer_place> where;
+    for (const glyph_place& p : places) where.push_back({p.x, p.y, p.code - first_code});
+    const uint8_t fg = uint8_t(colour & 0xFF), bg = uint8_t(colour >> 8);
+    const struct {
+        const char* name;
+        bench_peer_run peer;
+    } peers[] = {
+        {"allegro4/", bench_allegro_glyphs(glyphs, where, transparent, fg, bg)},
+        {"sdl2/", bench_sdl_glyphs(glyphs, where, transparent, fg, bg, false)},
+        {"sdl2_rle/", bench_sdl_glyphs(glyphs, where, transparent, fg, bg, true)},
+    };
+    for (const auto& p : peers) {
+        check_peer_frame("putch/" + name, p.name + name, run, p.peer);
+        paths.push_back({p.name + name, "pixel", pixels, [] {}, p.peer.run});
     }
 }
 
@@ -722,6 +866,10 @@ void add_glyph_paths(std::vector<bench_path>& paths) {
                 paths.push_back({"floor/" + name, "pixel", pixels, [] {}, floor});
                 paths.push_back({"floor_sized/" + name, "pixel", pixels, [] {}, sized});
                 paths.push_back({"direct/" + name, "pixel", pixels, set, [run] { without_cache(run); }});
+                paths.push_back({"plain/" + name, "pixel", pixels, set, [run] { by_the_plain_rule(run); }});
+                if (wl.visible.empty())  // the peers clip at every edge: whole layouts only
+                    add_peer_paths(paths, name, font, gf.first_code, gf.codes, *places, transparent, colour, pixels, run);
+                set();
                 auto percall = percall_of(font, *places, transparent, colour);
                 const auto per_call = [percall] { store_percall(*percall); };
                 check_same_frame("putch/" + name, "floor_percall/" + name, run, per_call);
@@ -856,6 +1004,19 @@ void add_string_paths(std::vector<bench_path>& paths) {
     };
     check_same_frame("putstr/6000_glyphs", "putch_loop/putstr_6000_glyphs", screens, putch_loop);
     paths.push_back({"putch_loop/putstr_6000_glyphs", "glyph", 6000.0, set, putch_loop});
+    {
+        // Allegro 4's textout_ex of the same lines (the built-in font's codes 32-127).
+        std::vector<std::vector<int>> indexes;
+        for (const std::string& line : lines) {
+            indexes.emplace_back();
+            for (char c : line) indexes.back().push_back(uint8_t(c) - 32);
+        }
+        const bench_peer_run peer = bench_allegro_lines(peer_glyphs_of(font, 32, 96), indexes, 6, true, 15, 0);
+        set();
+        check_peer_frame("putstr/6000_glyphs", "allegro4/putstr_6000_glyphs", screens, peer);
+        paths.push_back({"allegro4/putstr_6000_glyphs", "glyph", 6000.0, [] {}, peer.run});
+        paths.push_back({"plain/putstr_6000_glyphs", "glyph", 6000.0, set, [screens] { by_the_plain_rule(screens); }});
+    }
     add_text_workload(paths, "8x8_1bit_opaque", font, false, 33, 94, 0x010F);
     add_text_workload(paths, "16x16_8bit_transparent", font_16x16_8bit_text(), true, 1, 95, 0x010F);
     add_text_workload(paths, "16x16_8bit_opaque", font_16x16_8bit_text(), false, 1, 95, 0x010F);
@@ -1060,6 +1221,7 @@ const std::vector<bench_path>& bench_paths() {
         std::vector<bench_path> p;
         add_glyph_paths(p);
         add_changing_paths(p);
+        add_cliff_paths(p);
         add_string_paths(p);
         add_frame_paths(p);
         add_picture_paths(p);
@@ -1080,7 +1242,14 @@ const std::vector<bench_goal>& bench_goals() {
             // The cache must pay where glyphs repeat, and cost little where
             // every draw finds other bytes.
             if (name.find("_changing") != std::string::npos) {
-                g.push_back({p.name, "direct/" + name, 1.25});
+                g.push_back({p.name, "direct/" + name, 1.2});
+                g.push_back({"direct/" + name, "plain/" + name, 1.5});
+                continue;
+            }
+            // Working sets beyond the caches: no cliff.
+            if (name.find("_255_") != std::string::npos || name.find("40_fonts") != std::string::npos) {
+                g.push_back({p.name, "direct/" + name, 1.2});
+                g.push_back({"direct/" + name, "plain/" + name, 1.5});
                 continue;
             }
             // Putch draws one glyph a call and stays exact while callers write
@@ -1088,11 +1257,18 @@ const std::vector<bench_goal>& bench_goals() {
             g.push_back({p.name, "direct/" + name, 1.0});
             g.push_back({p.name, "floor_percall/" + name, 1.2});
             if (name.find("_clipped") != std::string::npos) g.push_back({p.name, "visible/" + name, 1.5});
+            // Faster than what a user would pick instead: the plain bit-test
+            // loop (the plain rule) and, on whole layouts, the peers.
+            g.push_back({p.name, "plain/" + name, 1.0});
+            if (name.find("_clipped") == std::string::npos)
+                for (const char* peer : {"allegro4/", "sdl2/", "sdl2_rle/"}) g.push_back({p.name, peer + name, 1.0});
         }
         g.push_back({"putstr/6000_glyphs", "floor/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "floor_sized/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "direct/putstr_6000_glyphs", 1.0});
         g.push_back({"putstr/6000_glyphs", "putch_loop/putstr_6000_glyphs", 1.0});
+        g.push_back({"putstr/6000_glyphs", "allegro4/putstr_6000_glyphs", 1.0});
+        g.push_back({"putstr/6000_glyphs", "plain/putstr_6000_glyphs", 1.0});
         for (const char* name : {"8x8_1bit_opaque", "16x16_8bit_transparent", "16x16_8bit_opaque"}) {
             g.push_back({std::string("putstr/") + name, std::string("floor_sized/putstr_") + name, 1.5});
             g.push_back({std::string("putstr/") + name, std::string("putch_loop/putstr_") + name, 1.0});

@@ -88,12 +88,35 @@ kvx_glyph_cache::~kvx_glyph_cache() {
     delete[] arena;
 }
 
-// Every slot emptied and the arena freed; the tables keep their fonts.
+// Every slot emptied and the arena freed; the tables keep their fonts, and
+// each slot remembers whether its glyph's stores were ever made.
 void kvx_glyph_cache::reset() {
-    for (int i = 0; i < fonts; ++i)
-        for (slot& e : tables[i].slots) e = slot{};
+    for (int i = 0; i < fonts; ++i) {
+        for (slot& e : tables[i].slots) {
+            const bool built = e.was_built || (e.state >= built_8 && e.state <= built_large);
+            e = slot{};
+            e.was_built = built;
+        }
+    }
     used = 0;
     ++empties;
+}
+
+// The arena is full: it is emptied. When most of the stores made since it
+// was last emptied had been made before, the glyphs drawn are more than it
+// holds, and each one's stores are made, thrown away and made again, which
+// costs more than drawing it by the direct loops: no stores are made for
+// the next `frozen` misses (twice as many each time this happens in a row,
+// up to max_freeze), and those glyphs are drawn by the direct loops.
+void kvx_glyph_cache::filled() {
+    if (rebuilds * 2 > builds) {
+        frozen = freeze_length;
+        freeze_length = freeze_length < max_freeze / 2 ? freeze_length * 2 : max_freeze;
+    } else {
+        freeze_length = first_freeze;
+    }
+    builds = rebuilds = 0;
+    reset();
 }
 
 // n bytes of the arena (n a multiple of 8), or null when it is full.
@@ -104,19 +127,26 @@ uint8_t* kvx_glyph_cache::take(uint32_t n) {
 }
 
 kvx_glyph_cache::font_table* kvx_glyph_cache::table_for(const kvx_glyph_font_key& key) {
+    const uint64_t now = ++draws;
     font_table* oldest = &tables[0];
     for (int i = 0; i < fonts; ++i) {
         font_table& t = tables[i];
         if (t.key.block == key.block && t.key.shape == key.shape) {
-            t.drawn = ++draws;
+            t.drawn = now;
             return &t;
         }
         if (t.drawn < oldest->drawn) oldest = &t;
     }
+    // Every table taken within the last keep_tables takings: more fonts are
+    // drawn in turn than there are tables, and handing a table on at each
+    // turn would empty it before any of its glyphs were drawn from it again.
+    // The tables stay with their fonts, and this font is drawn without the
+    // cache this time.
+    if (oldest->drawn != 0 && now - oldest->drawn < keep_tables) return nullptr;
     // Another font's entries stay in the arena until it is next emptied.
     for (slot& e : oldest->slots) e = slot{};
     oldest->key = key;
-    oldest->drawn = ++draws;
+    oldest->drawn = now;
     return oldest;
 }
 
@@ -126,6 +156,10 @@ kvx_glyph_cache::font_table* kvx_glyph_cache::table_for(const kvx_glyph_font_key
 // time), or drawn before with these bytes (its stores made now), or too big.
 const kvx_glyph_stores* kvx_glyph_cache::miss(font_table& t, slot& e, int c) {
     const uint8_t* const block = t.key.block;
+    if (frozen != 0) {  // no stores made for now (filled)
+        --frozen;
+        return nullptr;
+    }
     if (e.state == empty) {
         const uint64_t shape = t.key.shape;
         const uint64_t glyph_bits = (shape & 0xFF) * (shape >> 8 & 0xFF) * (shape >> 16 & 0xFF);
@@ -137,10 +171,10 @@ const kvx_glyph_stores* kvx_glyph_cache::miss(font_table& t, slot& e, int c) {
         }
         uint8_t* entry = take(room);
         if (entry == nullptr) {
-            reset();
+            filled();
             entry = take(room);
         }
-        e = slot{{}, entry, first, bytes, room, copied};
+        e = slot{{}, entry, first, bytes, room, copied, e.was_built};
         std::memcpy(entry, block + first, bytes);
         return nullptr;
     }
@@ -206,7 +240,7 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         uint8_t* const entry = take(need);
         if (entry == nullptr) {
             // Full: start again; this glyph is copied anew when next drawn.
-            reset();
+            filled();
             return nullptr;
         }
         std::memcpy(entry, e.entry, e.bytes);
@@ -258,6 +292,9 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
             if (scratch[row * w + col] != 0) widest = col;
     s.width = static_cast<int16_t>(widest >= 0 ? widest + 1 : w / 2 + 1);
     e.state = e.bytes <= 8 ? built_8 : e.bytes <= 16 ? built_16 : e.bytes <= 32 ? built_32 : e.bytes <= 64 ? built_64 : built_large;
+    ++builds;
+    if (e.was_built) ++rebuilds;
+    e.was_built = true;
     return &s;
 }
 

@@ -31,6 +31,15 @@
 // font freed and another allocated at the same place is caught by the bytes
 // like any other change.
 //
+// No cliff when the glyphs drawn are more than the cache holds. More fonts
+// drawn in turn than there are tables: a table is handed to another font
+// only when it has not been taken in the last 64 takings, and a font that
+// finds none is drawn by the direct loops. More glyphs than the arena holds:
+// when the arena fills with stores made again (made, thrown away when it
+// was last emptied, made again), no stores are made for the next 4096
+// misses, twice as many each time in a row (at most about a million), so
+// those glyphs cost the direct loops and a look-up, not the making.
+//
 // Bounded memory, whatever a font claims: 16 font tables (the font drawn
 // least recently gives up its table), each with a slot for codes 0-255
 // (higher codes are drawn by the direct loops), a fixed arena of 1 MiB for
@@ -126,11 +135,18 @@ class kvx_glyph_cache {
         uint8_t* entry;
         uint32_t first, bytes, room;
         slot_state state;
+        bool was_built;  // its stores were made before the arena was last emptied (filled)
     };
 
 public:
     static constexpr int fonts = 16;  // font tables
     static constexpr int codes = 256;  // codes a table holds
+    // A table taken for a font within the last keep_tables takings (of any
+    // table) is not handed to another font (table_for).
+    static constexpr uint64_t keep_tables = 4 * fonts;
+    // The misses for which no stores are made when the arena has been
+    // filled by stores made again (filled): the first time, and at most.
+    static constexpr uint32_t first_freeze = 4096, max_freeze = 1u << 20;
 
     // The glyphs of one font and form, by code.
     struct font_table {
@@ -151,8 +167,11 @@ public:
     uint64_t emptied() const { return empties; }
 
     // The table of the font with this key (made for it when it has none,
-    // in place of the table drawn least recently). Valid while the cache
-    // lives; its key is another font's only after a later table_for.
+    // in place of the table drawn least recently), or null when every table
+    // was taken within the last keep_tables takings (more fonts drawn in
+    // turn than tables: this font is drawn without the cache this time).
+    // Valid while the cache lives; its key is another font's only after a
+    // later table_for.
     font_table* table_for(const kvx_glyph_font_key& key);
 
     // The stores of glyph c (0 <= c < character_num of the walkable record
@@ -248,11 +267,15 @@ private:
     const kvx_glyph_stores* miss(font_table& t, slot& e, int c);
     const kvx_glyph_stores* build(font_table& t, slot& e, int c);
     void reset();
+    void filled();
     uint8_t* take(uint32_t n);
 
     font_table* tables;
     uint64_t draws = 0;  // table_for's clock
     uint64_t empties = 0;
+    uint32_t builds = 0, rebuilds = 0;  // stores made since the arena was last emptied; of them, made before
+    uint32_t frozen = 0;                // misses still to come without stores made (filled)
+    uint32_t freeze_length = first_freeze;
     uint8_t* scratch;  // a glyph's mask while its stores are made
     uint8_t* arena;
     uint32_t arena_size, used = 0;

@@ -32,7 +32,8 @@ void walk(const KVX_Font& f, int c, Fn fn) {
     // The glyph's first bit: c * h * w * b, less than 2^31 for every code
     // below character_num (the size rule).
     const uint64_t first = uint64_t(c) * uint64_t(h) * uint64_t(w) * f.h.bits_per_pixel;
-    const uint8_t* at = f.character + (first >> 3);
+    const uint64_t c_offset = first >> 3;  // the first byte read
+    const uint8_t* at = f.character + c_offset;
     if (f.h.bits_per_pixel == 8) {
         const uint8_t clear = f.h.clear_pixel;
         for (int row = 0; row < h; ++row)

@@ -83,7 +83,7 @@ void FADE_IN(pcx_picture_typ* image) {
     }
 }
 
-void set_flame_palette(const RGB_color_typ* colors) {
+void SET_FLAME_PALETTE(const RGB_color_typ* colors) {
     SET_PALETTE_SECTION(0, flame_colors, FLAME_PALETTE);
     if (colors != nullptr) SET_PALETTE_SECTION(flame_colors, 256 - flame_colors, colors);
 }
@@ -120,7 +120,7 @@ void FLAME_OUT() {
         color[i] = static_cast<uint8_t>(random_below(15));
     }
 
-    set_flame_palette(nullptr);
+    SET_FLAME_PALETTE(nullptr);
 
     // Each frame paints, in every live column, a band of accel rows straight
     // above the last one, one palette index further on.

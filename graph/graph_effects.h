@@ -11,7 +11,7 @@ extern const RGB_color_typ FLAME_PALETTE[48];
 
 void FADE_OUT();
 void FADE_IN(pcx_picture_typ* image);
-void set_flame_palette(const RGB_color_typ* colors);
+void SET_FLAME_PALETTE(const RGB_color_typ* colors);
 void FLAME_OUT();
 
 // The random source of FLAME_OUT: values 0-32767 (a seedable generator of

@@ -4,6 +4,7 @@
 //   kvxmaker_main.cpp     globals, MAIN and its loop, DELETE_TEMP_FONT, the reset
 //   editor_prompts.cpp    the text-screen round trip, errors, prompts, the readout owed
 //   editor_work.cpp       unsaved changes: the question, quitting, the recovery file
+//   editor_status.cpp     the status line the host shows: file, changes, hint, message
 //   draw_screen.cpp       DRAW_SCREEN: the editing screen (regions in editor_layout.h)
 //   get_task.cpp          GET_TASK, MOUSE_POS: the passes and the mouse regions
 //   editor_commands.cpp   the command table: every key and button (editor_commands.h)
@@ -168,6 +169,17 @@ const char* editor_recovery_file();
 // written (a save made it old).
 void editor_drop_recovery();
 
+// ---- What the host shows beside the picture (editor_status.cpp) -------------
+// The window's title and the web page's status line: the font's file name
+// ("untitled"), " *" while it has unsaved changes, what the screen waits for
+// (the hint) and the last message. Publishing is cheap when nothing changed;
+// the editing loop publishes every step, the dialogs when they change it.
+void editor_say(const std::string& message);
+void editor_hint(const char* hint);  // null or "" for none
+const std::string& editor_last_message();
+void editor_publish_status();
+void editor_status_reset();  // no message, no hint (part of editor_reset)
+
 // ---- Characters (editor_characters.cpp) -----------------------------------
 // The next and previous character of F, wrapping at both ends (0 when the
 // font has no characters).
@@ -204,6 +216,10 @@ void editor_drop_rest_of_line();
 
 // ---- Dialogs ------------------------------------------------------------
 void SAVE_FONT();
+// Ctrl+S: the working font to the file it came from at once, without a
+// text screen; with no file yet, the save dialog asks for a name (as S).
+// Return on the save prompt's empty line also takes that file.
+void editor_save_to_current_file();
 void LOAD_FONT();
 void CREATE_NEW_FONT();
 void GET_CHARACTER_FROM();

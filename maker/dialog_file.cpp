@@ -4,11 +4,15 @@
 // copy from it. Both ask for the name on the text screen.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <string>
+
 #include <cstdio>
 #include <cstring>
 
 #include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_commands.h"
 #include "pc_console.h"
 #include "pc_data.h"
 #include "pc_files.h"
@@ -65,24 +69,10 @@ bool font_holds_working_copy() {
 
 namespace {
 
-void save_font() {
-    if (!ask_file_name("Enter file to save:  ")) {
-        editor_text_end();
-        return;
-    }
-    // The file the name stands for, found as a load finds it: L NAPLES.KVX
-    // and then S NAPLES.KVX write the naples.kvx that was opened.
-    static char target[editor_name_max];
-    pc_found_name(file_name, target, sizeof target);
-    // Another file that exists is replaced only when the user says so; the
-    // file the font came from is saved over without a question.
-    const bool other_file = target[0] != '\0' && !same_file(target, editor_font_file());
-    if (other_file && file_exists(target) && !ask_replace(target)) {
-        editor_text_end();
-        return;
-    }
-    editor_text_end();
-
+// The working copy written to `target` through FONT; true when it was.
+// The editor's status says what happened: the file and its size, or why
+// the save failed (the system's reason).
+bool write_font(const char* target) {
     // The font's colours are the screen colours of its range, which the
     // colour keys may have changed since it was made or loaded.
     if (F.palette.color != nullptr) {
@@ -96,18 +86,52 @@ void save_font() {
     // the one being edited: writing it would report a save that lost the
     // work, so the save fails instead and the file stays as it was.
     if (!font_holds_working_copy()) {
+        editor_say(std::string("Not saved: not enough memory to copy the font"));
         editor_show_error("Error: Not enough memory to save the font. Press return...",
                           editor_wait::return_key);
-        return;
+        return false;
     }
+    errno = 0;
     if (FONT.Save(target)) {
         // A recovery file written before holds older work now.
         editor_drop_recovery();
         editor_set_font_changed(false);
         editor_set_font_file(target);
+        struct stat st {};
+        const long long bytes = ::stat(target, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+        editor_say("Saved " + std::string(target) + (bytes >= 0 ? " (" + std::to_string(bytes) + " bytes)" : ""));
+        return true;
+    }
+    const int why = errno;
+    editor_say("Not saved: " + std::string(target[0] != '\0' ? target : "(no name)") + ": " +
+               (why != 0 ? std::strerror(why) : "the file could not be written"));
+    editor_show_error("Error: Cannot open file. Press return...", editor_wait::return_key);
+    return false;
+}
+
+void save_font() {
+    if (!ask_file_name("Enter file to save:  ")) {
+        editor_text_end();
         return;
     }
-    editor_show_error("Error: Cannot open file. Press return...", editor_wait::return_key);
+    // Return on the empty line saves to the file the font came from (the
+    // one the title shows).
+    if (file_name[0] == '\0' && editor_font_file()[0] != '\0') {
+        std::snprintf(file_name, sizeof file_name, "%s", editor_font_file());
+    }
+    // The file the name stands for, found as a load finds it: L NAPLES.KVX
+    // and then S NAPLES.KVX write the naples.kvx that was opened.
+    static char target[editor_name_max];
+    pc_found_name(file_name, target, sizeof target);
+    // Another file that exists is replaced only when the user says so; the
+    // file the font came from is saved over without a question.
+    const bool other_file = target[0] != '\0' && !same_file(target, editor_font_file());
+    if (other_file && file_exists(target) && !ask_replace(target)) {
+        editor_text_end();
+        return;
+    }
+    editor_text_end();
+    write_font(target);
 }
 
 void load_font() {
@@ -154,6 +178,17 @@ void load_font() {
 void SAVE_FONT() {
     save_font();
     ++OFC;
+}
+
+void editor_save_to_current_file() {
+    if (editor_font_file()[0] == '\0') {
+        // No file yet: the save dialog asks for one, as S does.
+        editor_carry_out(*editor_command_for_code('S'));
+        return;
+    }
+    static char target[editor_name_max];
+    std::snprintf(target, sizeof target, "%s", editor_font_file());
+    write_font(target);
 }
 
 void LOAD_FONT() {

@@ -104,6 +104,8 @@ const editor_command editor_command_table[] = {
         "(CTRL+Z)\tUndo"},
     {"redo",                    {editor_key_redo}, 0,                editor_redo,         false, nothing, nullptr,
         "(CTRL+Y)\tRedo"},
+    {"save to the current file", {editor_key_save}, 0,                editor_save_to_current_file, false, nothing, nullptr,
+        "(CTRL+S)\tSave to the font's file at once (no file yet: as S)"},
     {"copy glyph",              {editor_key_copy}, 0,                editor_copy_glyph,   false, nothing, nullptr,
         "(CTRL+C)\tCopy the character's glyph"},
     {"paste glyph",             {editor_key_paste}, 0,                editor_paste_glyph,  false, nothing, nullptr,

@@ -71,6 +71,7 @@ void editor_reset() {
     B1 = B2 = 0;
     editor_set_last_cell(0, 0);
     editor_work_reset();
+    editor_status_reset();
     OMX = OMY = -1;
     editor_readout_drawn();  // nothing owed: OFC differs from FORECOLOR
 }
@@ -80,6 +81,7 @@ void editor_open() {
     // editor, which asks before unsaved work goes.
     pc_session_answer_close(1);
     pc_session_on_terminate(editor_save_on_terminate);
+    pc_session_on_unsaved(editor_font_changed);
     FONT.Retrieve(&F);
     editor_set_font_changed(false);  // the built-in font, as taken
     editor_tools_start();
@@ -97,6 +99,7 @@ void editor_step() {
     PUT_CURSOR_BBUF(CURS_X, CURS_Y);
     DRAW_SCREEN();
     PUT_CURSOR_BUF(CURS_X, CURS_Y);
+    editor_publish_status();
     GET_TASK();
 }
 

@@ -20,6 +20,13 @@ inline constexpr uint16_t pc_dac_port_data = 0x3C9;
 void outportb(uint16_t port, uint8_t value);
 uint8_t inportb(uint16_t port);
 
+// A register's 6-bit level (0-63) on an 8-bit scale, rounded: 0, 21, 42 and
+// 63 become 0, 85, 170 and 255, and a shift right by 2 gives the level back.
+// And the other way, an 8-bit level to the nearest register level. Every
+// picture, sheet and font format of the toolkit converts with these two.
+constexpr uint8_t pc_dac_level_8(uint8_t v) { return static_cast<uint8_t>(((v & 63) * 255 + 31) / 63); }
+constexpr uint8_t pc_dac_level_6(int v8) { return static_cast<uint8_t>((v8 * 63 + 127) / 255); }
+
 // One register: red, green, blue, each 0-63.
 struct pc_dac_entry {
     uint8_t red, green, blue;

@@ -109,7 +109,9 @@ bool resolve_target(const char* name, char* out, size_t size) {
     std::strcpy(current, name);
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st;
-        if (::lstat(current, &st) != 0 || !S_ISLNK(st.st_mode)) {
+        const bool looked = ::lstat(current, &st) == 0;
+        if (!looked && errno != ENOENT) return false;  // whether it is a link cannot be told
+        if (!looked || !S_ISLNK(st.st_mode)) {
             if (std::strlen(current) >= size) return false;
             std::strcpy(out, current);
             return true;

@@ -5,12 +5,46 @@
 # underscores, and functions other files call prefixed with their folder's
 # prefix. Files the build does not compile (the fuzz targets, built by clang
 # alone; the web page's sources, built by Emscripten) are not read.
+# First, the API's names (scripts/api-names.txt, the one list of them): each
+# must stand in the product's code as written, outside comments and string
+# literals (or name one of its files, as GRAPH and KVX_USE do), and the
+# exceptions .clang-tidy makes for them must be names of that list.
 #   scripts/check-names.sh [BUILD_DIR]   (default build/test, configured and built;
 #   CHECK_NAMES_JOBS: how many clang-tidy runs at once, default all processors)
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
 [ -f "$build/compile_commands.json" ] || { echo "check-names: configure $build first" >&2; exit 2; }
+
+# ---- The API's names ----------------------------------------------------------
+api_names=scripts/api-names.txt
+mapfile -t product < <(git ls-files 'platform/*' 'graph/*' 'font/*' 'maker/*' 'demo/*' | grep -E '\.(h|cpp|inc)$')
+tokens=$(mktemp)
+trap 'rm -f "$tokens"' EXIT
+{
+  # The code without its comments (the preprocessor's own reading, no
+  # include or macro expanded), without character and string literals.
+  for f in "${product[@]}"; do g++ -fpreprocessed -dD -E -P -x c++ "$f" 2>/dev/null; done |
+    perl -pe 's/\x27(?:[^\x27\\]|\\.)*\x27//g; s/"(?:[^"\\]|\\.)*"//g' | grep -oE '[A-Za-z_][A-Za-z0-9_]*'
+  # The files' own names (without folder and ending).
+  printf '%s\n' "${product[@]}" | sed -E 's|.*/||; s|\..*||'
+} | sort -u >"$tokens"
+missing=$(grep -vE '^[[:space:]]*(#|$)' "$api_names" | sort -u | comm -23 - "$tokens")
+if [ -n "$missing" ]; then
+  echo "check-names: names of $api_names that the code does not define as written:" >&2
+  printf '  %s\n' $missing >&2
+  exit 1
+fi
+# The exceptions of the naming rule for functions, globals, constants,
+# members, classes, records and enumerators are names of the list.
+unlisted=$(sed -nE "/(Function|GlobalVariable|Constant|Method|Class|Struct|EnumConstant)IgnoredRegexp/{n;s/^ *value: '\((.*)\)'$/\1/p}" .clang-tidy |
+  tr '|' '\n' | sort -u | comm -23 - <(grep -vE '^[[:space:]]*(#|$)' "$api_names" | sort -u))
+if [ -n "$unlisted" ]; then
+  echo "check-names: .clang-tidy lets names stand that $api_names does not list:" >&2
+  printf '  %s\n' $unlisted >&2
+  exit 1
+fi
 # The sources the build compiles (the compilation database's files).
 mapfile -t files < <(comm -12 \
   <(git ls-files 'platform/*.cpp' 'graph/*.cpp' 'font/*.cpp' 'maker/*.cpp' 'demo/*.cpp' 'tools/*.cpp' \
@@ -18,7 +52,7 @@ mapfile -t files < <(comm -12 \
   <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" | sort -u))
 [ "${#files[@]}" -gt 0 ] || { echo "check-names: $build compiles none of this tree's sources" >&2; exit 2; }
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+trap 'rm -f "$log" "$tokens"' EXIT
 # One run a file (a file built into several targets is read once).
 if ! printf '%s\n' "${files[@]}" |
     xargs -P "${CHECK_NAMES_JOBS:-$(nproc)}" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1; then
@@ -26,4 +60,4 @@ if ! printf '%s\n' "${files[@]}" |
   echo "check-names: names outside the rule (above)" >&2
   exit 1
 fi
-echo "check-names: ${#files[@]} files, every name by the rule"
+echo "check-names: ${#files[@]} files, every name by the rule, the $(grep -cvE '^[[:space:]]*(#|$)' "$api_names") API names defined"

@@ -27,11 +27,15 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                fonts-wine
                # the converter's benchmark beside those tools (bench/conv_bench.sh)
                hyperfine
+               # the glyph benchmark's peer: Allegro 4's textout_ex on a memory bitmap
+               liballegro4-dev
                # readers the converter's newer formats are proved against:
                # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
                love python3-fontforge fonts-dejavu-core
                # OpenType CFF and Type 1 fonts, seeds of the scalable-font fuzz target
                fonts-urw-base35
+               # saves on a file system that refuses chmod, mounted through FUSE
+               libfuse3-dev fuse3
                # the web page, built and driven in a headless browser
                emscripten chromium npm)
 WEB_PACKAGES=(emscripten python3)

@@ -114,3 +114,44 @@ double pc_screen_service(pc_presenter* p, double ms, void (*present)(double ms))
     }
     return due - ms;
 }
+
+void pc_pump(const pc_device& device, pc_presenter* p, pc_pump_state* state, int wait) {
+    if (wait) {
+        for (;;) {
+            pc_session_service();
+            device.drain();
+            double timeout = pc_screen_service(p, device.now_ms(), device.present);
+            if (pc_key_count() > 0) {
+                state->input_in_last_poll = true;
+                return;
+            }
+            const bool settled = timeout < 0;
+            if (settled) timeout = device.key_wait_ms;
+            if (pc_screen_is_text()) {
+                const double blink = pc_until_blink(device.now_ms());
+                timeout = timeout < 0 ? blink : std::min(timeout, blink);
+            }
+            device.wait_event(timeout, settled);
+        }
+    }
+    const uint64_t presents_before = p->presents;
+    const bool input = device.drain();
+    const double pending = pc_screen_service(p, device.now_ms(), device.present);
+    // Input handed over in this poll or the one before (the program may
+    // look for it with its next call) answers at once.
+    const bool fresh = input || state->input_in_last_poll;
+    state->input_in_last_poll = input;
+    const bool presented = p->presents != presents_before;
+    if (fresh || presented || pending >= 0) {
+        state->idle_polls = 0;
+    } else if (state->idle_polls < device.restless_polls) {
+        ++state->idle_polls;
+    }
+    if (fresh || presented) return;
+    const bool resting = device.restless_polls > 0 && state->idle_polls >= device.restless_polls;
+    double timeout = pending >= 0 ? pending : resting ? device.resting_poll_ms : p->interval_ms;
+    if (pc_screen_is_text()) timeout = std::min(timeout, pc_until_blink(device.now_ms()));
+    ++state->idle_waits;
+    state->input_in_last_poll = device.wait_event(timeout, pending < 0);
+    pc_screen_service(p, device.now_ms(), device.present);
+}

@@ -73,3 +73,42 @@ void pc_screen_presented(pc_presenter* p, double ms);
 // passed since the last present. Returns the time until a present falls
 // due, or a negative value when nothing waits to be shown.
 double pc_screen_service(pc_presenter* p, double ms, void (*present)(double ms));
+
+// ---- Polls and key waits ------------------------------------------------------
+
+// What a host's device does for the pump (pc_host::pump), and how long it
+// may sleep.
+struct pc_device {
+    double (*now_ms)();
+    void (*present)(double ms);
+    // Hands over every event waiting; true when any gave the program input.
+    bool (*drain)();
+    // Waits up to `ms` (negative: as long as it takes) for an event and
+    // hands over what came; true when any gave the program input. settled:
+    // nothing waits to be shown (a page tells its tests so).
+    bool (*wait_event)(double ms, bool settled);
+    // The longest a key wait sleeps with nothing to show and no blink
+    // (negative: until an event).
+    double key_wait_ms = -1;
+    // After this many polls in a row have found nothing new, a poll sleeps
+    // up to resting_poll_ms instead of one interval (0: never).
+    int restless_polls = 0;
+    double resting_poll_ms = 0;
+};
+
+// What the pump keeps between calls.
+struct pc_pump_state {
+    bool input_in_last_poll = false;
+    int idle_polls = 0;       // polls in a row that found nothing new
+    uint64_t idle_waits = 0;  // polls that found nothing new and slept
+};
+
+// The pump for a host with a display. wait != 0 (a key wait): shows what
+// the program drew and keeps the blink going until a key code is queued.
+// wait == 0 (a poll): hands over what came; when it found nothing new (no
+// input in this poll or the one before, nothing presented), sleeps until
+// an event, the next interval or what may then be shown, so that a
+// program polling in a loop costs next to no CPU. Input the program leaves
+// unread (a key while it polls only the mouse) is nothing new: that would
+// spin.
+void pc_pump(const pc_device& device, pc_presenter* p, pc_pump_state* state, int wait);

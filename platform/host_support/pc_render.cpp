@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "pc_dac.h"
 #include "pc_host.h"
 #include "pc_rom_font.h"
 
@@ -13,9 +14,9 @@ void pc_render_graphics(pc_rgb_image* out) {
     uint8_t lut[256][3];
     for (int i = 0; i < 256; ++i) {
         pc_dac_entry e = pc_dac_register(i);
-        lut[i][0] = pc_expand_level(e.red);
-        lut[i][1] = pc_expand_level(e.green);
-        lut[i][2] = pc_expand_level(e.blue);
+        lut[i][0] = pc_dac_level_8(e.red);
+        lut[i][1] = pc_dac_level_8(e.green);
+        lut[i][2] = pc_dac_level_8(e.blue);
     }
     const uint8_t mask = pc_dac_pixel_mask();
     uint8_t* p = out->rgb.data();
@@ -45,9 +46,9 @@ void pc_render_text_cells(pc_rgb_image* out, int cell_height, bool blink_on, int
     uint8_t colors[16][3];
     for (int i = 0; i < 16; ++i) {
         pc_dac_entry e = pc_dac_default(i);
-        colors[i][0] = pc_expand_level(e.red);
-        colors[i][1] = pc_expand_level(e.green);
-        colors[i][2] = pc_expand_level(e.blue);
+        colors[i][0] = pc_dac_level_8(e.red);
+        colors[i][1] = pc_dac_level_8(e.green);
+        colors[i][2] = pc_dac_level_8(e.blue);
     }
     const int cur_col = pc_video_cursor()->col, cur_row = pc_video_cursor()->row;
     for (int row = row0; row < row1; ++row) {

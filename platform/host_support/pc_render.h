@@ -6,12 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-// A 6-bit DAC level on an 8-bit display: (v * 255 + 31) / 63, so 0, 21, 42,
-// 63 become 0, 85, 170, 255.
-constexpr uint8_t pc_expand_level(uint8_t v) {
-    return static_cast<uint8_t>(((v & 63) * 255 + 31) / 63);
-}
-
 struct pc_rgb_image {
     int width = 0;
     int height = 0;

@@ -1,9 +1,12 @@
-// Two Linux calls the machine's file functions use and emscripten's C
-// library declares but does not define: fallocate (mode 0 only, as
-// posix_fallocate) and getrandom (from getentropy, which the browser's
-// crypto.getRandomValues feeds).
+// Linux calls the machine's file functions use and emscripten's C library
+// declares but does not define: fallocate (mode 0 only, as
+// posix_fallocate), getrandom (from getentropy, which the browser's
+// crypto.getRandomValues feeds) and the extended attributes, which the
+// browser's file systems do not keep (ENOTSUP, as a file system without
+// them answers: a save then carries none).
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,3 +35,19 @@ extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int) {
     }
     return ssize_t(done);
 }
+
+namespace {
+
+ssize_t no_attributes() {
+    errno = ENOTSUP;
+    return -1;
+}
+
+}  // namespace
+
+extern "C" ssize_t listxattr(const char*, char*, size_t) { return no_attributes(); }
+extern "C" ssize_t flistxattr(int, char*, size_t) { return no_attributes(); }
+extern "C" ssize_t getxattr(const char*, const char*, void*, size_t) { return no_attributes(); }
+extern "C" ssize_t fgetxattr(int, const char*, void*, size_t) { return no_attributes(); }
+extern "C" int fsetxattr(int, const char*, const void*, size_t, int) { return static_cast<int>(no_attributes()); }
+extern "C" int fremovexattr(int, const char*) { return static_cast<int>(no_attributes()); }

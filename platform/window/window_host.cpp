@@ -147,7 +147,7 @@ uint64_t window_presents() { return window_st().screen.presents; }
 
 uint64_t window_pixels_presented() { return window_st().pixels_presented; }
 
-uint64_t window_idle_waits() { return window_st().idle_waits; }
+uint64_t window_idle_waits() { return window_st().pump.idle_waits; }
 
 bool window_mouse_captured() { return window_st().captured; }
 

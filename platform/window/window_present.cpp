@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double idle_wait_ms = 1000;  // a key wait with nothing to show
+constexpr double idle_wait_ms = 1000;  // the longest sleep of a key wait
 
 // A canvas of the window surface's size, in its pixel format where that
 // has four bytes a pixel (then handing it over is a copy).
@@ -130,43 +130,13 @@ void window_present(double ms) {
     pc_screen_presented(&s.screen, ms);
 }
 
-double window_service_screen() { return pc_screen_service(&window_st().screen, window_now_ms(), window_present); }
-
 void window_pump(int wait) {
+    // A key wait sleeps at most a second at a time, so that a terminate
+    // signal is taken within one.
+    static const pc_device device = {window_now_ms, window_present, window_drain,
+                                     [](double ms, bool) { return window_wait_event(ms); }, idle_wait_ms};
     window_state& s = window_st();
-    if (wait) {
-        // Show what the program drew before it waits, and keep the blink
-        // going while it does.
-        for (;;) {
-            pc_session_service();
-            window_drain();
-            const double pending = window_service_screen();
-            if (pc_key_count() > 0) {
-                s.input_in_last_poll = true;
-                return;
-            }
-            double timeout = pending >= 0 ? pending : idle_wait_ms;
-            if (pc_screen_is_text()) timeout = std::min(timeout, pc_until_blink(window_now_ms()));
-            window_wait_event(timeout);
-        }
-    }
-    const uint64_t presents_before = s.screen.presents;
-    const bool input = window_drain();
-    const double pending = window_service_screen();
-    // Input handed over in this poll or the one before (the program may
-    // look for it with its next call) answers at once. Input the program
-    // leaves unread (a key while it polls only the mouse) does not: that
-    // would spin.
-    const bool fresh = input || s.input_in_last_poll;
-    s.input_in_last_poll = input;
-    if (fresh || s.screen.presents != presents_before) return;
-    // Nothing new: wait for an event until the next refresh (or until what
-    // the program drew may be shown) before answering.
-    double timeout = pending >= 0 ? pending : s.screen.interval_ms;
-    if (pc_screen_is_text()) timeout = std::min(timeout, pc_until_blink(window_now_ms()));
-    ++s.idle_waits;
-    s.input_in_last_poll = window_wait_event(timeout);
-    window_service_screen();
+    pc_pump(device, &s.screen, &s.pump, wait);
 }
 
 void window_frame_tick() {

@@ -32,10 +32,10 @@ struct window_state {
     // Presenting and pacing (set screen.draw_all when the window was
     // resized or exposed).
     pc_presenter screen;
+    pc_pump_state pump;
     SDL_Surface* canvas = nullptr;  // the window's picture, its size in pixels
     pc_rgb_image picture;           // the screen at 320x200 or 640x400 as shown
     double last_tick_ms = -1e9;
-    uint64_t idle_waits = 0;
     uint64_t pixels_presented = 0;
 
     // Input and mouse capture.
@@ -45,7 +45,6 @@ struct window_state {
     bool released = false;  // the user let the pointer go (Ctrl+Alt)
     bool captured = false;
     std::string shown_title;
-    bool input_in_last_poll = false;
     double last_pump_ms = -1e9;
     // Buttons held back until the program has read the change before
     // (keys, motion and closing are not held back).
@@ -65,10 +64,6 @@ void window_take_display_errors();
 double window_now_ms();
 // Shows what changed (everything after a resize or on opening).
 void window_present(double ms);
-// Presents when the screen changed and a refresh has passed since the last
-// present. Returns the time until a present falls due, or a negative value
-// when nothing waits to be shown.
-double window_service_screen();
 void window_pump(int wait);
 void window_frame_tick();
 // The window's surface in pixels, and the view of the picture in it.

@@ -67,7 +67,7 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
     set_register(254, 1, 2, 3);
     set_register(255, 4, 5, 6);
     set_register(0, 7, 8, 9);
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
     OMX = 12;
     OMY = 34;
 
@@ -85,7 +85,7 @@ TEST_F(FileDialog, SaveWritesTheWorkingCopyWithTheScreenColoursOfItsRange) {
     EXPECT_EQ(font_image(F), expected);
     EXPECT_EQ(font_image(FONT.font), expected);
     EXPECT_EQ(pc_video_mode(), 0x13);
-    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
     EXPECT_EQ(OFC, 17);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
@@ -114,7 +114,7 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
     };
     for (const named_name& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto palette_before = editor_dac_now();
+        const auto palette_before = kvx_dac_now();
         headless_script keys;
         keys.line(c.typed).mark("error").key('x').key(' ').extended(pc_scan::f1).key(27).mark("still");
         // Without Return the message stays up, whatever else is pressed.
@@ -132,7 +132,7 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
         EXPECT_FALSE(left.exhausted);
         EXPECT_EQ(left.events_left, 0u);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+        EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
         // FONT still follows the working copy.
         EXPECT_EQ(font_image(FONT.font), font_image(F));
     }
@@ -172,7 +172,7 @@ TEST_F(FileDialog, LoadMakesTheFileTheFontBeingEditedAndChangesOnlyItsRegisters)
     kvx_write_file(dir + "/small.kvx", small_font_file());
     set_register(5, 1, 1, 1);  // the editor's own colours, kept outside the font's range
     set_register(48, 2, 2, 2);
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
     C_CHAR = 40;
 
     editor_dialog_run run = run_dialog(headless_script().mark("prompt").line("small.kvx"), LOAD_FONT);
@@ -182,7 +182,7 @@ TEST_F(FileDialog, LoadMakesTheFileTheFontBeingEditedAndChangesOnlyItsRegisters)
     EXPECT_EQ(font_image(F), small_font_file());
     EXPECT_EQ(font_image(FONT.font), small_font_file());
     EXPECT_EQ(C_CHAR, 0);
-    const auto palette = editor_dac_now();
+    const auto palette = kvx_dac_now();
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         if (i >= 32 && i < 48) {
@@ -226,7 +226,7 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
         const std::vector<uint8_t> before = font_image(F);
         const uint8_t* glyphs = F.character;
         C_CHAR = 40;
-        const auto palette_before = editor_dac_now();
+        const auto palette_before = kvx_dac_now();
 
         editor_dialog_run run = run_dialog(headless_script().line(c.typed).mark("error").extended(pc_scan::f1),
                              LOAD_FONT);
@@ -241,7 +241,7 @@ TEST_F(FileDialog, AFailedLoadShowsItsMessageLeavesOnAnyKeyAndChangesNothing) {
         EXPECT_EQ(font_image(FONT.font), before);
         EXPECT_EQ(C_CHAR, 40);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+        EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
     }
 }
 

@@ -98,7 +98,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
     write_pcx(dir + "/pic.pcx", busy);
     C_CHAR = 65;
     std::vector<uint8_t> expected = block_of(F);
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
     const uint32_t blocks_before = pc_memory_blocks_in_use();
     OMX = 3;
 
@@ -131,7 +131,7 @@ TEST_F(Import, OneBitGlyphFromTheBoxUnderTheCursor) {
     EXPECT_EQ(CURS_X, 40);
     EXPECT_EQ(CURS_Y, 30);
     EXPECT_TRUE(kvx_screen_is("import-after", kvx_frame{}));
-    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
@@ -159,14 +159,14 @@ TEST_F(Import, EightBitGlyphTakesTheColourIndexesAndNoPalette) {
     std::vector<uint8_t> expected = block_of(F);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) expected[2 * 64 + r * 8 + c] = busy(100 + c, 50 + r);
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
 
     editor_dialog_run run = run_dialog(capture_at(100, 50), GET_CHARACTER_FROM);
     ASSERT_FALSE(run.exhausted);
     EXPECT_EQ(block_of(F), expected);
     EXPECT_EQ(block_of(FONT.font), expected);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(F.palette.color[i].red, i);  // the font's own colours
-    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
 }
 
 TEST_F(Import, DepthFourRunsThroughAndChangesNoGlyphByte) {
@@ -357,7 +357,7 @@ TEST_F(Import, AMissingPictureShowsItsMessageAndChangesNothing) {
     enter_temp_dir("import-missing");  // holds no kvxfont.pcx either
     const kvx_only_current_folder only_here;
     const std::vector<uint8_t> before = block_of(F);
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
     const uint32_t blocks_before = pc_memory_blocks_in_use();
     for (const char* typed : {"nothing-here.pcx", ""}) {
         SCOPED_TRACE(typed);
@@ -368,7 +368,7 @@ TEST_F(Import, AMissingPictureShowsItsMessageAndChangesNothing) {
         EXPECT_EQ(run.marks["error"].rows[0], "Error: Cannot open file.  Press any key...");
         EXPECT_EQ(block_of(F), before);
         EXPECT_EQ(pc_video_mode(), 0x13);
-        EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+        EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
         EXPECT_EQ(pc_memory_blocks_in_use(), blocks_before);
     }
 }

@@ -68,7 +68,7 @@ TEST_F(TextScreens, AnExtendedKeyAtTheOpeningScreenLeavesItsSecondCode) {
 }
 
 TEST_F(TextScreens, TheHelpPagesLineByLine) {
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
     OMX = 100;
     editor_dialog_run run = run_dialog(
         headless_script().mark("page 1").key(' ').mark("page 2").key(' '),
@@ -133,7 +133,7 @@ TEST_F(TextScreens, TheHelpPagesLineByLine) {
 
     EXPECT_EQ(pc_video_mode(), 0x13);
     EXPECT_TRUE(kvx_screen_is("help-after", kvx_frame{}));
-    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
     EXPECT_EQ(OMX, -1);
     EXPECT_EQ(OMY, -1);
     EXPECT_EQ(OFC, 17);
@@ -150,7 +150,7 @@ TEST_F(TextScreens, AnExtendedKeyOnPage1PassesBothPages) {
 // The additions' page: its fixed lines, the command table's help lines in
 // the table's order, every page within the 25 rows and waiting for a key.
 TEST_F(TextScreens, TheAdditionsHelpShowsTheTablesHelpLines) {
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
     headless_script script;
     for (int page = 0; page < 4; ++page) script.mark("page " + std::to_string(page)).key(' ');
     editor_dialog_run run = run_dialog(script, editor_more_help);
@@ -190,18 +190,18 @@ TEST_F(TextScreens, TheAdditionsHelpShowsTheTablesHelpLines) {
     }
     EXPECT_EQ(shown.back(), "                Ctrl+Alt lets the mouse go; a click in the window takes it back");
     EXPECT_EQ(pc_video_mode(), 0x13);
-    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
     EXPECT_EQ(OMX, -1);
 }
 
 TEST_F(TextScreens, TwoVisitsToTheHelpScreenKeepTheEditorsPalette) {
     for (int i = 0; i < 256; ++i) set_register(i, uint8_t(63 - i % 64), uint8_t(i % 64), uint8_t(i / 4));
-    const auto palette_before = editor_dac_now();
+    const auto palette_before = kvx_dac_now();
     editor_dialog_run first = run_dialog(headless_script().key('a').key('b').key('c'), HELP_SCREEN);
     editor_dialog_run second = run_dialog(headless_script().key('d').key('e').key('f'), HELP_SCREEN);
     ASSERT_FALSE(first.exhausted);
     ASSERT_FALSE(second.exhausted);
-    EXPECT_TRUE(editor_same_palette(editor_dac_now(), palette_before));
+    EXPECT_TRUE(editor_same_palette(kvx_dac_now(), palette_before));
     EXPECT_EQ(OFC, 18);
 }
 

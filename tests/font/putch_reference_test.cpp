@@ -507,6 +507,52 @@ TEST(GlyphCache, MoreFontsThanTablesAndCodesPastATable) {
     }
 }
 
+// Working sets the cache cannot hold, each draw against the plain rule:
+// 40 fonts drawn in turn, one glyph of each (the tables stay with the
+// fonts that have them, the others are drawn without the cache), then two
+// of them alone (the tables are handed on again); and 256 glyphs in turn
+// through a small arena, which fills with stores made again and again, so
+// that no stores are made for a while, with glyphs written between draws
+// while none are made and after.
+TEST(GlyphCache, WorkingSetsLargerThanTheCache) {
+    pc_memory_set_free(pc_memory_budget);
+    kvx_glyph_cache_drop();
+    std::vector<std::unique_ptr<Lettra>> fonts;
+    for (int i = 0; i < 40; ++i) {
+        fonts.push_back(std::make_unique<Lettra>(nullptr));
+        make_font(fonts.back().get(), {8, i % 3 == 0 ? 11 : 8, 1}, 4);
+        fonts.back()->Set_Clear(i % 4 == 3 ? 0 : 1);
+    }
+    for (int round = 0; round < 12; ++round) {
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            if (round % 4 == 3) fonts[i]->font.character[i % 8] ^= 0x18;  // other bytes now and then
+            SCOPED_TRACE("round " + std::to_string(round) + ", font " + std::to_string(i));
+            ASSERT_TRUE(draws_as_the_rule(*fonts[i], int64_t(10 * i), 10 + round, round % 4));
+        }
+    }
+    for (int draw = 0; draw < 200; ++draw) {
+        Lettra& f = *fonts[size_t(20 + draw % 2)];
+        if (draw % 50 == 7) f.font.character[1] ^= 0x42;
+        ASSERT_TRUE(draws_as_the_rule(f, 30, 30, draw % 4)) << "draw " << draw;
+    }
+    kvx_glyph_cache_drop();
+    kvx_glyph_cache_arena_bytes(4096);
+    Lettra many(nullptr);
+    make_font(&many, {8, 8, 1}, 256);
+    for (bool transparent : {true, false}) {
+        many.Set_Clear(transparent ? 1 : 0);
+        for (int round = 0; round < 24; ++round) {
+            if (round % 5 == 2) many.font.character[round * 8 + 2] ^= 0x66;
+            for (int code = 0; code < 256; ++code) {
+                SCOPED_TRACE("round " + std::to_string(round) + ", code " + std::to_string(code));
+                ASSERT_TRUE(draws_as_the_rule(many, (code * 9) % 312, 40 + code % 100, code));
+            }
+        }
+    }
+    kvx_glyph_cache_drop();
+    kvx_glyph_cache_arena_bytes(0);
+}
+
 // Each thread has its own cache: two threads drawing the same glyphs at
 // once (each through its own object, into its own frame) both draw right.
 TEST(GlyphCache, ThreadsDrawAtOnce) {

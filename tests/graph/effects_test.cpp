@@ -20,7 +20,7 @@ using palette = std::array<RGB_color_typ, 256>;
 
 // A host that records the DAC at every frame tick.
 std::vector<palette> ticks;
-void record_tick() { ticks.push_back(graph_test_dac()); }
+void record_tick() { ticks.push_back(kvx_dac_now()); }
 void no_pump(int) {}
 const pc_host recording_host = {no_pump, record_tick, nullptr};
 
@@ -78,7 +78,7 @@ TEST_F(GraphFade, FadeOutReachesBlackOneStepPerPassFromAnyPalette) {
                 want[i] = {down(s.colors[i].red, pass), down(s.colors[i].green, pass), down(s.colors[i].blue, pass)};
             ASSERT_EQ(ticks[pass - 1], want) << "after pass " << pass;
         }
-        EXPECT_EQ(graph_test_dac(), filled({0, 0, 0}));
+        EXPECT_EQ(kvx_dac_now(), filled({0, 0, 0}));
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(GraphFade, FadeOutThenFadeInEndsExactlyAtThePicturesPalette) {
             want[i] = {up_to(0, target[i].red, pass), up_to(0, target[i].green, pass), up_to(0, target[i].blue, pass)};
         ASSERT_EQ(ticks[pass - 1], want) << "after pass " << pass;
     }
-    EXPECT_EQ(graph_test_dac(), target);
+    EXPECT_EQ(kvx_dac_now(), target);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(image.palette[i], target[i]);
     EXPECT_TRUE(kvx_screen_is("fade_leaves_pixels", screen));
 }
@@ -119,7 +119,7 @@ TEST_F(GraphFade, FadeInNeverDarkensARegister) {
     for (int i = 0; i < 256; ++i) image.palette[i] = target[i];
     graph_test_set_dac(start);
     FADE_IN(&image);
-    palette dac = graph_test_dac();
+    palette dac = kvx_dac_now();
     EXPECT_EQ(dac[5], (RGB_color_typ{50, 60, 63}));
     EXPECT_EQ(dac[6], (RGB_color_typ{50, 30, 40}));
     EXPECT_EQ(dac[7], (RGB_color_typ{40, 40, 40}));
@@ -129,7 +129,7 @@ TEST_F(GraphFade, FadeInWithoutAPictureDoesNothing) {
     palette start = graph_test_palette(2);
     graph_test_set_dac(start);
     FADE_IN(nullptr);
-    EXPECT_EQ(graph_test_dac(), start);
+    EXPECT_EQ(kvx_dac_now(), start);
 }
 
 TEST(GraphRandom, SeededSequencesRepeatAndStayInRange) {
@@ -158,13 +158,13 @@ TEST(GraphFlamePalette, SetWritesTheFireColoursAndOptionallyTheRest) {
     const palette before = graph_test_palette(3);
     const palette rest = graph_test_palette(30);
     graph_test_set_dac(before);
-    set_flame_palette(nullptr);
+    SET_FLAME_PALETTE(nullptr);
     palette want = before;
     for (int i = 0; i < 48; ++i) want[i] = FLAME_PALETTE[i];
-    EXPECT_EQ(graph_test_dac(), want);
-    set_flame_palette(rest.data());
+    EXPECT_EQ(kvx_dac_now(), want);
+    SET_FLAME_PALETTE(rest.data());
     for (int i = 48; i < 256; ++i) want[i] = rest[i];
-    EXPECT_EQ(graph_test_dac(), want);
+    EXPECT_EQ(kvx_dac_now(), want);
     // The fire runs from black through red and yellow and back to black.
     EXPECT_EQ(FLAME_PALETTE[0], (RGB_color_typ{0, 0, 0}));
     EXPECT_EQ(FLAME_PALETTE[15], (RGB_color_typ{63, 0, 0}));
@@ -272,7 +272,7 @@ TEST_P(GraphFlame, BurnsEachColumnByItsClimbAndTouchesNothingElse) {
 
     palette want = before;
     for (int i = 0; i < 48; ++i) want[i] = FLAME_PALETTE[i];
-    EXPECT_EQ(graph_test_dac(), want);
+    EXPECT_EQ(kvx_dac_now(), want);
 
     // Each column's climb is the height of its first band.
     const kvx_frame screen = kvx_screen_frame();

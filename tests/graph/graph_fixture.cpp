@@ -22,15 +22,6 @@ std::array<RGB_color_typ, 256> graph_test_palette(int salt) {
     return p;
 }
 
-std::array<RGB_color_typ, 256> graph_test_dac() {
-    std::array<RGB_color_typ, 256> p{};
-    for (int i = 0; i < 256; ++i) {
-        pc_dac_entry e = pc_dac_register(i);
-        p[i] = {e.red, e.green, e.blue};
-    }
-    return p;
-}
-
 void graph_test_set_dac(const std::array<RGB_color_typ, 256>& pal) {
     outportb(pc_dac_port_write_index, 0);
     for (const RGB_color_typ& c : pal) {

@@ -13,9 +13,6 @@ kvx_frame graph_test_background();
 // 256 entries with distinct red, green and blue, each 0-63, seeded by `salt`.
 std::array<RGB_color_typ, 256> graph_test_palette(int salt);
 
-// The DAC's registers now, read without the ports.
-std::array<RGB_color_typ, 256> graph_test_dac();
-
 // Writes all registers without the library (for setting up a test).
 void graph_test_set_dac(const std::array<RGB_color_typ, 256>& pal);
 

@@ -22,7 +22,7 @@ TEST_F(GraphPalette, EveryRegisterTakesAndGivesBackDistinctComponents) {
     for (int salt = 0; salt < 64; salt += 9) {
         auto pal = graph_test_palette(salt);
         for (int i = 0; i < 256; ++i) SET_PALETTE_REGISTER(int16_t(i), &pal[i]);
-        EXPECT_EQ(graph_test_dac(), pal) << "salt " << salt;
+        EXPECT_EQ(kvx_dac_now(), pal) << "salt " << salt;
         for (int i = 0; i < 256; ++i) {
             RGB_color_typ got = {99, 99, 99};
             GET_PALETTE_REGISTER(int16_t(i), &got);
@@ -39,12 +39,12 @@ TEST_F(GraphPalette, OnlyTheLowEightBitsOfTheRegisterNumberCount) {
     const numbered cases[] = {{256, 0}, {257, 1}, {511, 255}, {-1, 255}, {-256, 0}};
     for (numbered n : cases) {
         SETMODE(0x13);
-        auto before = graph_test_dac();
+        auto before = kvx_dac_now();
         RGB_color_typ c = {7, 21, 42};
         SET_PALETTE_REGISTER(n.index, &c);
         auto expected = before;
         expected[n.reg] = c;
-        EXPECT_EQ(graph_test_dac(), expected) << "index " << n.index;
+        EXPECT_EQ(kvx_dac_now(), expected) << "index " << n.index;
         RGB_color_typ got = {};
         GET_PALETTE_REGISTER(n.index, &got);
         EXPECT_EQ(got, c) << "index " << n.index;
@@ -90,10 +90,10 @@ TEST_F(GraphPalette, SectionsTakeEntryIForRegisterI) {
     for (const section_case& c : cases) {
         SCOPED_TRACE(c.name);
         SETMODE(0x13);
-        auto expected = graph_test_dac();
+        auto expected = kvx_dac_now();
         SET_PALETTE_SECTION(c.start, c.count, source.data());
         for (int i = c.first; i <= c.last; ++i) expected[i] = source[i];
-        EXPECT_EQ(graph_test_dac(), expected);
+        EXPECT_EQ(kvx_dac_now(), expected);
     }
 }
 
@@ -104,10 +104,10 @@ TEST_F(GraphPalette, SectionReadsOnlyItsOwnEntries) {
     auto full = graph_test_palette(3);
     auto q = std::make_unique<RGB_color_typ[]>(48);
     for (int i = 0; i < 48; ++i) q[i] = full[i];
-    auto expected = graph_test_dac();
+    auto expected = kvx_dac_now();
     SET_PALETTE_SECTION(0, 48, q.get());
     for (int i = 0; i < 48; ++i) expected[i] = full[i];
-    EXPECT_EQ(graph_test_dac(), expected);
+    EXPECT_EQ(kvx_dac_now(), expected);
 }
 
 TEST_F(GraphPalette, SaveAndRestoreRoundTrip) {
@@ -118,9 +118,9 @@ TEST_F(GraphPalette, SaveAndRestoreRoundTrip) {
     EXPECT_EQ(saved, original);
     SETMODE(0x03);  // a text dialog resets the registers
     SETMODE(0x13);
-    EXPECT_NE(graph_test_dac(), original);
+    EXPECT_NE(kvx_dac_now(), original);
     RESTORE_PALETTE(saved.data());
-    EXPECT_EQ(graph_test_dac(), original);
+    EXPECT_EQ(kvx_dac_now(), original);
     EXPECT_EQ(pc_dac_pixel_mask(), 0xFF);
 }
 
@@ -129,7 +129,7 @@ TEST_F(GraphPalette, ClearMakesEveryRegisterBlack) {
     outportb(pc_dac_port_mask, 0x3C);
     CLEAR_PALETTE();
     std::array<RGB_color_typ, 256> black{};
-    EXPECT_EQ(graph_test_dac(), black);
+    EXPECT_EQ(kvx_dac_now(), black);
     EXPECT_EQ(pc_dac_pixel_mask(), 0xFF);
 }
 

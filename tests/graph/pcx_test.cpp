@@ -256,7 +256,7 @@ TEST_F(GraphPcx, ShortFiles) {
         std::array<RGB_color_typ, 256> white;
         white.fill({63, 63, 63});
         for (int i = 0; i < 256; ++i) ASSERT_EQ(image_.palette[i], white[i]) << i;
-        EXPECT_EQ(graph_test_dac(), white);
+        EXPECT_EQ(kvx_dac_now(), white);
         SETMODE(0x13);
     }
     // Header bytes past the end of a short file read as 255 too.
@@ -321,9 +321,9 @@ TEST_F(GraphPcx, HugeFileIsNotReadWhole) {
 
 TEST_F(GraphPcx, EnablePaletteDecidesWhetherTheRegistersFollow) {
     bytes file = cat({header(), encode(test_picture()), {12}, palette_bytes()});
-    const auto before = graph_test_dac();
+    const auto before = kvx_dac_now();
     ASSERT_EQ(load(file, 0), 1);
-    EXPECT_EQ(graph_test_dac(), before);
+    EXPECT_EQ(kvx_dac_now(), before);
     EXPECT_EQ(image_.palette[10], (RGB_color_typ{2, 61, 18}));  // filled all the same
 
     for (int16_t enable : {int16_t(1), int16_t(2), int16_t(-1)}) {
@@ -331,7 +331,7 @@ TEST_F(GraphPcx, EnablePaletteDecidesWhetherTheRegistersFollow) {
         ASSERT_EQ(load(file, enable), 1);
         std::array<RGB_color_typ, 256> want;
         for (int i = 0; i < 256; ++i) want[i] = image_.palette[i];
-        EXPECT_EQ(graph_test_dac(), want) << "enable_palette " << enable;
+        EXPECT_EQ(kvx_dac_now(), want) << "enable_palette " << enable;
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(GraphPcx, NamesThatCannotBeOpenedChangeNothing) {
     pcx_picture_typ before = image_;
     const auto pixels_before = buffer();
     graph_test_set_dac(graph_test_palette(9));
-    const auto dac_before = graph_test_dac();
+    const auto dac_before = kvx_dac_now();
 
     std::string fifo = dir_ + "/fifo.pcx";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -352,7 +352,7 @@ TEST_F(GraphPcx, NamesThatCannotBeOpenedChangeNothing) {
         EXPECT_EQ(std::memcmp(image_.palette, before.palette, sizeof before.palette), 0);
         EXPECT_EQ(image_.buffer, before.buffer);
         EXPECT_EQ(buffer(), pixels_before);
-        EXPECT_EQ(graph_test_dac(), dac_before);
+        EXPECT_EQ(kvx_dac_now(), dac_before);
     }
     EXPECT_EQ(PCX_LOAD(nullptr, &image_, 1), 0);
 }
@@ -396,7 +396,7 @@ TEST_F(GraphPcx, FileFromARealEncoder) {
     }
     std::array<RGB_color_typ, 256> want;
     for (int i = 0; i < 256; ++i) want[i] = image_.palette[i];
-    EXPECT_EQ(graph_test_dac(), want);
+    EXPECT_EQ(kvx_dac_now(), want);
 }
 
 TEST_F(GraphPcx, ShowCopiesThePictureToTheScreenOrTheDoubleBuffer) {

@@ -25,15 +25,6 @@ std::string editor_text_row(int row) {
     return s;
 }
 
-std::array<RGB_color_typ, 256> editor_dac_now() {
-    std::array<RGB_color_typ, 256> p{};
-    for (int i = 0; i < 256; ++i) {
-        pc_dac_entry e = pc_dac_register(i);
-        p[i] = {e.red, e.green, e.blue};
-    }
-    return p;
-}
-
 bool editor_same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b) {
     for (int i = 0; i < 256; ++i) {
         if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
@@ -49,7 +40,7 @@ editor_dialog_snapshot editor_take_snapshot() {
         for (int c = 0; c < pc_text_cols; ++c) s.attrs[r][c] = pc_text_screen[r][c].attr;
     }
     s.frame = kvx_screen_frame();
-    s.palette = editor_dac_now();
+    s.palette = kvx_dac_now();
     return s;
 }
 

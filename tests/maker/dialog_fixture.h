@@ -26,7 +26,6 @@ struct editor_dialog_snapshot {
 };
 
 editor_dialog_snapshot editor_take_snapshot();
-std::array<RGB_color_typ, 256> editor_dac_now();
 bool editor_same_palette(const std::array<RGB_color_typ, 256>& a, const std::array<RGB_color_typ, 256>& b);
 // Text rows of the screen now.
 std::string editor_text_row(int row);

@@ -12,6 +12,7 @@
 #include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_mouse.h"
+#include "pc_dac.h"
 #include "pc_png.h"
 #include "pc_render.h"
 #include "pc_video.h"
@@ -222,10 +223,10 @@ TEST(Render, TextCellsDrawnPartByPartEqualTheWholeScreen) {
 }
 
 TEST(Render, SixBitLevelsExpandRounded) {
-    for (int v = 0; v < 64; ++v) EXPECT_EQ(pc_expand_level(v), (v * 255 + 31) / 63) << v;
-    EXPECT_EQ(pc_expand_level(21), 85);
-    EXPECT_EQ(pc_expand_level(42), 170);
-    EXPECT_EQ(pc_expand_level(63), 255);
+    for (int v = 0; v < 64; ++v) EXPECT_EQ(pc_dac_level_8(v), (v * 255 + 31) / 63) << v;
+    EXPECT_EQ(pc_dac_level_8(21), 85);
+    EXPECT_EQ(pc_dac_level_8(42), 170);
+    EXPECT_EQ(pc_dac_level_8(63), 255);
 }
 
 }  // namespace

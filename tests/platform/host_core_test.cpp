@@ -1,7 +1,8 @@
 // The host core every host with a display shares: what changed since the
 // last present (as parts of the picture), when a present falls due, the
-// blink of text mode, buttons held back until the program has read the
-// change before, and the code of a typed character.
+// blink of text mode, how long a poll or a key wait sleeps, buttons held
+// back until the program has read the change before, and the code of a
+// typed character.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "pc_buttons.h"
 #include "pc_dac.h"
 #include "pc_host.h"
+#include "pc_keyboard.h"
 #include "pc_keys.h"
 #include "pc_mouse.h"
 #include "pc_present.h"
@@ -174,3 +176,123 @@ TEST(TypedCharacters, HaveTheirCodePage437Codes) {
 }
 
 }  // namespace
+
+// ---- The pump, on a device whose clock and events the test holds -------------
+
+namespace pump {
+
+double clock_ms = 0;
+std::vector<double> sleeps;    // what each wait_event was asked to wait
+std::vector<bool> settled;     // and whether nothing waited to be shown
+int presents = 0;
+int inputs_to_drain = 0;       // the next drains find this many inputs
+int key_after_waits = -1;      // a key comes in the wait with this index
+pc_presenter* presenter = nullptr;  // the one the device presents for
+
+double now() { return clock_ms; }
+bool drain() {
+    if (inputs_to_drain == 0) return false;
+    --inputs_to_drain;
+    return true;
+}
+bool wait_event(double ms, bool nothing_to_show) {
+    sleeps.push_back(ms);
+    settled.push_back(nothing_to_show);
+    if (static_cast<int>(sleeps.size()) - 1 == key_after_waits) {
+        pc_key_push('k');
+        return true;
+    }
+    clock_ms += ms < 0 ? 1000 : ms;
+    return false;
+}
+
+}  // namespace pump
+
+class Pump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pump::clock_ms = 10000;
+        pump::sleeps.clear();
+        pump::settled.clear();
+        pump::presents = 0;
+        pump::inputs_to_drain = 0;
+        pump::key_after_waits = -1;
+        pc_key_clear();
+        presenter_.interval_ms = 10;
+        device_.now_ms = pump::now;
+        device_.present = [](double ms) {
+            ++pump::presents;
+            pc_screen_presented(pump::presenter, ms);
+        };
+        device_.drain = pump::drain;
+        device_.wait_event = pump::wait_event;
+        pump::presenter = &presenter_;
+    }
+    void TearDown() override { pc_key_clear(); }
+
+    pc_presenter presenter_;
+    pc_device device_;
+    pc_pump_state state_;
+};
+
+TEST_F(Pump, APollWithNothingNewSleepsAnIntervalThenRests) {
+    bios_set_video_mode(0x13);
+    device_.restless_polls = 3;
+    device_.resting_poll_ms = 250;
+    pc_pump(device_, &presenter_, &state_, 0);  // the first present
+    EXPECT_EQ(pump::presents, 1);
+    EXPECT_TRUE(pump::sleeps.empty()) << "a poll that presented answers at once";
+    for (int i = 0; i < 5; ++i) pc_pump(device_, &presenter_, &state_, 0);
+    EXPECT_EQ(pump::sleeps, (std::vector<double>{10, 10, 250, 250, 250}));
+    EXPECT_EQ(state_.idle_waits, 5u);
+}
+
+TEST_F(Pump, InputAnswersAtOnceInItsPollAndTheNext) {
+    bios_set_video_mode(0x13);
+    pc_pump(device_, &presenter_, &state_, 0);
+    pump::inputs_to_drain = 1;
+    pc_pump(device_, &presenter_, &state_, 0);
+    pc_pump(device_, &presenter_, &state_, 0);
+    EXPECT_TRUE(pump::sleeps.empty()) << "the program may look for the input with its next call";
+    pc_pump(device_, &presenter_, &state_, 0);
+    EXPECT_EQ(pump::sleeps.size(), 1u);
+}
+
+TEST_F(Pump, APollSleepsOnlyUntilADrawingMayBeShown) {
+    bios_set_video_mode(0x13);
+    pc_pump(device_, &presenter_, &state_, 0);
+    pc_pump(device_, &presenter_, &state_, 0);  // nothing new: sleeps 10
+    pc_vga_memory[0] = 7;
+    pump::clock_ms += 4;  // the program draws 4 ms after that present was due
+    pc_pump(device_, &presenter_, &state_, 0);
+    EXPECT_EQ(pump::presents, 2) << "presented at once: an interval has passed";
+    pc_vga_memory[1] = 7;
+    pump::clock_ms += 3;
+    pc_pump(device_, &presenter_, &state_, 0);
+    ASSERT_EQ(pump::sleeps.size(), 2u);
+    EXPECT_DOUBLE_EQ(pump::sleeps[1], 7) << "until the next present falls due";
+    EXPECT_FALSE(pump::settled[1]);
+    EXPECT_EQ(pump::presents, 3) << "and shown after the sleep";
+}
+
+TEST_F(Pump, AKeyWaitShowsTheScreenAndSleepsTillTheBlinkOrAKey) {
+    bios_set_video_mode(0x03);
+    device_.key_wait_ms = -1;
+    pump::clock_ms = 10100;  // 150 ms before the blink turns
+    pump::key_after_waits = 2;
+    pc_pump(device_, &presenter_, &state_, 1);
+    EXPECT_GE(pump::presents, 2) << "the first screen and the blink";
+    ASSERT_EQ(pump::sleeps.size(), 3u);
+    EXPECT_DOUBLE_EQ(pump::sleeps[0], 150);
+    EXPECT_DOUBLE_EQ(pump::sleeps[1], 250);
+    EXPECT_TRUE(pump::settled[0]);
+    EXPECT_EQ(pc_key_count(), 1);
+}
+
+TEST_F(Pump, AKeyWaitInGraphicsSleepsItsLongestAtATime) {
+    bios_set_video_mode(0x13);
+    device_.key_wait_ms = 1000;
+    pump::key_after_waits = 1;
+    pc_pump(device_, &presenter_, &state_, 1);
+    EXPECT_EQ(pump::sleeps, (std::vector<double>{1000, 1000}));
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc_dac.h"
+#include "pc_host.h"
 #include "pc_render.h"
 #include "pc_video.h"
 #include "pc_png.h"
@@ -22,6 +23,15 @@ kvx_frame kvx_screen_frame() {
     return f;
 }
 
+std::array<RGB_color_typ, 256> kvx_dac_now() {
+    std::array<RGB_color_typ, 256> p{};
+    for (int i = 0; i < 256; ++i) {
+        const pc_dac_entry e = pc_dac_register(i);
+        p[i] = {e.red, e.green, e.blue};
+    }
+    return p;
+}
+
 void kvx_set_screen(const kvx_frame& frame) { std::memcpy(pc_vga_memory, frame.pixels.data(), 64000); }
 
 namespace {
@@ -32,9 +42,9 @@ void write_frame_png(const std::string& path, const kvx_frame& frame) {
     image.rgb.resize(64000 * 3);
     for (int i = 0; i < 64000; ++i) {
         pc_dac_entry e = pc_dac_default(frame.pixels[i]);
-        image.rgb[i * 3] = pc_expand_level(e.red);
-        image.rgb[i * 3 + 1] = pc_expand_level(e.green);
-        image.rgb[i * 3 + 2] = pc_expand_level(e.blue);
+        image.rgb[i * 3] = pc_dac_level_8(e.red);
+        image.rgb[i * 3 + 1] = pc_dac_level_8(e.green);
+        image.rgb[i * 3 + 2] = pc_dac_level_8(e.blue);
     }
     pc_png_write_rgb(path, image);
 }

@@ -5,9 +5,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "graph_palette.h"
 
 struct kvx_frame {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(64000, 0);
@@ -20,6 +23,8 @@ struct kvx_frame {
 
 // The machine's frame buffer now.
 kvx_frame kvx_screen_frame();
+// The machine's 256 DAC registers now, as palette entries.
+std::array<RGB_color_typ, 256> kvx_dac_now();
 // Puts `frame` into the machine's frame buffer.
 void kvx_set_screen(const kvx_frame& frame);
 

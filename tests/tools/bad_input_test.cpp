@@ -290,6 +290,18 @@ const message_case message_cases[] = {
     {"write_over_a_folder_psf", {"--to", "psf", "@/in.psf", "@/folder.kvx"}, 1, "Is a directory", ""},
     {"unifont_hex_input", {"@/unifont.hex", "@/out.kvx"}, 2, "hex2bdf", "give --from"},
     {"write_into_read_only_folder", {"@/in.psf", "@/locked/out.yaff"}, 1, "Permission denied", ""},
+    // What an input that is no file is, in words of its own.
+    {"read_a_fifo", {"--from", "psf", "@/pipe.psf", "@/out.kvx"}, 1, "a FIFO", "Is a directory"},
+    {"read_dev_zero", {"--from", "rom", "/dev/zero", "@/out.kvx"}, 1, "a device", "Is a directory"},
+    {"read_a_folder", {"--from", "kvx", "@/folder.kvx", "@/out.psf"}, 1, "a folder", ""},
+    // A PNG header of 2^20 x 2^20 pixels: the sheet's limit, not libpng's.
+    {"png_header_past_the_limits", {"@/huge.png", "@/out.kvx"}, 1, "16 million pixels", "IHDR"},
+    {"png_header_of_no_pixels", {"@/empty.png", "@/out.kvx"}, 1, "0 x 16 pixels", "IHDR"},
+    // A scalable font without its size is a usage error.
+    {"scalable_without_size", {"@/font.ttf", "@/out.kvx"}, 2, "give --size", ""},
+    {"type1_t1_is_a_scalable_font", {"@/font.t1", "@/out.kvx"}, 2, "give --size", "cannot tell"},
+    // A yaff file cut inside its last glyph.
+    {"yaff_cut_inside_a_glyph", {"@/cut.yaff", "@/out.kvx"}, 1, "line 9: the file ends inside this glyph", ""},
 };
 
 class KvxconvMessage : public ::testing::TestWithParam<message_case> {};
@@ -304,6 +316,24 @@ TEST_P(KvxconvMessage, SaysWhatWentWrong) {
     }
     psf.resize(psf.size() + 32, 0x18);
     kvx_write_file(dir + "/in.psf", psf);
+    kvx_write_file(dir + "/font.ttf", psf);
+    kvx_write_file(dir + "/font.t1", psf);
+    const auto png_of = [](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+        for (uint32_t v : {w, h}) {
+            for (int i = 3; i >= 0; --i) png.push_back(uint8_t(v >> (8 * i)));
+        }
+        const uint8_t rest[] = {8, 3, 0, 0, 0,  // depth, palette, methods
+                                0, 0, 0, 0,     // the CRC, never reached
+                                0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        png.insert(png.end(), std::begin(rest), std::end(rest));
+        return png;
+    };
+    kvx_write_file(dir + "/huge.png", png_of(1u << 20, 1u << 20));
+    kvx_write_file(dir + "/empty.png", png_of(0, 16));
+    const std::string cut = "0x41:\n    @@\n    @@\n    @.\n0x42:\n    @.\n    @@\n    .@\n0x43:\n    .@\n";
+    kvx_write_file(dir + "/cut.yaff", std::vector<uint8_t>(cut.begin(), cut.end()));
+    ASSERT_EQ(conv_run("rm -f " + conv_quote(dir + "/pipe.psf") + " && mkfifo " + conv_quote(dir + "/pipe.psf")).status, 0);
     ASSERT_EQ(conv_run("mkdir -p " + conv_quote(dir + "/folder.kvx") + " " + conv_quote(dir + "/locked") + " && chmod 555 " +
                        conv_quote(dir + "/locked")).status, 0);
     if (std::string(c.name) == "write_into_read_only_folder" && geteuid() == 0) {

@@ -232,7 +232,7 @@ TEST(KvxconvScalableFont, BadAsksAreRefused) {
         std::vector<std::string> args = c.args;
         args.push_back(dir + "/out.kvx");
         const conv_run_result r = conv_run_kvxconv(args);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, std::string(c.name) == "no_size" ? 2 : 1);  // a missing option is a usage error
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
     }

@@ -373,9 +373,12 @@ TEST_F(Xvfb, ClosingTheEditorsWindowWithUnsavedChangesAsksFirst) {
     const std::string id = window_of("KVXMAKER");
     ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
     // The editing screen's title speaks of the mouse; a text screen's
-    // title is the program's name alone.
+    // title names the program and the editor's status alone.
     const auto editing = [&] { return title_of(id).find("mouse") != std::string::npos; };
-    const auto on_text_screen = [&] { return title_of(id) == "KVXMAKER"; };
+    const auto on_text_screen = [&] {
+        const std::string t = title_of(id);
+        return t.rfind("KVXMAKER", 0) == 0 && t.find("mouse") == std::string::npos;
+    };
     xdotool("key Return");
     ASSERT_TRUE(eventually(editing, patience)) << title_of(id);
     xdotool("key i");  // invert the glyph: an unsaved change

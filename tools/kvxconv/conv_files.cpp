@@ -22,6 +22,18 @@ bool ends_with_gz(const std::string& path) {
 
 std::string reason(int err) { return err != 0 ? std::string(": ") + std::strerror(err) : std::string(); }
 
+// Why a name that opens as no regular file cannot be read: what it is (the
+// platform's open says only EISDIR for a FIFO or a device too).
+std::string not_a_file(const std::string& path, int err) {
+    struct stat st;
+    if (err != EISDIR || ::stat(path.c_str(), &st) != 0) return reason(err);
+    if (S_ISDIR(st.st_mode)) return ": it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return ": it is a FIFO (a named pipe), not a file: kvxconv reads files whole";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return ": it is a device, not a file: kvxconv reads files whole";
+    if (S_ISSOCK(st.st_mode)) return ": it is a socket, not a file";
+    return ": it is not a regular file";
+}
+
 // Room for `more` bytes after what `v` holds, growing by doubling but never
 // past the input limit and a chunk, so a stream that unpacks to too much
 // is stopped before it takes more than the limit.
@@ -116,7 +128,7 @@ bool conv_read_file(const std::string& path, std::vector<uint8_t>* bytes, std::s
     errno = 0;
     std::FILE* f = pc_open_read(path.c_str(), "rb");
     if (f == nullptr) {
-        *error = "cannot open " + path + reason(errno);
+        *error = "cannot open " + path + not_a_file(path, errno);
         return false;
     }
     std::vector<uint8_t> data;

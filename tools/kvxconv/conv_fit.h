@@ -7,11 +7,6 @@
 
 #include "conv_font.h"
 
-// The DAC's 6-bit level nearest an 8-bit one, and the 8-bit level of a
-// 6-bit one: the rule for every palette a picture gives or takes.
-inline uint8_t conv_level_6(int v8) { return uint8_t((v8 * 63 + 127) / 255); }
-inline uint8_t conv_level_8(int v6) { return uint8_t((v6 * 255 + 31) / 63); }
-
 // Gives `font` the first of options 1, 0, 3, 2 under which Putstr advances
 // every code with advances[code] >= 0 by that much, else option 4 with the
 // advances as its table (codes of -1 advance 0). `advances` has one entry

@@ -68,6 +68,9 @@ struct conv_format {
     // The reader opens files the one read names, from beside it (through
     // conv_input::beside when that is set: BMFont's pages).
     bool reads_beside = false;
+    // The reader needs --size (the pixels per em of a scalable font): a
+    // usage error without it.
+    bool needs_size = false;
     // Grey levels are read onto a ramp from dark paper to light ink unless
     // --ink or --paper say otherwise (scalable fonts on a dark screen).
     bool light_on_dark = false;

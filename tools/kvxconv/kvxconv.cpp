@@ -120,6 +120,7 @@ const command_option command_options[] = {
      "                               glyph count instead of converting\n",
      [](const std::string&, command_line* l) {
          l->info = true;
+         l->options.info_asked = true;
          return std::string();
      }},
     {"--glyphs", true, "  --glyphs N                   keep codes 0..N-1 (blank glyphs added past the end)\n",
@@ -331,7 +332,7 @@ int read_command_line(int argc, char** argv, command_line* line, std::vector<std
     return -1;
 }
 
-void print_info(const std::string& path, const conv_format& format, const conv_font& f) {
+void print_info(const std::string& path, const conv_format& format, const conv_font& f, const conv_options& options) {
     const long long bits = (long long)f.width * f.height * f.bits_per_pixel * f.count;
     std::printf("file: %s (%s)\n", path.c_str(), format.name);
     std::printf("version: %d\n", f.version);
@@ -352,6 +353,7 @@ void print_info(const std::string& path, const conv_format& format, const conv_f
         std::printf("  %3zu: %2d %2d %2d\n", (f.color_offset + i) & 255, f.palette[i].red, f.palette[i].green,
                     f.palette[i].blue);
     }
+    for (const std::string& line : options.info) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
@@ -378,6 +380,9 @@ int main(int argc, char** argv) {
     if (!conv_read_input(**reads, input, &in, &error)) return failure(error);
     const conv_format* from = conv_reader_for(rows, in.bytes);
     if (from == nullptr) from = *reads;
+    if (from->needs_size && options.size < 1) {
+        return usage("a scalable font is read at a pixel size: give --size PX");
+    }
     if (from->light_on_dark) {
         // A ramp of grey levels runs from a dark screen to light ink unless told.
         if ((line.colors_given & 1) == 0) options.ink = 0xFFFFFF;
@@ -398,7 +403,7 @@ int main(int argc, char** argv) {
     font.present = present;
 
     if (line.info) {
-        print_info(input, *from, font);
+        print_info(input, *from, font, options);
         for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
         return 0;
     }

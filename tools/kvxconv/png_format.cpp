@@ -293,6 +293,24 @@ bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& 
                      std::string* error) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) return fail(error, "not a PNG file");
     if (!conv_png_chunks_fit(bytes, error)) return false;
+    // The size in the header, said in our words before libpng's limits
+    // turn it away as "Invalid IHDR data".
+    if (bytes.size() >= 24 && std::memcmp(&bytes[12], "IHDR", 4) == 0) {
+        const auto be32 = [&](size_t at) {
+            return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        };
+        const uint32_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) {
+            return fail(error, "PNG: a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                                   " pixels, which no PNG file is");
+        }
+        const std::string size = std::to_string(w) + " x " + std::to_string(h);
+        if (uint64_t(w) * h > want.max_pixels) return fail(error, want.too_big + " (this one is " + size + ")");
+        if ((want.max_width != 0 && w > want.max_width) || (want.max_height != 0 && h > want.max_height)) {
+            return fail(error, "a picture of " + size + " pixels: at most " + std::to_string(want.max_width) +
+                                   " wide and " + std::to_string(want.max_height) + " high are read");
+        }
+    }
     conv_png_message m;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &m, conv_png_record_error, conv_png_quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -369,8 +387,8 @@ std::vector<RGB_color_typ> conv_png_dac_colors(const std::vector<png_color>& pal
     std::vector<RGB_color_typ> six(256);
     for (size_t i = 0; i < six.size(); ++i) {
         const pc_dac_entry d = pc_dac_default(int(i));
-        six[i] = i < palette.size() ? RGB_color_typ{conv_level_6(palette[i].red), conv_level_6(palette[i].green),
-                                                    conv_level_6(palette[i].blue)}
+        six[i] = i < palette.size() ? RGB_color_typ{pc_dac_level_6(palette[i].red), pc_dac_level_6(palette[i].green),
+                                                    pc_dac_level_6(palette[i].blue)}
                                     : RGB_color_typ{d.red, d.green, d.blue};
     }
     return six;
@@ -380,11 +398,11 @@ std::vector<png_color> conv_png_font_palette(const conv_font& font) {
     std::vector<png_color> colors(256);
     for (int i = 0; i < 256; ++i) {
         const pc_dac_entry e = pc_dac_default(i);
-        colors[size_t(i)] = {conv_level_8(e.red), conv_level_8(e.green), conv_level_8(e.blue)};
+        colors[size_t(i)] = {pc_dac_level_8(e.red), pc_dac_level_8(e.green), pc_dac_level_8(e.blue)};
     }
     for (size_t i = 0; i < font.palette.size(); ++i) {
         const RGB_color_typ& e = font.palette[i];
-        colors[(size_t(font.color_offset) + i) & 255] = {conv_level_8(e.red & 63), conv_level_8(e.green & 63), conv_level_8(e.blue & 63)};
+        colors[(size_t(font.color_offset) + i) & 255] = {pc_dac_level_8(e.red & 63), pc_dac_level_8(e.green & 63), pc_dac_level_8(e.blue & 63)};
     }
     return colors;
 }

@@ -10,6 +10,7 @@
 #include "conv_codepage.h"
 #include "conv_ft_library.h"
 #include "conv_fit.h"
+#include "pc_dac.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ struct ft_gray {
 }  // namespace
 
 bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
-    if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
     const bool deep = options->depth == 8;
     const int levels = options->levels > 0 ? options->levels : 8;
     const int first = options->ramp_first >= 0 ? options->ramp_first : 16;
@@ -58,7 +58,11 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
     if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
         return fail(error, "not a font FreeType reads");
     }
+    if (!FT_IS_SCALABLE(ft.face) && ft.face->num_fixed_sizes > 0) {
+        return fail(error, "not a scalable font but bitmap strikes: read it with --from otb");
+    }
     if (!FT_IS_SCALABLE(ft.face)) return fail(error, "not a scalable font (bitmap fonts have readers of their own)");
+    if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
     if (FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(options->size)) != 0) {
         return fail(error, "FreeType cannot size the font at " + std::to_string(options->size) + " pixels");
     }
@@ -241,7 +245,7 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
         for (int level = 1; level <= levels; ++level) {
             auto mix = [&](int shift) {
                 const int from = int((options->paper >> shift) & 255), to = int((options->ink >> shift) & 255);
-                return conv_level_6(from + ((to - from) * level * 2 + (to >= from ? levels : -levels)) / (2 * levels));
+                return pc_dac_level_6(from + ((to - from) * level * 2 + (to >= from ? levels : -levels)) / (2 * levels));
             };
             f.palette.push_back({mix(16), mix(8), mix(0)});
         }
@@ -273,8 +277,9 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
 // (truetype_format.cpp) reads with the same reader and writes .ttf.
 const conv_format conv_scalable_format = {
     .name = "scalable",
-    .endings = "otf ttc pfb pfa",
+    .endings = "otf ttc pfb pfa t1",
     .read = conv_read_bytes<conv_scalable_read>,
     .refusal = "scalable fonts are written as TrueType only: name the output .ttf",
+    .needs_size = true,
     .light_on_dark = true,
 };

@@ -1,5 +1,6 @@
 #include "yaff_format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +166,25 @@ bool conv_yaff_parse(const std::string& text, conv_yaff_font* out, std::string* 
     }
     if (!font.glyphs.empty() && font.glyphs.back().rows.empty() && !glyph_empty) {
         return fail_at(error, font.glyphs.back().line, "glyph label without rows");
+    }
+    // A file cut short ends inside its last glyph: when every other glyph
+    // has one size and the last, with no properties of its own to place
+    // it, has fewer rows or columns, it is refused rather than taken cut.
+    if (font.glyphs.size() >= 3 && !glyph_empty && font.glyphs.back().properties.empty()) {
+        const conv_yaff_glyph& last = font.glyphs.back();
+        // The size of the others, glyphs of no pixels ("-") aside.
+        const auto sized = std::find_if(font.glyphs.begin(), font.glyphs.end() - 1,
+                                        [](const conv_yaff_glyph& g) { return g.height > 0; });
+        const conv_yaff_glyph& first = sized != font.glyphs.end() - 1 ? *sized : last;
+        const bool same = std::all_of(font.glyphs.begin(), font.glyphs.end() - 1, [&](const conv_yaff_glyph& g) {
+            return g.height == 0 || (g.width == first.width && g.height == first.height);
+        });
+        if (same && first.height > 0 && (last.height < first.height || last.width < first.width)) {
+            return fail_at(error, last.line, "the file ends inside this glyph: " + std::to_string(last.width) + " x " +
+                                                 std::to_string(last.height) + " where every other is " +
+                                                 std::to_string(first.width) + " x " + std::to_string(first.height) +
+                                                 " (cut short?)");
+        }
     }
     *out = std::move(font);
     return true;

@@ -125,9 +125,9 @@ std::vector<uint8_t> encode_pcx(const picture& p) {
     // the level back.
     for (int i = 0; i < 256; ++i) {
         const pc_dac_entry c = pc_dac_default(i);
-        out.push_back(uint8_t(c.red * 255 / 63));
-        out.push_back(uint8_t(c.green * 255 / 63));
-        out.push_back(uint8_t(c.blue * 255 / 63));
+        out.push_back(pc_dac_level_8(c.red));
+        out.push_back(pc_dac_level_8(c.green));
+        out.push_back(pc_dac_level_8(c.blue));
     }
     return out;
 }

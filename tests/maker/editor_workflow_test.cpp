@@ -1,0 +1,86 @@
+// The workflow around the design's screens: what the host shows beside the
+// picture (the font's file, a mark while it has changes, the last message),
+// saving to the font's own file with Return on the save prompt's empty line
+// and with Ctrl+S, and a failed save's reason.
+#include <string>
+
+#include "dialog_fixture.h"
+#include "editor_fixture.h"
+#include "pc_mouse.h"
+#include "pc_status.h"
+#include "test_paths.h"
+
+namespace {
+
+class EditorWorkflow : public EditorTest {};
+
+// A 5x5 font of 10 characters, saved at `path`.
+editor_owned_font small_font_at(const std::string& path) {
+    editor_owned_font f(5, 5, 1, 10);
+    Lettra file(nullptr);
+    file.Create(&f.f);
+    EXPECT_EQ(file.Save(path.c_str()), 1);
+    return f;
+}
+
+// A click on cell (col, row) of the grid.
+headless_script paint_cell(int col, int row) {
+    headless_script s;
+    s.move(3 * col + 2, 3 * row + 2).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);
+    s.move(-(3 * col + 2), -(3 * row + 2));
+    return s;
+}
+
+}  // namespace
+
+TEST_F(EditorWorkflow, ReturnAndCtrlSSaveToTheFontsOwnFile) {
+    const std::string dir = kvx_temp_dir("editor_quick_save");
+    const std::string file = dir + "/mine.kvx";
+    editor_owned_font expected = small_font_at(file);
+    std::map<std::string, std::string> status;
+    for (const char* m : {"loaded", "changed", "returned", "changed again", "ctrl-s"}) {
+        actions[m] = [&status, m] { status[m] = pc_status_text(); };
+    }
+    headless_script s = editor_start_keys();
+    s.key('l').line(file).append(editor_look("loaded"));
+    s.append(paint_cell(1, 1)).append(editor_look("changed"));
+    s.key('s').line("").append(editor_look("returned"));
+    s.append(paint_cell(3, 2)).append(editor_look("changed again"));
+    s.key(19).append(editor_look("ctrl-s")).key('q');
+    EXPECT_EQ(run(s), 0);
+
+    expected.set_pixel(0, 1, 1, 1);
+    expected.set_pixel(0, 3, 2, 1);
+    EXPECT_TRUE(editor_fonts_equal(Lettra(file.c_str()).font, expected.f));
+    EXPECT_EQ(status["loaded"], "mine.kvx");
+    EXPECT_EQ(status["changed"], "mine.kvx *");
+    const std::string saved = "mine.kvx - Saved " + file + " (";
+    EXPECT_EQ(status["returned"].rfind(saved, 0), 0u) << status["returned"];
+    EXPECT_EQ(status["changed again"].rfind("mine.kvx * - Saved", 0), 0u) << status["changed again"];
+    EXPECT_EQ(status["ctrl-s"].rfind(saved, 0), 0u) << status["ctrl-s"];
+    EXPECT_EQ(seen("ctrl-s").video_mode, 0x13);
+}
+
+// Ctrl+S with no file yet asks for a name as S does; a failed save keeps
+// the design's message on its screen and says why in the status.
+TEST_F(EditorWorkflow, ANewFontAsksForANameAndAFailedSaveSaysWhy) {
+    const std::string dir = kvx_temp_dir("editor_save_why");
+    const std::string missing = dir + "/no such folder/font.kvx", fresh = dir + "/fresh.kvx";
+    std::string failed_status, error_row, fresh_status;
+    actions["failed"] = [&] {
+        failed_status = pc_status_text();
+        for (int r = 0; r < 25; ++r) {
+            if (!editor_text_row(r).empty()) error_row = editor_text_row(r);
+        }
+    };
+    actions["fresh"] = [&] { fresh_status = pc_status_text(); };
+    headless_script s = editor_start_keys();
+    s.append(paint_cell(2, 2));
+    s.key(19).line(missing).mark("failed").key(13).idle(2);
+    s.key(19).line(fresh).append(editor_look("fresh")).key('q');
+    EXPECT_EQ(run(s), 0);
+
+    EXPECT_EQ(error_row, "Error: Cannot open file. Press return...");
+    EXPECT_EQ(failed_status, "untitled * - Not saved: " + missing + ": No such file or directory");
+    EXPECT_EQ(fresh_status.rfind("fresh.kvx - Saved " + fresh, 0), 0u) << fresh_status;
+}
