@@ -106,8 +106,8 @@ Module.kvx = (() => {
   Module.onAbort = (what) => {
     const text = String(what || '');
     if (/wasm|fetch|load/i.test(text)) {
-      fail('The program (index.wasm) could not be downloaded: ' + text.replace(/^.*?:\s*/, '') +
-           '. Reload the page to try again.');
+      fail('The program (index.wasm) could not be downloaded from the server, so nothing ' +
+           'runs. Reload the page to try again.');
     } else {
       fail(programName + ' stopped: ' + text);
     }
