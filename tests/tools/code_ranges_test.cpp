@@ -207,4 +207,18 @@ TEST(KvxconvCodeRanges, TheGlyphBlockRefusalNamesTheOptions) {
     EXPECT_TRUE(has(r.result.err, "give --glyphs N or --range FIRST-LAST to keep at most 511")) << r.result.err;
 }
 
+// A font of its own advances (option 4) whose codes between its glyphs
+// have none: through yaff and back, each of those codes still advances 0.
+TEST(KvxconvYaffAdvances, CodesWithoutAGlyphAdvanceZeroThereAndBack) {
+    const std::string dir = kvx_temp_dir("ranges-yaff-advances");
+    kvx_write_file(dir + "/font.bdf", bytes_of(bdf("", {glyph(65, "9669"), glyph(67, "8448", "DWIDTH 7 0\n")})));
+    ASSERT_EQ(conv_run_kvxconv({dir + "/font.bdf", dir + "/font.kvx"}).status, 0);
+    ASSERT_EQ(conv_run_kvxconv({dir + "/font.kvx", dir + "/font.yaff"}).status, 0);
+    ASSERT_EQ(conv_run_kvxconv({dir + "/font.yaff", dir + "/back.kvx"}).status, 0);
+    const conv_run_result before = conv_run_kvxconv({"--info", dir + "/font.kvx"});
+    const conv_run_result after = conv_run_kvxconv({"--info", dir + "/back.kvx"});
+    ASSERT_TRUE(has(before.out, "spacing: 4")) << before.out;
+    EXPECT_EQ(after.out.substr(after.out.find("version:")), before.out.substr(before.out.find("version:")));
+}
+
 }  // namespace
