@@ -106,8 +106,8 @@ Module.kvx = (() => {
   Module.onAbort = (what) => {
     const text = String(what || '');
     if (/wasm|fetch|load/i.test(text)) {
-      fail('The program (index.wasm) could not be downloaded: ' + text.replace(/^.*?:\s*/, '') +
-           '. Reload the page to try again.');
+      fail('The program (index.wasm) could not be downloaded from the server, so nothing ' +
+           'runs. Reload the page to try again.');
     } else {
       fail(programName + ' stopped: ' + text);
     }
@@ -269,6 +269,11 @@ Module.kvx = (() => {
   let lockAsked = false;    // we asked for the lock and have no answer yet
   let lastEscape = -1e9;
   const lockBox = $('lock-pointer');
+  // Where there is no mouse to lock (a touch screen), the pointer follows.
+  if (window.matchMedia && window.matchMedia('(hover: none)').matches) {
+    kvx.mouseMode = 'follow';
+    lockBox.checked = false;
+  }
 
   function setMouseMode(mode, why) {
     kvx.mouseMode = mode;
@@ -451,7 +456,11 @@ Module.kvx = (() => {
   canvas.addEventListener('keyup', (e) => {
     if (keysDown.delete(e.code)) e.preventDefault();
   });
-  canvas.addEventListener('blur', () => keysDown.clear());
+  // The focus gone elsewhere (Tab to a button): the pointer goes too.
+  canvas.addEventListener('blur', () => {
+    keysDown.clear();
+    letGo();
+  });
 
   // ---- Files --------------------------------------------------------------
 

@@ -538,6 +538,7 @@ test('a page that cannot start says why', {skip: skip || false}, async () => {
   await page.waitForSelector('#failure:not([hidden])');
   assert.match(await page.textContent('#failure'), /index\.wasm could not be downloaded|\(index\.wasm\) could not be downloaded/);
   assert.doesNotMatch(await page.textContent('#status'), /runs/);
+  assert.equal(await page.isVisible('#screen'), false, 'no black picture that looks like a program');
 
   const noWasm = await context.newPage();
   await noWasm.addInitScript(() => { delete window.WebAssembly; });

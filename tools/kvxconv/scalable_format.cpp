@@ -48,10 +48,7 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
     if (!conv_codepage_for(*options, "", &page, error)) return false;
     if (page.none) return fail(error, "a scalable font's glyphs are found by character: give a code page other than none");
     // The codes --range and --glyphs keep, so the cell is measured on them.
-    auto kept = [&](int c) {
-        return (options->glyphs < 0 || c < options->glyphs) && (options->range_first < 0 || c >= options->range_first) &&
-               (options->range_last < 0 || c <= options->range_last);
-    };
+    auto kept = [&](int c) { return conv_moved_code(*options, c) >= 0; };
 
     conv_ft ft;
     if (!conv_ft_start(&ft)) return fail(error, "FreeType cannot start");
