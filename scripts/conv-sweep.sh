@@ -73,14 +73,16 @@ for f in /usr/share/consolefonts/*.psf.gz /usr/share/consolefonts/*.psfu.gz; do
   if "$kvxconv" --codepage "$f" "$f" "$tmp/t.kvx" 2>/dev/null && "$kvxconv" --codepage "$f" "$tmp/t.kvx" "$tmp/t.psf" 2>/dev/null; then
     psf_table "$tmp/t.psf" >"$tmp/b.txt"
     # every character of a glyph with ink is kept (blank glyphs are left
-    # out but for spaces), each on a glyph of its own as before
+    # out but for spaces); a character the source gives two glyphs keeps
+    # the first (a code page has one code a character)
     if python3 - "$tmp/a.txt" "$tmp/b.txt" <<'PY'
 import sys
 a = [l.split() for l in open(sys.argv[1])]
 b = [l.split() for l in open(sys.argv[2])]
 inked = {c for l in a if l[0] == 'ink' for c in l[1:]}
 kept = {c for l in b for c in l[1:]}
-lost = inked - kept
+twice = {c for c in inked if sum(c in l[1:] for l in a) > 1}
+lost = inked - kept - twice
 if lost:
     print('    lost:', ' '.join(sorted(lost)[:12]))
 sys.exit(1 if lost else 0)
