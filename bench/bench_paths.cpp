@@ -22,6 +22,7 @@
 #include "GRAPH.h"
 #include "KVXMAKER.h"
 #include "KVX_USE.h"
+#include "bench_peers.h"
 #include "kvx_glyph_cache.h"
 #include "kvx_line_cache.h"
 #include "kvx_record.h"
@@ -769,6 +770,59 @@ void add_cliff_paths(std::vector<bench_path>& paths) {
     }
 }
 
+// The glyphs first .. first + count - 1 of a font as the peers take them.
+bench_peer_glyphs peer_glyphs_of(const Lettra& font, int first, int count) {
+    const KVX_Font& f = font.font;
+    bench_peer_glyphs g;
+    g.width = f.h.width;
+    g.height = f.h.height;
+    g.one_bit = f.h.bits_per_pixel == 1;
+    for (int c = first; c < first + count; ++c) {
+        std::vector<uint8_t> pixels;
+        for (int row = 0; row < g.height; ++row)
+            for (int col = 0; col < g.width; ++col) pixels.push_back(kvx_pixel_get(f, c, col, row));
+        g.glyphs.push_back(pixels);
+    }
+    return g;
+}
+
+// Stops the benchmarks when a peer does not make the frame of its path.
+void check_peer_frame(const std::string& path, const std::string& peer, const std::function<void()>& run,
+                      const bench_peer_run& p) {
+    const std::vector<uint8_t> ours = frame_after(run);
+    std::vector<uint8_t> theirs(pc_frame_bytes);
+    p.clear();
+    p.run();
+    p.frame(theirs.data());
+    if (ours != theirs) {
+        std::fprintf(stderr, "bench: %s and %s make different frames\n", path.c_str(), peer.c_str());
+        std::abort();
+    }
+}
+
+// The peers of a whole glyph workload: Allegro 4's textout_ex, SDL2's
+// keyed surfaces without and with RLE.
+void add_peer_paths(std::vector<bench_path>& paths, const std::string& name, const Lettra& font, int first_code,
+                    int codes, const std::vector<glyph_place>& places, bool transparent, uint16_t colour,
+                    double pixels, const std::function<void()>& run) {
+    const bench_peer_glyphs glyphs = peer_glyphs_of(font, first_code, codes);
+    std::vector<bench_peer_place> where;
+    for (const glyph_place& p : places) where.push_back({p.x, p.y, p.code - first_code});
+    const uint8_t fg = uint8_t(colour & 0xFF), bg = uint8_t(colour >> 8);
+    const struct {
+        const char* name;
+        bench_peer_run peer;
+    } peers[] = {
+        {"allegro4/", bench_allegro_glyphs(glyphs, where, transparent, fg, bg)},
+        {"sdl2/", bench_sdl_glyphs(glyphs, where, transparent, fg, bg, false)},
+        {"sdl2_rle/", bench_sdl_glyphs(glyphs, where, transparent, fg, bg, true)},
+    };
+    for (const auto& p : peers) {
+        check_peer_frame("putch/" + name, p.name + name, run, p.peer);
+        paths.push_back({p.name + name, "pixel", pixels, [] {}, p.peer.run});
+    }
+}
+
 void add_glyph_paths(std::vector<bench_path>& paths) {
     // Fixed colours (15 on 1) in both the path and its floor: the same bytes.
     constexpr uint16_t colour = 0x010F;
@@ -813,6 +867,9 @@ void add_glyph_paths(std::vector<bench_path>& paths) {
                 paths.push_back({"floor_sized/" + name, "pixel", pixels, [] {}, sized});
                 paths.push_back({"direct/" + name, "pixel", pixels, set, [run] { without_cache(run); }});
                 paths.push_back({"plain/" + name, "pixel", pixels, set, [run] { by_the_plain_rule(run); }});
+                if (wl.visible.empty())  // the peers clip at every edge: whole layouts only
+                    add_peer_paths(paths, name, font, gf.first_code, gf.codes, *places, transparent, colour, pixels, run);
+                set();
                 auto percall = percall_of(font, *places, transparent, colour);
                 const auto per_call = [percall] { store_percall(*percall); };
                 check_same_frame("putch/" + name, "floor_percall/" + name, run, per_call);
@@ -947,6 +1004,19 @@ void add_string_paths(std::vector<bench_path>& paths) {
     };
     check_same_frame("putstr/6000_glyphs", "putch_loop/putstr_6000_glyphs", screens, putch_loop);
     paths.push_back({"putch_loop/putstr_6000_glyphs", "glyph", 6000.0, set, putch_loop});
+    {
+        // Allegro 4's textout_ex of the same lines (the built-in font's codes 32-127).
+        std::vector<std::vector<int>> indexes;
+        for (const std::string& line : lines) {
+            indexes.emplace_back();
+            for (char c : line) indexes.back().push_back(uint8_t(c) - 32);
+        }
+        const bench_peer_run peer = bench_allegro_lines(peer_glyphs_of(font, 32, 96), indexes, 6, true, 15, 0);
+        set();
+        check_peer_frame("putstr/6000_glyphs", "allegro4/putstr_6000_glyphs", screens, peer);
+        paths.push_back({"allegro4/putstr_6000_glyphs", "glyph", 6000.0, [] {}, peer.run});
+        paths.push_back({"plain/putstr_6000_glyphs", "glyph", 6000.0, set, [screens] { by_the_plain_rule(screens); }});
+    }
     add_text_workload(paths, "8x8_1bit_opaque", font, false, 33, 94, 0x010F);
     add_text_workload(paths, "16x16_8bit_transparent", font_16x16_8bit_text(), true, 1, 95, 0x010F);
     add_text_workload(paths, "16x16_8bit_opaque", font_16x16_8bit_text(), false, 1, 95, 0x010F);
@@ -1187,11 +1257,18 @@ const std::vector<bench_goal>& bench_goals() {
             g.push_back({p.name, "direct/" + name, 1.0});
             g.push_back({p.name, "floor_percall/" + name, 1.2});
             if (name.find("_clipped") != std::string::npos) g.push_back({p.name, "visible/" + name, 1.5});
+            // Faster than what a user would pick instead: the plain bit-test
+            // loop (the plain rule) and, on whole layouts, the peers.
+            g.push_back({p.name, "plain/" + name, 1.0});
+            if (name.find("_clipped") == std::string::npos)
+                for (const char* peer : {"allegro4/", "sdl2/", "sdl2_rle/"}) g.push_back({p.name, peer + name, 1.0});
         }
         g.push_back({"putstr/6000_glyphs", "floor/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "floor_sized/putstr_6000_glyphs", 1.5});
         g.push_back({"putstr/6000_glyphs", "direct/putstr_6000_glyphs", 1.0});
         g.push_back({"putstr/6000_glyphs", "putch_loop/putstr_6000_glyphs", 1.0});
+        g.push_back({"putstr/6000_glyphs", "allegro4/putstr_6000_glyphs", 1.0});
+        g.push_back({"putstr/6000_glyphs", "plain/putstr_6000_glyphs", 1.0});
         for (const char* name : {"8x8_1bit_opaque", "16x16_8bit_transparent", "16x16_8bit_opaque"}) {
             g.push_back({std::string("putstr/") + name, std::string("floor_sized/putstr_") + name, 1.5});
             g.push_back({std::string("putstr/") + name, std::string("putch_loop/putstr_") + name, 1.0});

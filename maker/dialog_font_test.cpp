@@ -1,6 +1,11 @@
 // TEST_STRING: the font at work on a line of text. A font with its own
 // advance table (spacing option 4) gets a small width editor: step through
 // the characters and widen or narrow each while the line is drawn again.
+// Beside the keys of its label: a typed character becomes the current one,
+// Tab (Ctrl+I) takes the current character's advance from its ink and
+// Ctrl+A every character's, as spacing option 3 measures it (ink width + 1);
+// an advance stops at 0 and 255; the line holds the number of characters
+// its prompt names, so it never runs past the screen onto its own start.
 #include <cstdio>
 
 #include "KVXMAKER.h"
@@ -11,6 +16,37 @@
 namespace {
 
 char test_line[322];  // at most 321 characters
+
+// The keys the width editor takes beyond its label's.
+constexpr int key_advance_from_ink = 9;    // Tab, Ctrl+I
+constexpr int key_every_advance_from_ink = 1;  // Ctrl+A
+
+// The advance spacing option 3 gives character c: one past its rightmost
+// ink column, plus one (a blank glyph: half the width, plus one).
+uint8_t ink_advance(int16_t c) {
+    const int w = FONT.get_width(c) + 1;
+    return static_cast<uint8_t>(w < 0 ? 0 : w > 255 ? 255 : w);
+}
+
+// Whether `key` is a character the user typed to make current: a code the
+// editor's label gives no meaning, that names a character of the font.
+bool picks_character(int key) {
+    switch (key) {
+        case '+': case '=': case '-': case '_': case '<': case ',': case '>': case '.': case 13: case 0:
+            return false;
+        default:
+            return key >= 32 && key < F.h.character_num;
+    }
+}
+
+void say_what_the_keys_do() {
+    char hint[160];
+    std::snprintf(hint, sizeof hint,
+                  "widths: +/- or type a character to pick (#%d now), </> its advance, Tab its advance from "
+                  "the ink, Ctrl+A every advance from the ink, Return ends",
+                  C_CHAR);
+    editor_hint(hint);
+}
 
 // The current character's advance entry, or null when the working copy has
 // none (no characters, no table, or a character outside it).
@@ -47,7 +83,10 @@ void TEST_STRING() {
     // font of width 0 takes no room per character and is counted as width 1.
     const int fit = pc_screen_w / (F.h.width > 0 ? F.h.width : 1);
     dos::printf("Enter string to test font with (%d characters max.):\n", fit);
-    const bool typed = editor_read_line(test_line, sizeof test_line);
+    // The line takes what the prompt names (what fits across the screen at
+    // the font's full width), so it never runs past the edge onto its start.
+    const size_t room = static_cast<size_t>(fit) + 1 < sizeof test_line ? static_cast<size_t>(fit) + 1 : sizeof test_line;
+    const bool typed = editor_read_line(test_line, room);
     editor_text_end();
     if (!typed) return;  // left with Esc: no test
 
@@ -63,6 +102,7 @@ void TEST_STRING() {
     const int16_t n = F.h.character_num;
     const status_layout at = layout_for(F.h.height);
     for (;;) {
+        say_what_the_keys_do();
         FONT.Putstr(0, 0, test_line, color);
         if (C_CHAR >= 0 && C_CHAR < n) FONT.Putch(0, at.glyph_y, C_CHAR, color);
         uint8_t* advance = current_advance();
@@ -83,22 +123,38 @@ void TEST_STRING() {
             case '_': C_CHAR = editor_previous_character(C_CHAR); break;
             case '<':
             case ',':
-                if (advance != nullptr) {
+                // An advance stops at 0: a wrap to 255 would throw the line
+                // across the screen.
+                if (advance != nullptr && *advance > 0) {
                     *advance = static_cast<uint8_t>(*advance - 1);
                     FONT.Create(&F);
                 }
                 break;
             case '>':
             case '.':
-                if (advance != nullptr) {
+                if (advance != nullptr && *advance < 255) {
                     *advance = static_cast<uint8_t>(*advance + 1);
                     FONT.Create(&F);
                 }
                 break;
+            case key_advance_from_ink:
+                if (advance != nullptr) {
+                    *advance = ink_advance(C_CHAR);
+                    FONT.Create(&F);
+                }
+                break;
+            case key_every_advance_from_ink:
+                if (F.k.kern_string != nullptr) {
+                    for (int16_t c = 0; c < n; ++c) F.k.kern_string[c] = ink_advance(c);
+                    FONT.Create(&F);
+                }
+                break;
             default:
+                if (picks_character(key)) C_CHAR = static_cast<int16_t>(key);
                 break;
         }
         BAR(0, 0, pc_screen_w - 1, pc_screen_h - 1, static_cast<int16_t>(BACKCOLOR));
         if (key == 13) break;
     }
+    editor_hint(nullptr);
 }

@@ -1,9 +1,14 @@
 // CREATE_NEW_FONT: a blank font of any shape, asked for on the text screen.
 // The old font stays in F and FONT until the last answer is taken, so Esc
-// at any question leaves everything as it was; a shape that does not fit
-// into memory, or that the font file could not hold, is refused and every
-// question is asked again. The new font's colours are the screen colours of
-// its palette range.
+// at any question leaves everything as it was. Each answer must fit its
+// field (a height of 0-255, a count of 0-32767) and the glyphs the font
+// file's 32767 bytes, or it is refused at its question; what the font will
+// not do (a depth nothing draws, a glyph larger than the grid) is said at
+// once. A shape that does not fit into memory is refused after the last
+// answer and every question is asked again. The new font's colours are the
+// screen colours of its palette range.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "kvx_record.h"
@@ -11,21 +16,54 @@
 #include "pc_console.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
+#include "pc_video.h"
 
 namespace {
 
-// One decimal answer; false when the question was left with Esc. Text that
-// is no number would stay in the line buffer and answer every later
-// question too, so that line is taken away and the same question asked again.
-bool ask_number(const char* prompt, long* value) {
+// A line of its own on the text screen, also after a prompt that the rest
+// of a line of several answers left without a line break.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (pc_video_cursor()->col != 0) dos::printf("\n");
+    dos::printf("%s\n", text);
+}
+
+// What each spacing option does, for "?" at the spacing question.
+constexpr const char* spacing_help =
+    " 0. Monospaced: every character moves on by the cell width + 1"
+    "\n 1. Mono_Script: every character moves on by the cell width"
+    "\n 2. Script: proportional, each by its ink width"
+    "\n 3. Normal_Space: proportional, each by its ink width + 1"
+    "\n 4. Font_Defined_Space: each by its own advance, set in T\n";
+
+// An answer its field can hold as typed: a number outside lo-hi (a height
+// past 255 would be cut to its low byte, a negative count would make no
+// font) is refused with the reason, the rest of its line taken away, and
+// the question asked again. With `spacing`, "?" shows what the options do.
+bool ask_field(const char* prompt, long lo, long hi, const char* name, long* value, bool spacing = false) {
     for (;;) {
         dos::printf("%s", prompt);
         const int got = editor_read_number(value);
-        if (got != 0) return got == 1;
+        if (got < 0) return false;
+        if (got == 1 && *value >= lo && *value <= hi) return true;
         char rest[80];
         dos::read_line(rest, sizeof rest);
+        if (got == 1) {
+            say("%s must be %ld to %ld, not %ld.", name, lo, hi, *value);
+        } else if (spacing && rest[0] == '?') {
+            say("%s", spacing_help);
+        }
     }
 }
+
+// The grid paints a glyph's cells from the screen's top left corner: 48
+// columns before the colour picker, 66 rows before the screen's bottom.
+constexpr long grid_columns = 48, grid_rows = 66;
 
 // Bytes to kilobytes for the refusal text: needs round up, what is left
 // rounds down, so the figures never make the font look as if it fitted.
@@ -43,18 +81,6 @@ int refuse_memory(int64_t free_bytes, int64_t font_size, int64_t palette_size,
         "size: %ldkb\t      \nMemory exceeded by: %ldkb",
         kb_down(free_bytes), kb_up(font_size), kb_up(palette_size), kb_up(kern_size),
         kb_up(total), kb_up(excess));
-    return getch();
-}
-
-// A shape outside the font file format: it would save but never load back.
-int refuse_shape(const KVX_Font_Header& h) {
-    if (h.character_num < 0) {
-        dos::printf("\nThe number of characters cannot be negative.\nPress a key...");
-    } else {
-        dos::printf("\nA font file holds at most %ld bytes of glyphs; this font needs %ld.\n"
-                    "Press a key...",
-                    static_cast<long>(kvx_max_block), static_cast<long>(kvx_glyph_block_bytes(h)));
-    }
     return getch();
 }
 
@@ -88,16 +114,53 @@ void new_font_dialog() {
         dos::printf("You have %ld bytes left in memory.\n", static_cast<long>(counted_free()));
         fresh.h.version = F.h.version;  // not asked for: it stays
         long a[6] = {};
-        if (!ask_number("Enter new height:  ", &a[0]) || !ask_number("Enter new width:  ", &a[1]) ||
-            !ask_number("Enter number of bits/pixel (1 or 8):  ", &a[2]) ||
-            !ask_number("Enter number of characters:  ", &a[3]) ||
-            !ask_number("Enter clear pixel (Usually 0):  ", &a[4]) ||
-            !ask_number("Set spacing option: \t    \n 0. Monospaced \t    \n 1. Mono_Script \t    "
-                        "\n 2. Script \t    \n 3. Normal_Space \t    \n 4. Font_Defined_Space "
-                        "\t    \nChoose:  ",
-                        &a[5])) {
+        // Each answer is checked at its question; what the format or the
+        // grid cannot do with the font is said before the next one.
+        if (!ask_field("Enter new height:  ", 0, 255, "The height", &a[0]) ||
+            !ask_field("Enter new width:  ", 0, 255, "The width", &a[1])) {
             leave();
             return;
+        }
+        if (a[1] > grid_columns || a[0] > grid_rows) {
+            say("The grid paints %ldx%ld cells: a glyph of %ldx%ld cannot be painted whole.",
+                        grid_columns, grid_rows, a[1], a[0]);
+        }
+        if (!ask_field("Enter number of bits/pixel (1 or 8):  ", 0, 255, "The number of bits per pixel", &a[2])) {
+            leave();
+            return;
+        }
+        if (a[2] != 1 && a[2] != 8) say("Fonts of %ld bits per pixel are not drawn (only 1 and 8 are).", a[2]);
+        for (;;) {
+            if (!ask_field("Enter number of characters:  ", 0, 32767, "The number of characters", &a[3])) {
+                leave();
+                return;
+            }
+            KVX_Font_Header shape{};
+            shape.height = static_cast<uint8_t>(a[0]);
+            shape.width = static_cast<uint8_t>(a[1]);
+            shape.bits_per_pixel = static_cast<uint8_t>(a[2]);
+            shape.character_num = static_cast<int16_t>(a[3]);
+            if (kvx_header_storable(shape)) break;
+            say("%ld characters need %lld bytes of glyphs; a font file holds at most %ld.", a[3],
+                        static_cast<long long>(kvx_glyph_block_bytes(shape)), static_cast<long>(kvx_max_block));
+        }
+        if (!ask_field("Enter clear pixel (Usually 0):  ", 0, 255, "The clear pixel", &a[4])) {
+            leave();
+            return;
+        }
+        editor_hint("spacing: ? at the question says what each option does");
+        const bool spacing_given =
+            ask_field("Set spacing option: \t    \n 0. Monospaced \t    \n 1. Mono_Script \t    "
+                      "\n 2. Script \t    \n 3. Normal_Space \t    \n 4. Font_Defined_Space "
+                      "\t    \nChoose:  ",
+                      0, 255, "The spacing option", &a[5], true);
+        editor_hint(nullptr);
+        if (!spacing_given) {
+            leave();
+            return;
+        }
+        if (a[5] > Font_Defined_Space) {
+            say("Spacing option %ld is none of 0-4: its text is drawn without moving on.", a[5]);
         }
         fresh.h.height = static_cast<uint8_t>(a[0]);
         fresh.h.width = static_cast<uint8_t>(a[1]);
@@ -110,21 +173,14 @@ void new_font_dialog() {
         table_counted = kvx_kern_block_bytes(fresh);
 
         long colours = 0, offset = 0;
-        if (!ask_number("Enter number of colors included in palette:  ", &colours) ||
-            !ask_number("Enter offset of color palette from 0:  ", &offset)) {
+        if (!ask_field("Enter number of colors included in palette:  ", 0, 255, "The number of colors", &colours) ||
+            !ask_field("Enter offset of color palette from 0:  ", 0, 255, "The offset", &offset)) {
             leave();
             return;
         }
         fresh.palette.color_num = static_cast<uint8_t>(colours);
         fresh.palette.color_offset = static_cast<uint8_t>(offset);
 
-        if (!kvx_header_storable(fresh.h)) {
-            if (refuse_shape(fresh.h) == 27) {
-                leave();
-                return;
-            }
-            continue;
-        }
         const int64_t font_size = kvx_glyph_block_bytes(fresh.h);
         const int64_t palette_size = kvx_palette_block_bytes(fresh.palette);
         const int64_t kern_size = kvx_kern_block_bytes(fresh);

@@ -21,9 +21,12 @@ void editor_default_font() {
     long answer = 0;
     // No number keeps what the working copy has.
     uint8_t depth = F.h.bits_per_pixel;
+    // The prompt stands as it always has; the status says its choices.
+    editor_hint("default font: 1 or 8 bits per pixel, then the spacing option 0-4");
     dos::printf("Enter bits per pixel:  ");
     int got = editor_read_number(&answer);
     if (got < 0) {
+        editor_hint(nullptr);
         editor_text_end();
         return;
     }
@@ -40,10 +43,12 @@ void editor_default_font() {
         "\t\t\t\n 3. Normal_Space \t\t\t\n 4. Font_Defined_Space \t\t\t\nChoose:  ");
     got = editor_read_number(&answer);
     if (got < 0) {
+        editor_hint(nullptr);
         editor_text_end();
         return;
     }
     if (got == 1) option = static_cast<uint8_t>(answer);
+    editor_hint(nullptr);
     editor_text_end();
     editor_drop_rest_of_line();  // the end of the line the number left behind
 

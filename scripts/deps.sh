@@ -27,6 +27,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                fonts-wine
                # the converter's benchmark beside those tools (bench/conv_bench.sh)
                hyperfine
+               # the glyph benchmark's peer: Allegro 4's textout_ex on a memory bitmap
+               liballegro4-dev
                # readers the converter's newer formats are proved against:
                # BMFont (LOVE), scalable fonts in (FreeType), TrueType out
                love python3-fontforge fonts-dejavu-core

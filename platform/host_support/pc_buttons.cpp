@@ -11,6 +11,8 @@ void apply(const pc_buttons::change& c) {
 
 }  // namespace
 
+bool pc_pointer_wanted() { return pc_video_mode() == 0x13 && pc_mouse_in_use(); }
+
 bool pc_buttons_change(pc_buttons* b, uint16_t bit, bool down) {
     if (!b->waiting.empty() || !pc_mouse_buttons_seen()) {
         b->waiting.push_back({bit, down});

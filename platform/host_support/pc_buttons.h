@@ -1,11 +1,16 @@
-// Mouse buttons from a host's pointer into the mouse driver, none lost: a
-// quick click is a press and a release within one poll, and a program that
-// reads the button word (function 03h) must see both. So a change waits
-// while the program has not read the one before it, and the host hands the
-// waiting ones over from its next polls.
+// The host's pointer for the mouse driver: when a program wants it, and
+// its buttons, none lost: a quick click is a press and a release within
+// one poll, and a program that reads the button word (function 03h) must
+// see both. So a change waits while the program has not read the one
+// before it, and the host hands the waiting ones over from its next polls.
 #pragma once
 #include <cstdint>
 #include <deque>
+
+// Whether the program wants the pointer now (a host captures it for the
+// program, where the user lets it): the screen in mode 13h and the program
+// using the mouse driver.
+bool pc_pointer_wanted();
 
 struct pc_buttons {
     struct change {

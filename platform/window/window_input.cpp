@@ -17,7 +17,7 @@ void update_title() {
     if (s.shown_title.find(" - ended") != std::string::npos) return;
     std::string title = s.options.title;
     if (!pc_status_text().empty()) title += " - " + pc_status_text();
-    if (!pc_screen_is_text() && pc_mouse_in_use()) {
+    if (pc_pointer_wanted()) {
         title += s.captured ? " - Ctrl+Alt releases the mouse" : " - click to capture the mouse";
     }
     if (title != s.shown_title) {
@@ -163,7 +163,7 @@ constexpr double pump_again_ms = 2;
 
 void window_update_capture() {
     window_state& s = window_st();
-    const bool want = s.focused && !s.released && !pc_screen_is_text() && pc_mouse_in_use();
+    const bool want = s.focused && !s.released && pc_pointer_wanted();
     if (want != s.captured) {
         // Where relative mode cannot be had (the offscreen driver), motion
         // still comes as differences of the pointer's position.

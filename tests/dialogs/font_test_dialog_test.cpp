@@ -206,11 +206,13 @@ TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
         {"= steps as +", 5, 8, {'='}, 6, 8},
         {"- on character 0 wraps to the last", 0, 8, {'-'}, 95, 8},
         {"_ steps as -", 5, 8, {'_'}, 4, 8},
-        {"< on 0 gives 255", 3, 0, {'<'}, 3, 255},
+        {"< on 0 stays 0", 3, 0, {'<'}, 3, 0},
         {", narrows as <", 3, 8, {','}, 3, 7},
-        {"> on 255 gives 0", 3, 255, {'>'}, 3, 0},
+        {"> on 255 stays 255", 3, 255, {'>'}, 3, 255},
         {". widens as >", 3, 8, {'.'}, 3, 9},
-        {"a letter only redraws", 3, 8, {'a'}, 3, 8},
+        {"a letter past the font's characters only redraws", 3, 8, {'a'}, 3, 8},
+        {"a typed character becomes the current one", 3, 8, {'A'}, 65, 8},
+        {"Tab takes the advance from the ink", 3, 8, {9}, 3, 4},
         {"F2 is 0 and 60, the code of <", 3, 8, {0, 60}, 3, 7},
         {"F3 is 0 and 61, the code of =", 3, 8, {0, 61}, 4, 8},
         {"F4 is 0 and 62, the code of >", 3, 8, {0, 62}, 3, 9},
@@ -236,6 +238,9 @@ TEST_F(FontTest, EveryKeyOfTheWidthEditor) {
             uint8_t want = 8;
             if (i == c.start_char) want = c.end_width;
             if (std::string(c.name) == "widths of two characters" && i == 4) want = 7;
+            if (std::string(c.name) == "Tab takes the advance from the ink" && i == 3) {
+                want = static_cast<uint8_t>(FONT.get_width(3) + 1);
+            }
             EXPECT_EQ(F.k.kern_string[i], want);
             EXPECT_EQ(FONT.font.k.kern_string[i], want);
         }
@@ -254,22 +259,34 @@ TEST_F(FontTest, AFontWithoutCharactersHasNoWidthToEdit) {
     EXPECT_EQ(std::vector<uint8_t>(F.character, F.character + 1), block);
 }
 
-TEST_F(FontTest, ALineOf321CharactersIsKeptWhole) {
+// The line holds the characters its prompt names (40 of the built-in
+// font's width 8), so it never runs past the screen's edge onto its start:
+// the 41st typed character is not taken.
+TEST_F(FontTest, TheLineHoldsTheCharactersItsPromptNames) {
     built_in_with_advances();
-    for (int i = 0; i < 256; ++i) F.k.kern_string[i] = 1;  // all 321 glyphs start on screen
+    for (int i = 0; i < 256; ++i) F.k.kern_string[i] = 8;
     FONT.Create(&F);
     FORECOLOR = 15;
-    const std::string line = std::string(320, '.') + "X" + "YZ";  // 323 typed, 321 kept
+    const std::string line = std::string(40, '.') + "XX";
     editor_dialog_run run = run_dialog(headless_script().line(line).mark("shown").key(13), TEST_STRING);
     ASSERT_FALSE(run.exhausted);
-    // 'X' is glyph 321 at x = 320: its box runs on at the next row's start;
-    // 'Y' would have drawn at x = 321.
     const kvx_frame& f = run.marks["shown"].frame;
-    for (int r = 0; r < 7; ++r) {
-        const uint8_t x_row = pc_rom_font['X' * 8 + r];
-        for (int c = 0; c < 8; ++c) {
-            const bool ink = x_row & (0x80 >> c);
-            EXPECT_EQ(f.at(c, r + 1) == 15, ink) << r << "," << c;
-        }
+    int x_ink = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) x_ink += f.at(x, y) == 15 && y < 8 && x < 8 && (pc_rom_font['.' * 8 + y] & (0x80 >> x)) == 0;
+    }
+    EXPECT_EQ(x_ink, 0) << "a cut-off X was drawn over the line's start";
+}
+
+// Ctrl+A takes every character's advance from its ink, as spacing option
+// 3 measures it.
+TEST_F(FontTest, CtrlATakesEveryAdvanceFromTheInk) {
+    use_font(8, 8, 1, 96, Font_Defined_Space);
+    editor_dialog_run run = run_dialog(headless_script().line("abc").key(1).key(13), TEST_STRING);
+    ASSERT_FALSE(run.exhausted);
+    for (int i = 0; i < 96; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(F.k.kern_string[i], FONT.get_width(static_cast<int16_t>(i)) + 1);
+        EXPECT_EQ(FONT.font.k.kern_string[i], F.k.kern_string[i]);
     }
 }

@@ -53,8 +53,6 @@ TEST_F(NewFont, AnswersSetTheFieldsOfABlankFont) {
         {"8x8, 1 bit, 256 characters", {"8", "8", "1", "256", "0", "0", "0", "0"},
          {1, 8, 8, 1, 256, 0}, 0, 0, 0},
         {"all answers on one line", {"8 8 1 256 0 0 0 0"}, {1, 8, 8, 1, 256, 0}, 0, 0, 0},
-        {"300 kept as its low byte", {"300", "8", "1", "10", "300", "3", "0", "0"},
-         {1, 44, 8, 1, 10, 44}, 3, 0, 0},
         {"zero sizes", {"0", "0", "1", "0", "0", "1", "0", "0"}, {1, 0, 0, 1, 0, 0}, 1, 0, 0},
         {"depth 4", {"5", "6", "4", "20", "7", "2", "0", "0"}, {1, 5, 6, 4, 20, 7}, 2, 0, 0},
         {"a large count without advances", {"1", "1", "1", "30000", "0", "0", "0", "0"},
@@ -221,43 +219,49 @@ TEST_F(NewFont, AnswersThatAreNoNumbersAreTakenAwayAndAskedAgain) {
     EXPECT_EQ(F.k.kern_string[11], 8);
 }
 
-TEST_F(NewFont, AShapeNoFontFileCanHoldIsRefusedWithItsOwnMessage) {
-    struct named_shape {
+// An answer its field cannot hold as typed, or glyphs the font file cannot
+// hold, is refused at its question with the reason and asked again (the
+// rest of its line goes); what the font will not do is said at once.
+TEST_F(NewFont, EachAnswerIsCheckedAtItsQuestion) {
+    struct named_answer {
         const char* name;
-        std::string answers;
-        std::vector<std::string> message;
+        std::string typed;        // up to and with the answer in question
+        std::string said;         // a row of the screen after it
+        std::string rest;         // what finishes the dialog
+        int16_t character_num;    // of the font made
+        uint8_t height, kern, bits;
     };
-    const named_shape cases[] = {
-        {"negative count", "8 8 1 -5 0 4 0 0",
-         {"The number of characters cannot be negative.", "Press a key..."}},
-        {"count past the 16-bit range", "8 8 1 40000 0 0 0 0",
-         {"The number of characters cannot be negative.", "Press a key..."}},
-        {"glyph block over 32767 bytes", "255 255 8 1 0 0 0 0",
-         {"A font file holds at most 32767 bytes of glyphs; this font needs 65026.",
-          "Press a key..."}},
-        {"one byte over", "8 8 8 512 0 0 0 0",
-         {"A font file holds at most 32767 bytes of glyphs; this font needs 32769.",
-          "Press a key..."}},
+    const named_answer cases[] = {
+        {"height 300", "300", "The height must be 0 to 255, not 300.", "8 8 1 10 0 0 0 0", 10, 8, 0, 1},
+        {"width -1", "8 -1", "The width must be 0 to 255, not -1.", "8 1 10 0 0 0 0", 10, 8, 0, 1},
+        {"negative count", "8 8 1 -5", "The number of characters must be 0 to 32767, not -5.", "10 0 0 0 0", 10, 8, 0, 1},
+        {"count past 16 bits", "8 8 1 40000", "The number of characters must be 0 to 32767, not 40000.", "10 0 0 0 0",
+         10, 8, 0, 1},
+        {"glyphs past the format", "255 255 8 1", "1 characters need 65026 bytes of glyphs; a font file holds at most 32767.",
+         "0 0 0 0 0", 0, 255, 0, 8},
+        {"one byte over", "8 8 8 512", "512 characters need 32769 bytes of glyphs; a font file holds at most 32767.",
+         "511 0 0 0 0", 511, 8, 0, 8},
+        {"spacing 300", "8 8 1 10 0 300", "The spacing option must be 0 to 255, not 300.", "3 0 0", 10, 8, 3, 1},
+        {"256 colours", "8 8 1 10 0 0 256", "The number of colors must be 0 to 255, not 256.", "0 0", 10, 8, 0, 1},
+        {"depth 4 is said", "8 8 4", "Fonts of 4 bits per pixel are not drawn (only 1 and 8 are).", "10 0 0 0 0", 10, 8, 0, 4},
+        {"a glyph past the grid", "40 60",
+         "The grid paints 48x66 cells: a glyph of 60x40 cannot be painted whole.", "1 2 0 0 0 0", 2, 40, 0, 1},
+        {"spacing 9 is said", "8 8 1 10 0 9", "Spacing option 9 is none of 0-4: its text is drawn without moving on.",
+         "0 0", 10, 8, 9, 1},
+        {"? explains the spacing", "8 8 1 10 0 ?", " 3. Normal_Space: proportional, each by its ink width + 1", "3 0 0", 10,
+         8, 3, 1},
     };
-    for (const named_shape& c : cases) {
+    for (const named_answer& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint32_t blocks_before = pc_memory_blocks_in_use();
-        editor_dialog_run run = run_dialog(headless_script()
-                                 .line(c.answers)
-                                 .mark("refused")
-                                 .key(' ')
-                                 .line("8 8 8 511 0 0 0 0"),  // 32705 bytes: fits
-                             CREATE_NEW_FONT);
+        editor_dialog_run run =
+            run_dialog(headless_script().line(c.typed).mark("said").line(c.rest), CREATE_NEW_FONT);
         ASSERT_FALSE(run.exhausted);
-        const editor_dialog_snapshot& s = run.marks["refused"];
-        const int row = row_of(s, c.message[0]);
-        ASSERT_GT(row, 0);
-        EXPECT_EQ(s.rows[row + 1], c.message[1]);
-        EXPECT_EQ(row_of(s, "this size:"), -1);
-        EXPECT_EQ(F.h.character_num, 511);
-        EXPECT_EQ(kvx_glyph_block_bytes(F.h), 32705);
-        // Nothing of the refused pass stays allocated.
-        EXPECT_EQ(pc_memory_blocks_in_use(), blocks_before);
+        EXPECT_EQ(run.events_left, 0u);
+        EXPECT_GT(row_of(run.marks["said"], c.said), 0);
+        EXPECT_EQ(F.h.character_num, c.character_num);
+        EXPECT_EQ(F.h.height, c.height);
+        EXPECT_EQ(F.k.kern, c.kern);
+        EXPECT_EQ(F.h.bits_per_pixel, c.bits);
     }
 }
 
