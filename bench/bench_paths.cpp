@@ -757,7 +757,12 @@ void add_cliff_paths(std::vector<bench_path>& paths) {
     }
     for (const cliff& c : cliffs) {
         auto places = std::make_shared<std::vector<glyph_place>>(c.places);
-        const double pixels = double(runs_of(*big, *places, c.transparent, colour).bytes.size());
+        // The pixels stored (the 255-glyph font is outside the format, which
+        // the record's pixel reads of runs_of refuse: its ink counted here).
+        double pixels = double(runs_of(*big, *places, c.transparent, colour).bytes.size());
+        if (c.places[0].font == big.get())
+            pixels = double(std::count_if(big->font.character, big->font.character + 255 * 48 * 48,
+                                          [](uint8_t v) { return v != 0; }));
         const int16_t clear = c.transparent ? 1 : 0;
         const auto set = [places, clear] {
             empty_cache();
