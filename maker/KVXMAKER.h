@@ -102,6 +102,12 @@ inline constexpr const char* editor_no_room_for_picture = "Error: Not enough mem
 // empty line leaves a prompt (Esc on a line that holds text erases it).
 // A line: false when it was left with Esc (buf is then empty).
 bool editor_read_line(char* buf, size_t size);
+// A file name, as editor_read_line reads it: a name with a character
+// beyond ASCII (a layout's letters such as ü type code page 437 codes,
+// which the host's file system would store under another name) or a
+// control code is refused with a message on the text screen, left on
+// Return, and the prompt counts as left (false).
+bool editor_read_file_name(char* buf, size_t size);
 // A decimal number as the console reads it: 1 with *value set, 0 when no
 // number stands there (the text stays for the next read), -1 when the
 // prompt was left with Esc.
@@ -133,6 +139,10 @@ void editor_quit();
 // The window's close button: the same, and the editor then ends without
 // its closing text (the user asked for the window to go).
 void editor_quit_on_close();
+// A font file opened from outside the editor (an open request of the
+// host's, pc_session.h): as L with `name` typed, the question about unsaved
+// work first.
+void editor_open_requested(const char* name);
 bool editor_ended_by_close();
 // On SIGTERM, SIGHUP and SIGINT: with unsaved changes, the working font is
 // written to the recovery file (editor_write_recovery) and standard error

@@ -106,8 +106,8 @@ Module.kvx = (() => {
   Module.onAbort = (what) => {
     const text = String(what || '');
     if (/wasm|fetch|load/i.test(text)) {
-      fail('The program (index.wasm) could not be downloaded: ' + text.replace(/^.*?:\s*/, '') +
-           '. Reload the page to try again.');
+      fail('The program (index.wasm) could not be downloaded from the server, so nothing ' +
+           'runs. Reload the page to try again.');
     } else {
       fail(programName + ' stopped: ' + text);
     }
@@ -196,6 +196,7 @@ Module.kvx = (() => {
     if (!kvx.shown) {
       kvx.shown = true;
       showStatus();
+      listFiles();
     }
   };
 
@@ -269,6 +270,11 @@ Module.kvx = (() => {
   let lockAsked = false;    // we asked for the lock and have no answer yet
   let lastEscape = -1e9;
   const lockBox = $('lock-pointer');
+  // Where there is no mouse to lock (a touch screen), the pointer follows.
+  if (window.matchMedia && window.matchMedia('(hover: none)').matches) {
+    kvx.mouseMode = 'follow';
+    lockBox.checked = false;
+  }
 
   function setMouseMode(mode, why) {
     kvx.mouseMode = mode;
@@ -451,7 +457,11 @@ Module.kvx = (() => {
   canvas.addEventListener('keyup', (e) => {
     if (keysDown.delete(e.code)) e.preventDefault();
   });
-  canvas.addEventListener('blur', () => keysDown.clear());
+  // The focus gone elsewhere (Tab to a button): the pointer goes too.
+  canvas.addEventListener('blur', () => {
+    keysDown.clear();
+    letGo();
+  });
 
   // ---- Files --------------------------------------------------------------
 
@@ -744,6 +754,9 @@ Module.kvx = (() => {
       size.className = 'size';
       size.textContent = st.size + ' bytes';
       item.append(label, ' ', size, ' ');
+      if (program === 'editor' && /\.kvx$/i.test(name)) {
+        item.appendChild(button('Open', 'Open ' + name + ' in the editor', () => kvx.open(name), !running()));
+      }
       item.appendChild(button('Download', 'Download ' + name, () => kvx.download(name)));
       if (isShipped(name)) {
         const same = sameBytes(FS.readFile(pathOf(name)), shippedBytes(name));
@@ -760,6 +773,17 @@ Module.kvx = (() => {
     }
   }
   kvx.listFiles = listFiles;
+
+  // The editor opens the font as its L command would (asking first about
+  // unsaved work), once it is back in its main loop.
+  kvx.open = (name) => {
+    if (program !== 'editor' || !running() || !localFile(name)) return false;
+    Module.ccall('web_request_open', null, ['string'], [name]);
+    push([KVX_NOTHING]);
+    canvas.focus();
+    say('Opening ' + name + ' in the editor (past its opening screen, and after any question it asks).');
+    return true;
+  };
 
   kvx.download = (name) => {
     if (!localFile(name)) {
@@ -827,8 +851,7 @@ Module.kvx = (() => {
       return false;
     }
     say(base + ' is in the folder (' + bytes.length + ' bytes)' +
-        (/\.kvx$/i.test(base) && program === 'editor'
-             ? ': in the editor, L and ' + base + ' opens it.' : '.'));
+        (/\.kvx$/i.test(base) && program === 'editor' ? ': its Open button opens it in the editor.' : '.'));
     listFiles();
     return true;
   };
@@ -943,6 +966,7 @@ Module.kvx = (() => {
     ended = status;
     kvx.status = status;
     $('take-out').disabled = true;
+    listFiles();
     updateCapture();
     showStatus();
     if (pendingStart && !gone) go(pendingStart);
