@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "KVX_USE.h"
 #include "kvx_fills.h"
@@ -465,6 +466,39 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
     }
 }
 
+// The stores of rows r0 .. r1 - 1 of an h-row glyph, each wholly inside
+// the frame, its top-left pixel at target index `base` (a glyph across the
+// top or bottom edge, its columns in one row of the frame): the lists found
+// once, then each size's stores of those rows in a loop of its own, as a
+// whole glyph's replay takes them.
+template <bool Copy>
+inline void replay_rows(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int h, int r0, int r1,
+                        uint8_t fg) {
+    const uint16_t* lists[4];
+    const uint16_t* at = reinterpret_cast<const uint16_t*>(s.data);
+    for (int k = 0; k < 4; ++k) {
+        lists[k] = at;
+        at += uint32_t{s.count[k]} * words<Copy>;
+    }
+    const uint16_t* const rows = at;
+    const uint64_t fg8 = fg * ones8;
+    const auto size = [&](auto k) {
+        constexpr int K = decltype(k)::value;
+        const uint16_t* const first = rows + K * (h + 1);
+        const uint16_t* from = lists[K] + first[r0] * words<Copy>;
+        const uint16_t* const to = lists[K] + first[r1] * words<Copy>;
+        if constexpr (Copy) {
+            for (; from != to; from += 5) std::memcpy(target + (base + from[0]), from + 1, size_t{1} << K);
+        } else {
+            kvx_fill_places<size_t{1} << K>(target, base, from, to, fg8);
+        }
+    };
+    size(std::integral_constant<int, 0>{});
+    size(std::integral_constant<int, 1>{});
+    size(std::integral_constant<int, 2>{});
+    size(std::integral_constant<int, 3>{});
+}
+
 // The stores of row r that crosses the frame's first or last byte, each
 // trimmed to the frame.
 template <bool Copy>
@@ -681,6 +715,12 @@ public:
     // the direct loops.
     inline const kvx_glyph_stores* draw(int64_t base, int c) const;
 
+    // Glyph c (0 <= c < codes) at `base` across the top or bottom edge of
+    // the frame, its columns in one row of the frame (base - y * 320 + w <=
+    // 320, y = base / 320 rounded down): its rows inside, wholly inside
+    // each, by the kept stores or the kept loop of a whole glyph.
+    void draw_rows(int64_t base, int64_t y, int c) const;
+
 private:
     // Whether row `row` of a box at `base` is a row of the glyph that
     // crosses the frame's first or last byte (partly inside, partly out).
@@ -787,6 +827,25 @@ const kvx_glyph_stores* glyph_drawer::clipped(int64_t base, int c) const {
         replay_stores<false>(target, base, *s, h, r0, r1, fg);
     }
     return s;
+}
+
+void glyph_drawer::draw_rows(int64_t base, int64_t y, int c) const {
+    const int h = f.h.height, w = f.h.width;
+    const int64_t top = y < 0 ? -y : 0, bottom = pc_screen_h - y;  // rows top .. bottom - 1 lie inside
+    const int r0 = static_cast<int>(top < h ? top : h);
+    const int r1 = static_cast<int>(bottom < r0 ? r0 : bottom < h ? bottom : h);
+    if (r0 == r1) return;
+    const kvx_glyph_stores* const s = look_up(c);
+    if (s == nullptr) {
+        const kept_loop loop = direct_loop_of(f.h, transparent);
+        if (loop == kept_loop::none) return direct(c, base, r0, r1);
+        // c * h * w < 2^31 for every code below character_num (the size rule).
+        return draw_kept_loop(loop, target + (base + int64_t{r0} * pc_screen_w), f.character,
+                              (uint64_t(c) * uint64_t(h) + uint64_t(r0)) * uint64_t(w), r1 - r0, w, fg, bg);
+    }
+    if (form == kvx_glyph_form::masks) return mask_rows(target, base, s->data, w, r0, r1, fg, bg);
+    if (form == kvx_glyph_form::ink_copies) return replay_rows<true>(target, base, *s, h, r0, r1, fg);
+    replay_rows<false>(target, base, *s, h, r0, r1, fg);
 }
 
 // The direct loops, which read the glyph's bits as they draw (and which the
@@ -907,6 +966,11 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
     const glyph_drawer drawer(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current);
     if (static_cast<uint64_t>(base) > last.room) {
+        // Not wholly inside. Across the top or bottom edge with its columns
+        // in one row of the frame, it draws its rows inside by the same
+        // kept stores or loop as a whole glyph; else by draw's trimming.
+        const int64_t y = floor_div(base, pc_screen_w);
+        if (base - y * pc_screen_w + l.font.h.width <= pc_screen_w) return drawer.draw_rows(base, y, c);
         drawer.draw(base, c);
         return;
     }

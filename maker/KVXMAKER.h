@@ -102,6 +102,12 @@ inline constexpr const char* editor_no_room_for_picture = "Error: Not enough mem
 // empty line leaves a prompt (Esc on a line that holds text erases it).
 // A line: false when it was left with Esc (buf is then empty).
 bool editor_read_line(char* buf, size_t size);
+// A file name, as editor_read_line reads it: a name with a character
+// beyond ASCII (a layout's letters such as ü type code page 437 codes,
+// which the host's file system would store under another name) or a
+// control code is refused with a message on the text screen, left on
+// Return, and the prompt counts as left (false).
+bool editor_read_file_name(char* buf, size_t size);
 // A decimal number as the console reads it: 1 with *value set, 0 when no
 // number stands there (the text stays for the next read), -1 when the
 // prompt was left with Esc.

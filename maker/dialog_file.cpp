@@ -30,7 +30,7 @@ char file_name[editor_name_max];
 bool ask_file_name(const char* prompt) {
     editor_text_begin();
     dos::printf("%s", prompt);
-    return editor_read_line(file_name, sizeof file_name);
+    return editor_read_file_name(file_name, sizeof file_name);
 }
 
 // Whether `name` opens as a file (found as DOS would, whatever its case).

@@ -24,7 +24,7 @@ int16_t clamp_to(int v, int low, int high) {
 void GET_CHARACTER_FROM() {
     editor_text_begin();
     dos::printf("Enter file name [KVXFONT.PCX]:  ");
-    const bool named = editor_read_line(file_name, sizeof file_name);
+    const bool named = editor_read_file_name(file_name, sizeof file_name);
     editor_text_end();
     if (!named) return;
     // A name without a folder is looked for in the data folders too.

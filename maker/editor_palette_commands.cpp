@@ -18,7 +18,7 @@ void editor_palette_from_picture() {
     editor_text_begin();
     dos::printf("Enter name of PCX to load:  ");
     static char name[editor_name_max + 1];
-    const bool named = editor_read_line(name, sizeof name);
+    const bool named = editor_read_file_name(name, sizeof name);
     editor_text_end();
     if (!named) return;
     // The picture's 256 entries replace the registers only when it opens.

@@ -49,6 +49,19 @@ bool editor_read_line(char* buf, size_t size) {
     return !pc_console_line_escaped();
 }
 
+bool editor_read_file_name(char* buf, size_t size) {
+    if (!editor_read_line(buf, size)) return false;
+    for (const char* c = buf; *c != '\0'; ++c) {
+        const auto code = static_cast<unsigned char>(*c);
+        if (code >= 0x20 && code < 0x7F) continue;
+        dos::puts("Error: File names take ASCII letters, digits, spaces and signs. Press return...");
+        while (getch() != 13) {
+        }
+        return false;
+    }
+    return true;
+}
+
 int editor_read_number(long* value) {
     if (dos::read_int(value) == 1) return 1;
     return pc_console_line_escaped() ? -1 : 0;

@@ -191,14 +191,15 @@ bool finish_recovery(pc_replacement* r, std::FILE* f, const std::string& name) {
 
 std::vector<std::string> editor_recovery_folders(const char* origin) {
     std::vector<std::string> folders;
-    // A font without a folder of its own goes to the user's folder, never
-    // beside the program or its data.
+    // A font without a folder of its own (untitled, or a name typed
+    // without one) goes to the user's folder, never beside the program or
+    // its data.
     std::string own = pc_user_file_folder();
     if (own.size() > 1 && own.back() == '/') own.pop_back();
     if (origin != nullptr && origin[0] != '\0') {
         const std::string o = origin;
         const size_t slash = o.find_last_of('/');
-        own = slash == std::string::npos ? "" : slash == 0 ? "/" : o.substr(0, slash);
+        if (slash != std::string::npos) own = slash == 0 ? "/" : o.substr(0, slash);
     }
     folders.push_back(own);
     char state[4096];

@@ -81,6 +81,7 @@ void editor_open() {
     // editor, which asks before unsaved work goes.
     pc_session_answer_close(1);
     pc_session_on_terminate(editor_save_on_terminate);
+    pc_session_on_unsaved(editor_font_changed);
     FONT.Retrieve(&F);
     editor_set_font_changed(false);  // the built-in font, as taken
     editor_tools_start();

@@ -12,6 +12,7 @@ bool answer_close = false;
 int closes_waiting = 0;
 bool ending = false;
 void (*terminate_hook)() = nullptr;
+bool (*unsaved_query)() = nullptr;
 bool terminating = false;  // the hook runs now
 char recovery_file[4096 + 64] = "";
 
@@ -43,6 +44,10 @@ int pc_session_close_requested() {
 }
 
 void pc_session_on_terminate(void (*hook)()) { terminate_hook = hook; }
+
+void pc_session_on_unsaved(bool (*query)()) { unsaved_query = query; }
+
+bool pc_session_unsaved() { return unsaved_query != nullptr && unsaved_query(); }
 
 void pc_session_request_close() {
     if (!answer_close) {
@@ -88,6 +93,7 @@ void pc_session_reset() {
     closes_waiting = 0;
     ending = false;
     terminate_hook = nullptr;
+    unsaved_query = nullptr;
     terminating = false;
     terminate_signal = 0;
     recovery_file[0] = '\0';

@@ -17,6 +17,12 @@ int pc_session_close_requested();
 // before the program has ended is the same request: it neither runs the
 // hook again nor cuts it short.
 void pc_session_on_terminate(void (*hook)());
+// Whether ending the program now would lose work it holds (the editor's
+// unsaved font): `query` answers; without one (the default) nothing would
+// be lost. A host that cannot wait for the program's own question asks it
+// (a web page the user is leaving).
+void pc_session_on_unsaved(bool (*query)());
+bool pc_session_unsaved();
 
 // The file a program wrote its unsaved work to, for the hosts to show (the
 // window's title, the web page's status line) and for the next start to

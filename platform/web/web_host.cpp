@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "pc_buttons.h"
@@ -12,6 +13,7 @@
 #include "pc_keys.h"
 #include "pc_present.h"
 #include "pc_render.h"
+#include "pc_session.h"
 #include "pc_view.h"
 
 // The page's side (web_page.js keeps the queue and the canvas).
@@ -32,6 +34,9 @@ EM_JS(void, web_put_image, (const uint8_t* rgba, int width, int height, int x, i
 // Whether a click on the canvas captures the pointer for the program.
 EM_JS(void, web_mouse_wanted, (int wanted), { Module.kvx.mouseWanted(wanted); });
 EM_JS(void, web_tell_ended, (int status), { Module.kvx.ended(status); });
+// What the page shows of the program's state: close requests it has not
+// taken yet (the page's "start the demo" waits on the editor's question).
+EM_JS(void, web_tell_closes_waiting, (int waiting), { Module.kvx.closesWaiting(waiting); });
 
 namespace {
 
@@ -42,7 +47,9 @@ constexpr int restless_polls = 30;
 constexpr double resting_poll_ms = 250;
 
 // The kinds of the page's events (web_page.js).
-enum event_kind { KEY = 1, MOTION = 2, BUTTON = 3, RELEASED = 4 };
+// POSITION: the pointer's place over the picture, where the page has no
+// pointer lock (the program's pointer follows it).
+enum event_kind { NOTHING = 0, KEY = 1, MOTION = 2, BUTTON = 3, RELEASED = 4, POSITION = 5 };
 struct web_event {
     double v[6];
     int kind() const { return static_cast<int>(v[0]); }
@@ -54,6 +61,17 @@ struct web_state {
     int mouse_wanted = -1;
     pc_motion motion;
     pc_buttons buttons;
+    int closes_waiting = 0;
+    // Where the program's pointer is, as far as positions moved it: it
+    // starts unknown, and the first position sends it to (0, 0) first by a
+    // motion beyond the screen (the programs stop their pointer at the
+    // edges) and on from there once the program has read that motion.
+    bool position_known = false;
+    bool homing = false;
+    int position_x = 0, position_y = 0;
+    // Button and position events behind a position that waits for the
+    // program to read its motion, in their order.
+    std::deque<web_event> held;
     pc_rgb_image image;
     std::vector<uint8_t> rgba;  // the picture as shown last
     int rgba_width = 0, rgba_height = 0;
@@ -164,6 +182,7 @@ bool handle(const web_event& e) {
             return handle_key(e);
         case MOTION: {
             // v[1], v[2]: motion in CSS pixels; v[3], v[4]: the canvas's size.
+            s.position_known = false;
             int dx = 0, dy = 0;
             pc_motion_counts(&s.motion, e.v[1], e.v[2], e.v[3], e.v[4], &dx, &dy);
             if (dx == 0 && dy == 0) return false;
@@ -173,22 +192,79 @@ bool handle(const web_event& e) {
         case BUTTON:
             // v[1]: the button's bit; v[2]: down.
             return pc_buttons_change(&s.buttons, static_cast<uint16_t>(e.v[1]), e.v[2] != 0);
+        case POSITION: {
+            // v[1], v[2]: the picture pixel under the pointer.
+            const int x = std::clamp(static_cast<int>(e.v[1]), 0, pc_screen_w);
+            const int y = std::clamp(static_cast<int>(e.v[2]), 0, pc_screen_h);
+            if (!s.position_known) {
+                pc_mouse_add_motion(-32768, -32768);
+                s.position_known = true;
+                s.homing = true;
+                s.position_x = s.position_y = 0;
+                s.held.push_front(e);
+                return true;
+            }
+            if (x == s.position_x && y == s.position_y) return false;
+            pc_mouse_add_motion(x - s.position_x, y - s.position_y);
+            s.position_x = x;
+            s.position_y = y;
+            return true;
+        }
         case RELEASED:
             // No button stays held unseen.
             s.motion = {};
+            s.held.clear();
+            s.position_known = false;
+            s.homing = false;
             return pc_buttons_let_go(&s.buttons);
         default:
             return false;
     }
 }
 
+void update_closes_waiting() {
+    web_state& s = state();
+    const int waiting = pc_session_closes_waiting();
+    if (waiting != s.closes_waiting) {
+        s.closes_waiting = waiting;
+        web_tell_closes_waiting(waiting);
+    }
+}
+
+// Whether the pointer's events may go on to the program: no button change
+// and no motion home waits for it to read them.
+bool mouse_read() {
+    web_state& s = state();
+    if (s.homing && !pc_mouse_motion_pending()) s.homing = false;
+    return !s.homing && s.buttons.waiting.empty();
+}
+
+bool hand_over_held() {
+    web_state& s = state();
+    bool input = pc_buttons_hand_over(&s.buttons);
+    while (!s.held.empty() && mouse_read()) {
+        const web_event e = s.held.front();
+        s.held.pop_front();
+        input |= handle(e);
+    }
+    return input;
+}
+
 // Hands over every event the page queued; true when any gave input.
 bool drain() {
     web_state& s = state();
-    bool input = pc_buttons_hand_over(&s.buttons);
+    bool input = hand_over_held();
     web_event e;
-    while (web_take_event(e.v) != 0) input |= handle(e);
+    while (web_take_event(e.v) != 0) {
+        const bool pointer = e.kind() == BUTTON || e.kind() == POSITION;
+        if (pointer && (!s.held.empty() || !mouse_read())) {
+            s.held.push_back(e);
+            continue;
+        }
+        input |= handle(e);
+    }
     update_mouse_wanted();
+    update_closes_waiting();
     return input;
 }
 
@@ -235,6 +311,27 @@ void web_host_ended(int status) {
     if (pc_screen_changed(state().screen, now_ms())) present(now_ms());
     web_mouse_wanted(0);
     web_tell_ended(status);
+}
+
+// What the page asks of the program while it waits (or at any time before
+// it ended):
+// 1 when leaving the page now would lose unsaved work (the page's
+// beforeunload asks then).
+extern "C" EMSCRIPTEN_KEEPALIVE int web_unsaved() {
+    return pc_session_unsaved() ? 1 : 0;
+}
+// The user asked to leave the program for another one (the page's "start
+// the demo", "start the editor"): a close request, which the editor answers
+// with its own question about unsaved work. The page goes on once the
+// program ended.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_request_close() {
+    pc_session_request_close();
+    update_closes_waiting();
+}
+// The page goes away (pagehide): the program ends as on SIGTERM, its
+// terminate hook first (the editor writes its recovery file).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_leaving() {
+    pc_session_host_lost();
 }
 
 // For the tests: the whole screen drawn at once as the canvas shows it now

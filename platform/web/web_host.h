@@ -24,7 +24,13 @@
 // program uses the mouse driver, captures the pointer (pointer lock, where
 // the browser grants it); motion is counted at one per picture pixel of
 // the canvas at its size. Ctrl+Alt, Esc (the browser's) or leaving the
-// page releases it.
+// page releases it. Where the lock is refused or not wanted, the page
+// sends the picture pixel under the pointer instead, and the host moves
+// the program's pointer there: home to (0, 0) first by a motion beyond
+// the screen, then by the difference from where it put it last.
+// What the page asks of the program (web_unsaved, web_request_close,
+// web_page_leaving) goes through the machine's session (pc_session.h):
+// the unsaved-work query, close requests, and the end as on SIGTERM.
 #pragma once
 #include <cstdint>
 

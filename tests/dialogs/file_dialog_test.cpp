@@ -138,6 +138,27 @@ TEST_F(FileDialog, AFailedSaveShowsItsMessageAndLeavesOnlyOnReturn) {
     }
 }
 
+TEST_F(FileDialog, ANameBeyondAsciiIsRefusedWithItsMessageAndNothingWritten) {
+    // What a German layout types for "grün": u-umlaut is code page 437's 81h.
+    const std::string dir = enter_temp_dir("save-name");
+    const char* const typed[] = {"gr\x81n.kvx", "caf\x82"};
+    for (const char* name : typed) {
+        for (auto command : {SAVE_FONT, LOAD_FONT}) {
+            SCOPED_TRACE(name);
+            editor_dialog_run run = run_dialog(headless_script().line(name).mark("refused").key('x').key(13),
+                                               command);
+            EXPECT_FALSE(run.exhausted);
+            EXPECT_EQ(run.marks["refused"].mode, 0x03);
+            EXPECT_EQ(run.marks["refused"].rows[1], "Error: File names take ASCII letters, digits, spaces and signs. Press return...");
+            EXPECT_EQ(pc_video_mode(), 0x13);
+        }
+        EXPECT_FALSE(kvx_file_exists(dir + "/" + name));
+    }
+    // Spaces and the browser's "(1)" are names like any other.
+    ASSERT_FALSE(run_dialog(headless_script().line("my font (1).kvx"), SAVE_FONT).exhausted);
+    EXPECT_EQ(kvx_read_file(dir + "/my font (1).kvx"), font_image(F));
+}
+
 TEST_F(FileDialog, ALongPathAtTheSavePromptWritesThatFile) {
     enter_temp_dir("save-long");
     const std::string path = long_path("a-font-file-named-at-length.kvx");

@@ -236,6 +236,22 @@ TEST(EditorRecoveryName, BesideTheFontsFile) {
     fs::current_path(old_dir);
 }
 
+// In the program's own folder (here: the test's, in the build tree) a font
+// without a folder of its own is recovered in the state folder first; one
+// with a folder beside its file.
+TEST(EditorRecoveryName, NeverBesideTheProgram) {
+    const std::string dir = kvx_temp_dir("editor_recovery_program_folder");
+    const kvx_scoped_env state("XDG_STATE_HOME", (dir + "/state").c_str());
+    const fs::path old_dir = fs::current_path();
+    fs::current_path(fs::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_EQ(editor_recovery_folders("").front(), dir + "/state/kvx");
+    EXPECT_EQ(editor_recovery_folders("a.kvx").front(), dir + "/state/kvx");
+    EXPECT_EQ(editor_recovery_folders((dir + "/fonts/a.kvx").c_str()).front(), dir + "/fonts");
+    fs::current_path(dir);  // a folder of the user's
+    EXPECT_EQ(editor_recovery_folders("a.kvx").front(), "");
+    fs::current_path(old_dir);
+}
+
 // Started in the folder of its own program (or anywhere in the build tree),
 // the editor writes a font that has no folder to the user's state folder.
 TEST(EditorProcess, UntitledRecoveryIsNeverWrittenBesideTheProgram) {

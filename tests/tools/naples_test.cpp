@@ -192,8 +192,9 @@ TEST(YaffBuild, OptionFourTakesTheGivenAdvances) {
         "    .@\n";
     std::vector<uint8_t> out;
     ASSERT_EQ(build_font("kern4", source, &out), 0);
-    // Advances: 7 given; code 1 blank: 2/2 + 1 + 1 = 3; code 2 ink width 2 + 1.
-    const std::vector<uint8_t> expected = {9, 1, 2, 1, 3, 0, 0, 4, 7, 3, 3, 0x84, 0, 0};
+    // Advances: 7 given; code 1 has no glyph: 0, as a .kvx font written out
+    // had it; code 2 ink width 2 + 1.
+    const std::vector<uint8_t> expected = {9, 1, 2, 1, 3, 0, 0, 4, 7, 0, 3, 0x84, 0, 0};
     EXPECT_EQ(out, expected);
 }
 

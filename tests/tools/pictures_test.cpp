@@ -107,6 +107,19 @@ const picture_format picture_formats[] = {
          FT_Done_FreeType(library);
      },
      false},
+    {"otb", "font.otb",
+     [](const std::string& p, int code, uint32_t ch) {
+         FT_Library library;
+         FT_Face face;
+         ASSERT_EQ(FT_Init_FreeType(&library), 0);
+         ASSERT_EQ(FT_New_Face(library, p.c_str(), 0, &face), 0);
+         ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+         EXPECT_NE(FT_Get_Char_Index(face, ch), 0u) << hex(ch, "U+%04X");
+         EXPECT_EQ(FT_Get_Char_Index(face, FT_ULong(code)), 0u) << "no control character " << code;
+         FT_Done_Face(face);
+         FT_Done_FreeType(library);
+     },
+     true},
 };
 
 class KvxconvPictures : public ::testing::TestWithParam<picture_format> {};

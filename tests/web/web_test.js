@@ -276,3 +276,281 @@ test('a font brought in through the page loads in the editor', {skip: skip || fa
   samePixels(await canvasOf(page), path.join(stepped, 'snapshots/stepped.png'), 'the stepped colour');
   await context.close();
 });
+
+// ---- Files across tabs, leaving, keys, the mouse without the lock, start ----
+
+// The editor past its opening screen, saving under `name` (answering a
+// replace question with `answer` when one comes).
+async function saveAs(page, name) {
+  await page.keyboard.press('s');
+  await settle(page);
+  await page.keyboard.type(name);
+  await page.keyboard.press('Enter');
+  await settle(page);
+}
+async function stored(page) {
+  await page.waitForFunction(() => !Module.kvx.syncPending);
+}
+async function fileNames(page) {
+  return page.$$eval('#files .name', (items) => items.map((i) => i.textContent));
+}
+async function editorOpen(context, query = '') {
+  const page = await openPage(context, query);
+  await settle(page);
+  await page.keyboard.press('Space');
+  await settle(page);
+  return page;
+}
+
+test('pages of one origin keep each other\'s files: two save, a third lists both',
+     {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  // Both open before either saves, as two tabs left open.
+  const a = await editorOpen(context);
+  const b = await editorOpen(context);
+  await saveAs(a, 'fromA.kvx');
+  await stored(a);
+  await saveAs(b, 'fromB.kvx');
+  await stored(b);
+  // The first page sees the second's file without a reload.
+  await a.waitForFunction(() => FS.analyzePath('/kvx/fromB.kvx').exists);
+  const c = await openPage(context);
+  const names = await fileNames(c);
+  assert.ok(names.includes('fromA.kvx') && names.includes('fromB.kvx'), names.join(', '));
+  // A program ending in an older page removes nothing either.
+  const demo = await openPage(context, '?program=demo');
+  await settle(demo);
+  await saveAs(a, 'later.kvx');
+  await stored(a);
+  await demo.keyboard.press('a');
+  await demo.waitForFunction(() => Module.kvx.status !== null && !Module.kvx.syncPending);
+  const d = await openPage(context);
+  assert.ok((await fileNames(d)).includes('later.kvx'));
+  await context.close();
+});
+
+test('a file saved in one page is seen by the other page\'s replace question',
+     {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const a = await editorOpen(context);
+  const b = await editorOpen(context);
+  // The first page saves an inverted glyph, the second the font as built.
+  await a.keyboard.press('i');
+  await settle(a);
+  await saveAs(a, 'same.kvx');
+  await stored(a);
+  const fromA = await readFile(a, 'same.kvx');
+  await saveAs(b, 'same.kvx');
+  // The question is up (a text screen) and N keeps the file.
+  assert.equal((await canvasOf(b)).width, 640, 'the replace question');
+  await b.keyboard.press('n');
+  await settle(b);
+  assert.ok((await readFile(b, 'same.kvx')).equals(fromA), 'the other page\'s file kept');
+  const c = await openPage(context);
+  assert.ok((await readFile(c, 'same.kvx')).equals(fromA), 'and stored');
+  await context.close();
+});
+
+test('leaving asks only with unsaved changes, other programs start through the editor\'s question, ' +
+     'and a page left with changes leaves a recovery file', {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const dialogs = [];
+  const watch = (page, answer) => page.on('dialog', (d) => {
+    dialogs.push(d.type());
+    if (answer) d.accept(); else d.dismiss();
+  });
+  const clean = await editorOpen(context);
+  watch(clean, false);
+  await clean.close({runBeforeUnload: true});
+  assert.deepEqual(dialogs, [], 'no question without changes');
+
+  const page = await editorOpen(context);
+  watch(page, false);
+  await page.keyboard.press('i');  // the glyph inverted: a change
+  await settle(page);
+  assert.equal(await page.evaluate(() => Module.kvx.unsaved()), true);
+  await page.close({runBeforeUnload: true});
+  await page.waitForTimeout(300);
+  assert.deepEqual(dialogs, ['beforeunload'], 'asked with changes');
+  assert.ok(!page.isClosed(), 'stayed when told to');
+
+  // "Start the demo": the editor's own question; Esc stays, G goes.
+  await page.click('#run-demo');
+  await settle(page);
+  assert.equal((await canvasOf(page)).width, 640, 'the editor asks');
+  await page.keyboard.press('Escape');
+  await settle(page);
+  assert.equal((await canvasOf(page)).width, 320, 'back in the editor');
+  assert.ok(!page.url().includes('demo'));
+  await page.click('#run-demo');
+  await settle(page);
+  await Promise.all([page.waitForURL(/program=demo/), page.keyboard.press('g')]);
+  assert.deepEqual(dialogs, ['beforeunload'], 'no second question on the way');
+
+  // A page left with changes: the recovery file, as on SIGTERM.
+  const left = await editorOpen(context);
+  dialogs.length = 0;
+  watch(left, true);
+  await left.keyboard.press('i');
+  await settle(left);
+  await left.goto(base + '?program=demo');
+  assert.deepEqual(dialogs, ['beforeunload']);
+  await left.waitForFunction(() => Module.kvx.ready);
+  const recovered = await readFile(left, 'untitled-recovered.kvx');
+  const dir = headless('kvxmaker', 'key Space\nkey i\nkey s\nline want.kvx\nmark saved\n');
+  assert.ok(recovered.equals(fs.readFileSync(path.join(dir, 'want.kvx'))), 'the recovered font');
+  await context.close();
+});
+
+test('the browser keeps its keys; Tab leaves the picture', {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await editorOpen(context);
+  // Whether the page keeps a key press from the browser.
+  const cases = [
+    [{code: 'KeyA', key: 'a'}, true],
+    [{code: 'F1', key: 'F1'}, true],
+    [{code: 'KeyZ', key: 'z', ctrlKey: true}, true],
+    [{code: 'ArrowLeft', key: 'ArrowLeft', ctrlKey: true}, true],
+    [{code: 'Escape', key: 'Escape'}, true],
+    [{code: 'KeyQ', key: '@', ctrlKey: true, altKey: true, altGraph: true}, true],
+    [{code: 'F5', key: 'F5'}, false],
+    [{code: 'KeyR', key: 'r', ctrlKey: true}, false],
+    [{code: 'Equal', key: '+', ctrlKey: true}, false],
+    [{code: 'Digit0', key: '0', ctrlKey: true}, false],
+    [{code: 'KeyL', key: 'l', ctrlKey: true}, false],
+    [{code: 'Tab', key: 'Tab', ctrlKey: true}, false],
+    [{code: 'PageDown', key: 'PageDown', ctrlKey: true}, false],
+    [{code: 'ArrowLeft', key: 'ArrowLeft', altKey: true}, false],
+    [{code: 'KeyD', key: 'd', altKey: true}, false],
+    [{code: 'F11', key: 'F11'}, false],
+    [{code: 'F12', key: 'F12'}, false],
+    [{code: 'Tab', key: 'Tab'}, false],
+  ];
+  const kept = await page.evaluate((list) => list.map(([init]) => {
+    const e = new KeyboardEvent('keydown', Object.assign({bubbles: true, cancelable: true}, init));
+    if (init.altGraph) Object.defineProperty(e, 'getModifierState', {value: (m) => m === 'AltGraph'});
+    document.getElementById('screen').dispatchEvent(e);
+    return e.defaultPrevented;
+  }), cases);
+  cases.forEach(([init], i) => assert.equal(kept[i], cases[i][1], JSON.stringify(init)));
+  await page.focus('#screen');
+  await page.keyboard.press('Tab');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'screen');
+  await context.close();
+});
+
+test('where the browser refuses the pointer lock, the pointer paints where it is',
+     {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  await context.addInitScript(() => {
+    Element.prototype.requestPointerLock = function () {
+      setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')), 0);
+      return Promise.reject(new DOMException('refused', 'NotAllowedError'));
+    };
+  });
+  const page = await editorOpen(context);
+  const box = await page.locator('#screen').boundingBox();
+  const at = (x, y) => ({x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200});
+  // The click that asks for the lock is the page's; refused, the pointer follows.
+  await page.mouse.click(at(100, 100).x, at(100, 100).y);
+  await page.waitForFunction(() => Module.kvx.mouseMode === 'follow');
+  assert.match(await page.textContent('#status'), /follows yours/);
+  await page.mouse.move(at(10, 7).x, at(10, 7).y, {steps: 3});
+  await settle(page);
+  await page.mouse.down();
+  await page.mouse.up();
+  await settle(page);
+  const dir = headless('kvxmaker', 'key Space\nmove 10 7\npress left\nrelease left\nmark painted\n');
+  samePixels(await canvasOf(page), path.join(dir, 'snapshots/painted.png'), 'painted where the pointer is');
+  await context.close();
+});
+
+test('a tap passes the opening screen', {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true});
+  const page = await openPage(context);
+  await settle(page);
+  assert.equal((await canvasOf(page)).width, 640);
+  await page.tap('#screen');
+  await settle(page);
+  assert.equal((await canvasOf(page)).width, 320, 'in the editor');
+  // Each screen at a whole scale of device pixels, across and down.
+  const [w, ratio] = await page.evaluate(() => [document.getElementById('screen').getBoundingClientRect().width,
+                                                 devicePixelRatio]);
+  assert.equal((w * ratio) % 320, 0);
+  await context.close();
+});
+
+test('the file panel: bringing in asks before replacing, delete, shipped files stay and come back',
+     {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await openPage(context);
+  const answers = [];
+  page.on('dialog', (d) => (answers.shift() ? d.accept() : d.dismiss()));
+  const bringIn = async (name, bytes) => {
+    await page.locator('#bring-in').setInputFiles({name, mimeType: 'application/octet-stream', buffer: bytes});
+    await page.waitForFunction(() => !Module.kvx.syncPending);
+    await page.waitForTimeout(50);
+  };
+  const first = Buffer.from('first'), second = Buffer.from('second!');
+  await bringIn('my font (1).kvx', first);
+  assert.ok((await readFile(page, 'my font (1).kvx')).equals(first), 'spaces and (1) taken');
+  answers.push(false);
+  await bringIn('my font (1).kvx', second);
+  assert.ok((await readFile(page, 'my font (1).kvx')).equals(first), 'kept when told not to replace');
+  answers.push(true);
+  await bringIn('my font (1).kvx', second);
+  assert.ok((await readFile(page, 'my font (1).kvx')).equals(second), 'replaced when told to');
+  await bringIn('grün.kvx', first);
+  assert.match(await page.textContent('#message'), /"ü" cannot be stored/);
+  const shipped = await readFile(page, 'naples.kvx');
+  await bringIn('naples.kvx', first);
+  assert.match(await page.textContent('#message'), /comes with the page/);
+  assert.ok((await readFile(page, 'naples.kvx')).equals(shipped));
+
+  answers.push(true);
+  await page.click('button[aria-label="Delete my font (1).kvx"]');
+  await page.waitForFunction(() => !Module.kvx.syncPending);
+  assert.ok(!(await fileNames(page)).includes('my font (1).kvx'));
+  // A shipped file written over (as the editor's save may) is put back by
+  // Restore, and one gone comes back at the next start.
+  await page.evaluate(() => FS.writeFile('/kvx/naples.kvx', new Uint8Array(74)));
+  await page.waitForFunction(() => !Module.kvx.syncPending);
+  answers.push(true);
+  await page.click('button[aria-label^="Restore naples.kvx"]');
+  assert.ok((await readFile(page, 'naples.kvx')).equals(shipped));
+  await page.evaluate(() => FS.unlink('/kvx/naples.kvx'));
+  await page.waitForFunction(() => !Module.kvx.syncPending);
+  const again = await openPage(context);
+  assert.ok((await readFile(again, 'naples.kvx')).equals(shipped));
+  assert.ok(!(await fileNames(again)).includes('my font (1).kvx'), 'the deletion stored');
+  // Downloads carry the file's own name.
+  const [download] = await Promise.all([again.waitForEvent('download'),
+                                        again.click('button[aria-label="Download naples.kvx"]')]);
+  assert.equal(download.suggestedFilename(), 'naples.kvx');
+  await context.close();
+});
+
+test('a page that cannot start says why', {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await context.newPage();
+  await page.route('**/index.wasm', (route) => route.fulfill({status: 404, body: 'not here'}));
+  await page.goto(base);
+  await page.waitForSelector('#failure:not([hidden])');
+  assert.match(await page.textContent('#failure'), /index\.wasm could not be downloaded|\(index\.wasm\) could not be downloaded/);
+  assert.doesNotMatch(await page.textContent('#status'), /runs/);
+  assert.equal(await page.isVisible('#screen'), false, 'no black picture that looks like a program');
+
+  const noWasm = await context.newPage();
+  await noWasm.addInitScript(() => { delete window.WebAssembly; });
+  await noWasm.goto(base);
+  await noWasm.waitForSelector('#failure:not([hidden])');
+  assert.match(await noWasm.textContent('#failure'), /no WebAssembly/);
+
+  // Without IndexedDB the programs run and the page says the files do not last.
+  const noStore = await context.newPage();
+  await noStore.addInitScript(() => { delete window.indexedDB; });
+  await noStore.goto(base);
+  await noStore.waitForFunction(() => Module.kvx.ready && Module.kvx.shown);
+  assert.match(await noStore.textContent('#storage-note'), /only while this page is open/);
+  await context.close();
+});

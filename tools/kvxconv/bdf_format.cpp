@@ -2,6 +2,7 @@
 
 #include "conv_codepage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,18 +56,19 @@ public:
         return std::string_view(start, size_t(line_ - start));
     }
     // The line's next number, an optional sign and decimal digits, within
-    // +-100000; false when there is none or it is out of that range.
-    bool number(long* v) {
+    // +-limit (100000 for sizes and offsets; encodings run to 31 bits);
+    // false when there is none or it is out of that range.
+    bool number(long* v, long limit = 100000) {
         while (line_ != line_end_ && is_space(*line_)) ++line_;
         bool minus = false;
         if (line_ != line_end_ && (*line_ == '-' || *line_ == '+')) minus = *line_++ == '-';
         if (line_ == line_end_ || *line_ < '0' || *line_ > '9') return false;
         long n = 0;
         while (line_ != line_end_ && *line_ >= '0' && *line_ <= '9') {
-            if (n <= 100000) n = n * 10 + (*line_ - '0');
+            if (n <= limit) n = n * 10 + (*line_ - '0');
             ++line_;
         }
-        if (n > 100000) return false;
+        if (n > limit) return false;
         *v = minus ? -n : n;
         return true;
     }
@@ -114,7 +116,10 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     int64_t pixels = 0;  // of every raster kept so far
     placed_glyph g;
     long code = -1, dwidth = -1;
-    bool have_code = false, have_bbx = false, have_bitmap = false;
+    bool have_code = false, have_bbx = false, have_bitmap = false, have_dwidth = false;
+    constexpr long encoding_limit = 0x7FFFFFFF;
+    long lowest = encoding_limit, highest = -1;  // the encodings of the glyphs by code
+    std::vector<int> no_advance;                 // codes whose DWIDTH is 0
     while (in.next()) {
         const std::string_view key = in.word();
         if (key.empty()) continue;
@@ -174,7 +179,7 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                 g = placed_glyph{};
                 code = -1;
                 dwidth = -1;
-                have_code = have_bbx = have_bitmap = false;
+                have_code = have_bbx = have_bitmap = have_dwidth = false;
                 decided = -1;
             } else if (key == "ENDFONT") {
                 ended = true;
@@ -183,17 +188,21 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
             continue;
         }
         if (key == "ENCODING") {
-            if (!in.numbers(1, v)) return fail(error, n, "ENCODING needs a number");
-            code = v[0];
+            if (!in.number(&code, encoding_limit)) return fail(error, n, "ENCODING needs a number");
             have_code = true;
             long alt;
-            if (code < 0 && in.number(&alt)) {
+            if (code < 0 && in.number(&alt, encoding_limit)) {
                 code = alt;
                 alternative = true;
+            }
+            if (!alternative && !choice.by_character) {
+                lowest = std::min(lowest, code);
+                highest = std::max(highest, code);
             }
         } else if (key == "DWIDTH") {
             if (!in.numbers(1, v)) return fail(error, n, "DWIDTH needs a number");
             dwidth = v[0];
+            have_dwidth = true;
         } else if (key == "BBX") {
             if (!in.numbers(4, v) || v[0] < 0 || v[1] < 0 || v[0] > 4096 || v[1] > 4096) {
                 return fail(error, n, "BBX needs a width, a height (0-4096) and two offsets");
@@ -244,9 +253,13 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                 g.code = -1;
                 g.chars.push_back(uint32_t(code));
             }
-            const long adv = dwidth >= 0 ? dwidth : font_dwidth >= 0 ? font_dwidth : box_width >= 0 ? box_width : g.width;
+            const long adv = have_dwidth ? dwidth : font_dwidth != -1 ? font_dwidth : box_width >= 0 ? box_width : g.width;
             if (adv > 255) return fail(error, n, "glyph " + std::to_string(code) + " advances " + std::to_string(adv) + " (at most 255)");
-            if (adv < 0) return fail(error, n, "glyph " + std::to_string(code) + " advances to the left");
+            if (adv < 0) {
+                return fail(error, n, "glyph " + std::to_string(code) + " advances to the left (DWIDTH " +
+                                          std::to_string(adv) + "): a .kvx font's advances are 0-255");
+            }
+            if (adv == 0 && have_dwidth && code <= 32766) no_advance.push_back(int(code));
             g.advance = int(adv);
             if (!seen.insert(code + (alternative ? 0x200000 : 0)).second) {
                 return fail(error, n, "encoding " + std::to_string(code) + " given twice");
@@ -259,10 +272,24 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     std::string why;
     if (!chosen && !conv_choose_x_encoding(registry, encoding, kvx_page, options, &choice, &why)) return fail(error, 0, why);
     choice.note(options);
+    if (!no_advance.empty()) {
+        std::sort(no_advance.begin(), no_advance.end());
+        options->notes.push_back("glyphs " + conv_code_list(no_advance) +
+                                 " advance 0 (DWIDTH 0): kept so, each drawn over the one after it");
+    }
     if (!conv_assign_codes(&glyphs, choice.page, options, &why)) return fail(error, 0, why);
     if (glyphs.empty()) {
-        return fail(error, 0, choice.by_character ? "no glyphs of characters in " + choice.page.name
-                                                  : "no glyphs with encodings 0-32766");
+        if (choice.by_character) return fail(error, 0, "no glyphs of characters in " + choice.page.name);
+        if (!choice.cut.empty() || (highest >= 0 && lowest <= 32766)) {
+            return fail(error, 0, "no glyphs left: the font's encodings run " + std::to_string(lowest) + "-" +
+                                      std::to_string(highest) + ", none of them within what --range, --first and "
+                                      "--glyphs keep");
+        }
+        return fail(error, 0, "no glyphs with encodings 0-32766" +
+                                  (highest > 32766 ? " (the font's run " + std::to_string(lowest) + "-" +
+                                                         std::to_string(highest) + ": --range FIRST-LAST --first 0 "
+                                                         "brings a block of them down)"
+                                                   : std::string()));
     }
     int baseline = 0;
     if (!conv_place(glyphs, int(kvx_spacing), out, &baseline, &why)) return fail(error, 0, why);

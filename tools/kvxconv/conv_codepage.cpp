@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -112,12 +113,29 @@ bool open_file(const std::string& name, conv_codepage* page, std::string* error)
 
 }  // namespace
 
+long conv_unicode_block(const std::string& name) {
+    if (name.size() < 3 || name.size() > 8 || (name[0] != 'U' && name[0] != 'u') || name[1] != '+') return -1;
+    if (name.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos) return -1;
+    const long v = std::strtol(name.c_str() + 2, nullptr, 16);
+    return v <= 0x10FFFF ? v : -1;
+}
+
 bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string* error) {
     conv_codepage page;
     page.name = name;
     page.chars.fill(-1);
     if (squeeze(name) == "NONE") {
         page.none = true;
+        *out = std::move(page);
+        return true;
+    }
+    // "U+0400": a block of Unicode, code c the character U+0400 + c (--unicode).
+    const long block = conv_unicode_block(name);
+    if (block >= 0) {
+        for (long c = 0; c < 256 && block + c <= 0x10FFFF; ++c) {
+            page.chars[size_t(c)] = int32_t(block + c);
+            page.codes.emplace(uint32_t(block + c), int(c));
+        }
         *out = std::move(page);
         return true;
     }
@@ -294,25 +312,38 @@ bool conv_choose_x_encoding(const std::string& registry, const std::string& enco
     return true;
 }
 
+long conv_moved_code(const conv_options& options, long code) {
+    if (options.first >= 0 && options.range_first >= 0) {
+        if (code < options.range_first || code > options.range_last) return -1;
+        code += options.first - options.range_first;
+    } else {
+        if (options.first > 0) code += options.first;
+        if ((options.range_first >= 0 && code < options.range_first) ||
+            (options.range_last >= 0 && code > options.range_last)) {
+            return -1;
+        }
+    }
+    if (options.glyphs >= 0 && code >= options.glyphs) return -1;
+    return code;
+}
+
 bool conv_x_encoding::kept(long code, bool alternative) const {
-    if (code < 0 || code > 0x10FFFF) return false;
+    if (code < 0) return false;
+    if (code > 0x10FFFF) {
+        beyond.push_back(code);
+        return false;
+    }
     // The code a glyph will have, as far as the cuts are concerned.
     auto cut_off = [this](long c) {
-        if (options->first > 0) c += options->first;
-        const bool off = (options->range_first >= 0 && c < options->range_first) ||
-                         (options->range_last >= 0 && c > options->range_last) ||
-                         (options->glyphs >= 0 && c >= options->glyphs);
-        if (off && c <= 32766) cut.push_back(int(c));
-        return off;
+        const long moved = conv_moved_code(*options, c);
+        if (moved < 0) cut.push_back(int(c));
+        if (moved > 32766) beyond.push_back(c);
+        return moved < 0 || moved > 32766;
     };
     if (by_character && !alternative) {
         const int c = page.code_of(uint32_t(code));
         if (c < 0) ++outside;
         return c >= 0 && !cut_off(c);
-    }
-    if (code > 32766) {
-        beyond.push_back(code);
-        return false;
     }
     return (known_page && !alternative) || !cut_off(code);  // a known page's codes are cut once they are the page's
 }
@@ -325,7 +356,8 @@ void conv_x_encoding::note(conv_options* options) const {
         std::sort(beyond.begin(), beyond.end());
         std::vector<int> shown;
         for (long b : beyond) shown.push_back(int(b));
-        options->notes.push_back("codes " + conv_code_list(shown) + " dropped: a .kvx font holds codes 0-32766");
+        options->notes.push_back("codes " + conv_code_list(shown) +
+                                 " dropped: a .kvx font holds codes 0-32766 (--range and --first move a block down)");
     }
     if (outside > 0) {
         options->notes.push_back(std::to_string(outside) + " glyphs of characters outside " + page.name + " dropped");
@@ -371,7 +403,7 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
             const int32_t ch = page.chars[size_t(code)];
             const auto found = ch < 0 ? glyph_of.end() : glyph_of.find(uint32_t(ch));
             if (found == glyph_of.end()) {
-                missing.push_back(code);
+                if (conv_moved_code(*options, code) >= 0) missing.push_back(code);  // of the codes kept
                 continue;
             }
             placed_glyph g = (*glyphs)[found->second];
@@ -400,26 +432,24 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
     std::vector<int> cut, beyond;
     std::vector<placed_glyph> kept;
     for (placed_glyph& g : out) {
-        if (options->first > 0) g.code += options->first;
-        if (g.code > 32766) {
-            beyond.push_back(g.code);
-            continue;
-        }
-        const bool keep = (options->range_first < 0 || g.code >= options->range_first) &&
-                          (options->range_last < 0 || g.code <= options->range_last) &&
-                          (options->glyphs < 0 || g.code < options->glyphs);
-        if (keep) {
-            kept.push_back(std::move(g));
-        } else {
+        const long moved = conv_moved_code(*options, g.code);
+        if (moved < 0) {
             cut.push_back(g.code);
+        } else if (moved > 32766) {
+            beyond.push_back(g.code);
+        } else {
+            g.code = int(moved);
+            kept.push_back(std::move(g));
         }
     }
     options->first = -1;  // moved once
+    options->codes_moved = true;
     std::sort(cut.begin(), cut.end());
     std::sort(beyond.begin(), beyond.end());
     if (!cut.empty()) options->notes.push_back("codes " + conv_code_list(cut) + " dropped, as --range or --glyphs ask");
     if (!beyond.empty()) {
-        options->notes.push_back("codes " + conv_code_list(beyond) + " dropped: a .kvx font holds codes 0-32766");
+        options->notes.push_back("codes " + conv_code_list(beyond) +
+                                 " dropped: a .kvx font holds codes 0-32766 (--range and --first move a block down)");
     }
     std::sort(kept.begin(), kept.end(), [](const placed_glyph& a, const placed_glyph& b) { return a.code < b.code; });
     *glyphs = std::move(kept);
@@ -430,6 +460,37 @@ bool conv_cut_font(conv_font* font, conv_options* options, std::string* error) {
     const uint8_t blank = font->bits_per_pixel == 8 ? uint8_t(font->clear_pixel) : uint8_t(0);
     const size_t cell = size_t(font->width) * size_t(font->height);
     if (font->present.size() != size_t(font->count)) font->present.assign(size_t(font->count), 1);
+    const bool ranged = options->range_first >= 0;
+    if (options->codes_moved) {
+        // The reader moved and cut its codes (conv_assign_codes): only
+        // --glyphs, in the codes they have now, is left.
+        options->range_first = options->range_last = -1;
+    } else if (options->first >= 0 && options->range_first >= 0) {
+        // --range picks the source's codes, and --first gives the first of
+        // them its code: the block moves down or up.
+        std::vector<int> cut;
+        for (int c = 0; c < font->count; ++c) {
+            if ((c < options->range_first || c > options->range_last) && font->present[size_t(c)] != 0) cut.push_back(c);
+        }
+        if (!cut.empty()) options->notes.push_back("codes " + conv_code_list(cut) + " dropped, as --range or --glyphs ask");
+        const int from = std::min(options->range_first, font->count);
+        const int to = std::min(options->range_last + 1, font->count);
+        if (from >= to) {
+            return fail(error, "no glyphs within --range " + std::to_string(options->range_first) + "-" +
+                                   std::to_string(options->range_last) + ": the font's codes are 0-" +
+                                   std::to_string(font->count - 1));
+        }
+        font->pixels.erase(font->pixels.begin() + std::ptrdiff_t(cell * size_t(to)), font->pixels.end());
+        font->pixels.erase(font->pixels.begin(), font->pixels.begin() + std::ptrdiff_t(cell * size_t(from)));
+        font->present.erase(font->present.begin() + to, font->present.end());
+        font->present.erase(font->present.begin(), font->present.begin() + from);
+        if (font->spacing == Font_Defined_Space) {
+            font->advances.erase(font->advances.begin() + to, font->advances.end());
+            font->advances.erase(font->advances.begin(), font->advances.begin() + from);
+        }
+        font->count = to - from;
+        options->range_first = options->range_last = -1;
+    }
     if (options->first > 0) {
         if (font->count + options->first > 32767) {
             return fail(error, "--first " + std::to_string(options->first) + " moves codes past 32766");
@@ -443,7 +504,7 @@ bool conv_cut_font(conv_font* font, conv_options* options, std::string* error) {
     int end = font->count;
     if (options->range_last >= 0) end = std::min(end, options->range_last + 1);
     if (options->glyphs >= 0) end = options->glyphs;
-    else if (options->range_last < 0 && options->font_count > end) end = options->font_count;
+    else if (!ranged && options->font_count > end) end = options->font_count;
     if (end > font->count) {
         // Checked before the glyphs are made: a font padded past what a
         // .kvx font holds goes no further.

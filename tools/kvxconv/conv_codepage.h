@@ -45,6 +45,11 @@ struct conv_codepage {
 // set when iconv does not know it or it is not a single-byte code page.
 bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string* error);
 
+// The first character of a block of Unicode named "U+XXXX" (any case, 1-6
+// hex digits, at most U+10FFFF), a code page of its own: code c is that
+// character + c, for codes 0-255 (--unicode); -1 for any other name.
+long conv_unicode_block(const std::string& name);
+
 // The X registry and encoding a code page goes by in a BDF font
 // ("IBM-CP437", "KOI8-R", "ISO8859-5", "MICROSOFT-CP1251", "Bulgarian-MIK").
 std::string conv_codepage_registry(const std::string& name);
@@ -108,8 +113,15 @@ bool conv_choose_x_encoding(const std::string& registry, const std::string& enco
 bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& page, conv_options* options,
                        std::string* error);
 
+// The code a source's code `code` takes: --range picks the source's codes,
+// and with it --first gives the range's first code the code FIRST (a block
+// moves down or up: --range 0x2121-0x217E --first 32); --first alone gives
+// code 0 the code FIRST; --glyphs N then keeps codes below N. -1 when
+// --range or --glyphs leave it out; it may lie past 32766.
+long conv_moved_code(const conv_options& options, long code);
+
 // The same cuts for a font read whole in one cell (ROM dumps, sheets,
-// .kvx files): --first moves its codes up, --range and --glyphs keep part.
+// .kvx files): --first moves its codes, --range and --glyphs keep part.
 bool conv_cut_font(conv_font* font, conv_options* options, std::string* error);
 
 // Codes as a short list of ranges: "0-31, 127, 176-178".

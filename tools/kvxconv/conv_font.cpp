@@ -83,7 +83,8 @@ bool conv_to_lettra(const conv_font& font, Lettra* target, std::string* error) {
         return fail(error, "glyphs of " + size + " pixels (a .kvx font holds 0-255 a side)");
     }
     if (font.count < 0 || font.count > 32767) {
-        return fail(error, std::to_string(font.count) + " glyphs (a .kvx font holds at most 32767)");
+        return fail(error, std::to_string(font.count) + " glyphs (a .kvx font holds at most 32767): "
+                           "give --glyphs N or --range FIRST-LAST to keep part of them");
     }
     if (font.spacing < 0 || font.spacing > 255) return fail(error, "spacing option outside 0-255");
     if (font.palette.size() > 255) return fail(error, "a palette of more than 255 entries");
@@ -99,9 +100,16 @@ bool conv_to_lettra(const conv_font& font, Lettra* target, std::string* error) {
     f.h.character_num = int16_t(font.count);
     f.h.clear_pixel = uint8_t(font.clear_pixel);
     if (!kvx_header_storable(f.h)) {
+        // The most glyphs of this size a .kvx font holds, for the option that keeps part.
+        KVX_Font_Header fits = f.h;
+        long bits = long(font.width) * font.height * font.bits_per_pixel;
+        fits.character_num = int16_t(bits > 0 ? std::min<long>(32767, 32766l * 8 / bits + 1) : 0);
+        while (fits.character_num > 0 && !kvx_header_storable(fits)) --fits.character_num;
         return fail(error, std::to_string(font.count) + " glyphs of " + size + " at " +
                                std::to_string(font.bits_per_pixel) + " bit need a glyph block of " +
-                               std::to_string(kvx_glyph_block_bytes(f.h)) + " bytes (a .kvx font holds 32767)");
+                               std::to_string(kvx_glyph_block_bytes(f.h)) + " bytes (a .kvx font holds 32767): give " +
+                               "--glyphs N or --range FIRST-LAST to keep at most " +
+                               std::to_string(fits.character_num) + " of them");
     }
     if (font.pixels.size() != size_t(font.width) * size_t(font.height) * size_t(font.count)) {
         return fail(error, "pixel count does not match the glyph size");

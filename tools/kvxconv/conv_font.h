@@ -62,6 +62,7 @@ struct conv_options {
     int first = -1;               // --first: the code of the source's first glyph
     int range_first = -1, range_last = -1;  // --range: the codes kept
     int glyphs = -1;              // --glyphs: codes 0..glyphs-1 kept
+    bool codes_moved = false;     // set by reading: --first and --range are applied (conv_assign_codes)
     int page = -1;                // --page: the code page of a DOS code-page file (.cpi, .cp) to read
     std::string font_page;        // set by reading: the code page the source's codes are in
     std::string read_page;        // set by reading: the code page the font's codes are now in
@@ -73,6 +74,7 @@ struct conv_options {
     std::string named_page;       // set by writing: the code page whose characters a writer named
     bool clip = false;            // --clip: scalable glyphs cut at the size's cell, not the cell grown
     std::vector<std::string> info;  // set by reading: lines --info prints after the fields (a file's sizes)
+    bool info_asked = false;      // --info: a file of several sizes shows its first without --size
 };
 
 // The pixels of all the rasters a reader keeps from one file, at most: 64

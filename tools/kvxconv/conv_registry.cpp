@@ -8,6 +8,7 @@
 #include "conv_files.h"
 #include "csource_format.h"
 #include "kvx_format.h"
+#include "otb_format.h"
 #include "pcf_format.h"
 #include "png_format.h"
 #include "psf_format.h"
@@ -31,6 +32,7 @@ const conv_format* const formats[] = {
     &conv_c_format,
     &conv_ttf_format,
     &conv_scalable_format,
+    &conv_otb_format,  // after ttf: a .ttf is written as TrueType, read as strikes when it holds only those
 };
 
 // Endings of font formats that are neither read nor written here, and

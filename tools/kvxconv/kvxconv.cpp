@@ -26,6 +26,7 @@ struct command_line {
     bool info = false;
     long spacing = -1;
     int colors_given = 0;  // 1 --ink, 2 --paper
+    long unicode_first = -1, unicode_last = -1;  // --unicode
     int done = -1;         // --help, --version: the exit status, the work done
 };
 
@@ -120,17 +121,21 @@ const command_option command_options[] = {
      "                               glyph count instead of converting\n",
      [](const std::string&, command_line* l) {
          l->info = true;
+         l->options.info_asked = true;
          return std::string();
      }},
     {"--glyphs", true, "  --glyphs N                   keep codes 0..N-1 (blank glyphs added past the end)\n",
      [](const std::string& v, command_line* l) { return take_int(v, 0, 32767, &l->options.glyphs, "--glyphs takes 0-32767"); }},
-    {"--range", true, "  --range FIRST-LAST           keep codes FIRST..LAST (each decimal or 0x hex)\n",
+    {"--range", true,
+     "  --range FIRST-LAST           keep codes FIRST..LAST (each decimal or 0x hex);\n"
+     "                               with --first, the source's codes, FIRST moved to\n"
+     "                               that code (--range 0x2121-0x217E --first 32)\n",
      [](const std::string& v, command_line* l) {
          const size_t dash = v.find('-', 1);
          long a, b;
-         if (dash == std::string::npos || !parse_int(v.substr(0, dash), 0, 32766, &a, 0) ||
-             !parse_int(v.substr(dash + 1), 0, 32766, &b, 0) || b < a) {
-             return std::string("--range takes FIRST-LAST, codes 0-32766, FIRST at most LAST");
+         if (dash == std::string::npos || !parse_int(v.substr(0, dash), 0, 0x10FFFF, &a, 0) ||
+             !parse_int(v.substr(dash + 1), 0, 0x10FFFF, &b, 0) || b < a) {
+             return std::string("--range takes FIRST-LAST, codes 0-0x10FFFF, FIRST at most LAST");
          }
          l->options.range_first = int(a);
          l->options.range_last = int(b);
@@ -138,11 +143,27 @@ const command_option command_options[] = {
      }},
     {"--first", true,
      "  --first CODE                 the code of the input's first glyph (a sheet of\n"
-     "                               the 96 ASCII glyphs: --first 32)\n",
+     "                               the 96 ASCII glyphs: --first 32), or of the\n"
+     "                               first code --range keeps, moving codes down or up\n",
      [](const std::string& v, command_line* l) {
          long code;
          if (!parse_int(v, 0, 32766, &code, 0)) return std::string("--first takes a code 0-32766");
          l->options.first = int(code);
+         return std::string();
+     }},
+    {"--unicode", true,
+     "  --unicode U+FIRST-U+LAST     a Unicode font: the glyphs of those characters (at\n"
+     "                               most 256), FIRST at code 0 (or --first); the\n"
+     "                               codes stand for the block's characters\n",
+     [](const std::string& v, command_line* l) {
+         const std::string why = "--unicode takes U+FIRST-U+LAST, at most 256 characters (U+0400-U+04FF)";
+         const size_t dash = v.find('-', 1);
+         if (dash == std::string::npos) return why;
+         l->unicode_first = conv_unicode_block(v.substr(0, dash));
+         l->unicode_last = conv_unicode_block(v.substr(dash + 1));
+         if (l->unicode_first < 0 || l->unicode_last < l->unicode_first || l->unicode_last - l->unicode_first > 255) {
+             return why;
+         }
          return std::string();
      }},
     {"--codepage", true,
@@ -331,7 +352,7 @@ int read_command_line(int argc, char** argv, command_line* line, std::vector<std
     return -1;
 }
 
-void print_info(const std::string& path, const conv_format& format, const conv_font& f) {
+void print_info(const std::string& path, const conv_format& format, const conv_font& f, const conv_options& options) {
     const long long bits = (long long)f.width * f.height * f.bits_per_pixel * f.count;
     std::printf("file: %s (%s)\n", path.c_str(), format.name);
     std::printf("version: %d\n", f.version);
@@ -352,6 +373,7 @@ void print_info(const std::string& path, const conv_format& format, const conv_f
         std::printf("  %3zu: %2d %2d %2d\n", (f.color_offset + i) & 255, f.palette[i].red, f.palette[i].green,
                     f.palette[i].blue);
     }
+    for (const std::string& line : options.info) std::printf("%s\n", line.c_str());
 }
 
 }  // namespace
@@ -364,6 +386,25 @@ int main(int argc, char** argv) {
     conv_options& options = line.options;
     if (files.size() != (line.info ? 1u : 2u)) {
         return usage(line.info ? "--info takes one FILE" : "give an INPUT and an OUTPUT");
+    }
+    if (line.unicode_first >= 0) {
+        // The block is a code page of its own: code c is character U+base + c,
+        // the block's first at code --first (else 0).
+        if (!options.codepage.empty()) return usage("--unicode names the font's characters itself: give it or --codepage");
+        if (options.range_first >= 0) return usage("--unicode picks the glyphs itself: give it or --range");
+        const long first = std::max(options.first, 0);
+        const long count = line.unicode_last - line.unicode_first + 1;
+        if (first > line.unicode_first || first + count > 256) {
+            return usage("--unicode with --first " + std::to_string(first) + " holds at most " +
+                         std::to_string(std::max(0l, std::min(256 - first, line.unicode_first + 1))) +
+                         " characters from there (codes 0-255 stand for a block's characters)");
+        }
+        char block[32];
+        std::snprintf(block, sizeof block, "U+%04lX", line.unicode_first - first);
+        options.codepage = block;
+        options.first = -1;
+        options.range_first = int(first);
+        options.range_last = int(first + count - 1);
     }
     const std::string input = files[0];
     std::vector<const conv_format*> rows;
@@ -388,6 +429,9 @@ int main(int argc, char** argv) {
     }
     conv_font font;
     if (!conv_read_bytes_of(*from, in, &options, &font, &error)) return failure(error);
+    if (line.unicode_first >= 0 && !options.by_character) {
+        return failure(input + ": its glyphs have codes, not characters, so --unicode finds none: give --range");
+    }
     // Every format but .kvx has a glyph for every code it did not mark.
     if (font.present.size() != size_t(font.count)) font.present.assign(size_t(font.count), 1);
     if (!conv_cut_font(&font, &options, &error)) return failure(input + ": " + error);
@@ -401,7 +445,7 @@ int main(int argc, char** argv) {
     font.present = present;
 
     if (line.info) {
-        print_info(input, *from, font);
+        print_info(input, *from, font, options);
         for (const std::string& note : options.notes) std::fprintf(stderr, "kvxconv: note: %s\n", note.c_str());
         return 0;
     }

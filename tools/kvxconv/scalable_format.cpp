@@ -35,7 +35,6 @@ struct ft_gray {
 }  // namespace
 
 bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
-    if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
     const bool deep = options->depth == 8;
     const int levels = options->levels > 0 ? options->levels : 8;
     const int first = options->ramp_first >= 0 ? options->ramp_first : 16;
@@ -49,17 +48,18 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
     if (!conv_codepage_for(*options, "", &page, error)) return false;
     if (page.none) return fail(error, "a scalable font's glyphs are found by character: give a code page other than none");
     // The codes --range and --glyphs keep, so the cell is measured on them.
-    auto kept = [&](int c) {
-        return (options->glyphs < 0 || c < options->glyphs) && (options->range_first < 0 || c >= options->range_first) &&
-               (options->range_last < 0 || c <= options->range_last);
-    };
+    auto kept = [&](int c) { return conv_moved_code(*options, c) >= 0; };
 
     conv_ft ft;
     if (!conv_ft_start(&ft)) return fail(error, "FreeType cannot start");
     if (FT_New_Memory_Face(ft.library, bytes.data(), FT_Long(bytes.size()), 0, &ft.face) != 0) {
         return fail(error, "not a font FreeType reads");
     }
+    if (!FT_IS_SCALABLE(ft.face) && ft.face->num_fixed_sizes > 0) {
+        return fail(error, "not a scalable font but bitmap strikes: read it with --from otb");
+    }
     if (!FT_IS_SCALABLE(ft.face)) return fail(error, "not a scalable font (bitmap fonts have readers of their own)");
+    if (options->size < 1) return fail(error, "a scalable font is read at a pixel size: give --size PX");
     if (FT_Set_Pixel_Sizes(ft.face, 0, FT_UInt(options->size)) != 0) {
         return fail(error, "FreeType cannot size the font at " + std::to_string(options->size) + " pixels");
     }

@@ -1,9 +1,5 @@
 #include "truetype_format.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "conv_child.h"
 #include "conv_codepage.h"
 #include "conv_files.h"
 #include "conv_ttf_script.h"
@@ -25,58 +22,6 @@ bool fail(std::string* error, const std::string& what) {
 }
 
 constexpr int unit = 64;  // font units a pixel: FreeType's 26.6 pixels are exact at the cell's size
-
-// A private folder that goes with its contents on every way out.
-struct temp_folder {
-    std::string path;
-    ~temp_folder() {
-        if (path.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-// Runs `program` with `args` (no shell), stdout and stderr into `output`;
-// the exit status, 127 when it cannot be started, -1 when it did not exit.
-int run_child(const char* program, const std::vector<std::string>& args, std::string* output) {
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return 127;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(pipe_fds[0]);
-        ::close(pipe_fds[1]);
-        return 127;
-    }
-    if (pid == 0) {
-        ::dup2(pipe_fds[1], STDOUT_FILENO);
-        ::dup2(pipe_fds[1], STDERR_FILENO);
-        const int null_in = ::open("/dev/null", O_RDONLY);
-        if (null_in >= 0) ::dup2(null_in, STDIN_FILENO);
-        if (std::strchr(program, '/') != nullptr) ::execv(program, argv.data());
-        else ::execvp(program, argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_fds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) != 0) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (output->size() < 65536) output->append(buffer, size_t(n));
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The child's words without FontForge's banner.
 std::string said(const std::string& output) {
@@ -127,10 +72,8 @@ bool conv_truetype_write(const conv_font& font, conv_options* options, const std
     if (!page.none) options->named_page = page.name;
     if (font.bits_per_pixel == 8) options->notes.push_back("the glyphs' colours are not kept: TrueType outlines are of one colour");
 
-    temp_folder folder;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvxconv-ttf-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return fail(error, "cannot make a temporary folder");
-    folder.path = pattern;
+    conv_temp_folder folder;
+    if (!folder.make("kvxconv-ttf")) return fail(error, "cannot make a temporary folder");
     const std::string description = folder.path + "/font.txt", made = folder.path + "/font.ttf";
     {
         std::ofstream out(description, std::ios::binary);
@@ -141,7 +84,7 @@ bool conv_truetype_write(const conv_font& font, conv_options* options, const std
     int status = 127;
     for (const char* python : {"/usr/bin/python3", "python3"}) {
         output.clear();
-        status = run_child(python, {"-I", "-c", conv_ttf_script, description, made}, &output);
+        status = conv_run_child(python, {"-I", "-c", conv_ttf_script, description, made}, &output);
         if (status != 127 && status != 3) break;  // started, with FontForge's module
     }
     if (status == 127 || status == 3) {

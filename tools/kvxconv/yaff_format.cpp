@@ -310,14 +310,18 @@ bool conv_yaff_read(const std::vector<uint8_t>& bytes, conv_options* options, co
     }
     if (spacing >= 0) {
         // The option named, and under option 4 each glyph's kvx-advance or
-        // else its ink width + 1.
+        // else its ink width + 1; codes without a glyph advance 0, as
+        // conv_place gives them.
         f.spacing = Normal_Space;
         std::vector<int> fallback;
         if (!conv_advances(f, &fallback, error)) return false;
         f.spacing = int(spacing);
         f.advances.clear();
         if (spacing == Font_Defined_Space) {
-            for (int a : fallback) f.advances.push_back(uint8_t(a > 255 ? 255 : a));
+            for (size_t c = 0; c < fallback.size(); ++c) {
+                const bool glyph = c < f.present.size() && f.present[c] != 0;
+                f.advances.push_back(glyph ? uint8_t(std::min(fallback[c], 255)) : uint8_t(0));
+            }
             for (size_t index = 0; index < yaff.glyphs.size(); ++index) {
                 const conv_yaff_glyph& y = yaff.glyphs[index];
                 const std::string* v = find(y.properties, "kvx-advance");

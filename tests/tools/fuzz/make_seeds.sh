@@ -117,6 +117,14 @@ EOF
   "$kvxconv" --range 65-70 "$share/naples.kvx" "$out/freetype/naples.ttf" 2>/dev/null || true
 fi
 
+# OpenType bitmaps (Debian's Terminus OTB is large): fonttosfnt's, through
+# kvxconv, of a few glyphs of naples and of Terminus.
+if command -v fonttosfnt >/dev/null; then
+  "$kvxconv" --range 65-70 "$share/naples.kvx" "$out/otb/naples.otb" 2>/dev/null || true
+  [ -f "$misc/ter-u16n_unicode.pcf.gz" ] &&
+    { "$kvxconv" --range 48-57 "$misc/ter-u16n_unicode.pcf.gz" "$out/otb/ter-u16n-digits.otb" 2>/dev/null || true; }
+fi
+
 for f in "$bad"/*; do
   case "$f" in
     *.gz) cp "$f" "$out/gzip/" ;;
