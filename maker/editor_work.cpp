@@ -263,6 +263,7 @@ void editor_save_on_terminate() {
     if (editor_write_recovery()) {
         std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font was written to %s\n",
                      recovery.name.c_str());
+        editor_say("Unsaved work written to " + recovery.name);
         return;
     }
     std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font could not be written anywhere\n");
