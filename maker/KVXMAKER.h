@@ -139,6 +139,10 @@ void editor_quit();
 // The window's close button: the same, and the editor then ends without
 // its closing text (the user asked for the window to go).
 void editor_quit_on_close();
+// A font file opened from outside the editor (an open request of the
+// host's, pc_session.h): as L with `name` typed, the question about unsaved
+// work first.
+void editor_open_requested(const char* name);
 bool editor_ended_by_close();
 // On SIGTERM, SIGHUP and SIGINT: with unsaved changes, the working font is
 // written to the recovery file (editor_write_recovery) and standard error

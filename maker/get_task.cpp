@@ -112,6 +112,12 @@ bool one_pass() {
         editor_quit_on_close();
         finished = true;
     }
+    // A file the host asks to open (the web page's file panel): as L.
+    static char requested[editor_name_max];
+    if (DONE == 0 && pc_session_open_requested(requested, sizeof requested)) {
+        editor_open_requested(requested);
+        finished = true;
+    }
     return finished;
 }
 

@@ -328,6 +328,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_request_close() {
     pc_session_request_close();
     update_closes_waiting();
 }
+// The user opens `name` from the page's file panel: an open request, which
+// the editor takes as L with that name.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_request_open(const char* name) {
+    pc_session_request_open(name);
+}
 // The page goes away (pagehide): the program ends as on SIGTERM, its
 // terminate hook first (the editor writes its recovery file).
 extern "C" EMSCRIPTEN_KEEPALIVE void web_page_leaving() {

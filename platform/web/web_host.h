@@ -28,8 +28,9 @@
 // the program's pointer there: home to (0, 0) first by a motion beyond
 // the screen, then by the difference from where it put it last.
 // What the page asks of the program (web_unsaved, web_request_close,
-// web_page_leaving) goes through the machine's session (pc_session.h):
-// the unsaved-work query, close requests, and the end as on SIGTERM.
+// web_request_open, web_page_leaving) goes through the machine's session
+// (pc_session.h): the unsaved-work query, close and open requests, and the
+// end as on SIGTERM.
 #pragma once
 #include <cstdint>
 

@@ -196,6 +196,7 @@ Module.kvx = (() => {
     if (!kvx.shown) {
       kvx.shown = true;
       showStatus();
+      listFiles();
     }
   };
 
@@ -753,6 +754,9 @@ Module.kvx = (() => {
       size.className = 'size';
       size.textContent = st.size + ' bytes';
       item.append(label, ' ', size, ' ');
+      if (program === 'editor' && /\.kvx$/i.test(name)) {
+        item.appendChild(button('Open', 'Open ' + name + ' in the editor', () => kvx.open(name), !running()));
+      }
       item.appendChild(button('Download', 'Download ' + name, () => kvx.download(name)));
       if (isShipped(name)) {
         const same = sameBytes(FS.readFile(pathOf(name)), shippedBytes(name));
@@ -769,6 +773,17 @@ Module.kvx = (() => {
     }
   }
   kvx.listFiles = listFiles;
+
+  // The editor opens the font as its L command would (asking first about
+  // unsaved work), once it is back in its main loop.
+  kvx.open = (name) => {
+    if (program !== 'editor' || !running() || !localFile(name)) return false;
+    Module.ccall('web_request_open', null, ['string'], [name]);
+    push([KVX_NOTHING]);
+    canvas.focus();
+    say('Opening ' + name + ' in the editor (past its opening screen, and after any question it asks).');
+    return true;
+  };
 
   kvx.download = (name) => {
     if (!localFile(name)) {
@@ -836,8 +851,7 @@ Module.kvx = (() => {
       return false;
     }
     say(base + ' is in the folder (' + bytes.length + ' bytes)' +
-        (/\.kvx$/i.test(base) && program === 'editor'
-             ? ': in the editor, L and ' + base + ' opens it.' : '.'));
+        (/\.kvx$/i.test(base) && program === 'editor' ? ': its Open button opens it in the editor.' : '.'));
     listFiles();
     return true;
   };
@@ -952,6 +966,7 @@ Module.kvx = (() => {
     ended = status;
     kvx.status = status;
     $('take-out').disabled = true;
+    listFiles();
     updateCapture();
     showStatus();
     if (pendingStart && !gone) go(pendingStart);
