@@ -134,8 +134,8 @@ void MOUSE_POS() {
 }
 
 void GET_TASK() {
-    while (!one_pass()) {
-    }
+    // Between passes, the recovery file is kept up to date on its timer.
+    while (!one_pass()) editor_keep_recovery();
     REDRAW = REDRAW == -1 ? 0 : 1;
     // A screen emptied by a text screen gets its readout back, whatever an
     // earlier pass did to OFC (a colour chosen while the mouse moved is not
