@@ -20,6 +20,7 @@
 
 #include "dialog_fixture.h"
 #include "editor_fixture.h"
+#include "pc_mouse.h"
 #include "test_paths.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::string read_text(const std::string& path) {
 // no mode stops) bound read-only over itself in a mount namespace of the
 // editor's own; status 77 when that is not allowed here.
 int run_until_ready_then(const std::string& dir, const std::string& script, int signal_number,
-                         const std::string& run_in = "", const std::string& read_only = "") {
+                         const std::string& run_in = "", const std::string& read_only = "", int wait_ms = 50) {
     std::ofstream(dir + "/script.txt") << script;
     fs::create_directories(dir + "/snaps");
     if (!read_only.empty() && geteuid() != 0) chmod(read_only.c_str(), 0555);
@@ -68,7 +69,7 @@ int run_until_ready_then(const std::string& dir, const std::string& script, int 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The png is written at the mark; the editor then polls through the idles.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
     kill(pid, signal_number);
     int status = 0;
     for (;;) {
@@ -85,6 +86,23 @@ int run_until_ready_then(const std::string& dir, const std::string& script, int 
 }
 
 }  // namespace
+
+// While there are unsaved changes the recovery file is kept on a timer (1
+// second here, 30 by default), so a kill -9, which no handler sees, loses
+// at most that much: the file holds the painted font.
+TEST(EditorProcess, TheRecoveryFileIsKeptOnATimerThroughAKill) {
+    const std::string dir = kvx_temp_dir("editor_recovery_timer");
+    const kvx_scoped_env interval("KVX_RECOVERY_SECONDS", "1");
+    const kvx_scoped_env state("XDG_STATE_HOME", (dir + "/state").c_str());
+    const std::string script = "key Space\nmove 4 4\npress left\nidle 2\nrelease left\nidle 2\nmark ready\nidle 2000000000\n";
+    EXPECT_EQ(run_until_ready_then(dir, script, SIGKILL, "", "", 2500), -1);
+    editor_owned_font painted = editor_owned_font::built_in(1);
+    painted.set_pixel(0, 1, 1, 1);
+    const std::string kept = dir + "/untitled-recovered.kvx";
+    ASSERT_TRUE(fs::exists(kept)) << read_text(dir + "/stderr.txt");
+    Lettra back(kept.c_str());
+    EXPECT_TRUE(editor_fonts_equal(back.font, painted.f));
+}
 
 TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
     struct named_case {
@@ -275,4 +293,45 @@ TEST(EditorProcess, UntitledRecoveryIsNeverWrittenBesideTheProgram) {
     EXPECT_TRUE(fs::exists(recovery));
     EXPECT_FALSE(fs::exists(program_folder + "/untitled-recovered.kvx"));
     EXPECT_EQ(std::distance(fs::directory_iterator(program_folder), {}), beside_before);
+}
+
+// The recovery writer as a timer would call it from the main loop: again
+// and again into the one file it made, never into what took that file's
+// place (a link planted between two writes moves it to a new name), and a
+// save removes the file, but not what someone else put there.
+class EditorRecoveryWriter : public EditorTest {};
+
+TEST_F(EditorRecoveryWriter, WritesItsOwnFileAgainAndNeverWhatTookItsPlace) {
+    const std::string dir = kvx_temp_dir("editor_recovery_writer");
+    fs::create_directories(dir + "/elsewhere");
+    std::string first, second, third;
+    bool wrote[3] = {};
+    actions["write"] = [&] {
+        editor_set_font_file((dir + "/mine.kvx").c_str());
+        wrote[0] = editor_write_recovery();
+        first = editor_recovery_file();
+        wrote[1] = editor_write_recovery();
+        second = editor_recovery_file();
+        fs::remove(first);
+        fs::create_symlink("elsewhere/planted.kvx", first);
+        wrote[2] = editor_write_recovery();
+        third = editor_recovery_file();
+    };
+    bool kept_after_drop = false;
+    actions["drop"] = [&] {
+        editor_drop_recovery();
+        kept_after_drop = fs::is_symlink(first);
+    };
+    headless_script s = editor_start_keys();
+    s.move(4, 4).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);
+    s.mark("write").mark("drop").append(editor_quit_dropping_changes());
+    EXPECT_EQ(run(s), 0);
+    EXPECT_TRUE(wrote[0] && wrote[1] && wrote[2]);
+    EXPECT_EQ(first, dir + "/mine-recovered.kvx");
+    EXPECT_EQ(second, first) << "a second write made another file";
+    EXPECT_EQ(third, dir + "/mine-recovered-2.kvx");
+    EXPECT_FALSE(kvx_file_exists(dir + "/elsewhere/planted.kvx")) << "the planted link was followed";
+    EXPECT_TRUE(kept_after_drop) << "the drop removed what was not its file";
+    EXPECT_FALSE(kvx_file_exists(third)) << "the drop left its own file";
+    EXPECT_STREQ(editor_recovery_file(), "");
 }
