@@ -172,3 +172,20 @@ TEST_F(EditorWorkflow, OGivesTheFontAPaletteRangeThatASaveKeeps) {
         EXPECT_EQ(back.font.palette.color[i].blue, expected.blue) << i;
     }
 }
+
+// Esc leaves the import's placement without taking a glyph; Return on P's
+// empty line takes the shipped picture's palette.
+TEST_F(EditorWorkflow, EscLeavesThePlacementAndPTakesTheShippedPicture) {
+    std::string placing;
+    actions["placing"] = [&placing] { placing = pc_status_text(); };
+    headless_script s = editor_start_keys();
+    s.key('f').line("").idle(3).mark("placing").key(27).append(editor_look("left"));
+    s.key('p').line("").append(editor_look("palette")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_NE(placing.find("Esc leaves"), std::string::npos) << placing;
+    EXPECT_TRUE(editor_fonts_equal(seen("left").working.f, editor_owned_font::built_in(1).f));
+    EXPECT_EQ(seen("left").video_mode, 0x13);
+    // P took the picture: an error screen would have eaten the Q, and the
+    // script would have run out.
+    EXPECT_EQ(seen("palette").video_mode, 0x13);
+}
