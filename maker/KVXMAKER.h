@@ -236,6 +236,9 @@ void editor_default_font();          // "D" (editor_default_font.cpp): the built
 void editor_goto_character();        // "G" (editor_characters.cpp): a character by number
 void editor_palette_from_picture();  // "P" (editor_palette_commands.cpp): all 256 registers
 void editor_reset_palette();         // "R" (editor_palette_commands.cpp): the default colours
+// "O" (editor_palette_commands.cpp): the registers whose colours the font
+// keeps (a count and the first), taken from the screen as they are now.
+void editor_palette_range();
 // Adds `step` (as an unsigned byte) to one component of palette register
 // FORECOLOR: component 0 red, 1 green, 2 blue. The register keeps 6 bits.
 void editor_step_palette_component(int component, int step);

@@ -482,7 +482,8 @@ Module.kvx = (() => {
   const tabId = Math.random().toString(36).slice(2) + Date.now().toString(36);
   let versions = 0;
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kvx-files') : null;
-  Object.defineProperty(kvx, 'syncPending', {get: () => dirty.size > 0 || writing > 0});
+  let bringing = 0;         // files being brought in
+  Object.defineProperty(kvx, 'syncPending', {get: () => dirty.size > 0 || writing > 0 || bringing > 0});
 
   function nameOf(path) {
     if (typeof path !== 'string') return null;
@@ -755,9 +756,9 @@ Module.kvx = (() => {
       size.textContent = st.size + ' bytes';
       item.append(label, ' ', size, ' ');
       if (program === 'editor' && /\.kvx$/i.test(name)) {
-        item.appendChild(button('Open', 'Open ' + name + ' in the editor', () => kvx.open(name), !running()));
+        item.appendChild(button('Open', 'Open ' + name + ' in the editor', () => fresh(name, kvx.open), !running()));
       }
-      item.appendChild(button('Download', 'Download ' + name, () => kvx.download(name)));
+      item.appendChild(button('Download', 'Download ' + name, () => fresh(name, kvx.download)));
       if (isShipped(name)) {
         const same = sameBytes(FS.readFile(pathOf(name)), shippedBytes(name));
         item.appendChild(button('Restore', 'Restore ' + name + ' as it came with the page',
@@ -773,6 +774,11 @@ Module.kvx = (() => {
     }
   }
   kvx.listFiles = listFiles;
+  // `action` on `name` as another tab may have stored it since.
+  async function fresh(name, action) {
+    await refresh([name]);
+    action(name);
+  }
 
   // The editor opens the font as its L command would (asking first about
   // unsaved work), once it is back in its main loop.
@@ -858,13 +864,18 @@ Module.kvx = (() => {
   $('bring-in-button').addEventListener('click', () => $('bring-in').click());
   $('bring-in').addEventListener('change', async (e) => {
     const input = e.target;
+    bringing += input.files.length;
     for (const file of input.files) {
-      if (file.size > KVX_MAX_FILE) {
-        say('Not brought in: ' + file.name + ' is larger than ' + (KVX_MAX_FILE >> 20) + ' MB.');
-        continue;
+      try {
+        if (file.size > KVX_MAX_FILE) {
+          say('Not brought in: ' + file.name + ' is larger than ' + (KVX_MAX_FILE >> 20) + ' MB.');
+          continue;
+        }
+        await refresh([file.name]);
+        kvx.bringIn(file.name, new Uint8Array(await file.arrayBuffer()));
+      } finally {
+        --bringing;
       }
-      await refresh([file.name]);
-      kvx.bringIn(file.name, new Uint8Array(await file.arrayBuffer()));
     }
     input.value = '';
   });

@@ -146,3 +146,46 @@ TEST_F(EditorWorkflow, ASaveOfRecoveredWorkDropsItsRecoveryFile) {
     EXPECT_TRUE(editor_fonts_equal(Lettra((dir + "/kept.kvx").c_str()).font, work.f));
     EXPECT_FALSE(kvx_file_exists(recovered));
 }
+
+// O gives any font a palette range: the screen's colours of those registers
+// become the font's, a save keeps them, and a colour changed outside the
+// range says it stays on the screen only.
+TEST_F(EditorWorkflow, OGivesTheFontAPaletteRangeThatASaveKeeps) {
+    const std::string dir = kvx_temp_dir("editor_palette_range");
+    const std::string file = dir + "/coloured.kvx";
+    std::string outside_status;
+    actions["outside"] = [&outside_status] { outside_status = pc_status_text(); };
+    headless_script s = editor_start_keys();
+    s.key('o').line("4").line("16").append(editor_look("ranged"));
+    s.key('7').append(editor_look("outside"));  // FORECOLOR 15 is not one of 16-19
+    s.key(19).line(file).append(editor_look("saved")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_EQ(seen("ranged").working.f.palette.color_num, 4);
+    EXPECT_EQ(seen("ranged").working.f.palette.color_offset, 16);
+    EXPECT_NE(outside_status.find("colour 15 changed on screen only: the font keeps 16-19"), std::string::npos)
+        << outside_status;
+    Lettra back(file.c_str());
+    ASSERT_EQ(back.font.palette.color_num, 4);
+    for (int i = 0; i < 4; ++i) {
+        const RGB_color_typ expected = seen("ranged").register_of(16 + i);
+        EXPECT_EQ(back.font.palette.color[i].red, expected.red) << i;
+        EXPECT_EQ(back.font.palette.color[i].blue, expected.blue) << i;
+    }
+}
+
+// Esc leaves the import's placement without taking a glyph; Return on P's
+// empty line takes the shipped picture's palette.
+TEST_F(EditorWorkflow, EscLeavesThePlacementAndPTakesTheShippedPicture) {
+    std::string placing;
+    actions["placing"] = [&placing] { placing = pc_status_text(); };
+    headless_script s = editor_start_keys();
+    s.key('f').line("").idle(3).mark("placing").key(27).append(editor_look("left"));
+    s.key('p').line("").append(editor_look("palette")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_NE(placing.find("Esc leaves"), std::string::npos) << placing;
+    EXPECT_TRUE(editor_fonts_equal(seen("left").working.f, editor_owned_font::built_in(1).f));
+    EXPECT_EQ(seen("left").video_mode, 0x13);
+    // P took the picture: an error screen would have eaten the Q, and the
+    // script would have run out.
+    EXPECT_EQ(seen("palette").video_mode, 0x13);
+}

@@ -565,8 +565,8 @@ test('a font brought in opens from the file panel, through the editor\'s questio
   await page.keyboard.press('i');  // unsaved work: the editor asks first
   await settle(page);
   await page.click('button[aria-label="Open mine.kvx in the editor"]');
+  await page.waitForFunction(() => document.getElementById('screen').width === 640);  // the question
   await settle(page);
-  assert.equal((await canvasOf(page)).width, 640, 'the question');
   await page.keyboard.press('g');
   await settle(page);
   const dir = headless('kvxmaker', 'key Space\nkey l\nline mine.kvx\nmark loaded\n', {'mine.kvx': font});
