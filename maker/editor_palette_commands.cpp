@@ -89,11 +89,14 @@ void editor_palette_range() {
 void editor_palette_from_picture() {
     // The palette is parked: a name that cannot be opened keeps it.
     editor_text_begin();
+    editor_hint("Return on the empty line takes KVXFONT.PCX, the shipped picture");
     dos::printf("Enter name of PCX to load:  ");
     static char name[editor_name_max + 1];
     const bool named = editor_read_file_name(name, sizeof name);
+    editor_hint(nullptr);
     editor_text_end();
     if (!named) return;
+    if (name[0] == '\0') std::snprintf(name, sizeof name, "KVXFONT.PCX");
     // The picture's 256 entries replace the registers only when it opens.
     pcx_picture_typ picture;
     if (!graph_pcx_try_init(&picture)) {

@@ -6,6 +6,7 @@
 
 #include "dialog_fixture.h"
 #include "editor_fixture.h"
+#include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_files.h"
 #include "pc_status.h"
@@ -171,4 +172,48 @@ TEST_F(EditorWorkflow, OGivesTheFontAPaletteRangeThatASaveKeeps) {
         EXPECT_EQ(back.font.palette.color[i].red, expected.red) << i;
         EXPECT_EQ(back.font.palette.color[i].blue, expected.blue) << i;
     }
+}
+
+// Esc leaves the import's placement without taking a glyph; Return on P's
+// empty line takes the shipped picture's palette.
+TEST_F(EditorWorkflow, EscLeavesThePlacementAndPTakesTheShippedPicture) {
+    std::string placing;
+    actions["placing"] = [&placing] { placing = pc_status_text(); };
+    headless_script s = editor_start_keys();
+    s.key('f').line("").idle(3).mark("placing").key(27).append(editor_look("left"));
+    s.key('p').line("").append(editor_look("palette")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_NE(placing.find("Esc leaves"), std::string::npos) << placing;
+    EXPECT_TRUE(editor_fonts_equal(seen("left").working.f, editor_owned_font::built_in(1).f));
+    EXPECT_EQ(seen("left").video_mode, 0x13);
+    // P took the picture: an error screen would have eaten the Q, and the
+    // script would have run out.
+    EXPECT_EQ(seen("palette").video_mode, 0x13);
+}
+
+// F2's status panel: off at first (the screen is the editor's own), on
+// after F2 in the band below the picker, and on again in the next run, as
+// the user's settings keep it.
+TEST_F(EditorWorkflow, TheStatusPanelIsRememberedFromOneRunToTheNext) {
+    auto panel_ink = [](const editor_snapshot& s) {
+        int ink = 0;
+        for (int y = editor_panel_top; y <= editor_panel_bottom; ++y) {
+            for (int x = editor_panel_left; x <= editor_panel_right; ++x) ink += s.frame.at(x, y) != 0;
+        }
+        return ink;
+    };
+    headless_script first = editor_start_keys();
+    first.append(editor_look("off")).extended(pc_scan::f2).append(editor_look("on")).key('q');
+    EXPECT_EQ(run(first), 0);
+    EXPECT_EQ(panel_ink(seen("off")), 0);
+    EXPECT_GT(panel_ink(seen("on")), 0);
+
+    // The next run, with the same user's settings.
+    editor_test_machine_reset();
+    editor_reset();
+    headless_script next = editor_start_keys();
+    next.append(editor_look("again")).extended(pc_scan::f2).append(editor_look("off again")).key('q');
+    EXPECT_EQ(run(next), 0);
+    EXPECT_GT(panel_ink(seen("again")), 0);
+    EXPECT_EQ(panel_ink(seen("off again")), 0);
 }

@@ -48,7 +48,9 @@ for f in 737 880; do
   [ -f "$cons/$f.cp" ] && cp "$cons/$f.cp" "$out/cpi/"
 done
 if [ -f /usr/share/unifont/unifont.hex ]; then
-  grep -E '^(00[2-7]|25[0-9A-F]|263)[0-9A-F]:' /usr/share/unifont/unifont.hex | head -c 4000 >"$out/hex/unifont-part.hex"
+  # (the first 4000 bytes; head closing the pipe early is no failure of grep)
+  { grep -E '^(00[2-7]|25[0-9A-F]|263)[0-9A-F]:' /usr/share/unifont/unifont.hex || true; } | head -c 4000 \
+    >"$out/hex/unifont-part.hex"
 fi
 
 "$kvxconv" "$share/naples.kvx" "$out/bdf/naples.bdf" 2>/dev/null || true
