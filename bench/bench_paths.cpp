@@ -476,7 +476,7 @@ percall_stores stores_of(const run_list& r) {
 
 struct percall_glyph {
     const uint8_t* bytes;  // the glyph's bytes in the font's block
-    const uint8_t* copy;   // a copy of them
+    uint8_t* copy;         // a copy of them
     uint32_t n;
     uint32_t base;  // where its stores' places count from in the frame
     const uint16_t* words;  // its stores (percall_stores)
@@ -515,7 +515,10 @@ template <size_t Size>
 }
 
 [[gnu::noinline]] void floor_one_glyph(const percall_glyph* g) {
-    if (!floor_same(g->bytes, g->copy, g->n)) std::abort();  // a drawer would make its stores again
+    // The bytes written since (the _changing paths write the fonts they
+    // share with these): copied, as a drawer would before making the
+    // glyph's stores again (the floor keeps its stores).
+    if (!floor_same(g->bytes, g->copy, g->n)) std::memcpy(g->copy, g->bytes, g->n);
     uint8_t* const origin = bench_screen + g->base;
     const uint16_t* at = g->words;
     if (g->fill) {
@@ -549,7 +552,7 @@ template <size_t Size>
 std::shared_ptr<percall_list> percall_of(const Lettra& font, const std::vector<glyph_place>& places, bool transparent,
                                          uint16_t colour) {
     auto g = std::make_shared<percall_list>();
-    std::vector<std::pair<std::pair<const Lettra*, int>, std::pair<const percall_stores*, const uint8_t*>>> made;
+    std::vector<std::pair<std::pair<const Lettra*, int>, std::pair<const percall_stores*, uint8_t*>>> made;
     const bool fill = transparent && font.font.h.bits_per_pixel == 1;
     for (const glyph_place& p : places) {
         const Lettra* f = p.font != nullptr ? p.font : &font;
@@ -754,7 +757,12 @@ void add_cliff_paths(std::vector<bench_path>& paths) {
     }
     for (const cliff& c : cliffs) {
         auto places = std::make_shared<std::vector<glyph_place>>(c.places);
-        const double pixels = double(runs_of(*big, *places, c.transparent, colour).bytes.size());
+        // The pixels stored (the 255-glyph font is outside the format, which
+        // the record's pixel reads of runs_of refuse: its ink counted here).
+        double pixels = double(runs_of(*big, *places, c.transparent, colour).bytes.size());
+        if (c.places[0].font == big.get())
+            pixels = double(std::count_if(big->font.character, big->font.character + 255 * 48 * 48,
+                                          [](uint8_t v) { return v != 0; }));
         const int16_t clear = c.transparent ? 1 : 0;
         const auto set = [places, clear] {
             empty_cache();

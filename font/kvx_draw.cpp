@@ -782,9 +782,13 @@ void remember(const glyph_drawer& d, int16_t transparent) {
 //   every other glyph (opaque 8 bits, opaque 1 bit of whole bytes; first sight
 //   or bytes changed since the last draw; too big for the cache; no cache):
 //   glyph_drawer::direct, whose table is below (Putch, from the decisions
-//   kept for the font, takes an opaque glyph of those two forms wholly
-//   inside straight to byte_rows, whole_bytes or copy_rows, the loops direct
-//   takes)
+//   kept for the font, and Putstr, once per string, take an opaque glyph of
+//   those two forms wholly inside straight to the loop kept for the font's
+//   shape, draw_kept_loop: byte_rows, one 16-pixel store a row, one copy a
+//   row of 8 or 16, or whole_bytes or copy_rows, the loops direct takes)
+// Putch's kept decisions also take a glyph across the top or bottom edge
+// whose columns lie in one row of the frame to draw_rows, which draws its
+// rows inside by the same stores (replay_rows, mask_rows) or kept loop.
 inline const kvx_glyph_stores* glyph_drawer::draw(int64_t base, int c) const {
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);

@@ -5,6 +5,8 @@
 //   editor_prompts.cpp    the text-screen round trip, errors, prompts, the readout owed
 //   editor_work.cpp       unsaved changes: the question, quitting, the recovery file
 //   editor_status.cpp     the status line the host shows: file, changes, hint, message
+//   editor_autosave.cpp   the recovery file kept on a timer
+//   editor_recovery_offer.cpp  a recovery file found at the start, offered back
 //   draw_screen.cpp       DRAW_SCREEN: the editing screen (regions in editor_layout.h)
 //   get_task.cpp          GET_TASK, MOUSE_POS: the passes and the mouse regions
 //   editor_commands.cpp   the command table: every key and button (editor_commands.h)
@@ -139,6 +141,10 @@ void editor_quit();
 // The window's close button: the same, and the editor then ends without
 // its closing text (the user asked for the window to go).
 void editor_quit_on_close();
+// A font file opened from outside the editor (an open request of the
+// host's, pc_session.h): as L with `name` typed, the question about unsaved
+// work first.
+void editor_open_requested(const char* name);
 bool editor_ended_by_close();
 // On SIGTERM, SIGHUP and SIGINT: with unsaved changes, the working font is
 // written to the recovery file (editor_write_recovery) and standard error
@@ -174,6 +180,22 @@ const char* editor_recovery_file();
 // Removes the recovery file this session wrote, while it is still the file
 // written (a save made it old).
 void editor_drop_recovery();
+
+// Makes `name` the recovery file this session wrote (a recovery file the
+// user took back at the start): the next write replaces it, a save drops it.
+void editor_adopt_recovery(const std::string& name);
+// The recovery file on a timer (editor_autosave.cpp): called between the
+// editing loop's passes; while the font has unsaved changes, writes it to
+// the recovery file every 30 seconds at most (KVX_RECOVERY_SECONDS) when it
+// changed since the last write, and says so in the status.
+void editor_keep_recovery();
+void editor_autosave_reset();  // the timer from now, nothing written (part of editor_reset)
+// After the opening screen (editor_recovery_offer.cpp): the newest recovery
+// file in the recovery folders that is newer than its font, offered on a
+// screen of its own: L takes it as the working font (its font's file the
+// one a save writes), D deletes it, any other key leaves it. Nothing
+// happens, and nothing is shown, when there is none.
+void editor_offer_recovery();
 
 // ---- What the host shows beside the picture (editor_status.cpp) -------------
 // The window's title and the web page's status line: the font's file name
@@ -214,6 +236,9 @@ void editor_default_font();          // "D" (editor_default_font.cpp): the built
 void editor_goto_character();        // "G" (editor_characters.cpp): a character by number
 void editor_palette_from_picture();  // "P" (editor_palette_commands.cpp): all 256 registers
 void editor_reset_palette();         // "R" (editor_palette_commands.cpp): the default colours
+// "O" (editor_palette_commands.cpp): the registers whose colours the font
+// keeps (a count and the first), taken from the screen as they are now.
+void editor_palette_range();
 // Adds `step` (as an unsigned byte) to one component of palette register
 // FORECOLOR: component 0 red, 1 green, 2 blue. The register keeps 6 bits.
 void editor_step_palette_component(int component, int step);

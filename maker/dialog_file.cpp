@@ -13,6 +13,7 @@
 #include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "editor_commands.h"
+#include "editor_tools.h"
 #include "pc_console.h"
 #include "pc_data.h"
 #include "pc_files.h"
@@ -134,11 +135,17 @@ void save_font() {
     write_font(target);
 }
 
+void load_named();
+
 void load_font() {
     const bool named = ask_file_name("Enter the file to load:  ");
     editor_text_end();
     if (!named) return;
+    load_named();
+}
 
+// Loads file_name as the working font, or says why not.
+void load_named() {
     // A name without a folder is looked for in the data folders too; the
     // font keeps the name as typed, so that a save goes to the user's folder.
     if (FONT.Load(pc_data_path(file_name).c_str(), 1, 15)) {
@@ -193,5 +200,13 @@ void editor_save_to_current_file() {
 
 void LOAD_FONT() {
     load_font();
+    ++OFC;
+}
+
+void editor_open_requested(const char* name) {
+    const editor_history_scope step('l');  // as L: one undo step
+    if (!editor_may_drop_font()) return;
+    std::snprintf(file_name, sizeof file_name, "%s", name);
+    load_named();
     ++OFC;
 }

@@ -50,6 +50,8 @@ void GET_CHARACTER_FROM() {
     int16_t drawn_x = static_cast<int16_t>(CURS_X + 1);
     int16_t drawn_y = static_cast<int16_t>(CURS_Y + 1);
     bool sheet = false;  // the sheet key: this cell and the following ones
+    bool left = false;   // Esc: no glyph taken
+    editor_hint("place the box: a click takes the glyph under it, A a sheet of glyphs from there, Esc leaves");
     for (;;) {
         MOUSE_POS();
         if (CURS_X != drawn_x || CURS_Y != drawn_y) {
@@ -67,16 +69,24 @@ void GET_CHARACTER_FROM() {
             } while (B1 != 0);
             break;
         }
-        // The sheet key; every other key stays queued for the editing loop.
+        // The sheet key, and Esc to leave without a glyph; every other key
+        // stays queued for the editing loop.
         if (kbhit() && pc_key_take_first_of(editor_sheet_keys) >= 0) {
             sheet = true;
             break;
         }
+        if (kbhit() && pc_key_take_first_of("\x1b") >= 0) {
+            left = true;
+            break;
+        }
     }
+    editor_hint(nullptr);
     DESTROY_RECTANGLE_CURSOR();
     BAR(0, 0, 319, 299, 0);
 
-    if (sheet) {
+    if (left) {
+        // Nothing taken: the font stays as it was.
+    } else if (sheet) {
         editor_sheet_import(picture.buffer, CURS_X, CURS_Y);
     } else {
         PCX_2_FONT(F.character, static_cast<uint16_t>(C_CHAR), picture.buffer, uint32_t(CURS_X),

@@ -120,9 +120,20 @@ bool holds(const KVX_Font& f, font_state& s) {
     return kvx_record_equal(f, record_of(s));
 }
 
-// Puts the state into F and FONT. False, with both as they were, when a
-// state of another shape finds no room.
-bool restore(font_state& s) {
+// F and FONT both take the state from nothing: their old blocks go first.
+bool take_from_nothing(font_state& s) {
+    DELETE_TEMP_FONT(&F);
+    FONT.Delete();
+    KVX_Font r = record_of(s);
+    FONT.Create(&r);
+    if (!holds(FONT.font, s)) return false;
+    FONT.Retrieve(&F);
+    return holds(F, s);
+}
+
+// Puts the state into F and FONT; `now` is the state they hold. False, with
+// both as they were, when a state of another shape finds no room.
+bool restore(font_state& s, font_state& now) {
     if (!s.has_glyphs) return false;
     const bool palette_changes = !same_palette(F, s);
     if (same_shape(F, s)) {
@@ -136,12 +147,24 @@ bool restore(font_state& s) {
         FONT.Create(&F);
     } else {
         // FONT takes the state in new blocks, then F is rebuilt from FONT;
-        // editor_take_font_into_f puts FONT back to F's font when F finds no room.
-        if (uint64_t(s.block_bytes()) > uint64_t{farcoreleft()}) return false;
-        KVX_Font r = record_of(s);
-        FONT.Create(&r);
-        if (!holds(FONT.font, s)) return false;
-        if (!editor_take_font_into_f()) return false;
+        // editor_take_font_into_f puts FONT back to F's font when F finds no
+        // room. When the new blocks fit only with the old ones given up (as
+        // a new font is taken), the old go first: the history holds them as
+        // `now`, and they come back should the new not fit after all.
+        const int64_t room = int64_t{farcoreleft()} + editor_blocks_held(F) + editor_blocks_held(FONT.font);
+        bool taken = false;
+        if (uint64_t(s.block_bytes()) <= uint64_t{farcoreleft()}) {
+            KVX_Font r = record_of(s);
+            FONT.Create(&r);
+            taken = holds(FONT.font, s) && editor_take_font_into_f();
+        }
+        if (!taken) {
+            if (2 * s.block_bytes() > room) return false;
+            if (!take_from_nothing(s)) {
+                take_from_nothing(now);
+                return false;
+            }
+        }
     }
     if (palette_changes) FONT.Load_Palette();
     return true;
@@ -257,7 +280,7 @@ editor_history_result editor_history_undo() {
     absorb();
     if (cur == 0) return editor_history_nothing;
     if (!steps[cur - 1].palette_changed) keep_current_colours(&states[cur - 1]);
-    if (!restore(states[cur - 1])) return editor_history_no_memory;
+    if (!restore(states[cur - 1], states[cur])) return editor_history_no_memory;
     --cur;
     const step_info& s = steps[cur];
     show_character(s.changed >= 0 ? s.changed : s.char_before);
@@ -268,7 +291,7 @@ editor_history_result editor_history_redo() {
     absorb();
     if (cur + 1 >= states.size()) return editor_history_nothing;
     if (!steps[cur].palette_changed) keep_current_colours(&states[cur + 1]);
-    if (!restore(states[cur + 1])) return editor_history_no_memory;
+    if (!restore(states[cur + 1], states[cur])) return editor_history_no_memory;
     const step_info& s = steps[cur];
     ++cur;
     show_character(s.changed >= 0 ? s.changed : s.char_after);

@@ -252,6 +252,15 @@ bool editor_write_recovery() {
 
 const char* editor_recovery_file() { return recovery.name.c_str(); }
 
+void editor_adopt_recovery(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return;
+    recovery.name = name;
+    recovery.dev = st.st_dev;
+    recovery.ino = st.st_ino;
+    pc_session_set_recovery_file(name.c_str());
+}
+
 void editor_drop_recovery() {
     if (still_ours(recovery)) ::unlink(recovery.name.c_str());
     recovery = recovery_record{};
@@ -263,6 +272,7 @@ void editor_save_on_terminate() {
     if (editor_write_recovery()) {
         std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font was written to %s\n",
                      recovery.name.c_str());
+        editor_say("Unsaved work written to " + recovery.name);
         return;
     }
     std::fprintf(stderr, "kvxmaker: ended with unsaved changes; the font could not be written anywhere\n");

@@ -112,6 +112,12 @@ bool one_pass() {
         editor_quit_on_close();
         finished = true;
     }
+    // A file the host asks to open (the web page's file panel): as L.
+    static char requested[editor_name_max];
+    if (DONE == 0 && pc_session_open_requested(requested, sizeof requested)) {
+        editor_open_requested(requested);
+        finished = true;
+    }
     return finished;
 }
 
@@ -128,8 +134,8 @@ void MOUSE_POS() {
 }
 
 void GET_TASK() {
-    while (!one_pass()) {
-    }
+    // Between passes, the recovery file is kept up to date on its timer.
+    while (!one_pass()) editor_keep_recovery();
     REDRAW = REDRAW == -1 ? 0 : 1;
     // A screen emptied by a text screen gets its readout back, whatever an
     // earlier pass did to OFC (a colour chosen while the mouse moved is not

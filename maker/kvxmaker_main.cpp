@@ -72,6 +72,7 @@ void editor_reset() {
     editor_set_last_cell(0, 0);
     editor_work_reset();
     editor_status_reset();
+    editor_autosave_reset();
     OMX = OMY = -1;
     editor_readout_drawn();  // nothing owed: OFC differs from FORECOLOR
 }
@@ -112,6 +113,7 @@ int MAIN() {
     pc_session_answer_close(1);
     INTRODUCTION();
     editor_open();
+    editor_offer_recovery();
     while (DONE == 0) editor_step();
     editor_close();
     return 0;

@@ -6,4 +6,5 @@ set(KVX_MAKER_SOURCES
   editor_palette_commands.cpp dialog_file.cpp dialog_new_font.cpp
   dialog_import.cpp dialog_font_test.cpp text_screens.cpp editor_undo.cpp
   editor_stroke.cpp editor_glyph_tools.cpp editor_char_map.cpp
-  editor_sheet_import.cpp editor_status.cpp)
+  editor_sheet_import.cpp editor_status.cpp
+  editor_autosave.cpp editor_recovery_offer.cpp)

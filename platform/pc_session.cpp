@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "pc_console.h"
 #include "pc_host.h"
@@ -13,6 +15,8 @@ int closes_waiting = 0;
 bool ending = false;
 void (*terminate_hook)() = nullptr;
 bool (*unsaved_query)() = nullptr;
+std::string open_request;
+bool open_waiting = false;
 bool terminating = false;  // the hook runs now
 char recovery_file[4096 + 64] = "";
 
@@ -48,6 +52,19 @@ void pc_session_on_terminate(void (*hook)()) { terminate_hook = hook; }
 void pc_session_on_unsaved(bool (*query)()) { unsaved_query = query; }
 
 bool pc_session_unsaved() { return unsaved_query != nullptr && unsaved_query(); }
+
+void pc_session_request_open(const char* name) {
+    open_request = name != nullptr ? name : "";
+    open_waiting = !open_request.empty();
+}
+
+int pc_session_open_requested(char* name, size_t size) {
+    if (!open_waiting) return 0;
+    open_waiting = false;
+    if (size == 0 || open_request.size() >= size) return 0;
+    std::memcpy(name, open_request.c_str(), open_request.size() + 1);
+    return 1;
+}
 
 void pc_session_request_close() {
     if (!answer_close) {
@@ -94,6 +111,8 @@ void pc_session_reset() {
     ending = false;
     terminate_hook = nullptr;
     unsaved_query = nullptr;
+    open_request.clear();
+    open_waiting = false;
     terminating = false;
     terminate_signal = 0;
     recovery_file[0] = '\0';

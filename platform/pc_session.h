@@ -4,6 +4,7 @@
 // status 0; one that answers close requests itself asks for them in its
 // main loop.
 #pragma once
+#include <cstddef>
 
 // on != 0: a close request no longer ends the program; it waits to be taken
 // with pc_session_close_requested. Default off.
@@ -23,6 +24,14 @@ void pc_session_on_terminate(void (*hook)());
 // (a web page the user is leaving).
 void pc_session_on_unsaved(bool (*query)());
 bool pc_session_unsaved();
+// A file the user asked the program to open from outside it (the web
+// page's file panel), taken where the program answers such requests, as
+// its own open command would take the name (the editor asks about unsaved
+// work first). One request waits at a time; a newer one replaces it.
+void pc_session_request_open(const char* name);
+// The waiting request's name into `name` (at most size - 1 bytes; a longer
+// one is dropped as no request) and taken: 1; 0 when none waits.
+int pc_session_open_requested(char* name, size_t size);
 
 // The file a program wrote its unsaved work to, for the hosts to show (the
 // window's title, the web page's status line) and for the next start to

@@ -20,6 +20,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                console-setup-linux console-data xfonts-utils xfonts-terminus pcf2bdf bdf2psf
                # Terminus in the DOS code pages (Bulgarian-MIK ...) and as OpenType bitmaps
                xfonts-terminus-dos fonts-terminus-otb
+               # Cronyx's KOI8-R cell fonts, through .kvx and back to bdf2psf
+               xfonts-cronyx-koi8r-misc
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
                # which conflicts with fontforge-nox, so both in one call fail
                fontforge unifont unifont-bin

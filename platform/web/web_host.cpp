@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <vector>
 
-#include "pc_buttons.h"
 #include "pc_host.h"
 #include "pc_keys.h"
+#include "pc_pointer.h"
 #include "pc_present.h"
 #include "pc_render.h"
 #include "pc_session.h"
@@ -60,18 +59,8 @@ struct web_state {
     pc_pump_state pump;
     int mouse_wanted = -1;
     pc_motion motion;
-    pc_buttons buttons;
+    pc_pointer pointer;  // its buttons and, without the lock, its place
     int closes_waiting = 0;
-    // Where the program's pointer is, as far as positions moved it: it
-    // starts unknown, and the first position sends it to (0, 0) first by a
-    // motion beyond the screen (the programs stop their pointer at the
-    // edges) and on from there once the program has read that motion.
-    bool position_known = false;
-    bool homing = false;
-    int position_x = 0, position_y = 0;
-    // Button and position events behind a position that waits for the
-    // program to read its motion, in their order.
-    std::deque<web_event> held;
     pc_rgb_image image;
     std::vector<uint8_t> rgba;  // the picture as shown last
     int rgba_width = 0, rgba_height = 0;
@@ -182,7 +171,7 @@ bool handle(const web_event& e) {
             return handle_key(e);
         case MOTION: {
             // v[1], v[2]: motion in CSS pixels; v[3], v[4]: the canvas's size.
-            s.position_known = false;
+            pc_pointer_moved(&s.pointer);
             int dx = 0, dy = 0;
             pc_motion_counts(&s.motion, e.v[1], e.v[2], e.v[3], e.v[4], &dx, &dy);
             if (dx == 0 && dy == 0) return false;
@@ -191,32 +180,14 @@ bool handle(const web_event& e) {
         }
         case BUTTON:
             // v[1]: the button's bit; v[2]: down.
-            return pc_buttons_change(&s.buttons, static_cast<uint16_t>(e.v[1]), e.v[2] != 0);
-        case POSITION: {
+            return pc_pointer_button(&s.pointer, static_cast<uint16_t>(e.v[1]), e.v[2] != 0);
+        case POSITION:
             // v[1], v[2]: the picture pixel under the pointer.
-            const int x = std::clamp(static_cast<int>(e.v[1]), 0, pc_screen_w);
-            const int y = std::clamp(static_cast<int>(e.v[2]), 0, pc_screen_h);
-            if (!s.position_known) {
-                pc_mouse_add_motion(-32768, -32768);
-                s.position_known = true;
-                s.homing = true;
-                s.position_x = s.position_y = 0;
-                s.held.push_front(e);
-                return true;
-            }
-            if (x == s.position_x && y == s.position_y) return false;
-            pc_mouse_add_motion(x - s.position_x, y - s.position_y);
-            s.position_x = x;
-            s.position_y = y;
-            return true;
-        }
+            return pc_pointer_place(&s.pointer, static_cast<int>(e.v[1]), static_cast<int>(e.v[2]));
         case RELEASED:
             // No button stays held unseen.
             s.motion = {};
-            s.held.clear();
-            s.position_known = false;
-            s.homing = false;
-            return pc_buttons_let_go(&s.buttons);
+            return pc_pointer_let_go(&s.pointer);
         default:
             return false;
     }
@@ -231,38 +202,12 @@ void update_closes_waiting() {
     }
 }
 
-// Whether the pointer's events may go on to the program: no button change
-// and no motion home waits for it to read them.
-bool mouse_read() {
-    web_state& s = state();
-    if (s.homing && !pc_mouse_motion_pending()) s.homing = false;
-    return !s.homing && s.buttons.waiting.empty();
-}
-
-bool hand_over_held() {
-    web_state& s = state();
-    bool input = pc_buttons_hand_over(&s.buttons);
-    while (!s.held.empty() && mouse_read()) {
-        const web_event e = s.held.front();
-        s.held.pop_front();
-        input |= handle(e);
-    }
-    return input;
-}
-
 // Hands over every event the page queued; true when any gave input.
 bool drain() {
     web_state& s = state();
-    bool input = hand_over_held();
+    bool input = pc_pointer_hand_over(&s.pointer);
     web_event e;
-    while (web_take_event(e.v) != 0) {
-        const bool pointer = e.kind() == BUTTON || e.kind() == POSITION;
-        if (pointer && (!s.held.empty() || !mouse_read())) {
-            s.held.push_back(e);
-            continue;
-        }
-        input |= handle(e);
-    }
+    while (web_take_event(e.v) != 0) input |= handle(e);
     update_mouse_wanted();
     update_closes_waiting();
     return input;
@@ -327,6 +272,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_unsaved() {
 extern "C" EMSCRIPTEN_KEEPALIVE void web_request_close() {
     pc_session_request_close();
     update_closes_waiting();
+}
+// The user opens `name` from the page's file panel: an open request, which
+// the editor takes as L with that name.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_request_open(const char* name) {
+    pc_session_request_open(name);
 }
 // The page goes away (pagehide): the program ends as on SIGTERM, its
 // terminate hook first (the editor writes its recovery file).

@@ -13,10 +13,11 @@
 // or blink falls due, so a program waiting for a key costs no CPU. A poll
 // that finds nothing new waits up to a display frame for an event, and,
 // once polls have found nothing for half a second, up to 250 ms, so an
-// idle program that polls costs next to none. Effects' frame ticks show
-// the step and wait for the next animation frame.
+// idle program that polls costs next to none (the rules are the host
+// core's, pc_present.h). Effects' frame ticks show the step and wait for
+// the next animation frame.
 //
-// Keys become PC codes through the window's tables (pc_keys.h):
+// Keys become PC codes through the host core's tables (pc_keys.h):
 // printable characters from what the key types (the user's layout),
 // other keys and every key with Ctrl or Alt by its position.
 // Mouse: a click on the canvas, while the screen is in mode 13h and the
@@ -28,8 +29,9 @@
 // the program's pointer there: home to (0, 0) first by a motion beyond
 // the screen, then by the difference from where it put it last.
 // What the page asks of the program (web_unsaved, web_request_close,
-// web_page_leaving) goes through the machine's session (pc_session.h):
-// the unsaved-work query, close requests, and the end as on SIGTERM.
+// web_request_open, web_page_leaving) goes through the machine's session
+// (pc_session.h): the unsaved-work query, close and open requests, and the
+// end as on SIGTERM.
 #pragma once
 #include <cstdint>
 

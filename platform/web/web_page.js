@@ -196,6 +196,7 @@ Module.kvx = (() => {
     if (!kvx.shown) {
       kvx.shown = true;
       showStatus();
+      listFiles();
     }
   };
 
@@ -481,7 +482,8 @@ Module.kvx = (() => {
   const tabId = Math.random().toString(36).slice(2) + Date.now().toString(36);
   let versions = 0;
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kvx-files') : null;
-  Object.defineProperty(kvx, 'syncPending', {get: () => dirty.size > 0 || writing > 0});
+  let bringing = 0;         // files being brought in
+  Object.defineProperty(kvx, 'syncPending', {get: () => dirty.size > 0 || writing > 0 || bringing > 0});
 
   function nameOf(path) {
     if (typeof path !== 'string') return null;
@@ -753,7 +755,10 @@ Module.kvx = (() => {
       size.className = 'size';
       size.textContent = st.size + ' bytes';
       item.append(label, ' ', size, ' ');
-      item.appendChild(button('Download', 'Download ' + name, () => kvx.download(name)));
+      if (program === 'editor' && /\.kvx$/i.test(name)) {
+        item.appendChild(button('Open', 'Open ' + name + ' in the editor', () => fresh(name, kvx.open), !running()));
+      }
+      item.appendChild(button('Download', 'Download ' + name, () => fresh(name, kvx.download)));
       if (isShipped(name)) {
         const same = sameBytes(FS.readFile(pathOf(name)), shippedBytes(name));
         item.appendChild(button('Restore', 'Restore ' + name + ' as it came with the page',
@@ -769,6 +774,22 @@ Module.kvx = (() => {
     }
   }
   kvx.listFiles = listFiles;
+  // `action` on `name` as another tab may have stored it since.
+  async function fresh(name, action) {
+    await refresh([name]);
+    action(name);
+  }
+
+  // The editor opens the font as its L command would (asking first about
+  // unsaved work), once it is back in its main loop.
+  kvx.open = (name) => {
+    if (program !== 'editor' || !running() || !localFile(name)) return false;
+    Module.ccall('web_request_open', null, ['string'], [name]);
+    push([KVX_NOTHING]);
+    canvas.focus();
+    say('Opening ' + name + ' in the editor (past its opening screen, and after any question it asks).');
+    return true;
+  };
 
   kvx.download = (name) => {
     if (!localFile(name)) {
@@ -836,21 +857,25 @@ Module.kvx = (() => {
       return false;
     }
     say(base + ' is in the folder (' + bytes.length + ' bytes)' +
-        (/\.kvx$/i.test(base) && program === 'editor'
-             ? ': in the editor, L and ' + base + ' opens it.' : '.'));
+        (/\.kvx$/i.test(base) && program === 'editor' ? ': its Open button opens it in the editor.' : '.'));
     listFiles();
     return true;
   };
   $('bring-in-button').addEventListener('click', () => $('bring-in').click());
   $('bring-in').addEventListener('change', async (e) => {
     const input = e.target;
+    bringing += input.files.length;
     for (const file of input.files) {
-      if (file.size > KVX_MAX_FILE) {
-        say('Not brought in: ' + file.name + ' is larger than ' + (KVX_MAX_FILE >> 20) + ' MB.');
-        continue;
+      try {
+        if (file.size > KVX_MAX_FILE) {
+          say('Not brought in: ' + file.name + ' is larger than ' + (KVX_MAX_FILE >> 20) + ' MB.');
+          continue;
+        }
+        await refresh([file.name]);
+        kvx.bringIn(file.name, new Uint8Array(await file.arrayBuffer()));
+      } finally {
+        --bringing;
       }
-      await refresh([file.name]);
-      kvx.bringIn(file.name, new Uint8Array(await file.arrayBuffer()));
     }
     input.value = '';
   });
@@ -952,6 +977,7 @@ Module.kvx = (() => {
     ended = status;
     kvx.status = status;
     $('take-out').disabled = true;
+    listFiles();
     updateCapture();
     showStatus();
     if (pendingStart && !gone) go(pendingStart);

@@ -96,7 +96,7 @@ bool button(const SDL_Event& e) {
     }
     const uint16_t bit = button_bit(e.button.button);
     if (bit == 0) return false;
-    return pc_buttons_change(&s.buttons, bit, e.type == SDL_MOUSEBUTTONDOWN);
+    return pc_pointer_button(&s.pointer, bit, e.type == SDL_MOUSEBUTTONDOWN);
 }
 
 // Handles one event; true when it gave the program input.
@@ -170,7 +170,7 @@ void window_update_capture() {
         SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
         s.captured = want;
         s.motion = {};
-        if (!want) pc_buttons_let_go(&s.buttons);  // no button stays held unseen
+        if (!want) pc_pointer_let_go(&s.pointer);  // no button stays held unseen
     }
     update_title();
 }
@@ -183,7 +183,7 @@ void window_quit() {
 
 bool window_drain() {
     window_state& s = window_st();
-    bool input = pc_buttons_hand_over(&s.buttons);
+    bool input = pc_pointer_hand_over(&s.pointer);
     const double ms = window_now_ms();
     if (ms - s.last_pump_ms >= pump_again_ms) {
         SDL_PumpEvents();

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc_buttons.h"
+#include "pc_pointer.h"
 #include "pc_console.h"
 #include "pc_host.h"
 #include "pc_keyboard.h"
@@ -48,7 +48,7 @@ struct window_state {
     double last_pump_ms = -1e9;
     // Buttons held back until the program has read the change before
     // (keys, motion and closing are not held back).
-    pc_buttons buttons;
+    pc_pointer pointer;
 };
 
 window_state& window_st();

@@ -574,8 +574,11 @@ void check_editor(const char* when) {
 
     // Undo and then redo give back the font as it is (a stroke under way is
     // not a step yet). The two leave C_CHAR and the palette registers as
-    // they were, so the session goes on as if they had not run.
+    // they were, so the session goes on as if they had not run; they run
+    // with the whole heap (a short one could take the undone state but
+    // not the redone one back), and the session then has what it had.
     if (DONE == 0 && !editor_stroke_open()) {
+        pc_memory_set_free(pc_memory_budget);
         const std::vector<uint8_t> glyphs(F.character, F.character + kvx_glyph_block_bytes(F.h));
         const std::vector<uint8_t> advances(F.k.kern_string, F.k.kern_string + kvx_kern_block_bytes(F));
         const std::vector<RGB_color_typ> colours(F.palette.color, F.palette.color + F.palette.color_num);
@@ -593,6 +596,7 @@ void check_editor(const char* when) {
         if (!back.empty()) broken("undo and redo did not give back the font: " + back);
         C_CHAR = c_char;
         RESTORE_PALETTE(registers);
+        pc_memory_set_free(session_free);
     }
 }
 

@@ -1,5 +1,9 @@
 #include "editor_fixture.h"
 
+#include <cstdlib>
+
+#include "test_paths.h"
+
 #include <cstring>
 
 #include "kvx_record.h"
@@ -25,6 +29,11 @@ void editor_test_machine_reset() {
 }
 
 void editor_test_reset() {
+    // The editor's own state folder, fresh for each test: what one test
+    // left there (a recovery file) is never offered to the next.
+    static int resets = 0;
+    const std::string state = kvx_temp_dir("editor-state-" + std::to_string(resets++));
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     editor_test_machine_reset();
     editor_reset();
     pc_memory_set_free(pc_memory_budget - pc_memory_bytes_in_use());

@@ -41,7 +41,7 @@ std::string read_text(const std::string& path) {
 // no mode stops) bound read-only over itself in a mount namespace of the
 // editor's own; status 77 when that is not allowed here.
 int run_until_ready_then(const std::string& dir, const std::string& script, int signal_number,
-                         const std::string& run_in = "", const std::string& read_only = "") {
+                         const std::string& run_in = "", const std::string& read_only = "", int wait_ms = 50) {
     std::ofstream(dir + "/script.txt") << script;
     fs::create_directories(dir + "/snaps");
     if (!read_only.empty() && geteuid() != 0) chmod(read_only.c_str(), 0555);
@@ -68,7 +68,7 @@ int run_until_ready_then(const std::string& dir, const std::string& script, int 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The png is written at the mark; the editor then polls through the idles.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
     kill(pid, signal_number);
     int status = 0;
     for (;;) {
@@ -85,6 +85,23 @@ int run_until_ready_then(const std::string& dir, const std::string& script, int 
 }
 
 }  // namespace
+
+// While there are unsaved changes the recovery file is kept on a timer (1
+// second here, 30 by default), so a kill -9, which no handler sees, loses
+// at most that much: the file holds the painted font.
+TEST(EditorProcess, TheRecoveryFileIsKeptOnATimerThroughAKill) {
+    const std::string dir = kvx_temp_dir("editor_recovery_timer");
+    const kvx_scoped_env interval("KVX_RECOVERY_SECONDS", "1");
+    const kvx_scoped_env state("XDG_STATE_HOME", (dir + "/state").c_str());
+    const std::string script = "key Space\nmove 4 4\npress left\nidle 2\nrelease left\nidle 2\nmark ready\nidle 2000000000\n";
+    EXPECT_EQ(run_until_ready_then(dir, script, SIGKILL, "", "", 2500), -1);
+    editor_owned_font painted = editor_owned_font::built_in(1);
+    painted.set_pixel(0, 1, 1, 1);
+    const std::string kept = dir + "/untitled-recovered.kvx";
+    ASSERT_TRUE(fs::exists(kept)) << read_text(dir + "/stderr.txt");
+    Lettra back(kept.c_str());
+    EXPECT_TRUE(editor_fonts_equal(back.font, painted.f));
+}
 
 TEST(EditorProcess, AnEndSignalWritesUnsavedWorkToARecoveryFile) {
     struct named_case {

@@ -640,6 +640,26 @@ TEST_F(EditorTools, ThreeHundredStepsUndoAndRedo) {
     EXPECT_EQ(seen("redone").c_char, 299 % 256) << "the character of the last step";
 }
 
+// A font that fits twice only once the copies it replaces are given up, as
+// a new font is taken: undo and redo give them up first and go through.
+TEST_F(EditorTools, AnUndoThatFitsOnlyInTheOldFontsRoomGoesThrough) {
+    editor_pointer_script p;
+    p.key('n');
+    for (const char* answer : {"8", "8", "8", "64", "0", "1", "0", "0"}) p.line(answer);
+    p.look("new").key(editor_key_undo).look("undone").key(editor_key_redo).look("redone");
+    p.key('q').key('g');  // G: go on without saving
+    uint32_t free_before = 0;
+    actions["new"] = [&] {
+        free_before = farcoreleft();
+        pc_memory_set_free(100);  // the built-in font's block (2049 bytes) fits only in the 8-bit font's room
+    };
+    actions["redone"] = [&] { pc_memory_set_free(free_before); };
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_EQ(seen("undone").video_mode, 0x13) << "no message";
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, editor_owned_font::built_in(1).f));
+    EXPECT_TRUE(editor_fonts_equal(seen("redone").working.f, seen("new").working.f));
+}
+
 // Undoing a new font needs room for the font before it: without, a message
 // and nothing changes; with room again the undo goes through.
 TEST_F(EditorTools, AnUndoWithoutRoomSaysSoAndChangesNothing) {

@@ -7,6 +7,7 @@
 #include "dialog_fixture.h"
 #include "editor_fixture.h"
 #include "pc_mouse.h"
+#include "pc_files.h"
 #include "pc_status.h"
 #include "test_paths.h"
 
@@ -83,4 +84,108 @@ TEST_F(EditorWorkflow, ANewFontAsksForANameAndAFailedSaveSaysWhy) {
     EXPECT_EQ(error_row, "Error: Cannot open file. Press return...");
     EXPECT_EQ(failed_status, "untitled * - Not saved: " + missing + ": No such file or directory");
     EXPECT_EQ(fresh_status.rfind("fresh.kvx - Saved " + fresh, 0), 0u) << fresh_status;
+}
+
+// A recovery file of an earlier session, in the user's state folder, is
+// offered after the opening screen: L takes the work back (as unsaved work,
+// which a save keeps and whose recovery file it then drops), D deletes the
+// file, Esc leaves it; a name that is no font is not offered.
+TEST_F(EditorWorkflow, ARecoveryFileIsOfferedAtTheStart) {
+    struct offer_case {
+        const char* name;
+        uint8_t answer;
+        bool loaded, kept;  // the work taken back; the file still there after the answer
+    };
+    const offer_case cases[] = {
+        {"load", 'l', true, true},
+        {"delete", 'd', false, false},
+        {"leave", 27, false, true},
+    };
+    for (const offer_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_test_reset();
+        char state[4096];
+        ASSERT_TRUE(pc_state_folder(state, sizeof state));
+        const std::string recovered = std::string(state) + "/untitled-recovered.kvx";
+        const editor_owned_font work = small_font_at(recovered);
+        std::string offered;
+        actions["offer"] = [&offered] {
+            for (int r = 0; r < 25; ++r) offered += editor_text_row(r) + "\n";
+        };
+        headless_script s = editor_start_keys();
+        s.mark("offer").key(c.answer).append(editor_look("after")).append(editor_quit_dropping_changes());
+        EXPECT_EQ(run(s), 0);
+        EXPECT_NE(offered.find(recovered), std::string::npos) << offered;
+        EXPECT_NE(offered.find("Load it and go on"), std::string::npos) << offered;
+        EXPECT_EQ(seen("after").working.f.h.width == 5, c.loaded);
+        EXPECT_EQ(kvx_file_exists(recovered), c.kept);
+        ::unlink(recovered.c_str());
+    }
+    // No font there: no offer, the editing screen at once.
+    editor_test_reset();
+    char state[4096];
+    ASSERT_TRUE(pc_state_folder(state, sizeof state));
+    kvx_write_file(std::string(state) + "/untitled-recovered.kvx", {1, 2, 3});
+    headless_script s = editor_start_keys();
+    s.append(editor_look("editing")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_EQ(seen("editing").video_mode, 0x13);
+}
+
+// Taken back, the work is saved like any other, and the save drops the
+// recovery file it supersedes.
+TEST_F(EditorWorkflow, ASaveOfRecoveredWorkDropsItsRecoveryFile) {
+    char state[4096];
+    ASSERT_TRUE(pc_state_folder(state, sizeof state));
+    const std::string recovered = std::string(state) + "/untitled-recovered.kvx";
+    const editor_owned_font work = small_font_at(recovered);
+    const std::string dir = kvx_temp_dir("editor_recovered_save");
+    headless_script s = editor_start_keys();
+    s.key('l').key(19).line(dir + "/kept.kvx").append(editor_look("saved")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_TRUE(editor_fonts_equal(Lettra((dir + "/kept.kvx").c_str()).font, work.f));
+    EXPECT_FALSE(kvx_file_exists(recovered));
+}
+
+// O gives any font a palette range: the screen's colours of those registers
+// become the font's, a save keeps them, and a colour changed outside the
+// range says it stays on the screen only.
+TEST_F(EditorWorkflow, OGivesTheFontAPaletteRangeThatASaveKeeps) {
+    const std::string dir = kvx_temp_dir("editor_palette_range");
+    const std::string file = dir + "/coloured.kvx";
+    std::string outside_status;
+    actions["outside"] = [&outside_status] { outside_status = pc_status_text(); };
+    headless_script s = editor_start_keys();
+    s.key('o').line("4").line("16").append(editor_look("ranged"));
+    s.key('7').append(editor_look("outside"));  // FORECOLOR 15 is not one of 16-19
+    s.key(19).line(file).append(editor_look("saved")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_EQ(seen("ranged").working.f.palette.color_num, 4);
+    EXPECT_EQ(seen("ranged").working.f.palette.color_offset, 16);
+    EXPECT_NE(outside_status.find("colour 15 changed on screen only: the font keeps 16-19"), std::string::npos)
+        << outside_status;
+    Lettra back(file.c_str());
+    ASSERT_EQ(back.font.palette.color_num, 4);
+    for (int i = 0; i < 4; ++i) {
+        const RGB_color_typ expected = seen("ranged").register_of(16 + i);
+        EXPECT_EQ(back.font.palette.color[i].red, expected.red) << i;
+        EXPECT_EQ(back.font.palette.color[i].blue, expected.blue) << i;
+    }
+}
+
+// Esc leaves the import's placement without taking a glyph; Return on P's
+// empty line takes the shipped picture's palette.
+TEST_F(EditorWorkflow, EscLeavesThePlacementAndPTakesTheShippedPicture) {
+    std::string placing;
+    actions["placing"] = [&placing] { placing = pc_status_text(); };
+    headless_script s = editor_start_keys();
+    s.key('f').line("").idle(3).mark("placing").key(27).append(editor_look("left"));
+    s.key('p').line("").append(editor_look("palette")).key('q');
+    EXPECT_EQ(run(s), 0);
+    EXPECT_NE(placing.find("Esc leaves"), std::string::npos) << placing;
+    EXPECT_TRUE(editor_fonts_equal(seen("left").working.f, editor_owned_font::built_in(1).f));
+    EXPECT_EQ(seen("left").video_mode, 0x13);
+    // P took the picture: an error screen would have eaten the Q, and the
+    // script would have run out.
+    EXPECT_EQ(seen("palette").video_mode, 0x13);
 }

@@ -1,20 +1,21 @@
 // The host core every host with a display shares: what changed since the
 // last present (as parts of the picture), when a present falls due, the
 // blink of text mode, how long a poll or a key wait sleeps, buttons held
-// back until the program has read the change before, and the code of a
-// typed character.
+// back until the program has read the change before, the pointer's place
+// as motion, and the code of a typed character.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
-#include "pc_buttons.h"
 #include "pc_dac.h"
 #include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_keys.h"
 #include "pc_mouse.h"
+#include "pc_pointer.h"
 #include "pc_present.h"
 #include "pc_video.h"
 
@@ -138,30 +139,76 @@ TEST(Blink, TurnsEvery250Ms) {
     EXPECT_DOUBLE_EQ(pc_until_blink(250), 250);
 }
 
-TEST(HeldButtons, AQuickClickIsSeenAsAPressAndARelease) {
+void mouse_at_rest() {
     pc_mouse_reset();
     pc_mouse_set_buttons(0);
     mouse_get_button_status();
-    pc_buttons b;
-    EXPECT_TRUE(pc_buttons_change(&b, pc_mouse_left, true));
-    EXPECT_FALSE(pc_buttons_change(&b, pc_mouse_left, false)) << "held until the press is read";
-    EXPECT_FALSE(pc_buttons_hand_over(&b));
+    int16_t dx = 0, dy = 0;
+    mouse_read_motion_counters(&dx, &dy);
+}
+
+TEST(HeldButtons, AQuickClickIsSeenAsAPressAndARelease) {
+    mouse_at_rest();
+    pc_pointer p;
+    EXPECT_TRUE(pc_pointer_button(&p, pc_mouse_left, true));
+    EXPECT_FALSE(pc_pointer_button(&p, pc_mouse_left, false)) << "held until the press is read";
+    EXPECT_FALSE(pc_pointer_hand_over(&p));
     EXPECT_EQ(mouse_get_button_status(), pc_mouse_left);
-    EXPECT_TRUE(pc_buttons_hand_over(&b));
+    EXPECT_TRUE(pc_pointer_hand_over(&p));
     EXPECT_EQ(mouse_get_button_status(), 0);
 }
 
 TEST(HeldButtons, LettingGoLiftsEveryButtonAndDropsWhatWaits) {
-    pc_mouse_reset();
-    pc_mouse_set_buttons(0);
-    mouse_get_button_status();
-    pc_buttons b;
-    pc_buttons_change(&b, pc_mouse_right, true);
-    pc_buttons_change(&b, pc_mouse_left, true);
-    EXPECT_TRUE(pc_buttons_let_go(&b));
+    mouse_at_rest();
+    pc_pointer p;
+    pc_pointer_button(&p, pc_mouse_right, true);
+    pc_pointer_button(&p, pc_mouse_left, true);
+    EXPECT_TRUE(pc_pointer_let_go(&p));
     EXPECT_EQ(mouse_get_button_status(), 0);
-    EXPECT_FALSE(pc_buttons_hand_over(&b));
-    EXPECT_FALSE(pc_buttons_let_go(&b)) << "no button was down";
+    EXPECT_FALSE(pc_pointer_hand_over(&p));
+    EXPECT_FALSE(pc_pointer_let_go(&p)) << "no button was down";
+}
+
+// The motion the program reads now.
+std::pair<int, int> read_motion() {
+    int16_t dx = 0, dy = 0;
+    mouse_read_motion_counters(&dx, &dy);
+    return {dx, dy};
+}
+
+TEST(PointerPlace, TheFirstSendsThePointerHomeThenToThePlace) {
+    mouse_at_rest();
+    pc_pointer p;
+    EXPECT_TRUE(pc_pointer_place(&p, 100, 50));
+    EXPECT_FALSE(pc_pointer_button(&p, pc_mouse_left, true)) << "the click waits behind the place";
+    EXPECT_FALSE(pc_pointer_hand_over(&p)) << "the motion home is not read yet";
+    EXPECT_EQ(read_motion(), std::make_pair(-32768, -32768));
+    EXPECT_TRUE(pc_pointer_hand_over(&p));
+    EXPECT_EQ(read_motion(), std::make_pair(100, 50));
+    EXPECT_EQ(mouse_get_button_status(), pc_mouse_left) << "the click comes at the place";
+    EXPECT_TRUE(pc_pointer_place(&p, 90, 60));
+    EXPECT_EQ(read_motion(), std::make_pair(-10, 10));
+    EXPECT_FALSE(pc_pointer_place(&p, 90, 60)) << "the same place is no motion";
+    EXPECT_TRUE(pc_pointer_place(&p, 999, -5));
+    EXPECT_EQ(read_motion(), std::make_pair(320 - 90, -60)) << "clamped to the screen";
+}
+
+TEST(PointerPlace, RelativeMotionOrLettingGoMakesItUnknown) {
+    for (const bool let_go : {false, true}) {
+        mouse_at_rest();
+        pc_pointer p;
+        pc_pointer_place(&p, 10, 10);
+        read_motion();
+        pc_pointer_hand_over(&p);
+        read_motion();
+        if (let_go) {
+            pc_pointer_let_go(&p);
+        } else {
+            pc_pointer_moved(&p);
+        }
+        EXPECT_TRUE(pc_pointer_place(&p, 20, 20));
+        EXPECT_EQ(read_motion(), std::make_pair(-32768, -32768)) << (let_go ? "let go" : "moved");
+    }
 }
 
 TEST(TypedCharacters, HaveTheirCodePage437Codes) {

@@ -68,6 +68,20 @@ TEST_F(Session, EachCloseRequestIsTakenOnceInItsOwnPass) {
     EXPECT_EQ(pc_session_close_requested(), 0);
 }
 
+TEST_F(Session, AnOpenRequestIsTakenOnceAndWholeOrNotAtAll) {
+    char name[8];
+    EXPECT_EQ(pc_session_open_requested(name, sizeof name), 0);
+    pc_session_request_open("a.kvx");
+    pc_session_request_open("b.kvx");  // the newer one
+    ASSERT_EQ(pc_session_open_requested(name, sizeof name), 1);
+    EXPECT_STREQ(name, "b.kvx");
+    EXPECT_EQ(pc_session_open_requested(name, sizeof name), 0);
+    // A name that does not fit is no request: cut short, it would name
+    // another file.
+    pc_session_request_open("longer.kvx");
+    EXPECT_EQ(pc_session_open_requested(name, sizeof name), 0);
+}
+
 TEST_F(Session, GetchKeepsWaitingForAKeyAndTheRequestStays) {
     pc_session_answer_close(1);
     install(headless_script().close().key('x'));

@@ -164,6 +164,9 @@ const bad_case bad_cases[] = {
              for (int col = 0; col < 8; ++col) EXPECT_EQ(kvx_pixel_get(f.font, 33, col, row), row < 12 ? 1 : 0) << row << "," << col;
          }
      }},
+    {"fnt_glyph_offset_claims_4gb.fnt", {}, 1, "past the font's end", nullptr},
+    {"fon_font_resource_past_end.fon", {}, 1, "past the file's end", nullptr},
+    {"cpi_entries_turn_back.cpi", {"--page", "850"}, 1, "do not follow one another", nullptr},
     {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",
      [](Lettra& f) {
          ASSERT_EQ(f.font.h.character_num, 16);
@@ -288,7 +291,7 @@ const message_case message_cases[] = {
     {"write_into_missing_folder_bdf", {"@/in.psf", "@/no/such/out.bdf"}, 1, "No such file or directory", ""},
     {"write_over_a_folder_kvx", {"@/in.psf", "@/folder.kvx"}, 1, "Is a directory", ""},
     {"write_over_a_folder_psf", {"--to", "psf", "@/in.psf", "@/folder.kvx"}, 1, "Is a directory", ""},
-    {"unifont_hex_input", {"@/unifont.hex", "@/out.kvx"}, 2, "hex2bdf", "give --from"},
+    {"fontforge_source_input", {"@/font.sfd", "@/out.kvx"}, 2, "FontForge exports BDF", "give --from"},
     {"write_into_read_only_folder", {"@/in.psf", "@/locked/out.yaff"}, 1, "Permission denied", ""},
     // What an input that is no file is, in words of its own.
     {"read_a_fifo", {"--from", "psf", "@/pipe.psf", "@/out.kvx"}, 1, "a FIFO", "Is a directory"},

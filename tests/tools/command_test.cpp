@@ -82,7 +82,7 @@ const failure_case failures[] = {
      }, 1, "a PCF font FreeType cannot read"},
     {"pcf_named_but_not_one", [](const std::string& d) { return from_bytes(d, "font.pcf", psf2(8, 8, 4), "out.kvx"); }, 1,
      "not a PCF font"},
-    {"pcf_fonts_are_read_only", [](const std::string& d) { return from_bytes(d, "font.psf", psf2(8, 8, 4), "out.pcf"); }, 2,
+    {"hex_files_are_read_only", [](const std::string& d) { return from_bytes(d, "font.psf", psf2(8, 8, 4), "out.hex"); }, 2,
      "read only"},
     {"rom_dumps_are_read_only", [](const std::string& d) { return from_bytes(d, "font.psf", psf2(8, 8, 4), "out.rom"); }, 2,
      "read only"},

@@ -335,7 +335,7 @@ std::string property(const std::string& bdf, const std::string& key) {
 TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
     const trip_case& c = GetParam();
     const std::string pcf = x_fonts_dir + c.pcf;
-    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (Debian package xfonts-terminus)";
+    if (!kvx_file_exists(pcf)) GTEST_SKIP() << pcf << " is not installed (scripts/deps.sh test installs its package)";
     for (const char* tool : {"pcf2bdf", "bdf2psf", "bdftopcf", "fonttosfnt"}) {
         if (!conv_have_program(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
     }
@@ -370,7 +370,12 @@ TEST_P(KvxconvXFontRoundTrip, TheOtherToolsTakeItAsBefore) {
 INSTANTIATE_TEST_SUITE_P(Debian, KvxconvXFontRoundTrip,
                          ::testing::Values(trip_case{"terminus_latin_1", "ter-u16n_iso-8859-1.pcf.gz", "ISO-8859-1"},
                                            trip_case{"terminus_koi8_r", "ter-u14b_koi8-r.pcf.gz", "KOI8-R"},
-                                           trip_case{"terminus_cp1251", "ter-u12n_cp1251.pcf.gz", "CP1251"}),
+                                           trip_case{"terminus_cp1251", "ter-u12n_cp1251.pcf.gz", "CP1251"},
+                                           trip_case{"terminus_mik", "ter-u16n_mik.pcf.gz", "MIK"},
+                                           // Cronyx's, whose properties agree with their glyphs
+                                           // (the README names the five that do not)
+                                           trip_case{"cronyx_koi8_8x16", "koi8x16_r.pcf.gz", "KOI8-R"},
+                                           trip_case{"cronyx_koi8_9x15_bold", "koi9x15b_r.pcf.gz", "KOI8-R"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Fonts written out as BDF: the toolkit's own, and fonts of every spacing.

@@ -554,3 +554,23 @@ test('a page that cannot start says why', {skip: skip || false}, async () => {
   assert.match(await noStore.textContent('#storage-note'), /only while this page is open/);
   await context.close();
 });
+
+test('a font brought in opens from the file panel, through the editor\'s question', {skip: skip || false}, async () => {
+  const font = fs.readFileSync(path.join(sourceDir, 'tests/hostile/seeds/font/mono_5x5_96_monospaced.kvx'));
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await editorOpen(context);
+  await page.locator('#bring-in').setInputFiles({name: 'mine.kvx', mimeType: 'application/octet-stream',
+                                                 buffer: font});
+  await stored(page);
+  await page.keyboard.press('i');  // unsaved work: the editor asks first
+  await settle(page);
+  await page.click('button[aria-label="Open mine.kvx in the editor"]');
+  await page.waitForFunction(() => document.getElementById('screen').width === 640);  // the question
+  await settle(page);
+  await page.keyboard.press('g');
+  await settle(page);
+  const dir = headless('kvxmaker', 'key Space\nkey l\nline mine.kvx\nmark loaded\n', {'mine.kvx': font});
+  samePixels(await canvasOf(page), path.join(dir, 'snapshots/loaded.png'), 'the font opened');
+  assert.equal(await page.evaluate(() => Module.kvx.unsaved()), false);
+  await context.close();
+});

@@ -623,7 +623,9 @@ bool conv_bmfont_read_pages(const std::vector<uint8_t>& bytes, const conv_bmfont
 
 namespace {
 
-bool recognise_row(const std::vector<uint8_t>& bytes) { return conv_bmfont_text(bytes) || conv_bmfont_binary(bytes); }
+bool recognise_row(const std::vector<uint8_t>& bytes) {
+    return conv_bmfont_text(bytes) || conv_bmfont_xml(bytes) || conv_bmfont_binary(bytes);
+}
 
 bool read_row(const conv_input& in, conv_options* options, conv_font* out, std::string* error) {
     if (in.beside) return conv_bmfont_read_pages(in.bytes, in.beside, options, out, error);
@@ -639,8 +641,9 @@ bool write_row(const conv_font& font, conv_options* options, conv_output* out, s
 
 const conv_format conv_bmfont_format = {
     .name = "bmfont",
-    .endings = "fnt",
-    .help = "  bmfont .fnt              BMFont text and PNG pages (write; read: text or binary, one page)\n",
+    .endings = "fnt xml",
+    .help = "  bmfont .fnt              BMFont text and PNG pages (write; read: text, XML or\n"
+            "                           binary, every page)\n",
     .recognise = recognise_row,
     .read = read_row,
     .write = write_row,

@@ -71,6 +71,10 @@ struct conv_format {
     // The reader needs --size (the pixels per em of a scalable font): a
     // usage error without it.
     bool needs_size = false;
+    // For a file that holds several fonts (the sizes of a .fon, the code
+    // pages of a .cpi): the fonts it holds, a line each, for --info; false
+    // with the reason when the file is damaged. Null: one font a file.
+    bool (*contents)(const std::vector<uint8_t>& bytes, std::string* out, std::string* error) = nullptr;
     // Grey levels are read onto a ramp from dark paper to light ink unless
     // --ink or --paper say otherwise (scalable fonts on a dark screen).
     bool light_on_dark = false;

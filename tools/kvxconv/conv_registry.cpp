@@ -6,15 +6,18 @@
 #include "bdf_format.h"
 #include "bmfont_format.h"
 #include "conv_files.h"
+#include "cpi_format.h"
 #include "csource_format.h"
 #include "kvx_format.h"
 #include "otb_format.h"
 #include "pcf_format.h"
 #include "png_format.h"
+#include "hex_format.h"
 #include "psf_format.h"
 #include "rom_format.h"
 #include "scalable_format.h"
 #include "truetype_format.h"
+#include "winfnt_format.h"
 #include "yaff_format.h"
 
 namespace {
@@ -29,6 +32,9 @@ const conv_format* const formats[] = {
     &conv_rom_format,
     &conv_pcf_format,
     &conv_bmfont_format,
+    &conv_winfnt_format,
+    &conv_cpi_format,
+    &conv_hex_format,
     &conv_c_format,
     &conv_ttf_format,
     &conv_scalable_format,
@@ -42,8 +48,7 @@ struct unread_ending {
     const char* is;
 };
 const unread_ending unread_endings[] = {
-    {"hex", "a Unifont .hex file, which kvxconv does not read (hex2bdf turns it into BDF)"},
-    {"fon", "a Windows .fon font, which kvxconv does not read"},
+    {"sfd", "a FontForge source font (.sfd), which kvxconv does not read (FontForge exports BDF)"},
 };
 
 std::string lower(std::string s) {

@@ -114,6 +114,12 @@ bool all_fonts(const std::vector<uint8_t>& b, std::vector<found_font>* out, std:
     return true;
 }
 
+std::string heights_of(const std::vector<found_font>& fonts) {
+    std::string list;
+    for (const found_font& f : fonts) list += (list.empty() ? "" : ", ") + std::to_string(f.font.height);
+    return list;
+}
+
 std::string list_of(const std::vector<found_font>& fonts) {
     std::string list;
     for (const found_font& f : fonts) {
@@ -166,9 +172,9 @@ bool conv_cpi_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     if (pick == nullptr) {
         return fail(error, options->size < 0
                                ? "code page " + std::to_string(of_page[0].font.codepage) + " has fonts " +
-                                     list_of(of_page) + " rows high: pick one with --size"
+                                     heights_of(of_page) + " rows high: pick one with --size"
                                : "no font " + std::to_string(options->size) + " rows high of code page " +
-                                     std::to_string(of_page[0].font.codepage) + " (it has " + list_of(of_page) + ")");
+                                     std::to_string(of_page[0].font.codepage) + " (it has " + heights_of(of_page) + ")");
     }
     const conv_cpi_font& f = pick->font;
     if (f.width > 255 || f.height > 255 || f.count > 32767) {
@@ -209,3 +215,29 @@ bool conv_cpi_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     if (!conv_place(glyphs, Mono_Script, out, nullptr, error)) return false;
     return true;
 }
+
+namespace {
+
+bool list_row(const std::vector<uint8_t>& bytes, std::string* out, std::string* error) {
+    std::vector<conv_cpi_font> fonts;
+    if (!conv_cpi_list(bytes, &fonts, error)) return false;
+    for (const conv_cpi_font& f : fonts) {
+        *out += "font: code page " + std::to_string(f.codepage) + " (--page " + std::to_string(f.codepage) + "), " +
+                std::to_string(f.width) + "x" + std::to_string(f.height) + " (--size " + std::to_string(f.height) +
+                "), " + std::to_string(f.count) + " glyphs, " + f.device + "\n";
+    }
+    return true;
+}
+
+}  // namespace
+
+const conv_format conv_cpi_format = {
+    .name = "cpi",
+    .endings = "cpi cp",
+    .help = "  cpi   .cpi .cp           a DOS code-page font file (read; pick a code page\n"
+            "                           with --page and a height with --size)\n",
+    .recognise = conv_cpi_magic,
+    .read = conv_read_bytes<conv_cpi_read>,
+    .refusal = "DOS code-page files are read only",
+    .contents = list_row,
+};

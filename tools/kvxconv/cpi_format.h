@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "conv_font.h"
+#include "conv_format.h"
 
 // One screen font of the file, as --info lists them.
 struct conv_cpi_font {
@@ -45,6 +46,7 @@ struct conv_cpi_font {
     int height = 0, width = 0, count = 0;
 };
 
+extern const conv_format conv_cpi_format;
 bool conv_cpi_magic(const std::vector<uint8_t>& bytes);
 bool conv_cpi_list(const std::vector<uint8_t>& bytes, std::vector<conv_cpi_font>* fonts, std::string* error);
 bool conv_cpi_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);

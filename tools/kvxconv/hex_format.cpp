@@ -122,3 +122,12 @@ bool conv_hex_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     options->cell_descent = out->height - baseline;
     return true;
 }
+
+const conv_format conv_hex_format = {
+    .name = "hex",
+    .endings = "hex",
+    .help = "  hex   .hex               GNU Unifont's hex glyphs (read)\n",
+    .recognise = conv_hex_magic,
+    .read = conv_read_bytes<conv_hex_read>,
+    .refusal = "Unifont .hex files are read only (kvxconv writes BDF, which hex2bdf's users read)",
+};

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "conv_font.h"
+#include "conv_format.h"
 
 // Whether the text starts like a .hex file (its first line that is not a
 // comment is CODE:BITMAP).
+extern const conv_format conv_hex_format;
 bool conv_hex_magic(const std::vector<uint8_t>& bytes);
 bool conv_hex_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);

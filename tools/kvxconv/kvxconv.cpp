@@ -269,7 +269,13 @@ const command_option command_options[] = {
      [](const std::string& v, command_line* l) {
          return take_int(v, 0, 255, &l->options.gap_index, "--gap-index takes 0-255");
      }},
-    {"--size", true, "  --size PX                    scalable fonts in: pixels per em\n",
+    {"--page", true,
+     "  --page N                     DOS code-page files in: the code page to read\n"
+     "                               (--info lists them)\n",
+     [](const std::string& v, command_line* l) { return take_int(v, 0, 65535, &l->options.page, "--page takes 0-65535"); }},
+    {"--size", true,
+     "  --size PX                    scalable fonts in: pixels per em; Windows .fon and\n"
+     "                               DOS code-page files in: the font's height\n",
      [](const std::string& v, command_line* l) { return take_int(v, 1, 255, &l->options.size, "--size takes 1-255"); }},
     {"--clip", false,
      "  --clip                       scalable fonts in: keep the size's cell (its\n"
@@ -427,8 +433,22 @@ int main(int argc, char** argv) {
         if ((line.colors_given & 1) == 0) options.ink = 0xFFFFFF;
         if ((line.colors_given & 2) == 0) options.paper = 0x000000;
     }
+    // A file of several fonts: --info says which, also when no one is picked.
+    if (line.info && from->contents != nullptr) {
+        std::string list;
+        if (!from->contents(in.bytes, &list, &error)) return failure(input + ": " + error);
+        std::fputs(list.c_str(), stdout);
+    }
     conv_font font;
-    if (!conv_read_bytes_of(*from, in, &options, &font, &error)) return failure(error);
+    if (!conv_read_bytes_of(*from, in, &options, &font, &error)) {
+        // --info on a file of several fonts without one picked: the list is
+        // what was asked.
+        if (line.info && from->contents != nullptr && error.find("pick one with") != std::string::npos) {
+            std::fprintf(stderr, "kvxconv: %s\n", error.c_str());
+            return 0;
+        }
+        return failure(error);
+    }
     if (line.unicode_first >= 0 && !options.by_character) {
         return failure(input + ": its glyphs have codes, not characters, so --unicode finds none: give --range");
     }

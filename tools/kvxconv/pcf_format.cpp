@@ -127,7 +127,8 @@ bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
 const conv_format conv_pcf_format = {
     .name = "pcf",
     .endings = "pcf",
-    .help = "  pcf   .pcf               an X server font, through FreeType (read)\n",
+    .help = "  pcf   .pcf               an X server font (read through FreeType, write)\n",
     .read = conv_read_bytes<conv_pcf_read>,
-    .refusal = "PCF fonts are read only (bdftopcf makes one of kvxconv's BDF)",
+    .write = conv_write_bytes<conv_pcf_write>,
+    .keeps_advances = true,
 };

@@ -222,3 +222,31 @@ bool conv_winfnt_read(const std::vector<uint8_t>& bytes, conv_options* options, 
     options->cell_descent = out->height - baseline;
     return true;
 }
+
+namespace {
+
+bool list_row(const std::vector<uint8_t>& bytes, std::string* out, std::string* error) {
+    std::vector<conv_winfnt_face> faces;
+    if (!conv_winfnt_list(bytes, &faces, error)) return false;
+    for (const conv_winfnt_face& f : faces) {
+        *out += "font: " + std::to_string(f.height) + " rows (--size " + std::to_string(f.height) + "), " +
+                (f.width != 0 ? std::to_string(f.width) + " wide" : std::string("proportional")) + ", " +
+                std::to_string(f.points) + " points, weight " + std::to_string(f.weight) + (f.italic ? ", italic" : "") +
+                ", codes " + std::to_string(f.first) + "-" + std::to_string(f.last) + ", character set " +
+                std::to_string(f.charset) + (f.name.empty() ? "" : ", \"" + f.name + "\"") + "\n";
+    }
+    return true;
+}
+
+}  // namespace
+
+const conv_format conv_winfnt_format = {
+    .name = "winfnt",
+    .endings = "fon fnt",
+    .help = "  winfnt .fon .fnt         a Windows raster font, versions 2 and 3 (read;\n"
+            "                           a .fon of several sizes: pick one with --size)\n",
+    .recognise = conv_winfnt_magic,
+    .read = conv_read_bytes<conv_winfnt_read>,
+    .refusal = "Windows raster fonts are read only",
+    .contents = list_row,
+};

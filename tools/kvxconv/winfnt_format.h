@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "conv_font.h"
+#include "conv_format.h"
 
 // One font of a .fnt or .fon file, as --info lists them.
 struct conv_winfnt_face {
@@ -62,6 +63,7 @@ bool conv_winfnt_list(const std::vector<uint8_t>& bytes, std::vector<conv_winfnt
 // that height). A file of several without --size is refused with their
 // sizes named.
 bool conv_winfnt_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
+extern const conv_format conv_winfnt_format;
 // The code page (an iconv name) of a dfCharSet; "" for the sets that are no
 // single-byte code page (symbol fonts, the East Asian sets).
 std::string conv_winfnt_charset_page(int charset);

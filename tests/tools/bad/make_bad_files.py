@@ -121,6 +121,30 @@ def main():
     write("bmfont_page_claims_2gb_0.png",
           SIGNATURE + ihdr(33, 3) + chunk(b"tEXt", b"k\x00v", claimed=0x7FFFFFF0))
 
+    # A Windows .fnt (version 3) of one 8x8 glyph whose bitmap offset
+    # claims 4 GB.
+    fnt = bytearray(148 + 2 * 6)
+    struct.pack_into("<HI", fnt, 0, 0x300, len(fnt))
+    struct.pack_into("<H", fnt, 74, 7)
+    fnt[85] = 255
+    struct.pack_into("<HH", fnt, 86, 8, 8)
+    fnt[95], fnt[96] = 65, 65
+    struct.pack_into("<HI", fnt, 148, 8, 0xFFFFFFF0)
+    write("fnt_glyph_offset_claims_4gb.fnt", bytes(fnt))
+    # A .fon whose one font resource starts past the file's end.
+    fon = bytearray(0x80)
+    fon[0:2] = b"MZ"
+    struct.pack_into("<I", fon, 0x3C, 0x40)
+    fon[0x40:0x42] = b"NE"
+    struct.pack_into("<H", fon, 0x40 + 0x24, 0x40)
+    fon += struct.pack("<HHHI", 4, 0x8008, 1, 0) + struct.pack("<HHHHI", 0xFFF0, 0x10, 0, 0, 0) + b"\0\0"
+    write("fon_font_resource_past_end.fon", bytes(fon))
+    # A .cpi file whose second code page entry points back at the first.
+    cpi = bytearray(b"\xffFONT   " + bytes(8) + struct.pack("<HBI", 1, 1, 23) + struct.pack("<H", 2))
+    entry = struct.pack("<HIH8sH6sI", 28, 25, 1, b"EGA     ", 437, bytes(6), 25 + 28)
+    cpi += entry + struct.pack("<HHH", 1, 1, 6 + 256) + bytes([1, 8, 0, 0]) + struct.pack("<H", 256) + bytes(256)
+    write("cpi_entries_turn_back.cpi", bytes(cpi))
+
 
 if __name__ == "__main__":
     main()

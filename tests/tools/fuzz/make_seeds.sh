@@ -39,6 +39,20 @@ for f in default8x16 Uni2-VGA8; do
   fi
 done
 
+# Windows raster fonts (fonts-wine), console code pages (console-data), a
+# piece of Unifont's hex.
+for f in smalle sserife vgasys; do
+  [ -f "/usr/share/wine/fonts/$f.fon" ] && cp "/usr/share/wine/fonts/$f.fon" "$out/winfnt/"
+done
+for f in 737 880; do
+  [ -f "$cons/$f.cp" ] && cp "$cons/$f.cp" "$out/cpi/"
+done
+if [ -f /usr/share/unifont/unifont.hex ]; then
+  # (the first 4000 bytes; head closing the pipe early is no failure of grep)
+  { grep -E '^(00[2-7]|25[0-9A-F]|263)[0-9A-F]:' /usr/share/unifont/unifont.hex || true; } | head -c 4000 \
+    >"$out/hex/unifont-part.hex"
+fi
+
 "$kvxconv" "$share/naples.kvx" "$out/bdf/naples.bdf" 2>/dev/null || true
 "$kvxconv" "$share/naples.kvx" "$out/yaff/naples.yaff" 2>/dev/null || true
 "$kvxconv" "$share/naples.kvx" "$out/png/naples.png" 2>/dev/null || true
