@@ -7,7 +7,8 @@
 //
 // A new command: one entry in the table, its handler (a function without
 // arguments, beside what it works on) and its test. Take keys that no entry
-// uses (editor_commands_test checks that no two entries share one).
+// uses (tests/maker/editor_command_table_test.cpp checks that no two
+// entries share one).
 #pragma once
 #include <cstddef>
 #include <cstdint>

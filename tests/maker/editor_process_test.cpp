@@ -20,6 +20,7 @@
 
 #include "dialog_fixture.h"
 #include "editor_fixture.h"
+#include "pc_mouse.h"
 #include "test_paths.h"
 
 namespace {
@@ -292,4 +293,45 @@ TEST(EditorProcess, UntitledRecoveryIsNeverWrittenBesideTheProgram) {
     EXPECT_TRUE(fs::exists(recovery));
     EXPECT_FALSE(fs::exists(program_folder + "/untitled-recovered.kvx"));
     EXPECT_EQ(std::distance(fs::directory_iterator(program_folder), {}), beside_before);
+}
+
+// The recovery writer as a timer would call it from the main loop: again
+// and again into the one file it made, never into what took that file's
+// place (a link planted between two writes moves it to a new name), and a
+// save removes the file, but not what someone else put there.
+class EditorRecoveryWriter : public EditorTest {};
+
+TEST_F(EditorRecoveryWriter, WritesItsOwnFileAgainAndNeverWhatTookItsPlace) {
+    const std::string dir = kvx_temp_dir("editor_recovery_writer");
+    fs::create_directories(dir + "/elsewhere");
+    std::string first, second, third;
+    bool wrote[3] = {};
+    actions["write"] = [&] {
+        editor_set_font_file((dir + "/mine.kvx").c_str());
+        wrote[0] = editor_write_recovery();
+        first = editor_recovery_file();
+        wrote[1] = editor_write_recovery();
+        second = editor_recovery_file();
+        fs::remove(first);
+        fs::create_symlink("elsewhere/planted.kvx", first);
+        wrote[2] = editor_write_recovery();
+        third = editor_recovery_file();
+    };
+    bool kept_after_drop = false;
+    actions["drop"] = [&] {
+        editor_drop_recovery();
+        kept_after_drop = fs::is_symlink(first);
+    };
+    headless_script s = editor_start_keys();
+    s.move(4, 4).press(pc_mouse_left).idle(2).release(pc_mouse_left).idle(2);
+    s.mark("write").mark("drop").append(editor_quit_dropping_changes());
+    EXPECT_EQ(run(s), 0);
+    EXPECT_TRUE(wrote[0] && wrote[1] && wrote[2]);
+    EXPECT_EQ(first, dir + "/mine-recovered.kvx");
+    EXPECT_EQ(second, first) << "a second write made another file";
+    EXPECT_EQ(third, dir + "/mine-recovered-2.kvx");
+    EXPECT_FALSE(kvx_file_exists(dir + "/elsewhere/planted.kvx")) << "the planted link was followed";
+    EXPECT_TRUE(kept_after_drop) << "the drop removed what was not its file";
+    EXPECT_FALSE(kvx_file_exists(third)) << "the drop left its own file";
+    EXPECT_STREQ(editor_recovery_file(), "");
 }
