@@ -482,15 +482,17 @@ inline void replay_rows(uint8_t* target, int64_t base, const kvx_glyph_stores& s
     }
     const uint16_t* const rows = at;
     const uint64_t fg8 = fg * ones8;
-    const auto size = [&](auto k) {
-        constexpr int K = decltype(k)::value;
-        const uint16_t* const first = rows + K * (h + 1);
-        const uint16_t* from = lists[K] + first[r0] * words<Copy>;
-        const uint16_t* const to = lists[K] + first[r1] * words<Copy>;
+    // The stores of 1 << log_bytes bytes.
+    const auto size = [&](auto log_size) {
+        constexpr int log_bytes = decltype(log_size)::value;
+        const uint16_t* const first = rows + log_bytes * (h + 1);
+        const uint16_t* from = lists[log_bytes] + first[r0] * words<Copy>;
+        const uint16_t* const to = lists[log_bytes] + first[r1] * words<Copy>;
         if constexpr (Copy) {
-            for (; from != to; from += 5) std::memcpy(target + (base + from[0]), from + 1, size_t{1} << K);
+            for (; from != to; from += 5)
+                std::memcpy(target + (base + from[0]), from + 1, size_t{1} << log_bytes);
         } else {
-            kvx_fill_places<size_t{1} << K>(target, base, from, to, fg8);
+            kvx_fill_places<size_t{1} << log_bytes>(target, base, from, to, fg8);
         }
     };
     size(std::integral_constant<int, 0>{});

@@ -207,6 +207,12 @@ void editor_hint(const char* hint);  // null or "" for none
 const std::string& editor_last_message();
 void editor_publish_status();
 void editor_status_reset();  // no message, no hint (part of editor_reset)
+// The status panel on the editing screen (editor_status_panel.cpp): F2 turns
+// it on and off, the user's settings keep the choice; DRAW_SCREEN draws it
+// last, when it is on. Forget reads the setting again (part of editor_reset).
+void editor_toggle_status_panel();
+void editor_draw_status_panel();
+void editor_status_panel_forget();
 
 // ---- Characters (editor_characters.cpp) -----------------------------------
 // The next and previous character of F, wrapping at both ends (0 when the

@@ -148,4 +148,5 @@ void DRAW_SCREEN() {
     draw_character_number();
     draw_picker();
     draw_preview();
+    editor_draw_status_panel();  // an addition, off at first
 }

@@ -126,6 +126,8 @@ const editor_command editor_command_table[] = {
         "(CTRL+UP)\tShift the glyph one pixel up, round the edge"},
     {"shift down",              "",     editor_scan_shift_down, editor_tool_shift_down, false, nothing, nullptr,
         "(CTRL+DOWN)\tShift the glyph one pixel down, round the edge"},
+    {"status panel",            "",     pc_scan::f2,      editor_toggle_status_panel, false, nothing, nullptr,
+        "(F2)\t\tStatus panel on/off: file, changes, spacing, code, advance"},
     {"palette range",           "Oo",   0,                editor_palette_range, true,  screen, nullptr,
         "(O)\t\tThe colours the font keeps: how many, from which register"},
     {"character map",           "Cc",   0,                editor_character_map, false, screen, nullptr,

@@ -34,6 +34,14 @@ inline constexpr int32_t editor_readout_bottom = 188;
 inline constexpr int32_t editor_number_x = 230;
 inline constexpr int32_t editor_number_y = 190;
 
+// The status panel (F2, off at first): lines of the built-in font 10 rows
+// apart in the band below the colour picker, which the screen leaves empty.
+inline constexpr int32_t editor_panel_left = 148;
+inline constexpr int32_t editor_panel_right = 226;
+inline constexpr int32_t editor_panel_top = 84;
+inline constexpr int32_t editor_panel_bottom = 150;
+inline constexpr int32_t editor_panel_pitch = 10;
+
 // ---- Hit tests (x, y: the mouse cursor; w, h: the font's width and height)
 inline bool editor_in_paint_square(int32_t x, int32_t y) {
     return x <= editor_paint_square_last && y <= editor_paint_square_last;

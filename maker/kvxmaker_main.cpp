@@ -72,6 +72,7 @@ void editor_reset() {
     editor_set_last_cell(0, 0);
     editor_work_reset();
     editor_status_reset();
+    editor_status_panel_forget();
     editor_autosave_reset();
     OMX = OMY = -1;
     editor_readout_drawn();  // nothing owed: OFC differs from FORECOLOR

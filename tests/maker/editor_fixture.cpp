@@ -34,6 +34,7 @@ void editor_test_reset() {
     static int resets = 0;
     const std::string state = kvx_temp_dir("editor-state-" + std::to_string(resets++));
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (state + "/config").c_str(), 1);
     editor_test_machine_reset();
     editor_reset();
     pc_memory_set_free(pc_memory_budget - pc_memory_bytes_in_use());

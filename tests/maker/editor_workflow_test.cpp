@@ -6,6 +6,7 @@
 
 #include "dialog_fixture.h"
 #include "editor_fixture.h"
+#include "pc_keyboard.h"
 #include "pc_mouse.h"
 #include "pc_files.h"
 #include "pc_status.h"
@@ -188,4 +189,31 @@ TEST_F(EditorWorkflow, EscLeavesThePlacementAndPTakesTheShippedPicture) {
     // P took the picture: an error screen would have eaten the Q, and the
     // script would have run out.
     EXPECT_EQ(seen("palette").video_mode, 0x13);
+}
+
+// F2's status panel: off at first (the screen is the editor's own), on
+// after F2 in the band below the picker, and on again in the next run, as
+// the user's settings keep it.
+TEST_F(EditorWorkflow, TheStatusPanelIsRememberedFromOneRunToTheNext) {
+    auto panel_ink = [](const editor_snapshot& s) {
+        int ink = 0;
+        for (int y = editor_panel_top; y <= editor_panel_bottom; ++y) {
+            for (int x = editor_panel_left; x <= editor_panel_right; ++x) ink += s.frame.at(x, y) != 0;
+        }
+        return ink;
+    };
+    headless_script first = editor_start_keys();
+    first.append(editor_look("off")).extended(pc_scan::f2).append(editor_look("on")).key('q');
+    EXPECT_EQ(run(first), 0);
+    EXPECT_EQ(panel_ink(seen("off")), 0);
+    EXPECT_GT(panel_ink(seen("on")), 0);
+
+    // The next run, with the same user's settings.
+    editor_test_machine_reset();
+    editor_reset();
+    headless_script next = editor_start_keys();
+    next.append(editor_look("again")).extended(pc_scan::f2).append(editor_look("off again")).key('q');
+    EXPECT_EQ(run(next), 0);
+    EXPECT_GT(panel_ink(seen("again")), 0);
+    EXPECT_EQ(panel_ink(seen("off again")), 0);
 }

@@ -86,6 +86,16 @@ TEST(KvxconvBdfEncodings, AnEmojiPastTheCodePageIsSkippedWithANote) {
     EXPECT_EQ(rows_of(r.yaff, "0x41:"), "@..@/.@@./.@@./@..@/");
 }
 
+TEST(KvxconvBdfEncodings, AUnicodeFontOutsideTheCodePageNamesUnicode) {
+    const run r = convert("cjk-unicode", "cjk.bdf", bytes_of(bdf("ISO10646", {glyph(0x4E00, "9669"), glyph(0x4E01, "F99F")})), {});
+    EXPECT_EQ(r.result.status, 1);
+    EXPECT_TRUE(has(r.result.err, "(the font's run U+4E00-U+4E01: --unicode U+FIRST-U+LAST")) << r.result.err;
+    const run block = convert("cjk-block", "cjk.bdf", bytes_of(bdf("ISO10646", {glyph(0x4E00, "9669"), glyph(0x4E01, "F99F")})),
+                              {"--unicode", "U+4E00-U+4EFF"});
+    ASSERT_EQ(block.result.status, 0) << block.result.err;
+    EXPECT_EQ(rows_of(block.yaff, "0x01:"), "@@@@/@..@/@..@/@@@@/");
+}
+
 TEST(KvxconvBdfEncodings, CodesPastUnicodeAreSkippedWithANote) {
     const run r = convert("past-unicode", "far.bdf", bytes_of(bdf("", {glyph(65, "9669"), glyph(0x200000, "F99F")})), {});
     ASSERT_EQ(r.result.status, 0) << r.result.err;

@@ -118,7 +118,7 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     long code = -1, dwidth = -1;
     bool have_code = false, have_bbx = false, have_bitmap = false, have_dwidth = false;
     constexpr long encoding_limit = 0x7FFFFFFF;
-    long lowest = encoding_limit, highest = -1;  // the encodings of the glyphs by code
+    long lowest = encoding_limit, highest = -1;  // the encodings of the glyphs (alternatives apart)
     std::vector<int> no_advance;                 // codes whose DWIDTH is 0
     while (in.next()) {
         const std::string_view key = in.word();
@@ -195,7 +195,7 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                 code = alt;
                 alternative = true;
             }
-            if (!alternative && !choice.by_character) {
+            if (!alternative) {
                 lowest = std::min(lowest, code);
                 highest = std::max(highest, code);
             }
@@ -279,7 +279,12 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     }
     if (!conv_assign_codes(&glyphs, choice.page, options, &why)) return fail(error, 0, why);
     if (glyphs.empty()) {
-        if (choice.by_character) return fail(error, 0, "no glyphs of characters in " + choice.page.name);
+        if (choice.by_character) {
+            char range[64] = "";
+            if (highest >= 0) std::snprintf(range, sizeof range, " (the font's run U+%04lX-U+%04lX", lowest, highest);
+            return fail(error, 0, "no glyphs of characters in " + choice.page.name + range +
+                                      (highest >= 0 ? ": --unicode U+FIRST-U+LAST takes up to 256 of them)" : ""));
+        }
         if (!choice.cut.empty() || (highest >= 0 && lowest <= 32766)) {
             return fail(error, 0, "no glyphs left: the font's encodings run " + std::to_string(lowest) + "-" +
                                       std::to_string(highest) + ", none of them within what --range, --first and "
