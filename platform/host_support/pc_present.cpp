@@ -105,11 +105,11 @@ void pc_screen_presented(pc_presenter* p, double ms) {
     ++p->presents;
 }
 
-double pc_screen_service(pc_presenter* p, double ms, void (*present)(double ms)) {
+double pc_screen_service(pc_presenter* p, double ms, void (*show)(double ms)) {
     if (!pc_screen_changed(*p, ms)) return -1;
     const double due = p->last_present_ms + p->interval_ms;
     if (ms >= due) {
-        present(ms);
+        show(ms);
         return -1;
     }
     return due - ms;
@@ -119,8 +119,8 @@ void pc_pump(const pc_device& device, pc_presenter* p, pc_pump_state* state, int
     if (wait) {
         for (;;) {
             pc_session_service();
-            device.drain();
-            double timeout = pc_screen_service(p, device.now_ms(), device.present);
+            device.hand_over_events();
+            double timeout = pc_screen_service(p, device.read_clock_ms(), device.show_screen);
             if (pc_key_count() > 0) {
                 state->input_in_last_poll = true;
                 return;
@@ -128,15 +128,15 @@ void pc_pump(const pc_device& device, pc_presenter* p, pc_pump_state* state, int
             const bool settled = timeout < 0;
             if (settled) timeout = device.key_wait_ms;
             if (pc_screen_is_text()) {
-                const double blink = pc_until_blink(device.now_ms());
+                const double blink = pc_until_blink(device.read_clock_ms());
                 timeout = timeout < 0 ? blink : std::min(timeout, blink);
             }
-            device.wait_event(timeout, settled);
+            device.wait_for_events(timeout, settled);
         }
     }
     const uint64_t presents_before = p->presents;
-    const bool input = device.drain();
-    const double pending = pc_screen_service(p, device.now_ms(), device.present);
+    const bool input = device.hand_over_events();
+    const double pending = pc_screen_service(p, device.read_clock_ms(), device.show_screen);
     // Input handed over in this poll or the one before (the program may
     // look for it with its next call) answers at once.
     const bool fresh = input || state->input_in_last_poll;
@@ -150,8 +150,8 @@ void pc_pump(const pc_device& device, pc_presenter* p, pc_pump_state* state, int
     if (fresh || presented) return;
     const bool resting = device.restless_polls > 0 && state->idle_polls >= device.restless_polls;
     double timeout = pending >= 0 ? pending : resting ? device.resting_poll_ms : p->interval_ms;
-    if (pc_screen_is_text()) timeout = std::min(timeout, pc_until_blink(device.now_ms()));
+    if (pc_screen_is_text()) timeout = std::min(timeout, pc_until_blink(device.read_clock_ms()));
     ++state->idle_waits;
-    state->input_in_last_poll = device.wait_event(timeout, pending < 0);
-    pc_screen_service(p, device.now_ms(), device.present);
+    state->input_in_last_poll = device.wait_for_events(timeout, pending < 0);
+    pc_screen_service(p, device.read_clock_ms(), device.show_screen);
 }

@@ -69,24 +69,24 @@ bool pc_screen_changes(const pc_presenter& p, double ms, std::vector<pc_rect>* p
 pc_rect pc_rect_around(const std::vector<pc_rect>& parts);
 // The host presented the screen at `ms`: remembers what it shows now.
 void pc_screen_presented(pc_presenter* p, double ms);
-// Pacing: calls present(ms) when the screen changed and an interval has
+// Pacing: calls show(ms) when the screen changed and an interval has
 // passed since the last present. Returns the time until a present falls
 // due, or a negative value when nothing waits to be shown.
-double pc_screen_service(pc_presenter* p, double ms, void (*present)(double ms));
+double pc_screen_service(pc_presenter* p, double ms, void (*show)(double ms));
 
 // ---- Polls and key waits ------------------------------------------------------
 
 // What a host's device does for the pump (pc_host::pump), and how long it
 // may sleep.
 struct pc_device {
-    double (*now_ms)();
-    void (*present)(double ms);
+    double (*read_clock_ms)();      // the host's clock
+    void (*show_screen)(double ms);  // presents what changed
     // Hands over every event waiting; true when any gave the program input.
-    bool (*drain)();
+    bool (*hand_over_events)();
     // Waits up to `ms` (negative: as long as it takes) for an event and
     // hands over what came; true when any gave the program input. settled:
     // nothing waits to be shown (a page tells its tests so).
-    bool (*wait_event)(double ms, bool settled);
+    bool (*wait_for_events)(double ms, bool settled);
     // The longest a key wait sleeps with nothing to show and no blink
     // (negative: until an event).
     double key_wait_ms = -1;

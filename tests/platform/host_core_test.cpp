@@ -266,13 +266,13 @@ protected:
         pump::key_after_waits = -1;
         pc_key_clear();
         presenter_.interval_ms = 10;
-        device_.now_ms = pump::now;
-        device_.present = [](double ms) {
+        device_.read_clock_ms = pump::now;
+        device_.show_screen = [](double ms) {
             ++pump::presents;
             pc_screen_presented(pump::presenter, ms);
         };
-        device_.drain = pump::drain;
-        device_.wait_event = pump::wait_event;
+        device_.hand_over_events = pump::drain;
+        device_.wait_for_events = pump::wait_event;
         pump::presenter = &presenter_;
     }
     void TearDown() override { pc_key_clear(); }
