@@ -91,6 +91,9 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
     std::string stem = file_part(path);
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".fnt") == 0) stem.resize(stem.size() - 4);
     if (stem.find('"') != std::string::npos) return fail(error, "a BMFont page name cannot hold a double quote");
+    for (char c : stem) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return fail(error, "a BMFont page name cannot hold a control character");
+    }
 
     const int rows_total = int((codes.size() + per_row - 1) / per_row);
     const int rows_per_page = std::max(1, (page_max - 1) / (font.height + 1));
@@ -170,7 +173,13 @@ namespace {
 struct fnt_line {
     std::string tag;
     std::map<std::string, std::string> values;
+    bool too_many = false;  // past values_max: the line is refused
 };
+
+// The values a line (or an XML element) may give: a char line has eleven,
+// so more is no descriptor, and holding them all would let one line of
+// distinct keys cost many times its length.
+constexpr size_t values_max = 64;
 
 fnt_line split_line(const std::string& line) {
     fnt_line out;
@@ -194,6 +203,10 @@ fnt_line split_line(const std::string& line) {
             } else {
                 while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') value += line[i++];
             }
+        }
+        if (out.values.size() >= values_max) {
+            out.too_many = true;
+            break;
         }
         out.values[key] = value;
     }
@@ -243,6 +256,7 @@ constexpr long offset_max = 255;
 
 // One line of the text descriptor, or one element of the XML one.
 bool take_line(const fnt_line& line, fnt_descriptor* d, std::string* error) {
+    if (line.too_many) return fail(error, "a " + line.tag + " line of more than " + std::to_string(values_max) + " values");
     if (line.tag == "info") {
         if (!number(line, "unicode", 0, 1, &d->unicode, error, 1)) return false;
     } else if (line.tag == "common") {
@@ -345,7 +359,11 @@ bool parse_xml(const std::vector<uint8_t>& bytes, fnt_descriptor* d, std::string
             const char quote = x[i++];
             const size_t end = x.find(quote, i);
             if (end == std::string::npos) return fail(error, "the XML attribute " + key + " without its closing quote");
-            line.values[key] = decode_entities(x.substr(i, end - i));
+            if (line.values.size() >= values_max) {
+                line.too_many = true;
+            } else {
+                line.values[key] = decode_entities(x.substr(i, end - i));
+            }
             i = end + 1;
         }
         if (line.tag == "font") font_seen = true;
