@@ -540,6 +540,12 @@ test('a page that cannot start says why', {skip: skip || false}, async () => {
   assert.doesNotMatch(await page.textContent('#status'), /runs/);
   assert.equal(await page.isVisible('#screen'), false, 'no black picture that looks like a program');
 
+  const noData = await context.newPage();
+  await noData.route('**/index.data', (route) => route.fulfill({status: 404, body: 'not here'}));
+  await noData.goto(base);
+  await noData.waitForSelector('#failure:not([hidden])');
+  assert.match(await noData.textContent('#failure'), /\(index\.data\) could not be downloaded/);
+
   const noWasm = await context.newPage();
   await noWasm.addInitScript(() => { delete window.WebAssembly; });
   await noWasm.goto(base);
