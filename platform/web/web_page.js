@@ -1041,6 +1041,7 @@ Module.kvx = (() => {
         return r;
       };
       restoreShipped();
+      wroteThisVisit = false;  // the shipped files put back are no work of the user's
       FS.chdir(KVX_DIR);
       showKeeping();
       listFiles();

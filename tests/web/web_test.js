@@ -558,6 +558,9 @@ test('a page that cannot start says why', {skip: skip || false}, async () => {
   await noStore.goto(base);
   await noStore.waitForFunction(() => Module.kvx.ready && Module.kvx.shown);
   assert.match(await noStore.textContent('#storage-note'), /only while this page is open/);
+  assert.equal(await noStore.evaluate(() => Module.kvx.wouldLose()), false, 'nothing written yet');
+  await noStore.evaluate(() => Module.kvx.bringIn('kept.kvx', new Uint8Array(3)));
+  assert.equal(await noStore.evaluate(() => Module.kvx.wouldLose()), true, 'a file that goes with the page');
   await context.close();
 });
 
