@@ -798,7 +798,7 @@ Module.kvx = (() => {
     withString(name, Module._web_request_open);
     push([KVX_NOTHING]);
     canvas.focus();
-    say('Opening ' + name + ' in the editor (past its opening screen, and after any question it asks).');
+    say('The editor was asked to open ' + name + ': it does in its main screen, after any question it asks.');
     return true;
   };
 
