@@ -264,6 +264,7 @@ test('a font brought in through the page loads in the editor', {skip: skip || fa
     return b ? Array.from(b) : null;
   });
   assert.ok(out && Buffer.from(out).equals(font), 'the font taken out');
+  assert.equal(await page.inputValue('#out-name'), 'mine.kvx', 'under the name of its file');
 
   // The grey keys step the colour's components (End red, Down green,
   // PgDn blue) as the window's tables give their codes.

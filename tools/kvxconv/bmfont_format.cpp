@@ -1,6 +1,7 @@
 #include "bmfont_format.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "conv_codepage.h"
@@ -62,6 +64,33 @@ std::string folder_part(const std::string& path) {
 
 // ---- Writing ------------------------------------------------------------
 
+namespace {
+
+// The page files an existing descriptor at `path` names, plain file names
+// of its folder; none when there is no descriptor or it names none.
+std::set<std::string> pages_named_by(const std::string& path) {
+    std::set<std::string> names;
+    std::vector<uint8_t> bytes;
+    std::string ignored;
+    if (!conv_read_file(path, &bytes, &ignored)) return names;
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find("page id="); at != std::string::npos; at = text.find("page id=", at + 1)) {
+        const size_t file = text.find("file=\"", at);
+        const size_t end = text.find('\n', at);
+        if (file == std::string::npos || (end != std::string::npos && file > end)) continue;
+        const size_t close = text.find('"', file + 6);
+        if (close == std::string::npos) continue;
+        const std::string name = text.substr(file + 6, close - file - 6);
+        if (!name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." &&
+            name != "..") {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
 bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
     conv_writer_start start;
@@ -94,6 +123,11 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
     for (char c : stem) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return fail(error, "a BMFont page name cannot hold a control character");
     }
+
+    // The pages the descriptor there now names (plain names beside it, as
+    // the reader takes them), so that the new pages do not replace them.
+    const std::string folder = folder_part(path);
+    const std::set<std::string> old_pages = pages_named_by(path);
 
     const int rows_total = int((codes.size() + per_row - 1) / per_row);
     const int rows_per_page = std::max(1, (page_max - 1) / (font.height + 1));
@@ -148,7 +182,12 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
         }
         std::vector<uint8_t> png;
         if (!conv_png_encode(page, &png, error)) return false;
-        files.emplace_back(stem + "_" + std::to_string(p) + ".png", std::move(png));
+        // A page the descriptor there now names is not written over: the new
+        // pages take other names, so that the old descriptor and its pages
+        // stay whole until the new descriptor replaces it.
+        std::string name = stem + "_" + std::to_string(p) + ".png";
+        if (old_pages.count(name) != 0) name = stem + "_" + std::to_string(p) + "b.png";
+        files.emplace_back(name, std::move(png));
     }
     fnt << "common lineHeight=" << font.height << " base=" << font.height - descent << " scaleW=" << page_w
         << " scaleH=" << (pages == 1 ? 1 + rows_total * (font.height + 1) : 1 + rows_per_page * (font.height + 1))
@@ -156,12 +195,19 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
     for (int p = 0; p < pages; ++p) fnt << "page id=" << p << " file=\"" << files[size_t(p)].first << "\"\n";
     fnt << "chars count=" << codes.size() << "\n" << chars.str() << "kernings count=0\n";
 
-    const std::string folder = folder_part(path);
+    // The pages first, the descriptor last, then the old pages it no
+    // longer names: a kill at any point leaves a descriptor whose pages are
+    // all there (the old one, or the new one).
     for (const auto& [name, png] : files) {
         if (!conv_write_file(folder + name, png, error)) return false;
     }
     const std::string text = fnt.str();
-    return conv_write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    if (!conv_write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error)) return false;
+    for (const std::string& old : old_pages) {
+        const bool kept = std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.first == old; });
+        if (!kept) ::unlink((folder + old).c_str());
+    }
+    return true;
 }
 
 // ---- Reading ------------------------------------------------------------
