@@ -208,6 +208,8 @@ test('the editor paints under the pointer, saves the headless bytes, keeps them 
   await page.mouse.up();
   await settle(page);
   const painted = await canvasOf(page);
+  // The editor's own status on the page's status line: its file, changed.
+  assert.match(await page.textContent('#status'), /^untitled \*/);
   await page.keyboard.press('s');
   await settle(page);
   await page.keyboard.type('out.kvx');
@@ -218,6 +220,7 @@ test('the editor paints under the pointer, saves the headless bytes, keeps them 
   await page.keyboard.press('Enter');
   await settle(page);
   await page.waitForFunction(() => !Module.kvx.syncPending);
+  assert.match(await page.textContent('#status'), /^out\.kvx - Saved out\.kvx/);
 
   const dir = headless('kvxmaker',
                        'key Space\nmove 10 7\npress left\nrelease left\nmark painted\n' +
