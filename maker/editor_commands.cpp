@@ -132,6 +132,20 @@ const editor_command editor_command_table[] = {
         "(O)\t\tThe colours the font keeps: how many, from which register"},
     {"character map",           "Cc",   0,                editor_character_map, false, screen, nullptr,
         "(C)\t\tMap of all characters: arrows/mouse, Return/click go, Esc back"},
+    {"line tool",               "Jj",   0,                editor_pick_line,    false, nothing, nullptr,
+        "(J)\t\tLine tool: drag on the grid, end to end (left F, right B)"},
+    {"box tool",                "Bb",   0,                editor_pick_box,     false, nothing, nullptr,
+        "(B)\t\tBox tool: drag corner to corner (left F, right B)"},
+    {"filled box tool",         "Kk",   0,                editor_pick_filled_box, false, nothing, nullptr,
+        "(K)\t\tFilled box tool: drag corner to corner (left F, right B)"},
+    {"fill tool",               "Ee",   0,                editor_pick_fill,    false, nothing, nullptr,
+        "(E)\t\tFill tool: click the area to fill (left F, right B)"},
+    {"replace colour in glyph", "Vv",   0,                editor_pick_replace_in_glyph, false, nothing, nullptr,
+        "(V)\t\tReplace a colour in the glyph: click it (left by F, right by B)"},
+    {"replace colour in font",  "Yy",   0,                editor_pick_replace_in_font, false, nothing, nullptr,
+        "(Y)\t\tReplace in every glyph of the font: as (V)"},
+    {"leave the tool",          {editor_key_escape}, 0,              editor_leave_tool,   false, nothing, nullptr,
+        "(ESC)\t\tLeave the tool (J B K E V Y): the mouse paints again"},
 };
 // clang-format on
 const size_t editor_command_count = sizeof editor_command_table / sizeof editor_command_table[0];
