@@ -13,6 +13,7 @@
 #include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "editor_commands.h"
+#include "editor_formats.h"
 #include "editor_tools.h"
 #include "pc_console.h"
 #include "pc_data.h"
@@ -144,31 +145,122 @@ void load_font() {
     load_named();
 }
 
+// A question of the converter's reading, on the text screen of its own.
+bool ask_number(const std::string& text, const char* prompt, long* value) {
+    editor_text_begin();
+    if (!text.empty()) dos::printf("%s\n\n", text.c_str());
+    for (;;) {
+        dos::printf("%s", prompt);
+        const int got = editor_read_number(value);
+        if (got < 0) {
+            editor_text_end();
+            return false;
+        }
+        if (got == 1 && *value > 0) break;
+        char rest[80];
+        dos::read_line(rest, sizeof rest);  // what stood there instead of a number
+    }
+    editor_text_end();
+    return true;
+}
+
+// Whether the name ends in .kvx, whatever the case.
+bool named_kvx(const char* name) {
+    const size_t n = std::strlen(name);
+    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'k' && (name[n - 2] | 0x20) == 'v' &&
+           (name[n - 1] | 0x20) == 'x';
+}
+
+// Whether the file's bytes are one .kvx font exactly: the header, the
+// blocks it asks for and the palette its trailer names, nothing after.
+// Any file of eight bytes or more starts like a font; only its length tells
+// a .kvx font from a file of another kind.
+bool exactly_one_kvx_font(const char* path) {
+    std::FILE* f = pc_open_read(path, "rb");
+    if (f == nullptr) return true;  // the .kvx reader says why it cannot open it
+    uint8_t head[8];
+    bool exact = false;
+    if (std::fread(head, 1, sizeof head, f) == sizeof head) {
+        KVX_Font font{};
+        font.h.height = head[1];
+        font.h.width = head[2];
+        font.h.bits_per_pixel = head[3];
+        font.h.character_num = static_cast<int16_t>(uint16_t(head[4] | (head[5] << 8)));
+        font.k.kern = head[7];
+        const long trailer = 8 + static_cast<long>(kvx_kern_block_bytes(font) + kvx_glyph_block_bytes(font.h));
+        uint8_t colours[2];
+        if (kvx_header_storable(font.h) && std::fseek(f, trailer, SEEK_SET) == 0 &&
+            std::fread(colours, 1, 2, f) == 2 && std::fseek(f, 0, SEEK_END) == 0) {
+            exact = std::ftell(f) == trailer + 2 + 3L * colours[0];
+        }
+    }
+    std::fclose(f);
+    return exact;
+}
+
+// The font FONT now holds becomes the working font, from file_name.
+void take_loaded_font() {
+    // A font that loads but finds no room for the working copy beside it
+    // is not taken: the editor keeps the font it had, and says why.
+    if (!editor_take_font_into_f()) {
+        editor_show_error("Error: Not enough memory for this font. Press a key...", editor_wait::any_key);
+        return;
+    }
+    FONT.Load_Palette();
+    C_CHAR = 0;
+    editor_set_font_changed(false);
+    // The file that was opened, whatever the case typed.
+    static char opened[editor_name_max];
+    pc_found_name(file_name, opened, sizeof opened);
+    editor_set_font_file(opened);
+}
+
+// The converter's reading: true when it took the file (loaded, refused
+// with its reason, or left), false when it leaves it to the .kvx reader.
+bool load_by_converter(const std::string& path, bool by_name) {
+    std::string message;
+    const editor_format_outcome got = editor_format_load(path.c_str(), by_name, &FONT, ask_number, &message);
+    switch (got) {
+    case editor_format_outcome::none:
+        return false;
+    case editor_format_outcome::loaded:
+        take_loaded_font();
+        editor_say("Loaded " + path + " (" + message + ")");
+        break;
+    case editor_format_outcome::failed:
+        editor_say("Not loaded: " + message);
+        editor_show_error(("Error: " + message + ". Press a key...").c_str(), editor_wait::any_key);
+        break;
+    case editor_format_outcome::left:
+        break;
+    }
+    return true;
+}
+
 // Loads file_name as the working font, or says why not.
 void load_named() {
     // A name without a folder is looked for in the data folders too; the
     // font keeps the name as typed, so that a save goes to the user's folder.
-    if (FONT.Load(pc_data_path(file_name).c_str(), 1, 15)) {
-        // A font that loads but finds no room for the working copy beside it
-        // is not taken: the editor keeps the font it had, and says why.
-        if (!editor_take_font_into_f()) {
-            editor_show_error("Error: Not enough memory for this font. Press a key...",
-                              editor_wait::any_key);
-            return;
-        }
-        FONT.Load_Palette();
-        C_CHAR = 0;
-        editor_set_font_changed(false);
-        // The file that was opened, whatever the case typed.
-        static char opened[editor_name_max];
-        pc_found_name(file_name, opened, sizeof opened);
-        editor_set_font_file(opened);
+    const std::string path = pc_data_path(file_name);
+    // A file named as a font of another format is read by the converter; so
+    // is one of another name whose bytes are no .kvx font.
+    const bool kvx_name = named_kvx(file_name);
+    if (!kvx_name && load_by_converter(path, true)) return;
+    if (!kvx_name && !exactly_one_kvx_font(path.c_str())) {
+        if (load_by_converter(path, false)) return;
+        const std::string why = path + " is no font of any format the editor reads";
+        editor_say("Not loaded: " + why);
+        editor_show_error(("Error: " + why + ". Press a key...").c_str(), editor_wait::any_key);
+        return;
+    }
+    if (FONT.Load(path.c_str(), 1, 15)) {
+        take_loaded_font();
         return;
     }
     // A file that opens but is not taken: a font larger than the memory
     // left, or a file too short to hold one.
     bool short_of_memory = false;
-    if (std::FILE* f = pc_open_read(pc_data_path(file_name).c_str(), "rb")) {
+    if (std::FILE* f = pc_open_read(path.c_str(), "rb")) {
         const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
         short_of_memory = size > 0 && static_cast<uint64_t>(size) > farcoreleft();
         std::fclose(f);
