@@ -76,11 +76,20 @@ void editor_palette_range() {
             GET_PALETTE_REGISTER(static_cast<int16_t>((first + i) % 256), &colours[i]);
         }
     }
-    farfree(F.palette.color);
+    const KVX_Font_Trailer old = F.palette;
     F.palette.color = colours;
     F.palette.color_num = static_cast<uint8_t>(count);
     F.palette.color_offset = static_cast<uint8_t>(count > 0 ? first : 0);
     FONT.Create(&F);
+    if (!kvx_record_equal(FONT.font, F)) {
+        // No room for FONT's copy: the font keeps the palette it had.
+        farfree(F.palette.color);
+        F.palette = old;
+        FONT.Create(&F);
+        editor_show_error("Error: Not enough memory for the palette. Press a key...", editor_wait::any_key);
+        return;
+    }
+    farfree(old.color);
     editor_say(count == 0 ? std::string("the font keeps no palette")
                           : "the font keeps colours " + std::to_string(first) + "-" +
                                 std::to_string((first + count - 1) % 256));

@@ -101,6 +101,15 @@ std::vector<std::string> pc_data_folders() {
         return folders;
     }
     if (!known().installed.empty()) folders.push_back(known().installed);
+    // A tree installed under another prefix than the configured one:
+    // PREFIX/bin/program finds PREFIX/share/kvx.
+    const std::string program = program_folder();
+    if (program.size() > 4 && program.compare(program.size() - 4, 4, "/bin") == 0) {
+        const std::string beside = program.substr(0, program.size() - 4) + "/share/kvx";
+        if (real_folder(beside).empty() || real_folder(beside) != real_folder(known().installed)) {
+            folders.push_back(beside);
+        }
+    }
     if (!known().build_share.empty() && runs_from_build_tree()) folders.push_back(known().build_share);
     return folders;
 }

@@ -8,7 +8,9 @@
 //      after them (KVX_DATA set but empty: the current folder alone);
 //      otherwise
 //   3. the installed data folder, share/kvx under the prefix the build was
-//      configured with (/usr/share/kvx in the Debian package);
+//      configured with (/usr/share/kvx in the Debian package), then, for a
+//      program in a folder named bin, PREFIX/share/kvx beside it (a tree
+//      installed under another prefix: cmake --install --prefix);
 //   4. the build's share/, when the program runs from the build tree.
 // KVX_DATA takes the place of 3 and 4 rather than coming after them, so
 // that it overrides whatever an installed copy holds.

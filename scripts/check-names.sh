@@ -9,17 +9,28 @@
 # must stand in the product's code as written, outside comments and string
 # literals (or name one of its files, as GRAPH and KVX_USE do), and the
 # exceptions .clang-tidy makes for them must be names of that list.
+#   scripts/check-names.sh --api [LIST]  the API's names alone, against LIST
+#                                        (default scripts/api-names.txt)
 #   scripts/check-names.sh [BUILD_DIR]   (default build/test, configured and built;
 #   CHECK_NAMES_JOBS: how many clang-tidy runs at once, default all processors)
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
-build=${1:-build/test}
-[ -f "$build/compile_commands.json" ] || { echo "check-names: configure $build first" >&2; exit 2; }
 
 # ---- The API's names ----------------------------------------------------------
 api_names=scripts/api-names.txt
-mapfile -t product < <(git ls-files 'platform/*' 'graph/*' 'font/*' 'maker/*' 'demo/*' | grep -E '\.(h|cpp|inc)$')
+api_only=false
+if [ "${1:-}" = --api ]; then
+  api_only=true
+  api_names=${2:-$api_names}
+fi
+# The product's files (outside a git checkout, as in a source package, all
+# files of its folders).
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t product < <(git ls-files 'platform/*' 'graph/*' 'font/*' 'maker/*' 'demo/*' | grep -E '\.(h|cpp|inc)$')
+else
+  mapfile -t product < <(find platform graph font maker demo -type f | grep -E '\.(h|cpp|inc)$' | sort)
+fi
 tokens=$(mktemp)
 trap 'rm -f "$tokens"' EXIT
 {
@@ -45,6 +56,13 @@ if [ -n "$unlisted" ]; then
   printf '  %s\n' $unlisted >&2
   exit 1
 fi
+if $api_only; then
+  echo "check-names: the $(grep -cvE '^[[:space:]]*(#|$)' "$api_names") API names defined"
+  exit 0
+fi
+
+build=${1:-build/test}
+[ -f "$build/compile_commands.json" ] || { echo "check-names: configure $build first" >&2; exit 2; }
 # The sources the build compiles (the compilation database's files).
 mapfile -t files < <(comm -12 \
   <(git ls-files 'platform/*.cpp' 'graph/*.cpp' 'font/*.cpp' 'maker/*.cpp' 'demo/*.cpp' 'tools/*.cpp' \

@@ -154,9 +154,11 @@ while read -r path; do
   [ -e "$path" ] && left+=("$path")
 done <"$work/files"
 [ ${#left[@]} -eq 0 ] || fail "left after purge: ${left[*]}"
-# Nor did using it leave anything outside the user's folders.
-for path in /root/kvx /root/.local/state/kvx "$HOME/.local/state/kvx"; do
-  [ ! -e "$path" ] || fail "left after use: $path"
-done
+# Nor did using it write a file outside the user's folders: no ~/kvx
+# (that is run.sh's), nothing in the state folder (the editor looks there
+# for recovery files at its start, and may make the empty folder to look).
+[ ! -e "$HOME/kvx" ] || fail "left after use: $HOME/kvx"
+state=${XDG_STATE_HOME:-$HOME/.local/state}/kvx
+if [ -d "$state" ] && [ -n "$(ls -A "$state")" ]; then fail "left after use: $(ls -A "$state" | head -3) in $state"; fi
 echo "nothing of the package is left"
 echo "package-check: passed"

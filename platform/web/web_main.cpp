@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "KVXMAKER.h"
 #include "KVX_USE.h"
 #include "web_host.h"
 
@@ -21,6 +22,12 @@ extern Lettra FONT;
 // `file_name`. 1 when written.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_font_out(const char* file_name) {
     return FONT.Save(file_name) ? 1 : 0;
+}
+
+// The file the editor's font was last loaded from or saved to ("" for
+// none): the name the page's "take the font out" offers.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_font_file() {
+    return editor_font_file();
 }
 
 int main(int argc, char** argv) {

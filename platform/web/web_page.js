@@ -774,6 +774,17 @@ Module.kvx = (() => {
     }
   }
   kvx.listFiles = listFiles;
+  // fn(the string in the program's memory). Not ccall: while the program
+  // waits (suspended by Asyncify), ccall answers with a promise that holds
+  // until the program ends.
+  function withString(text, fn) {
+    const p = allocateUTF8(text);
+    try {
+      return fn(p);
+    } finally {
+      _free(p);
+    }
+  }
   // `action` on `name` as another tab may have stored it since.
   async function fresh(name, action) {
     await refresh([name]);
@@ -784,10 +795,10 @@ Module.kvx = (() => {
   // unsaved work), once it is back in its main loop.
   kvx.open = (name) => {
     if (program !== 'editor' || !running() || !localFile(name)) return false;
-    Module.ccall('web_request_open', null, ['string'], [name]);
+    withString(name, Module._web_request_open);
     push([KVX_NOTHING]);
     canvas.focus();
-    say('Opening ' + name + ' in the editor (past its opening screen, and after any question it asks).');
+    say('The editor was asked to open ' + name + ': it does in its main screen, after any question it asks.');
     return true;
   };
 
@@ -881,7 +892,14 @@ Module.kvx = (() => {
   });
 
   // The editor's font as it is now, as a download.
+  // The name offered: the editor's own file's, until the user types one.
+  let outNameTyped = false;
+  $('out-name').addEventListener('input', () => { outNameTyped = true; });
   kvx.takeOut = () => {
+    if (!outNameTyped && program === 'editor' && running()) {
+      const own = UTF8ToString(Module._web_font_file()).replace(/^.*\//, '');
+      $('out-name').value = own || 'font.kvx';
+    }
     const name = $('out-name').value.trim() || 'font.kvx';
     const problem = kvxNameProblem(name);
     if (problem) {
@@ -891,7 +909,7 @@ Module.kvx = (() => {
     const file = /\.kvx$/i.test(name) ? name : name + '.kvx';
     const temp = '/tmp/take-out.kvx';
     if (program !== 'editor' || ended !== null || !kvx.shown ||
-        !Module.ccall('web_font_out', 'number', ['string'], [temp])) {
+        !withString(temp, Module._web_font_out)) {
       say('There is no font to take out.');
       return null;
     }
@@ -1041,6 +1059,7 @@ Module.kvx = (() => {
         return r;
       };
       restoreShipped();
+      wroteThisVisit = false;  // the shipped files put back are no work of the user's
       FS.chdir(KVX_DIR);
       showKeeping();
       listFiles();

@@ -2,7 +2,7 @@
 # The installed tree: `cmake --install` of the build into a new prefix, its
 # files against the table installed_files.txt, every header compiling on
 # its own, and the example built against it both ways (find_package and
-# pkg-config), run, and drawing the same picture.
+# pkg-config), run, and drawing the same picture, also from PREFIX/bin.
 #   install_check.sh BUILD_DIR WINDOW(ON|OFF) EXAMPLE(ON|OFF)
 set -euo pipefail
 build=$1 window=$2 example=$3
@@ -46,4 +46,11 @@ PKG_CONFIG_PATH=$prefix/usr/lib/pkgconfig make -s -C "$source_dir/examples" OUT=
 (cd "$work" && cmake/hello_kvx by-cmake.png && pkg-config/hello_kvx by-pkg-config.png)
 cmp "$work/by-cmake.png" "$work/by-pkg-config.png" \
   || { echo "install_check: the two builds of the example draw different pictures" >&2; exit 1; }
+# A program in PREFIX/bin finds PREFIX/share/kvx without KVX_DATA, though
+# the prefix is another than the one configured.
+cp "$work/cmake/hello_kvx" "$prefix/usr/bin/hello_kvx"
+(cd "$work" && env -u KVX_DATA "$prefix/usr/bin/hello_kvx" beside.png) \
+  || { echo "install_check: a program in PREFIX/bin does not find PREFIX/share/kvx" >&2; exit 1; }
+rm "$prefix/usr/bin/hello_kvx"
+cmp "$work/by-cmake.png" "$work/beside.png" || { echo "install_check: PREFIX/share/kvx drew another picture" >&2; exit 1; }
 echo "install_check: $(wc -l <"$actual") files as listed; the example built both ways draws the same picture"

@@ -18,13 +18,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // A folder tree for one case: here/ (the current folder), installed/,
-// build/share/, override/, another/, each holding the files a case names;
-// the program's own folder build/bin/ or bin/.
+// build/share/, override/, another/, share/kvx/, each holding the files a
+// case names; the program's own folder build/maker/ (in the build tree) or
+// bin/ (installed, with share/kvx beside it).
 class DataPath : public ::testing::Test {
 protected:
     void SetUp() override {
         root = kvx_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const char* f : {"here", "installed", "build/share", "build/bin", "bin", "override", "another"}) {
+        for (const char* f : {"here", "installed", "build/share", "build/maker", "bin", "override", "another", "share/kvx"}) {
             fs::create_directories(root + "/" + f);
         }
         old_dir = fs::current_path();
@@ -45,11 +46,11 @@ protected:
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    // The program runs from the build tree (build/bin) or from an installed
-    // tree (bin).
+    // The program runs from the build tree (build/maker) or from an
+    // installed tree (bin).
     void places(bool from_build_tree) {
         pc_data_set_places(root + "/installed", root + "/build", root + "/build/share",
-                           root + (from_build_tree ? "/build/bin" : "/bin"));
+                           root + (from_build_tree ? "/build/maker" : "/bin"));
     }
     void put(const std::string& folder, const std::string& name) {
         kvx_write_text(root + "/" + folder + "/" + name, folder);
@@ -74,6 +75,9 @@ const search_case search_cases[] = {
     {"installed_folder_next", {"installed", "build/share"}, true, nullptr, "installed"},
     {"build_share_from_the_build_tree", {"build/share"}, true, nullptr, "build/share"},
     {"no_build_share_when_installed", {"build/share"}, false, nullptr, nullptr},
+    {"beside_the_program_after_the_installed_folder", {"share/kvx"}, false, nullptr, "share/kvx"},
+    {"installed_folder_before_the_one_beside", {"installed", "share/kvx"}, false, nullptr, "installed"},
+    {"override_replaces_the_one_beside", {"share/kvx"}, false, "@/override", nullptr},
     {"override_before_the_installed_folder", {"installed", "override"}, false, "@/override", "override"},
     {"override_replaces_the_installed_folder", {"installed"}, false, "@/override", nullptr},
     {"override_replaces_the_build_share", {"build/share"}, true, "@/override", nullptr},
@@ -85,7 +89,7 @@ const search_case search_cases[] = {
 TEST_F(DataPath, FoundInTheFirstFolderThatHoldsIt) {
     for (const search_case& c : search_cases) {
         SCOPED_TRACE(c.name);
-        for (const char* f : {"here", "installed", "build/share", "override", "another"}) {
+        for (const char* f : {"here", "installed", "build/share", "override", "another", "share/kvx"}) {
             fs::remove(root + "/" + f + "/naples.kvx");
         }
         for (const char* holder : c.holders) put(holder, "naples.kvx");
@@ -128,7 +132,7 @@ TEST_F(DataPath, TheFoldersInOrder) {
     places(true);
     EXPECT_EQ(pc_data_folders(), (std::vector<std::string>{root + "/installed", root + "/build/share"}));
     places(false);
-    EXPECT_EQ(pc_data_folders(), (std::vector<std::string>{root + "/installed"}));
+    EXPECT_EQ(pc_data_folders(), (std::vector<std::string>{root + "/installed", root + "/share/kvx"}));
     ::setenv("KVX_DATA", "/a:/b", 1);
     EXPECT_EQ(pc_data_folders(), (std::vector<std::string>{"/a", "/b"}));
 }
@@ -147,8 +151,9 @@ TEST_F(DataPath, UserFilesNeverBesideTheProgram) {
         bool users;
     };
     const folder_case cases[] = {
-        {"here", true, true},      {"bin", false, false},          {"build/bin", true, false},
+        {"here", true, true},      {"bin", false, false},          {"build/maker", true, false},
         {"build/share", true, false}, {"build", true, false},     {"installed", false, false},
+        {"share/kvx", false, false},
         {"build", false, true},    // an installed program: the old build tree is just a folder
     };
     for (const folder_case& c : cases) {

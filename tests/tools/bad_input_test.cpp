@@ -167,6 +167,8 @@ const bad_case bad_cases[] = {
     {"fnt_glyph_offset_claims_4gb.fnt", {}, 1, "past the font's end", nullptr},
     {"fon_font_resource_past_end.fon", {}, 1, "past the file's end", nullptr},
     {"cpi_entries_turn_back.cpi", {"--page", "850"}, 1, "do not follow one another", nullptr},
+    {"bmfont_char_line_of_65_keys.fnt", {}, 1, "more than 64 values", nullptr},
+    {"yaff_4097_properties.yaff", {}, 1, "more than 4096 font properties", nullptr},
     {"kvx_gzip_under_kvx_name.kvx", {}, 0, "",
      [](Lettra& f) {
          ASSERT_EQ(f.font.h.character_num, 16);

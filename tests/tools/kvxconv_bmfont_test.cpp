@@ -521,3 +521,25 @@ TEST(KvxconvBmfontIn, DamagedBinaryDescriptorsAreRefused) {
         EXPECT_FALSE(kvx_file_exists(dir + "/out.kvx"));
     }
 }
+
+// Written over an earlier BMFont of the same name: the new pages take names
+// the old descriptor does not use and the descriptor goes last, so a kill
+// at any point leaves a descriptor whose pages are there; the old pages go
+// after. Names alternate from one write to the next.
+TEST(KvxconvBmfontOut, AReplacementWritesItsPagesBesideTheOldOnesAndTheDescriptorLast) {
+    const std::string dir = kvx_temp_dir("bmfont-replace");
+    const std::vector<std::string> expected_pages = {"font_0.png", "font_0b.png", "font_0.png"};
+    for (const std::string& page : expected_pages) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/font.fnt"}).status, 0);
+        const std::string text = read_text(dir + "/font.fnt");
+        EXPECT_NE(text.find("file=\"" + page + "\""), std::string::npos) << text;
+        size_t pngs = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) pngs += e.path().extension() == ".png";
+        EXPECT_EQ(pngs, 1u) << "an old page was left";
+        const conv_run_result back = conv_run_kvxconv({dir + "/font.fnt", dir + "/back.kvx"});
+        ASSERT_EQ(back.status, 0) << back.err;
+        Lettra naples(KVX_NAPLES_FILE), again((dir + "/back.kvx").c_str());
+        EXPECT_TRUE(conv_same_font(naples, again, false));
+    }
+}

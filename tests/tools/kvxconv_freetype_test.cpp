@@ -224,6 +224,8 @@ TEST(KvxconvScalableFont, BadAsksAreRefused) {
         {"ramp_past_255", {"--size", "8", "--depth", "8", "--ramp", "250", "--levels", "8", source}, "runs past 255"},
         {"clear_inside_ramp", {"--size", "8", "--depth", "8", "--ramp", "0", source}, "inside the ramp"},
         {"too_big_at_8_bits", {"--size", "16", "--depth", "8", source}, "32767"},
+        // A cell grown past a .kvx block where the size's own would fit.
+        {"grown_past_the_block", {"--size", "28", dejavu_dir + "DejaVuSerif.ttf"}, "give --clip to keep the size's cell"},
         // Glyphs no cell holds whole are refused, naming --clip.
         {"glyphs_7000_pixels_square", {"--size", "16", kvx_source_path("tests/tools/bad/ttf_glyphs_7000_pixels_square.ttf")}, "give --clip"},
     };

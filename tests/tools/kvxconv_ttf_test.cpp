@@ -6,7 +6,12 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,4 +174,58 @@ TEST(KvxconvTrueTypeOut, WithoutFontforgeItSaysWhichPackageAndWritesNothing) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(kvx_file_exists(dir + "/font.ttf"));
+}
+
+// Ended while FontForge works, by SIGTERM or SIGKILL: FontForge goes with
+// kvxconv either way; after SIGTERM its private folder goes too (SIGKILL
+// gives no chance to remove it), and no TrueType file is written.
+TEST(KvxconvTrueTypeOut, EndedHalfWayItLeavesNoChildAndNoFolder) {
+    if (!conv_have_program("fontforge")) GTEST_SKIP() << "FontForge is not installed (Debian package python3-fontforge)";
+    for (const int signal_number : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal_number);
+        const std::string dir = kvx_temp_dir("ttf-ended-" + std::to_string(signal_number));
+        std::filesystem::create_directories(dir + "/tmp");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(KVXCONV_PROGRAM, KVXCONV_PROGRAM, KVX_NAPLES_FILE, (dir + "/out.ttf").c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Its child, once it runs.
+        pid_t child = 0;
+        for (int i = 0; i < 3000 && child == 0; ++i) {
+            for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+                std::ifstream stat(e.path() / "stat");
+                std::string line;
+                if (!std::getline(stat, line)) continue;
+                const size_t close = line.rfind(')');
+                if (close == std::string::npos) continue;
+                std::istringstream rest(line.substr(close + 2));
+                char state;
+                long parent = 0;
+                rest >> state >> parent;
+                if (parent == pid) child = std::stoi(e.path().filename().string());
+            }
+            if (child == 0) usleep(1000);
+        }
+        ASSERT_NE(child, 0) << "FontForge never started";
+        ::kill(pid, signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        // The child is gone (or a zombie on its way) within a second.
+        bool gone = false;
+        for (int i = 0; i < 1000 && !gone; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string line;
+            gone = !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
+            if (!gone) usleep(1000);
+        }
+        EXPECT_TRUE(gone) << "FontForge outlived kvxconv";
+        if (signal_number == SIGTERM) {
+            EXPECT_TRUE(std::filesystem::is_empty(dir + "/tmp")) << "a folder was left";
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir + "/out.ttf"));
+    }
 }

@@ -215,6 +215,28 @@ TEST(KvxconvPsfTable, AConsoleFontsOwnTableSurvivesAKvx) {
     EXPECT_EQ(chars, 528u);
 }
 
+// A console font's table that gives its pictures' glyphs the control
+// characters too (U+0001 and U+263A at 1): every character of a glyph
+// with ink survives, control characters included.
+TEST(KvxconvPsfTable, AnOwnTablesControlCharactersSurviveToo) {
+    const std::string source = "/usr/share/consolefonts/Cyr_a8x16.psf.gz";
+    if (!kvx_file_exists(source)) GTEST_SKIP() << source << " is not installed (Debian package console-data)";
+    const std::string dir = kvx_temp_dir("psf-own-controls");
+    ASSERT_EQ(conv_run_kvxconv({"--codepage", source, source, dir + "/font.kvx"}).status, 0);
+    ASSERT_EQ(conv_run_kvxconv({"--codepage", source, dir + "/font.kvx", dir + "/font.psf"}).status, 0);
+    const conv_psf_file a = conv_decode_psf(conv_read_maybe_gz(source)), b = conv_decode_psf(kvx_read_file(dir + "/font.psf"));
+    std::map<std::vector<uint8_t>, std::set<uint32_t>> written;
+    for (const auto& [index, chars] : b.unicode) written[b.glyphs.at(size_t(index))].insert(chars.begin(), chars.end());
+    int with_controls = 0;
+    for (const auto& [index, chars] : a.unicode) {
+        const std::vector<uint8_t>& g = a.glyphs.at(size_t(index));
+        if (std::find(g.begin(), g.end(), 1) == g.end()) continue;  // blank glyphs are left out
+        for (uint32_t ch : chars) EXPECT_EQ(written[g].count(ch), 1u) << "glyph " << index << hex(ch, " U+%04X");
+        with_controls += chars.front() < 0x20 ? 1 : 0;
+    }
+    EXPECT_GT(with_controls, 20);
+}
+
 // The console's VGA font there and back: what was lost before (46
 // characters written as controls) is each at its glyph.
 TEST(KvxconvPsfTable, TheVgaFontsPicturesKeepTheirCharacters) {

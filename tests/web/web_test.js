@@ -264,6 +264,7 @@ test('a font brought in through the page loads in the editor', {skip: skip || fa
     return b ? Array.from(b) : null;
   });
   assert.ok(out && Buffer.from(out).equals(font), 'the font taken out');
+  assert.equal(await page.inputValue('#out-name'), 'mine.kvx', 'under the name of its file');
 
   // The grey keys step the colour's components (End red, Down green,
   // PgDn blue) as the window's tables give their codes.
@@ -540,6 +541,12 @@ test('a page that cannot start says why', {skip: skip || false}, async () => {
   assert.doesNotMatch(await page.textContent('#status'), /runs/);
   assert.equal(await page.isVisible('#screen'), false, 'no black picture that looks like a program');
 
+  const noData = await context.newPage();
+  await noData.route('**/index.data', (route) => route.fulfill({status: 404, body: 'not here'}));
+  await noData.goto(base);
+  await noData.waitForSelector('#failure:not([hidden])');
+  assert.match(await noData.textContent('#failure'), /\(index\.data\) could not be downloaded/);
+
   const noWasm = await context.newPage();
   await noWasm.addInitScript(() => { delete window.WebAssembly; });
   await noWasm.goto(base);
@@ -552,6 +559,9 @@ test('a page that cannot start says why', {skip: skip || false}, async () => {
   await noStore.goto(base);
   await noStore.waitForFunction(() => Module.kvx.ready && Module.kvx.shown);
   assert.match(await noStore.textContent('#storage-note'), /only while this page is open/);
+  assert.equal(await noStore.evaluate(() => Module.kvx.wouldLose()), false, 'nothing written yet');
+  await noStore.evaluate(() => Module.kvx.bringIn('kept.kvx', new Uint8Array(3)));
+  assert.equal(await noStore.evaluate(() => Module.kvx.wouldLose()), true, 'a file that goes with the page');
   await context.close();
 });
 

@@ -1,6 +1,7 @@
 #include "bmfont_format.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "conv_codepage.h"
@@ -62,6 +64,33 @@ std::string folder_part(const std::string& path) {
 
 // ---- Writing ------------------------------------------------------------
 
+namespace {
+
+// The page files an existing descriptor at `path` names, plain file names
+// of its folder; none when there is no descriptor or it names none.
+std::set<std::string> pages_named_by(const std::string& path) {
+    std::set<std::string> names;
+    std::vector<uint8_t> bytes;
+    std::string ignored;
+    if (!conv_read_file(path, &bytes, &ignored)) return names;
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find("page id="); at != std::string::npos; at = text.find("page id=", at + 1)) {
+        const size_t file = text.find("file=\"", at);
+        const size_t end = text.find('\n', at);
+        if (file == std::string::npos || (end != std::string::npos && file > end)) continue;
+        const size_t close = text.find('"', file + 6);
+        if (close == std::string::npos) continue;
+        const std::string name = text.substr(file + 6, close - file - 6);
+        if (!name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." &&
+            name != "..") {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
 bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::string& path, std::string* error) {
     if (font.width < 1 || font.height < 1) return fail(error, "BMFont pages cannot show glyphs with no pixels");
     conv_writer_start start;
@@ -91,6 +120,14 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
     std::string stem = file_part(path);
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".fnt") == 0) stem.resize(stem.size() - 4);
     if (stem.find('"') != std::string::npos) return fail(error, "a BMFont page name cannot hold a double quote");
+    for (char c : stem) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return fail(error, "a BMFont page name cannot hold a control character");
+    }
+
+    // The pages the descriptor there now names (plain names beside it, as
+    // the reader takes them), so that the new pages do not replace them.
+    const std::string folder = folder_part(path);
+    const std::set<std::string> old_pages = pages_named_by(path);
 
     const int rows_total = int((codes.size() + per_row - 1) / per_row);
     const int rows_per_page = std::max(1, (page_max - 1) / (font.height + 1));
@@ -145,7 +182,12 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
         }
         std::vector<uint8_t> png;
         if (!conv_png_encode(page, &png, error)) return false;
-        files.emplace_back(stem + "_" + std::to_string(p) + ".png", std::move(png));
+        // A page the descriptor there now names is not written over: the new
+        // pages take other names, so that the old descriptor and its pages
+        // stay whole until the new descriptor replaces it.
+        std::string name = stem + "_" + std::to_string(p) + ".png";
+        if (old_pages.count(name) != 0) name = stem + "_" + std::to_string(p) + "b.png";
+        files.emplace_back(name, std::move(png));
     }
     fnt << "common lineHeight=" << font.height << " base=" << font.height - descent << " scaleW=" << page_w
         << " scaleH=" << (pages == 1 ? 1 + rows_total * (font.height + 1) : 1 + rows_per_page * (font.height + 1))
@@ -153,12 +195,19 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
     for (int p = 0; p < pages; ++p) fnt << "page id=" << p << " file=\"" << files[size_t(p)].first << "\"\n";
     fnt << "chars count=" << codes.size() << "\n" << chars.str() << "kernings count=0\n";
 
-    const std::string folder = folder_part(path);
+    // The pages first, the descriptor last, then the old pages it no
+    // longer names: a kill at any point leaves a descriptor whose pages are
+    // all there (the old one, or the new one).
     for (const auto& [name, png] : files) {
         if (!conv_write_file(folder + name, png, error)) return false;
     }
     const std::string text = fnt.str();
-    return conv_write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    if (!conv_write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error)) return false;
+    for (const std::string& old : old_pages) {
+        const bool kept = std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.first == old; });
+        if (!kept) ::unlink((folder + old).c_str());
+    }
+    return true;
 }
 
 // ---- Reading ------------------------------------------------------------
@@ -170,7 +219,13 @@ namespace {
 struct fnt_line {
     std::string tag;
     std::map<std::string, std::string> values;
+    bool too_many = false;  // past values_max: the line is refused
 };
+
+// The values a line (or an XML element) may give: a char line has eleven,
+// so more is no descriptor, and holding them all would let one line of
+// distinct keys cost many times its length.
+constexpr size_t values_max = 64;
 
 fnt_line split_line(const std::string& line) {
     fnt_line out;
@@ -194,6 +249,10 @@ fnt_line split_line(const std::string& line) {
             } else {
                 while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') value += line[i++];
             }
+        }
+        if (out.values.size() >= values_max) {
+            out.too_many = true;
+            break;
         }
         out.values[key] = value;
     }
@@ -243,6 +302,7 @@ constexpr long offset_max = 255;
 
 // One line of the text descriptor, or one element of the XML one.
 bool take_line(const fnt_line& line, fnt_descriptor* d, std::string* error) {
+    if (line.too_many) return fail(error, "a " + line.tag + " line of more than " + std::to_string(values_max) + " values");
     if (line.tag == "info") {
         if (!number(line, "unicode", 0, 1, &d->unicode, error, 1)) return false;
     } else if (line.tag == "common") {
@@ -345,7 +405,11 @@ bool parse_xml(const std::vector<uint8_t>& bytes, fnt_descriptor* d, std::string
             const char quote = x[i++];
             const size_t end = x.find(quote, i);
             if (end == std::string::npos) return fail(error, "the XML attribute " + key + " without its closing quote");
-            line.values[key] = decode_entities(x.substr(i, end - i));
+            if (line.values.size() >= values_max) {
+                line.too_many = true;
+            } else {
+                line.values[key] = decode_entities(x.substr(i, end - i));
+            }
             i = end + 1;
         }
         if (line.tag == "font") font_seen = true;

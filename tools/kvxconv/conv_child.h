@@ -1,7 +1,9 @@
 // Running the Debian tools some writers hand their work to (FontForge's
 // Python module for TrueType, fonttosfnt for OpenType bitmaps): a child
 // process without a shell, its words captured, in a private folder that
-// goes with its contents.
+// goes with its contents. The child ends with the tool (PR_SET_PDEATHSIG),
+// and while a folder is held an end signal (SIGTERM, SIGINT, SIGHUP) kills
+// the child and removes the folder before it ends the tool.
 #pragma once
 #include <string>
 #include <vector>

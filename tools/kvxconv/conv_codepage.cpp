@@ -73,13 +73,16 @@ bool alias_character(uint32_t ch) { return ch >= 0x20 && !(ch >= 0x7F && ch < 0x
 
 // Adds the aliases the map lists for each code whose character it lists
 // (so a map made for another layout adds nothing to a code it differs on).
-void add_aliases(const conv_code_chars& map, bool own_first, conv_codepage* page) {
+// `given`: the map is the code page itself (--codepage FILE), every
+// character it lists kept, control characters too; else the console's
+// map of a code page, whose control characters are iconv's, not the PC's.
+void add_aliases(const conv_code_chars& map, bool given, conv_codepage* page) {
     for (int code = 0; code < 256; ++code) {
         const std::vector<uint32_t>& listed = map[size_t(code)];
         const int32_t own = page->chars[size_t(code)];
-        if (own < 0 || (!own_first && std::find(listed.begin(), listed.end(), uint32_t(own)) == listed.end())) continue;
+        if (own < 0 || (!given && std::find(listed.begin(), listed.end(), uint32_t(own)) == listed.end())) continue;
         for (uint32_t ch : listed) {
-            if (int32_t(ch) == own || !alias_character(ch) || page->codes.count(ch) != 0) continue;
+            if (int32_t(ch) == own || (!given && !alias_character(ch)) || page->codes.count(ch) != 0) continue;
             if (!page->alias_codes.emplace(ch, code).second) continue;  // one glyph a character
             page->aliases[size_t(code)].push_back(ch);
         }

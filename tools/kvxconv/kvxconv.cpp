@@ -212,6 +212,11 @@ const command_option command_options[] = {
      "  --name NAME                  BDF, yaff, BMFont and TrueType out: the family\n"
      "                               name; C source out: the array's name\n",
      [](const std::string& v, command_line* l) {
+         // A name stands on one line of every format that holds one: a
+         // control character would break the line its reader reads.
+         for (char c : v) {
+             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::string("--name takes no control characters");
+         }
          l->options.name = v;
          return std::string();
      }},

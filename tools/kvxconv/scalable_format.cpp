@@ -10,6 +10,7 @@
 #include "conv_codepage.h"
 #include "conv_ft_library.h"
 #include "conv_fit.h"
+#include "kvx_record.h"
 #include "pc_dac.h"
 
 namespace {
@@ -203,6 +204,27 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
         return fail(error, "a cell of " + std::to_string(right - left) + "x" + std::to_string(top - bottom) +
                                " holds every glyph's ink at this size (a .kvx font holds 255 a side): give --clip to keep the size's cell of " +
                                size_cell + ", or --range or --glyphs to keep fewer glyphs");
+    }
+    // A cell grown past what a .kvx block holds where the size's cell
+    // would fit: --clip named (else the block's own refusal, which names
+    // --glyphs and --range).
+    if (!outside.empty()) {
+        const int kept_count = options->glyphs >= 0 ? options->glyphs : options->range_last >= 0 ? options->range_last + 1 : 256;
+        KVX_Font_Header h{};
+        h.width = uint8_t(right - left);
+        h.height = uint8_t(top - bottom);
+        h.bits_per_pixel = uint8_t(deep ? 8 : 1);
+        h.character_num = int16_t(kept_count);
+        KVX_Font_Header size_h = h;
+        size_h.width = uint8_t(std::min(widest, 255));
+        size_h.height = uint8_t(std::min(ascent + descent, 255L));
+        if (!kvx_header_storable(h) && kvx_header_storable(size_h)) {
+            return fail(error, std::to_string(kept_count) + " glyphs in a cell of " + std::to_string(right - left) + "x" +
+                                   std::to_string(top - bottom) + " (grown from the size's " + size_cell +
+                                   " to hold every glyph's ink) need a glyph block of " +
+                                   std::to_string(kvx_glyph_block_bytes(h)) +
+                                   " bytes (a .kvx font holds 32767): give --clip to keep the size's cell, or --glyphs or --range to keep fewer");
+        }
     }
     const long origin = -left;
     conv_font f;

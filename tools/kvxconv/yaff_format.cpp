@@ -9,6 +9,13 @@
 
 #include "conv_codepage.h"
 
+// What a yaff file may hold beyond its glyphs' pixels: each entry costs
+// far more memory than its line, so these bound what a file of many short
+// lines can make the reader hold (real fonts have a few dozen properties,
+// a handful a glyph, and at most the 65536 glyphs of a Unicode plane, twice
+// over with their variants).
+constexpr size_t yaff_properties_max = 4096, yaff_glyph_properties_max = 64, yaff_glyphs_max = 200000;
+
 // ---- The yaff text: labels, rows and properties -------------------------
 
 namespace {
@@ -102,6 +109,9 @@ bool conv_yaff_parse(const std::string& text, conv_yaff_font* out, std::string* 
             if (is_char ? parse_label("0x" + key.substr(2), &code) : parse_label(key, &code)) {
                 if (!value.empty()) return fail_at(error, n, "a glyph label takes nothing after its colon");
                 if (glyph == nullptr || !glyph->rows.empty() || glyph_empty) {
+                    if (font.glyphs.size() >= yaff_glyphs_max) {
+                        return fail_at(error, n, "more than " + std::to_string(yaff_glyphs_max) + " glyphs");
+                    }
                     conv_yaff_glyph g;
                     g.line = n;
                     font.glyphs.push_back(g);
@@ -127,6 +137,9 @@ bool conv_yaff_parse(const std::string& text, conv_yaff_font* out, std::string* 
             }
             if (!valid_key(key)) return fail_at(error, n, "not a property name or a glyph label: " + key);
             if (glyph != nullptr) return fail_at(error, n, "font property after the first glyph: " + key);
+            if (font.properties.size() >= yaff_properties_max) {
+                return fail_at(error, n, "more than " + std::to_string(yaff_properties_max) + " font properties");
+            }
             font.properties.emplace_back(key, value);
             multi_line = value.empty();
             continue;
@@ -143,6 +156,9 @@ bool conv_yaff_parse(const std::string& text, conv_yaff_font* out, std::string* 
             if (glyph->rows.empty() && !glyph_empty) return fail_at(error, n, "glyph property before the glyph's rows");
             const std::string key = trim(t.substr(0, colon));
             if (!valid_key(key)) return fail_at(error, n, "not a property name: " + key);
+            if (glyph->properties.size() >= yaff_glyph_properties_max) {
+                return fail_at(error, n, "more than " + std::to_string(yaff_glyph_properties_max) + " properties of one glyph");
+            }
             glyph->properties.emplace_back(key, trim(t.substr(colon + 1)));
             continue;
         }

@@ -145,6 +145,14 @@ def main():
     cpi += entry + struct.pack("<HHH", 1, 1, 6 + 256) + bytes([1, 8, 0, 0]) + struct.pack("<H", 256) + bytes(256)
     write("cpi_entries_turn_back.cpi", bytes(cpi))
 
+    # A BMFont char line of 65 distinct keys: past what a line may give.
+    keys = b" ".join(b"k%d=1" % i for i in range(65))
+    write("bmfont_char_line_of_65_keys.fnt",
+          b'info face="bad" size=8 unicode=1\ncommon lineHeight=8 base=7 scaleW=33 scaleH=3 pages=1\n'
+          b'page id=0 file="none.png"\nchar ' + keys + b"\n")
+    # A yaff of 4097 font properties: past what a font may give.
+    write("yaff_4097_properties.yaff", b"".join(b"p%d: 1\n" % i for i in range(4097)) + b"0x41:\n    #\n")
+
 
 if __name__ == "__main__":
     main()
