@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include <cstdio>
 #include <cstring>
@@ -74,7 +75,9 @@ namespace {
 // The working copy written to `target` through FONT; true when it was.
 // The editor's status says what happened: the file and its size, or why
 // the save failed (the system's reason).
-bool write_font(const char* target) {
+// The working copy, with its colours as the screen shows them, into FONT;
+// false when FONT found no memory for it (and holds another font).
+bool working_copy_into_font() {
     // The font's colours are the screen colours of its range, which the
     // colour keys may have changed since it was made or loaded.
     if (F.palette.color != nullptr) {
@@ -84,10 +87,14 @@ bool write_font(const char* target) {
         }
     }
     FONT.Create(&F);
+    return font_holds_working_copy();
+}
+
+bool write_font(const char* target) {
     // Should the copy have found no memory, FONT holds another font than
     // the one being edited: writing it would report a save that lost the
     // work, so the save fails instead and the file stays as it was.
-    if (!font_holds_working_copy()) {
+    if (!working_copy_into_font()) {
         editor_say(std::string("Not saved: not enough memory to copy the font"));
         editor_show_error("Error: Not enough memory to save the font. Press return...",
                           editor_wait::return_key);
@@ -156,9 +163,9 @@ bool ask_number(const std::string& text, const char* prompt, long* value) {
             editor_text_end();
             return false;
         }
-        if (got == 1 && *value > 0) break;
         char rest[80];
-        dos::read_line(rest, sizeof rest);  // what stood there instead of a number
+        dos::read_line(rest, sizeof rest);  // the line's end, or what stood there instead
+        if (got == 1 && *value > 0) break;
     }
     editor_text_end();
     return true;
@@ -288,6 +295,95 @@ void editor_save_to_current_file() {
     static char target[editor_name_max];
     std::snprintf(target, sizeof target, "%s", editor_font_file());
     write_font(target);
+}
+
+namespace {
+
+// The font's own name with another ending: its file's name (untitled when
+// it has none) without the folder's and its ending.
+std::string offered_name(const char* ending) {
+    std::string base = editor_font_file()[0] != '\0' ? editor_font_file() : "untitled";
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && (base.find('/') == std::string::npos || dot > base.rfind('/'))) base.resize(dot);
+    return base + "." + ending;
+}
+
+// Waits for any key (an extended key's second code too).
+void any_key() {
+    if (getch() == 0) getch();
+}
+
+void export_font() {
+    std::string why;
+    const std::vector<editor_export_format> formats = editor_export_formats(&why);
+    editor_text_begin();
+    if (formats.empty()) {
+        dos::printf("Not exported: %s. Press a key...", why.c_str());
+        any_key();
+        editor_text_end();
+        return;
+    }
+    dos::printf("Export the font as:\n\n");
+    for (size_t k = 0; k < formats.size(); ++k) {
+        dos::printf("  %zu  %s (.%s)\n", k + 1, formats[k].title, formats[k].ending);
+    }
+    long pick = 0;
+    for (;;) {
+        dos::printf("\nFormat (1-%zu):  ", formats.size());
+        const int got = editor_read_number(&pick);
+        if (got < 0) {
+            editor_text_end();
+            return;
+        }
+        char rest[80];
+        dos::read_line(rest, sizeof rest);  // the line's end, or what stood there instead
+        if (got == 1 && pick >= 1 && pick <= static_cast<long>(formats.size())) break;
+    }
+    const editor_export_format& format = formats[static_cast<size_t>(pick - 1)];
+    const std::string offered = offered_name(format.ending);
+    const std::string hint = "Return: " + offered;
+    editor_hint(hint.c_str());
+    dos::printf("\n(Return: %s)\n", offered.c_str());
+    const bool named = ask_file_name("Enter the file to export:  ");
+    editor_hint(nullptr);
+    if (!named) {
+        editor_text_end();
+        return;
+    }
+    if (file_name[0] == '\0') std::snprintf(file_name, sizeof file_name, "%s", offered.c_str());
+    static char target[editor_name_max];
+    pc_found_name(file_name, target, sizeof target);
+    if (file_exists(target) && !ask_replace(target)) {
+        editor_text_end();
+        return;
+    }
+    if (!working_copy_into_font()) {
+        editor_say(std::string("Not exported: not enough memory to copy the font"));
+        dos::printf("\nError: Not enough memory to export the font. Press a key...");
+        any_key();
+        editor_text_end();
+        return;
+    }
+    std::vector<std::string> notes;
+    std::string error;
+    if (editor_export_font(static_cast<size_t>(pick - 1), FONT, target, &notes, &error)) {
+        editor_say("Exported " + std::string(target) + " (" + format.title + ")");
+        dos::printf("\nExported %s (%s).\n", target, format.title);
+        for (const std::string& note : notes) dos::printf("Note: %s\n", note.c_str());
+    } else {
+        editor_say("Not exported: " + error);
+        dos::printf("\nError: %s\n", error.c_str());
+    }
+    dos::printf("Press a key...");
+    any_key();
+    editor_text_end();
+}
+
+}  // namespace
+
+void editor_export() {
+    export_font();
+    ++OFC;
 }
 
 void LOAD_FONT() {

@@ -132,6 +132,8 @@ const editor_command editor_command_table[] = {
         "(O)\t\tThe colours the font keeps: how many, from which register"},
     {"character map",           "Cc",   0,                editor_character_map, false, screen, nullptr,
         "(C)\t\tMap of all characters: arrows/mouse, Return/click go, Esc back"},
+    {"export font",             "Xx",   0,                editor_export,       false, screen, nullptr,
+        "(X)\t\tExport: BMFont, PNG sheet, C, BDF, PSF, yaff, PCF, TrueType"},
 };
 // clang-format on
 const size_t editor_command_count = sizeof editor_command_table / sizeof editor_command_table[0];

@@ -93,3 +93,41 @@ TEST_F(EditorFormats, AFileThatIsNoFontIsRefused) {
         EXPECT_TRUE(editor_fonts_equal(seen("refused").working.f, editor_owned_font::built_in(1).f));
     }
 }
+
+// X writes the working font through the converter's writers; L reads each
+// file back to the font it was. Return on the name's empty line takes the
+// font's own name with the format's ending.
+TEST_F(EditorFormats, XExportsAndLReadsTheFontBack) {
+    const std::string dir = kvx_temp_dir("editor_formats_export");
+    editor_owned_font mine(7, 5, 1, 128);
+    for (int c = 0; c < 128; ++c) {
+        for (int k = 0; k < 5; ++k) mine.set_pixel(c, (c + k) % 5, (c * 3 + k) % 7, 1);
+    }
+    {
+        Lettra file(nullptr);
+        file.Create(&mine.f);
+        ASSERT_EQ(file.Save((dir + "/mine.kvx").c_str()), 1);
+    }
+    struct export_case {
+        const char* pick;
+        std::string typed, written;
+    };
+    const export_case cases[] = {
+        {"4", "", dir + "/mine.bdf"},          // BDF, the offered name
+        {"5", dir + "/other.psf", dir + "/other.psf"},  // PSF
+        {"6", dir + "/other.yaff", dir + "/other.yaff"},  // yaff
+    };
+    for (const export_case& c : cases) {
+        SCOPED_TRACE(c.written);
+        editor_test_reset();
+        marks.clear();
+        std::string status;
+        actions["exported"] = [&status] { status = pc_status_text(); };
+        headless_script s = editor_start_keys();
+        s.key('l').line(dir + "/mine.kvx").key('x').line(c.pick).line(c.typed).key(' ');
+        s.append(editor_look("exported")).key('l').line(c.written).append(editor_look("back")).key('q');
+        EXPECT_EQ(run(s), 0);
+        EXPECT_NE(status.find("Exported " + c.written), std::string::npos) << status;
+        EXPECT_TRUE(editor_fonts_equal(seen("back").working.f, mine.f));
+    }
+}
