@@ -5,7 +5,9 @@
 // cursor off, draw when something changed, cursor on, wait for one event.
 #include <cstdio>
 
+#include "KVXMAKER.h"
 #include "editor_tools.h"
+#include "kvx_record.h"
 #include "pc_keyboard.h"
 #include "pc_video.h"
 
@@ -15,6 +17,17 @@ constexpr int key_return = 13, key_esc = 27;
 
 int32_t clamp(int32_t v, int32_t low, int32_t high) {
     return v < low ? low : v > high ? high : v;
+}
+
+// Whether glyph `code` has no ink: drawn as a grey dot in its box, so an
+// empty character is told from none.
+bool blank(int32_t code) {
+    for (int row = 0; row < F.h.height; ++row) {
+        for (int col = 0; col < F.h.width; ++col) {
+            if (editor_is_ink(kvx_pixel_get(F, code, col, row), F.h.bits_per_pixel)) return false;
+        }
+    }
+    return true;
 }
 
 // The character under screen position (x, y) on the page, or -1.
@@ -38,16 +51,22 @@ void draw_page(const editor_map_layout& l, int32_t selected) {
         const int32_t x = (i % l.columns) * l.pitch_x, y = (i / l.columns) * l.pitch_y;
         FONT.Putch(static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1),
                    static_cast<int16_t>(code), colour);
+        if (blank(code)) PLOT_PIXEL_FAST(static_cast<int16_t>(x + 1 + w / 2), static_cast<int16_t>(y + 1 + h / 2), 8);
         if (code == selected) {
             RECTANGLE(static_cast<int16_t>(x), static_cast<int16_t>(y),
                       static_cast<int16_t>(x + w + 1), static_cast<int16_t>(y + h + 1), 15);
         }
     }
     BAR(0, editor_map_status_y, pc_screen_w - 1, pc_screen_h - 1, 0);
-    char text[64];
+    char text[96];
     if (n > 0) {
-        std::snprintf(text, sizeof text, "#%d  page %d/%d  Return: go  Esc: back", int(selected),
-                      int(page + 1), int(pages));
+        // The selected code, the character it is in CP437's printable
+        // range, and the codes the page shows.
+        const int32_t first = page * l.per_page, last = first + l.per_page - 1 < n - 1 ? first + l.per_page - 1 : n - 1;
+        char shown[8] = "";
+        if (selected >= 32 && selected < 127) std::snprintf(shown, sizeof shown, " '%c'", char(selected));
+        std::snprintf(text, sizeof text, "#%d%s  codes %d-%d  page %d/%d", int(selected), shown, int(first),
+                      int(last), int(page + 1), int(pages));
     } else {
         std::snprintf(text, sizeof text, "No characters  Esc: back");
     }
@@ -71,6 +90,7 @@ void editor_character_map() {
     const editor_map_layout l = editor_map_layout_for(F.h.width, F.h.height);
     int32_t selected = n > 0 ? clamp(C_CHAR, 0, n - 1) : 0;
     OMX = OMY = -1;  // the editing screen goes: nothing under the cursor to put back
+    editor_hint("map: arrows, Page Up/Down, Home, End or the mouse pick; Return or a click goes there, Esc goes back");
     bool dirty = true, done = false;
     while (!done) {
         PUT_CURSOR_BBUF(CURS_X, CURS_Y);
@@ -145,6 +165,7 @@ void editor_character_map() {
         }
         dirty = selected != before;
     }
+    editor_hint(nullptr);
     // Back to the editing screen, which is drawn whole, readout included.
     BAR(0, 0, pc_screen_w - 1, pc_screen_h - 1, 0);
     editor_screen_cleared();

@@ -20,6 +20,7 @@ inline constexpr int editor_key_redo = 25;            // Ctrl+Y
 inline constexpr int editor_key_copy = 3;             // Ctrl+C
 inline constexpr int editor_key_paste = 22;           // Ctrl+V
 inline constexpr int editor_key_save = 19;            // Ctrl+S
+inline constexpr int editor_key_escape = 27;          // Esc
 inline constexpr int editor_scan_clear = 0x53;        // Del
 inline constexpr int editor_scan_shift_left = 0x73;   // Ctrl+Left
 inline constexpr int editor_scan_shift_right = 0x74;  // Ctrl+Right

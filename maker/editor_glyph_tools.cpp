@@ -150,5 +150,6 @@ void editor_forget_copied_glyph() {
 void editor_tools_start() {
     editor_history_clear();
     editor_stroke_reset();
+    editor_shape_reset();
     editor_forget_copied_glyph();
 }

@@ -6,6 +6,7 @@
 //   editor_glyph_tools.cpp   clear, invert, shift, mirror, copy and paste
 //   editor_char_map.cpp      every character at real size, in pages
 //   editor_sheet_import.cpp  the cells of a picture for the following characters
+//   editor_shape_tools.cpp   line, box, filled box, fill, colour replacement
 #pragma once
 #include <cstdint>
 
@@ -110,6 +111,30 @@ void editor_forget_copied_glyph();
 // Pixel (col, row) of glyph code of F: 0/1 at 1 bit per pixel, the index at 8.
 uint8_t editor_pixel(int code, int col, int row);
 void editor_set_pixel(int code, int col, int row, uint8_t value);
+
+// ---- Shape tools (editor_shape_tools.cpp) -------------------------------------
+// A key picks a tool, which then waits for the mouse on the grid (the
+// status's hint says how) until Esc: a press on one cell and its release on
+// another draw a line, a box or a filled box between the two; a click fills
+// the area of the clicked pixel's value that touches it side by side, or
+// replaces every pixel of that value in the glyph (or in every glyph of the
+// font). Left puts down the foreground (1 at 1 bit), right the background
+// (0). Each use is one undo step; FONT follows.
+enum class editor_shape : uint8_t { none, line, box, filled_box, fill, replace_glyph, replace_font };
+void editor_pick_line();
+void editor_pick_box();
+void editor_pick_filled_box();
+void editor_pick_fill();
+void editor_pick_replace_in_glyph();
+void editor_pick_replace_in_font();
+// Esc: no tool, no hint.
+void editor_leave_tool();
+editor_shape editor_current_shape();
+void editor_shape_reset();
+// One pass of GET_TASK, before the strokes: -1 when no tool takes the
+// buttons (no tool, or a press that starts off the grid), else whether the
+// pass is finished (a release carries the tool out).
+int editor_shape_pass(int16_t from_x, int16_t from_y);
 
 // ---- Character map (editor_char_map.cpp) --------------------------------------
 // Every character of F at real size in pages, the current one outlined and

@@ -98,8 +98,11 @@ bool one_pass() {
     if (editor_in_grid_cells(x, y, w, h) && B1 == 0 && B2 == 0) {
         last_col = last_row = -1;  // resting in the grid: the same cell may be painted again
     }
-    const int stroke = editor_stroke_pass(from_x, from_y);
-    if (stroke >= 0) {
+    const int shape = editor_shape_pass(from_x, from_y);  // a shape tool's press, if one waits
+    const int stroke = shape >= 0 ? -1 : editor_stroke_pass(from_x, from_y);
+    if (shape >= 0) {
+        finished |= shape == 1;
+    } else if (stroke >= 0) {
         finished |= stroke == 1;  // a press from the paint square: a stroke
     } else if (B1 != 0) {
         finished |= button_steps(true, &pending);

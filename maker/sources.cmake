@@ -7,4 +7,5 @@ set(KVX_MAKER_SOURCES
   dialog_import.cpp dialog_font_test.cpp text_screens.cpp editor_undo.cpp
   editor_stroke.cpp editor_glyph_tools.cpp editor_char_map.cpp
   editor_sheet_import.cpp editor_status.cpp
-  editor_autosave.cpp editor_recovery_offer.cpp editor_status_panel.cpp)
+  editor_autosave.cpp editor_recovery_offer.cpp editor_status_panel.cpp
+  editor_shape_tools.cpp)

@@ -1,5 +1,7 @@
 #include "web_host.h"
 
+#include "pc_status.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -32,6 +34,9 @@ EM_JS(void, web_put_image, (const uint8_t* rgba, int width, int height, int x, i
       { Module.kvx.show(rgba, width, height, x, y, w, h); });
 // Whether a click on the canvas captures the pointer for the program.
 EM_JS(void, web_mouse_wanted, (int wanted), { Module.kvx.mouseWanted(wanted); });
+EM_JS(void, web_tell_status, (const char* text), {
+    if (Module.kvx.programStatus) Module.kvx.programStatus(UTF8ToString(text));
+});
 EM_JS(void, web_tell_ended, (int status), { Module.kvx.ended(status); });
 // What the page shows of the program's state: close requests it has not
 // taken yet (the page's "start the demo" waits on the editor's question).
@@ -125,7 +130,17 @@ void present(double ms) {
     pc_screen_presented(&s.screen, ms);
 }
 
+// The program's status (pc_status.h) for the page's status line, handed
+// over when it changed.
+void update_program_status() {
+    static uint32_t shown = 0;
+    if (pc_status_serial() == shown) return;
+    shown = pc_status_serial();
+    web_tell_status(pc_status_text().c_str());
+}
+
 void update_mouse_wanted() {
+    update_program_status();
     web_state& s = state();
     const int wanted = pc_pointer_wanted() ? 1 : 0;
     if (wanted != s.mouse_wanted) {

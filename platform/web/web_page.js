@@ -235,6 +235,14 @@ Module.kvx = (() => {
 
   // ---- Status -------------------------------------------------------------
 
+  // What the program says of itself (the editor: its file, unsaved
+  // changes, its last message), after the page's own words.
+  let programSays = '';
+  kvx.programStatus = (text) => {
+    programSays = text;
+    showStatus();
+  };
+
   function showStatus() {
     let text;
     if (failed) {
@@ -255,6 +263,7 @@ Module.kvx = (() => {
     } else {
       text = programName + ' runs: type into the picture (click it or Tab to it first).';
     }
+    if (programSays && ended === null && kvx.shown && !failed) text = programSays + ' \u2014 ' + text;
     if (statusLine.textContent !== text) statusLine.textContent = text;
   }
 

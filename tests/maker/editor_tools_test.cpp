@@ -444,10 +444,14 @@ kvx_frame expected_map(const editor_owned_font& font, int selected, const editor
               first = selected / per_page * per_page;
     for (int i = 0; i < per_page && first + i < font.f.h.character_num; ++i) {
         const int x = (i % 7) * (w + 2), y = (i / 7) * (h + 2);
+        bool blank = true;
         for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col)
+            for (int col = 0; col < w; ++col) {
                 f.at(x + 1 + col, y + 1 + row) =
                     font.pixel(first + i, col, row) ? seen.fore : seen.back;
+                blank = blank && font.pixel(first + i, col, row) == 0;
+            }
+        if (blank) f.at(x + 1 + w / 2, y + 1 + h / 2) = 8;  // an empty character's dot
         if (first + i == selected) {
             f.hline(x, y, x + w + 1, 15);
             f.hline(x, y + h + 1, x + w + 1, 15);
@@ -456,8 +460,10 @@ kvx_frame expected_map(const editor_owned_font& font, int selected, const editor
         }
     }
     f.box(0, 192, 319, 199, 0);
-    const std::string status = "#" + std::to_string(selected) + "  page " +
-                               std::to_string(first / per_page + 1) + "/3  Return: go  Esc: back";
+    const int last = std::min(first + per_page, int(font.f.h.character_num)) - 1;
+    const std::string shown = selected >= 32 && selected < 127 ? std::string(" '") + char(selected) + "'" : "";
+    const std::string status = "#" + std::to_string(selected) + shown + "  codes " + std::to_string(first) + "-" +
+                               std::to_string(last) + "  page " + std::to_string(first / per_page + 1) + "/3";
     editor_draw_expected_text(&f, 0, 192, status, 15, 0);
     editor_draw_expected_arrow(&f, seen.curs_x, seen.curs_y);
     return f;

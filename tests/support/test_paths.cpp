@@ -25,6 +25,20 @@ std::string kvx_share_path(const std::string& relative) {
     return env_or("KVX_SHARE_DIR", KVX_SHARE_DIR_BUILT_IN) + "/" + relative;
 }
 
+namespace {
+
+// Every test program's settings and state folders of its own, so no test
+// reads or writes the real user's (a status panel left on, a recovery file
+// offered at the start). A test that wants others sets its own.
+const bool own_user_folders = [] {
+    const std::string home = (fs::temp_directory_path() / ("kvx-test-" + std::to_string(getpid()) + "-home")).string();
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+    return true;
+}();
+
+}  // namespace
+
 std::string kvx_temp_dir(const std::string& name) {
     fs::path dir = fs::temp_directory_path() / ("kvx-test-" + std::to_string(getpid()) + "-" + name);
     std::error_code ec;

@@ -69,9 +69,13 @@ function headless(program, script, extra = {}) {
   fs.mkdirSync(path.join(dir, 'snapshots'));
   const folder = program === 'kvxtest' ? 'demo' : 'maker';
   try {
+    // A home of its own: the user's settings (the editor's status panel
+    // ...) are not the page's, which starts without any.
+    const env = Object.assign({}, process.env, {HOME: dir, XDG_CONFIG_HOME: path.join(dir, 'config'),
+                                                XDG_STATE_HOME: path.join(dir, 'state')});
     execFileSync(path.join(nativeDir, folder, program + '-headless'),
                  ['--script', '-', '--snapshots', 'snapshots'],
-                 {cwd: dir, input: script, stdio: ['pipe', 'ignore', 'pipe']});
+                 {cwd: dir, env, input: script, stdio: ['pipe', 'ignore', 'pipe']});
   } catch (e) {
     // Status 3: the script ran out while the program still polled; the
     // marks are written by then.
@@ -204,6 +208,8 @@ test('the editor paints under the pointer, saves the headless bytes, keeps them 
   await page.mouse.up();
   await settle(page);
   const painted = await canvasOf(page);
+  // The editor's own status on the page's status line: its file, changed.
+  assert.match(await page.textContent('#status'), /^untitled \*/);
   await page.keyboard.press('s');
   await settle(page);
   await page.keyboard.type('out.kvx');
@@ -214,6 +220,7 @@ test('the editor paints under the pointer, saves the headless bytes, keeps them 
   await page.keyboard.press('Enter');
   await settle(page);
   await page.waitForFunction(() => !Module.kvx.syncPending);
+  assert.match(await page.textContent('#status'), /^out\.kvx - Saved out\.kvx/);
 
   const dir = headless('kvxmaker',
                        'key Space\nmove 10 7\npress left\nrelease left\nmark painted\n' +
@@ -579,7 +586,9 @@ test('a font brought in opens from the file panel, through the editor\'s questio
   await settle(page);
   await page.keyboard.press('g');
   await settle(page);
-  const dir = headless('kvxmaker', 'key Space\nkey l\nline mine.kvx\nmark loaded\n', {'mine.kvx': font});
+  // As L typed after the same change, G at the question.
+  const dir = headless('kvxmaker', 'key Space\nkey i\nkey l\nkey g\nline mine.kvx\nmark loaded\n',
+                       {'mine.kvx': font});
   samePixels(await canvasOf(page), path.join(dir, 'snapshots/loaded.png'), 'the font opened');
   assert.equal(await page.evaluate(() => Module.kvx.unsaved()), false);
   await context.close();

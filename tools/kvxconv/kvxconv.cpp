@@ -176,7 +176,7 @@ const command_option command_options[] = {
      "                               pages have the PC's pictures at 1-31 and 127\n"
      "                               (NAME-controls: control characters there). A\n"
      "                               FILE: a screen font map (.sfm) or a PSF font's\n"
-     "                               own Unicode table as the code page\n"
+     "                               own Unicode table as the code page.\n"
      "                               A Unicode font (PSF table, BDF ISO10646, yaff\n"
      "                               u+ labels) fills each code with the glyph of its\n"
      "                               character; BDF, PSF and yaff out name them\n",

@@ -1,0 +1,113 @@
+// The shape tools through MAIN on scripts: a key picks the tool, a press on
+// one grid cell and its release on another carry it out; at 1 and 8 bits,
+// with either button, each use one undo step. Esc leaves the tool, and the
+// status says what the tool waits for.
+#include <string>
+#include <vector>
+
+#include "editor_commands.h"
+#include "editor_fixture.h"
+#include "editor_tools.h"
+#include "pc_mouse.h"
+#include "pc_status.h"
+
+namespace {
+
+// A 5x4 glyph 1 of three, as rows: at 1 bit '#' is ink; at 8 bits F is the
+// foreground (15), B the background (0), a to e colours 40 to 44. The other
+// two glyphs are all `others`.
+editor_owned_font font_of(int depth, const std::vector<std::string>& rows, char others) {
+    auto value = [](char c) -> int {
+        if (c == '#') return 1;
+        if (c == '.' || c == 'B') return 0;
+        if (c == 'F') return 15;
+        return 40 + (c - 'a');
+    };
+    editor_owned_font font(4, 5, static_cast<uint8_t>(depth), 3);
+    for (int g = 0; g < 3; ++g)
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 5; ++col) font.set_pixel(g, col, row, value(g == 1 ? rows[row][col] : others));
+    return font;
+}
+
+// The screen position of the middle of grid cell (col, row).
+int middle(int i) { return 3 * i + 2; }
+
+struct shape_case {
+    const char* name;
+    int depth;
+    char key;
+    std::vector<std::string> before;
+    int from_col, from_row, to_col, to_row;
+    uint16_t button;
+    std::vector<std::string> after;
+    char others_before, others_after;
+};
+
+class EditorShapeTools : public EditorTest, public ::testing::WithParamInterface<shape_case> {};
+
+}  // namespace
+
+TEST_P(EditorShapeTools, ChangeTheGlyphInOneStep) {
+    const shape_case& c = GetParam();
+    const editor_owned_font font = font_of(c.depth, c.before, c.others_before);
+    editor_start_with_font(font.f);
+    C_CHAR = 1;
+    editor_pointer_script p;
+    p.key(static_cast<uint8_t>(c.key)).look("picked");
+    p.to(middle(c.from_col), middle(c.from_row)).press(c.button);
+    p.to(middle(c.to_col), middle(c.to_row)).release(c.button).look("after");
+    p.key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
+    std::string hint;
+    actions["picked"] = [&hint] { hint = pc_status_text(); };
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_NE(hint.find("Esc leaves"), std::string::npos) << hint;
+    const editor_owned_font expected = font_of(c.depth, c.after, c.others_after);
+    const editor_snapshot& after = seen("after");
+    EXPECT_TRUE(editor_fonts_equal(after.working.f, expected.f));
+    EXPECT_TRUE(kvx_frames_equal(std::string("shape_") + c.name,
+                                 editor_expected_editing_screen(editor_view_of(expected, after)), after.frame));
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, font.f)) << "one undo step";
+}
+
+const std::vector<std::string> dots = {".....", ".#...", ".....", "...#."};
+const std::vector<std::string> ring = {".....", ".###.", ".#.#.", ".###."};
+const std::vector<std::string> full = {"#####", "#####", "#####", "#####"};
+const std::vector<std::string> colour_ring = {"BBBBB", "BaaaB", "BaBaB", "BaaaB"};
+constexpr uint16_t left = pc_mouse_left, right = pc_mouse_right;
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDepths, EditorShapeTools,
+    ::testing::Values(
+        shape_case{"line_1bit", 1, 'j', dots, 0, 0, 4, 3, left, {"#....", ".#...", "..##.", "...##"}, '#', '#'},
+        shape_case{"line_right_1bit", 1, 'J', full, 4, 0, 0, 0, right, {".....", "#####", "#####", "#####"}, '#', '#'},
+        shape_case{"line_8bit", 8, 'j', colour_ring, 0, 3, 4, 0, left, {"BBBBF", "BaFFB", "BFBaB", "FaaaB"}, 'a', 'a'},
+        shape_case{"box_1bit", 1, 'b', dots, 3, 2, 1, 0, left, {".###.", ".#.#.", ".###.", "...#."}, '#', '#'},
+        shape_case{"box_8bit", 8, 'B', colour_ring, 0, 0, 4, 3, left, {"FFFFF", "FaaaF", "FaBaF", "FFFFF"}, 'a', 'a'},
+        shape_case{"filled_box_right_1bit", 1, 'k', full, 1, 1, 3, 2, right, {"#####", "#...#", "#...#", "#####"}, '#', '#'},
+        shape_case{"filled_box_8bit", 8, 'K', colour_ring, 2, 3, 3, 1, left, {"BBBBB", "BaFFB", "BaFFB", "BaFFB"}, 'a', 'a'},
+        shape_case{"fill_1bit", 1, 'e', ring, 0, 0, 0, 0, left, {"#####", "#####", "##.##", "#####"}, '#', '#'},
+        shape_case{"fill_inside_1bit", 1, 'e', ring, 2, 2, 2, 2, left, {".....", ".###.", ".###.", ".###."}, '.', '.'},
+        shape_case{"fill_8bit", 8, 'E', colour_ring, 2, 2, 2, 2, left, {"BBBBB", "BaaaB", "BaFaB", "BaaaB"}, 'a', 'a'},
+        shape_case{"fill_right_8bit", 8, 'e', colour_ring, 1, 1, 1, 1, right, {"BBBBB", "BBBBB", "BBBBB", "BBBBB"}, 'a', 'a'},
+        shape_case{"replace_in_glyph_1bit", 1, 'v', ring, 0, 0, 0, 0, left, full, '.', '.'},
+        shape_case{"replace_in_glyph_8bit", 8, 'V', colour_ring, 1, 3, 1, 3, left, {"BBBBB", "BFFFB", "BFBFB", "BFFFB"}, 'a', 'a'},
+        shape_case{"replace_in_font_1bit", 1, 'y', ring, 1, 1, 1, 1, right, {".....", ".....", ".....", "....."}, '#', '.'},
+        shape_case{"replace_in_font_8bit", 8, 'Y', colour_ring, 1, 1, 1, 1, left, {"BBBBB", "BFFFB", "BFBFB", "BFFFB"}, 'a', 'F'}),
+    [](const ::testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
+
+// Esc leaves the tool and its hint: the next press paints as a stroke does.
+TEST_F(EditorShapeTools, EscLeavesTheToolAndThePressPaintsAgain) {
+    const editor_owned_font font = font_of(1, dots, '.');
+    editor_start_with_font(font.f);
+    editor_pointer_script p;
+    p.key('j').key(editor_key_escape).look("left");
+    p.to(middle(0), middle(0)).press(left).to(middle(2), middle(0)).release(left).look("stroke");
+    p.key('q').key('g');
+    std::string hint;
+    actions["left"] = [&hint] { hint = pc_status_text(); };
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_EQ(hint.find("line"), std::string::npos) << hint;
+    const editor_snapshot& stroke = seen("stroke");
+    for (int col = 0; col < 3; ++col) EXPECT_EQ(stroke.working.pixel(0, col, 0), 1) << col;
+}
