@@ -315,3 +315,23 @@ TEST(KvxconvRegistries, AnUnknownRegistryIsNamedWithThePageAssumed) {
     const conv_run_result given = conv_run_kvxconv({"--codepage", "CP850", dir + "/in.bdf", dir + "/out.kvx"});
     EXPECT_FALSE(has(given.err, "Acme")) << "a code page given is no guess: " << given.err;
 }
+
+// A Unicode font whose one glyph alone widens the cell (Unifont's box at
+// U+0000, 16 wide beside 8-wide glyphs): a note names it and the way out.
+TEST(KvxconvCell, OneGlyphWideningTheCellIsNamed) {
+    const std::string dir = kvx_temp_dir("one-wide-glyph");
+    std::string bdf = "STARTFONT 2.1\nFONT x\nSIZE 8 75 75\nFONTBOUNDINGBOX 16 2 0 0\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"ISO10646\"\n"
+                      "CHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 3\n";
+    for (const auto& [code, width] : {std::pair{0, 16}, {65, 8}, {66, 8}}) {
+        bdf += "STARTCHAR g\nENCODING " + std::to_string(code) + "\nSWIDTH 500 0\nDWIDTH " + std::to_string(width) +
+               " 0\nBBX " + std::to_string(width) + " 2 0 0\nBITMAP\n" + (width == 16 ? "FFFF\nFFFF\n" : "FF\nFF\n") + "ENDCHAR\n";
+    }
+    kvx_write_text(dir + "/in.bdf", bdf + "ENDFONT\n");
+    const conv_run_result r = conv_run_kvxconv({dir + "/in.bdf", dir + "/out.kvx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.err, "note: the cell is 16 wide for code 0 alone (the other glyphs need 8): --range or --glyphs can leave it out"))
+        << r.err;
+    const conv_run_result kept = conv_run_kvxconv({"--range", "1-255", dir + "/in.bdf", dir + "/out.kvx"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(Lettra((dir + "/out.kvx").c_str()).font.h.width, 8);
+}

@@ -297,7 +297,7 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                                                    : std::string()));
     }
     int baseline = 0;
-    if (!conv_place(glyphs, int(kvx_spacing), out, &baseline, &why)) return fail(error, 0, why);
+    if (!conv_place(glyphs, int(kvx_spacing), out, &baseline, &why, &options->notes)) return fail(error, 0, why);
     options->cell_descent = out->height - baseline;
     if (kvx_version >= 0) out->version = int(kvx_version);
     return true;

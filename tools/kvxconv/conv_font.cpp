@@ -180,7 +180,7 @@ bool conv_set_spacing(conv_font* font, int spacing, std::string* error) {
 }
 
 bool conv_place(const std::vector<placed_glyph>& glyphs, int preferred, conv_font* out, int* baseline,
-                std::string* error) {
+                std::string* error, std::vector<std::string>* notes) {
     if (glyphs.empty()) return fail(error, "no glyphs");
     int min_x = 0, max_x = INT_MIN, min_y = INT_MAX, max_y = INT_MIN, top_code = -1;
     std::map<int, const placed_glyph*> by_code;
@@ -209,6 +209,25 @@ bool conv_place(const std::vector<placed_glyph>& glyphs, int preferred, conv_fon
                                " pixels (a .kvx font holds 255 a side)");
     }
     if (!conv_pixels_fit(w, h, top_code + 1, error)) return false;
+    if (notes != nullptr && glyphs.size() > 1) {
+        // The one glyph, if one alone, that reaches the cell's right edge,
+        // and how wide the cell is without it.
+        int widest_code = -1, reaching = 0, others = 0;
+        for (const placed_glyph& g : glyphs) {
+            const int right = std::max(g.left + g.width, g.advance);
+            if (g.left + g.width == max_x) {
+                widest_code = g.code;
+                ++reaching;
+            } else {
+                others = std::max(others, right);
+            }
+        }
+        if (reaching == 1 && others - min_x < w && others > 0) {
+            notes->push_back("the cell is " + std::to_string(w) + " wide for code " + std::to_string(widest_code) +
+                             " alone (the other glyphs need " + std::to_string(others - min_x) +
+                             "): --range or --glyphs can leave it out");
+        }
+    }
     conv_font f;
     f.reset(int(w), int(h), 1, top_code + 1);
     f.present.assign(size_t(f.count), 0);

@@ -122,8 +122,11 @@ struct placed_glyph {
 // glyph advance 0). A `preferred` option 0-4 that the file names (one this
 // tool wrote) is taken first when it gives the same advances. `baseline`
 // receives the cell row just below the baseline, when not null.
+// With `notes`: when one glyph alone makes the cell wider than all the
+// others need (Unifont's 16-wide box at U+0000 beside 8-wide glyphs), a
+// note names it.
 bool conv_place(const std::vector<placed_glyph>& glyphs, int preferred, conv_font* out, int* baseline,
-                std::string* error);
+                std::string* error, std::vector<std::string>* notes = nullptr);
 
 // Sets the spacing option of a 1- or 8-bit font while keeping its advances
 // where option 4 is asked for (the table becomes the advances it had).

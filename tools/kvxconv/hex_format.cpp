@@ -118,7 +118,7 @@ bool conv_hex_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     options->font_ascent = hex_rows - hex_descent;
     options->font_descent = hex_descent;
     int baseline = 0;
-    if (!conv_place(glyphs, -1, out, &baseline, error)) return false;
+    if (!conv_place(glyphs, -1, out, &baseline, error, &options->notes)) return false;
     options->cell_descent = out->height - baseline;
     return true;
 }

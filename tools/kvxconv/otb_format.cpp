@@ -137,7 +137,7 @@ bool conv_otb_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     if (!conv_assign_codes(&glyphs, page, options, error)) return false;
     if (glyphs.empty()) return fail(error, "no glyphs of characters in " + page.name);
     int baseline = 0;
-    if (!conv_place(glyphs, -1, out, &baseline, error)) return false;
+    if (!conv_place(glyphs, -1, out, &baseline, error, &options->notes)) return false;
     options->cell_descent = out->height - baseline;
     return true;
 }

@@ -118,7 +118,7 @@ bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                                                : "no glyphs with encodings 0-32766");
     }
     int baseline = 0;
-    if (!conv_place(glyphs, int(kvx_spacing), out, &baseline, error)) return false;
+    if (!conv_place(glyphs, int(kvx_spacing), out, &baseline, error, &options->notes)) return false;
     options->cell_descent = out->height - baseline;
     if (kvx_version >= 0) out->version = int(kvx_version);
     return true;
