@@ -146,6 +146,8 @@ const editor_command editor_command_table[] = {
         "(Y)\t\tReplace in every glyph of the font: as (V)"},
     {"leave the tool",          {editor_key_escape}, 0,              editor_leave_tool,   false, nothing, nullptr,
         "(ESC)\t\tLeave the tool (J B K E V Y): the mouse paints again"},
+    {"export font",             "Xx",   0,                editor_export,       false, screen, nullptr,
+        "(X)\t\tExport: BMFont, PNG sheet, C, BDF, PSF, yaff, PCF, TrueType"},
 };
 // clang-format on
 const size_t editor_command_count = sizeof editor_command_table / sizeof editor_command_table[0];

@@ -92,6 +92,13 @@ void editor_set_pixel(int code, int col, int row, uint8_t value) {
     kvx_pixel_set(&F, code, col, row, value);
 }
 
+bool editor_glyph_in_block(int code) {
+    if (F.character == nullptr || code < 0 || code >= F.h.character_num) return false;
+    const int64_t pixels_to_end = (int64_t{code} + 1) * F.h.height * F.h.width;
+    const int64_t bytes = F.h.bits_per_pixel == 8 ? pixels_to_end : (pixels_to_end + 7) / 8;
+    return bytes <= kvx_glyph_block_bytes(F.h);
+}
+
 bool editor_is_ink(uint8_t pixel, int depth) {
     return depth == 1 ? pixel != 0 : pixel != static_cast<uint8_t>(BACKCOLOR);
 }

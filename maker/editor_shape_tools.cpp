@@ -53,13 +53,6 @@ uint8_t value_of_button(bool left) {
     return static_cast<uint8_t>(left ? FORECOLOR : BACKCOLOR);
 }
 
-// Whether every pixel of glyph c lies inside F's glyph block.
-bool glyph_in_block(int c) {
-    const int64_t pixels_to_end = (int64_t{c} + 1) * F.h.height * F.h.width;
-    const int64_t bytes = F.h.bits_per_pixel == 8 ? pixels_to_end : (pixels_to_end + 7) / 8;
-    return F.character != nullptr && bytes <= kvx_glyph_block_bytes(F.h);
-}
-
 void put(int32_t col, int32_t row, uint8_t v) {
     if (col >= 0 && row >= 0 && col < F.h.width && row < F.h.height) editor_set_pixel(C_CHAR, col, row, v);
 }
@@ -131,7 +124,7 @@ void carry_out(int32_t col, int32_t row) {
             break;
         case editor_shape::replace_font: {
             const uint8_t from = editor_pixel(C_CHAR, anchor_col, anchor_row);
-            for (int c = 0; c < F.h.character_num && glyph_in_block(c); ++c) replace_in(c, from, v);
+            for (int c = 0; c < F.h.character_num && editor_glyph_in_block(c); ++c) replace_in(c, from, v);
             break;
         }
         case editor_shape::none: break;

@@ -108,6 +108,9 @@ void editor_copy_glyph();
 void editor_paste_glyph();
 void editor_forget_copied_glyph();
 
+// Whether every pixel of glyph `code` lies inside F's glyph block.
+bool editor_glyph_in_block(int code);
+
 // Pixel (col, row) of glyph code of F: 0/1 at 1 bit per pixel, the index at 8.
 uint8_t editor_pixel(int code, int col, int row);
 void editor_set_pixel(int code, int col, int row, uint8_t value);
@@ -157,14 +160,17 @@ inline constexpr char editor_sheet_keys[] = "aA";
 // How the cells of a sheet lie: the gap between them, how many stand in a
 // row (0: as many as the picture holds), how many characters to take (0: to
 // the font's last one).
+// The cell's width and height (0: the font's): a cell smaller than the
+// glyph fills its top left corner, the rest background; a larger one is cut.
 struct editor_sheet {
     int32_t gap = 0, across = 0, count = 0;
+    int32_t cell_width = 0, cell_height = 0;
 };
-// Asks for the three on the text screen (Return takes the default of each),
-// then takes the cell at (x, y) for C_CHAR and the following cells, left to
-// right, then down, at a pitch of the box plus the gap, for the following
-// characters: only cells wholly inside the picture, up to the font's last
-// character. Returns how many characters were taken.
+// Asks for the cell size and the three on the text screen (Return takes the
+// default of each), then takes the cell at (x, y) for C_CHAR and the
+// following cells, left to right, then down, at a pitch of the cell plus the
+// gap, for the following characters: only cells wholly inside the picture,
+// up to the font's last character. Returns how many characters were taken.
 int editor_sheet_import(const uint8_t* picture, int32_t x, int32_t y);
 // The same without the questions.
 int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, const editor_sheet& sheet);

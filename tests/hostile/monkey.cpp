@@ -35,6 +35,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
@@ -155,6 +156,49 @@ struct file_sig {
     }
 };
 std::map<std::string, file_sig> files_seen;
+
+// The files the editor said it exported (X) since the last check: the
+// status names each while the export's last screen waits for a key.
+std::vector<std::string> exported_names;
+// An export that failed ("Not exported: NAME: why") may have written some
+// of its files (a BMFont's pages before its descriptor): the monkey counts
+// what it left and says so at the end, as a finding of the export's.
+std::vector<std::string> failed_export_names;
+uint64_t failed_export_leftovers = 0;
+void note_an_export() {
+    const std::string& said = editor_last_message();
+    if (said.rfind("Not exported: ", 0) == 0) {
+        const std::string name = said.substr(14, said.find(": ", 14) - 14);
+        const std::string file = name.substr(name.rfind('/') + 1);
+        if (std::find(failed_export_names.begin(), failed_export_names.end(), file) == failed_export_names.end())
+            failed_export_names.push_back(file);
+        return;
+    }
+    if (said.rfind("Exported ", 0) != 0) return;
+    const size_t end = said.rfind(" (");
+    const std::string name = said.substr(9, end == std::string::npos || end < 9 ? std::string::npos : end - 9);
+    const std::string file = name.substr(name.rfind('/') + 1);  // npos + 1: the whole name
+    if (std::find(exported_names.begin(), exported_names.end(), file) == exported_names.end())
+        exported_names.push_back(file);
+}
+bool written_by_export(const std::string& path) {
+    const std::string file = path.substr(path.rfind('/') + 1);
+    for (const std::string& name : failed_export_names) {
+        const std::string stem = name.substr(0, name.rfind('.'));
+        if (file == name || file.rfind(stem + "_", 0) == 0 || file.rfind(name + "_", 0) == 0) {
+            std::fprintf(stderr, "monkey: note: a failed export of %s left %s\n", name.c_str(), file.c_str());
+            ++failed_export_leftovers;
+            return true;
+        }
+    }
+    for (const std::string& name : exported_names) {
+        const std::string stem = name.substr(0, name.rfind('.'));
+        // Its pages: the name without its ending, or the whole name
+        // when that ending is not the format's own, then _N.
+        if (file == name || file.rfind(stem + "_", 0) == 0 || file.rfind(name + "_", 0) == 0) return true;
+    }
+    return false;
+}
 
 std::map<std::string, file_sig> scan_files() {
     std::map<std::string, file_sig> now;
@@ -631,13 +675,17 @@ void check_editor(const char* when) {
                std::to_string(bytes) + " in " + std::to_string(blocks));
 
     // Every file that changed was written by a save: it must hold FONT. The
-    // monkey reads it back with memory of its own, not the session's.
+    // monkey reads it back with memory of its own, not the session's. An
+    // export (X) writes another format: its file and those beside it that
+    // start with its name (a BMFont's pages) are no .kvx fonts.
     const uint32_t session_free = farcoreleft();
     pc_memory_set_free(pc_memory_budget);
+    note_an_export();  // an export whose last screen took a key typed ahead: no poll saw it
     auto now = scan_files();
     for (const auto& [path, sig] : now) {
         auto before = files_seen.find(path);
         if (before != files_seen.end() && !(before->second != sig)) continue;
+        if (written_by_export(path)) continue;
         ++saves_checked;
         Lettra back(nullptr);
         if (back.Load(path.c_str(), 1, 15) != 1) broken("a file that changed does not load: " + path);
@@ -654,6 +702,8 @@ void check_editor(const char* when) {
         if (now.find(path) == now.end()) broken("a file vanished: " + path);
     }
     files_seen = std::move(now);
+    exported_names.clear();
+    failed_export_names.clear();
     font_at_last_check.take(FONT.font);
     pc_memory_set_free(session_free);
 
@@ -736,6 +786,7 @@ void pump_watching_for_the_question(int wait) {
     if (on) asked_about_changes = true;
     if (on && !question_was_on) ++questions_seen;
     question_was_on = on;
+    note_an_export();
     if (machine_pump == nullptr) return;
     if (!on || wait == 0 || pc_key_count() != 0) {
         machine_pump(wait);
@@ -1085,10 +1136,11 @@ int main(int argc, char** argv) {
                 " fonts past the file-size limit); the question asked %" PRIu64
                 " times, answered S %" PRIu64 ", G %" PRIu64 ", Esc %" PRIu64 " (typed for it S %" PRIu64 ", G %" PRIu64
                 ", Esc %" PRIu64 "); %" PRIu64
-                " pastes between depths typed; no fault\n",
+                " pastes between depths typed; %" PRIu64 " files left by failed exports; no fault\n",
                 opt.seed, opt.as_user ? " (as nobody)" : "", sessions, limited_sessions, ended_sessions,
                 signalled_sessions, handed, tasks, saves_checked, recoveries_checked, recoveries_too_large, questions_seen,
-                answers_given[0], answers_given[1], answers_given[2], answers_typed[0], answers_typed[1], answers_typed[2], depth_pastes_typed);
+                answers_given[0], answers_given[1], answers_given[2], answers_typed[0], answers_typed[1], answers_typed[2], depth_pastes_typed,
+                failed_export_leftovers);
     if (!opt.keep_script) std::remove(script_file.c_str());
     std::error_code ec;
     fs::permissions(work_dir + "/locked", fs::perms::owner_all, fs::perm_options::add, ec);
