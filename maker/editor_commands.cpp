@@ -107,11 +107,11 @@ const editor_command editor_command_table[] = {
     {"save to the current file", {editor_key_save}, 0,                editor_save_to_current_file, false, nothing, nullptr,
         "(CTRL+S)\tSave to the font's file at once (no file yet: as S)"},
     {"copy glyph",              {editor_key_copy}, 0,                editor_copy_glyph,   false, nothing, nullptr,
-        "(CTRL+C)\tCopy the character's glyph"},
+        "(CTRL+C)\tCopy the character's glyph (with A on: the selection)"},
     {"paste glyph",             {editor_key_paste}, 0,                editor_paste_glyph,  false, nothing, nullptr,
-        "(CTRL+V)\tPaste the glyph (also into another font)"},
+        "(CTRL+V)\tPaste the glyph (also into another font; A: the selection)"},
     {"clear glyph",             "",     editor_scan_clear, editor_tool_clear,  false, nothing, nullptr,
-        "(DEL)\t\tClear the glyph to the background color"},
+        "(DEL)\t\tClear the glyph to the background color (A: the selection)"},
     {"invert glyph",            "Ii",   0,                editor_tool_invert,  false, nothing, nullptr,
         "(I)\t\tInvert the glyph (8 bits/pixel: swap foreground and background)"},
     {"mirror left-right",       "Mm",   0,                editor_tool_mirror_left_right, false, nothing, nullptr,
@@ -144,8 +144,10 @@ const editor_command editor_command_table[] = {
         "(V)\t\tReplace a colour in the glyph: click it (left by F, right by B)"},
     {"replace colour in font",  "Yy",   0,                editor_pick_replace_in_font, false, nothing, nullptr,
         "(Y)\t\tReplace in every glyph of the font: as (V)"},
+    {"selection tool",          "Aa",   0,                editor_pick_selection, false, nothing, nullptr,
+        "(A)\t\tSelect: drag a box; drag it to move (left) or copy (right)"},
     {"leave the tool",          {editor_key_escape}, 0,              editor_leave_tool,   false, nothing, nullptr,
-        "(ESC)\t\tLeave the tool (J B K E V Y): the mouse paints again"},
+        "(ESC)\t\tLeave the tool (J B K E V Y A): the mouse paints again"},
 };
 // clang-format on
 const size_t editor_command_count = sizeof editor_command_table / sizeof editor_command_table[0];
