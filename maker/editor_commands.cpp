@@ -148,6 +148,8 @@ const editor_command editor_command_table[] = {
         "(A)\t\tSelect: drag a box; drag it to move (left) or copy (right)"},
     {"leave the tool",          {editor_key_escape}, 0,              editor_leave_tool,   false, nothing, nullptr,
         "(ESC)\t\tLeave the tool (J B K E V Y A): the mouse paints again"},
+    {"export font",             "Xx",   0,                editor_export,       false, screen, nullptr,
+        "(X)\t\tExport: BMFont, PNG sheet, C, BDF, PSF, yaff, PCF, TrueType"},
 };
 // clang-format on
 const size_t editor_command_count = sizeof editor_command_table / sizeof editor_command_table[0];

@@ -36,7 +36,7 @@ TEST(EditorCommandTable, EveryKeyHasOneCommandAndEveryCommandAKey) {
         }
     }
     EXPECT_EQ(editor_command_for_code(0), nullptr);  // 0 opens an extended key
-    EXPECT_EQ(editor_command_for_code('x'), nullptr);
+    EXPECT_EQ(editor_command_for_code('`'), nullptr);  // a code of no command
     EXPECT_EQ(editor_command_for_scan(pc_scan::left), nullptr);
 }
 
