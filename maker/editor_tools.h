@@ -123,14 +123,27 @@ void editor_set_pixel(int code, int col, int row, uint8_t value);
 // replaces every pixel of that value in the glyph (or in every glyph of the
 // font). Left puts down the foreground (1 at 1 bit), right the background
 // (0). Each use is one undo step; FONT follows.
-enum class editor_shape : uint8_t { none, line, box, filled_box, fill, replace_glyph, replace_font };
+enum class editor_shape : uint8_t { none, line, box, filled_box, fill, replace_glyph, replace_font, select };
 void editor_pick_line();
 void editor_pick_box();
 void editor_pick_filled_box();
 void editor_pick_fill();
 void editor_pick_replace_in_glyph();
 void editor_pick_replace_in_font();
-// Esc: no tool, no hint.
+// The selection tool: a drag on the grid selects a box of cells; a press
+// inside the selection drags it: the left button moves it (background where
+// it was), the right one copies it. While it is on, Ctrl+C copies the
+// selection (kept across characters and fonts), Ctrl+V pastes the copy at
+// the selection's top left corner (the glyph's without one) and selects
+// it, Del clears the selection: each true when it did so (false: no
+// selection tool, the command works on the whole glyph).
+void editor_pick_selection();
+bool editor_selection_copy();
+bool editor_selection_paste();
+bool editor_selection_clear();
+// The selection's dashed outline on the grid (DRAW_SCREEN; nothing without one).
+void editor_draw_selection();
+// Esc: no tool, no selection, no hint.
 void editor_leave_tool();
 editor_shape editor_current_shape();
 void editor_shape_reset();
