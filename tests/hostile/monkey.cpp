@@ -680,7 +680,7 @@ void check_editor(const char* when) {
     // start with its name (a BMFont's pages) are no .kvx fonts.
     const uint32_t session_free = farcoreleft();
     pc_memory_set_free(pc_memory_budget);
-    note_an_export();  // an export whose last screen took a key typed ahead: no poll saw it
+    note_an_export();  // also one whose last screen took a key typed ahead
     auto now = scan_files();
     for (const auto& [path, sig] : now) {
         auto before = files_seen.find(path);
