@@ -128,11 +128,24 @@ uint8_t* kvx_glyph_cache::take(uint32_t n) {
 
 kvx_glyph_cache::font_table* kvx_glyph_cache::table_for(const kvx_glyph_font_key& key) {
     const uint64_t now = ++draws;
+    const auto same = [&](const kvx_glyph_font_key& k) { return k.block == key.block && k.shape == key.shape; };
+    // What the last taking for this font found, by a hash of its key: its
+    // table (when that table is still the font's), or that it had none.
+    const uint64_t mixed = (reinterpret_cast<uintptr_t>(key.block) ^ key.shape) * 0x9E3779B97F4A7C15ull;
+    table_hint& hint = hints[mixed >> (64 - 8)];
+    if (same(hint.key)) {
+        if (hint.table >= 0 && same(tables[hint.table].key)) {
+            tables[hint.table].drawn = now;
+            return &tables[hint.table];
+        }
+        if (hint.table < 0 && now < hint.none_until) return nullptr;
+    }
     font_table* oldest = &tables[0];
     for (int i = 0; i < fonts; ++i) {
         font_table& t = tables[i];
-        if (t.key.block == key.block && t.key.shape == key.shape) {
+        if (same(t.key)) {
             t.drawn = now;
+            hint = {key, 0, i};
             return &t;
         }
         if (t.drawn < oldest->drawn) oldest = &t;
@@ -141,12 +154,16 @@ kvx_glyph_cache::font_table* kvx_glyph_cache::table_for(const kvx_glyph_font_key
     // drawn in turn than there are tables, and handing a table on at each
     // turn would empty it before any of its glyphs were drawn from it again.
     // The tables stay with their fonts, and this font is drawn without the
-    // cache this time.
-    if (oldest->drawn != 0 && now - oldest->drawn < keep_tables) return nullptr;
+    // cache, without looking again for the next 4 * keep_tables takings.
+    if (oldest->drawn != 0 && now - oldest->drawn < keep_tables) {
+        hint = {key, now + 4 * keep_tables, -1};
+        return nullptr;
+    }
     // Another font's entries stay in the arena until it is next emptied.
     for (slot& e : oldest->slots) e = slot{};
     oldest->key = key;
     oldest->drawn = now;
+    hint = {key, 0, static_cast<int>(oldest - tables)};
     return oldest;
 }
 

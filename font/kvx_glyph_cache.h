@@ -270,6 +270,16 @@ private:
     void filled();
     uint8_t* take(uint32_t n);
 
+    // table_for's memory of a font's last taking, by a hash of its key: its
+    // table, or none (-1) until the clock reaches none_until. Only a
+    // shortcut: a table it names is compared with the font's key first.
+    struct table_hint {
+        kvx_glyph_font_key key{};
+        uint64_t none_until = 0;
+        int table = -1;
+    };
+    table_hint hints[256];
+
     font_table* tables;
     uint64_t draws = 0;  // table_for's clock
     uint64_t empties = 0;

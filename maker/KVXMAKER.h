@@ -257,6 +257,13 @@ void SAVE_FONT();
 // text screen; with no file yet, the save dialog asks for a name (as S).
 // Return on the save prompt's empty line also takes that file.
 void editor_save_to_current_file();
+// X: the working font written in another format through the converter:
+// a pick of the format, the name (Return takes the font's own name with
+// the format's ending), then what the format drops on the text screen.
+void editor_export();
+// U: rows and columns added or removed at the four sides (pixels kept in
+// place) and the glyph count changed (new glyphs blank, a cut asked first).
+void editor_font_shape();
 void LOAD_FONT();
 void CREATE_NEW_FONT();
 void GET_CHARACTER_FROM();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "editor_commands.h"
+#include "editor_formats.h"
 #include "editor_tools.h"
 #include "pc_console.h"
 #include "pc_data.h"
@@ -73,7 +75,9 @@ namespace {
 // The working copy written to `target` through FONT; true when it was.
 // The editor's status says what happened: the file and its size, or why
 // the save failed (the system's reason).
-bool write_font(const char* target) {
+// The working copy, with its colours as the screen shows them, into FONT;
+// false when FONT found no memory for it (and holds another font).
+bool working_copy_into_font() {
     // The font's colours are the screen colours of its range, which the
     // colour keys may have changed since it was made or loaded.
     if (F.palette.color != nullptr) {
@@ -83,10 +87,14 @@ bool write_font(const char* target) {
         }
     }
     FONT.Create(&F);
+    return font_holds_working_copy();
+}
+
+bool write_font(const char* target) {
     // Should the copy have found no memory, FONT holds another font than
     // the one being edited: writing it would report a save that lost the
     // work, so the save fails instead and the file stays as it was.
-    if (!font_holds_working_copy()) {
+    if (!working_copy_into_font()) {
         editor_say(std::string("Not saved: not enough memory to copy the font"));
         editor_show_error("Error: Not enough memory to save the font. Press return...",
                           editor_wait::return_key);
@@ -144,31 +152,122 @@ void load_font() {
     load_named();
 }
 
+// A question of the converter's reading, on the text screen of its own.
+bool ask_number(const std::string& text, const char* prompt, long* value) {
+    editor_text_begin();
+    if (!text.empty()) dos::printf("%s\n\n", text.c_str());
+    for (;;) {
+        dos::printf("%s", prompt);
+        const int got = editor_read_number(value);
+        if (got < 0) {
+            editor_text_end();
+            return false;
+        }
+        char rest[80];
+        dos::read_line(rest, sizeof rest);  // the line's end, or what stood there instead
+        if (got == 1 && *value > 0) break;
+    }
+    editor_text_end();
+    return true;
+}
+
+// Whether the name ends in .kvx, whatever the case.
+bool named_kvx(const char* name) {
+    const size_t n = std::strlen(name);
+    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'k' && (name[n - 2] | 0x20) == 'v' &&
+           (name[n - 1] | 0x20) == 'x';
+}
+
+// Whether the file's bytes are one .kvx font exactly: the header, the
+// blocks it asks for and the palette its trailer names, nothing after.
+// Any file of eight bytes or more starts like a font; only its length tells
+// a .kvx font from a file of another kind.
+bool exactly_one_kvx_font(const char* path) {
+    std::FILE* f = pc_open_read(path, "rb");
+    if (f == nullptr) return true;  // the .kvx reader says why it cannot open it
+    uint8_t head[8];
+    bool exact = false;
+    if (std::fread(head, 1, sizeof head, f) == sizeof head) {
+        KVX_Font font{};
+        font.h.height = head[1];
+        font.h.width = head[2];
+        font.h.bits_per_pixel = head[3];
+        font.h.character_num = static_cast<int16_t>(uint16_t(head[4] | (head[5] << 8)));
+        font.k.kern = head[7];
+        const long trailer = 8 + static_cast<long>(kvx_kern_block_bytes(font) + kvx_glyph_block_bytes(font.h));
+        uint8_t colours[2];
+        if (kvx_header_storable(font.h) && std::fseek(f, trailer, SEEK_SET) == 0 &&
+            std::fread(colours, 1, 2, f) == 2 && std::fseek(f, 0, SEEK_END) == 0) {
+            exact = std::ftell(f) == trailer + 2 + 3L * colours[0];
+        }
+    }
+    std::fclose(f);
+    return exact;
+}
+
+// The font FONT now holds becomes the working font, from file_name.
+void take_loaded_font() {
+    // A font that loads but finds no room for the working copy beside it
+    // is not taken: the editor keeps the font it had, and says why.
+    if (!editor_take_font_into_f()) {
+        editor_show_error("Error: Not enough memory for this font. Press a key...", editor_wait::any_key);
+        return;
+    }
+    FONT.Load_Palette();
+    C_CHAR = 0;
+    editor_set_font_changed(false);
+    // The file that was opened, whatever the case typed.
+    static char opened[editor_name_max];
+    pc_found_name(file_name, opened, sizeof opened);
+    editor_set_font_file(opened);
+}
+
+// The converter's reading: true when it took the file (loaded, refused
+// with its reason, or left), false when it leaves it to the .kvx reader.
+bool load_by_converter(const std::string& path, bool by_name) {
+    std::string message;
+    const editor_format_outcome got = editor_format_load(path.c_str(), by_name, &FONT, ask_number, &message);
+    switch (got) {
+    case editor_format_outcome::none:
+        return false;
+    case editor_format_outcome::loaded:
+        take_loaded_font();
+        editor_say("Loaded " + path + " (" + message + ")");
+        break;
+    case editor_format_outcome::failed:
+        editor_say("Not loaded: " + message);
+        editor_show_error(("Error: " + message + ". Press a key...").c_str(), editor_wait::any_key);
+        break;
+    case editor_format_outcome::left:
+        break;
+    }
+    return true;
+}
+
 // Loads file_name as the working font, or says why not.
 void load_named() {
     // A name without a folder is looked for in the data folders too; the
     // font keeps the name as typed, so that a save goes to the user's folder.
-    if (FONT.Load(pc_data_path(file_name).c_str(), 1, 15)) {
-        // A font that loads but finds no room for the working copy beside it
-        // is not taken: the editor keeps the font it had, and says why.
-        if (!editor_take_font_into_f()) {
-            editor_show_error("Error: Not enough memory for this font. Press a key...",
-                              editor_wait::any_key);
-            return;
-        }
-        FONT.Load_Palette();
-        C_CHAR = 0;
-        editor_set_font_changed(false);
-        // The file that was opened, whatever the case typed.
-        static char opened[editor_name_max];
-        pc_found_name(file_name, opened, sizeof opened);
-        editor_set_font_file(opened);
+    const std::string path = pc_data_path(file_name);
+    // A file named as a font of another format is read by the converter; so
+    // is one of another name whose bytes are no .kvx font.
+    const bool kvx_name = named_kvx(file_name);
+    if (!kvx_name && load_by_converter(path, true)) return;
+    if (!kvx_name && !exactly_one_kvx_font(path.c_str())) {
+        if (load_by_converter(path, false)) return;
+        const std::string why = path + " is no font of any format the editor reads";
+        editor_say("Not loaded: " + why);
+        editor_show_error(("Error: " + why + ". Press a key...").c_str(), editor_wait::any_key);
+        return;
+    }
+    if (FONT.Load(path.c_str(), 1, 15)) {
+        take_loaded_font();
         return;
     }
     // A file that opens but is not taken: a font larger than the memory
     // left, or a file too short to hold one.
     bool short_of_memory = false;
-    if (std::FILE* f = pc_open_read(pc_data_path(file_name).c_str(), "rb")) {
+    if (std::FILE* f = pc_open_read(path.c_str(), "rb")) {
         const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
         short_of_memory = size > 0 && static_cast<uint64_t>(size) > farcoreleft();
         std::fclose(f);
@@ -196,6 +295,95 @@ void editor_save_to_current_file() {
     static char target[editor_name_max];
     std::snprintf(target, sizeof target, "%s", editor_font_file());
     write_font(target);
+}
+
+namespace {
+
+// The font's own name with another ending: its file's name (untitled when
+// it has none) without the folder's and its ending.
+std::string offered_name(const char* ending) {
+    std::string base = editor_font_file()[0] != '\0' ? editor_font_file() : "untitled";
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && (base.find('/') == std::string::npos || dot > base.rfind('/'))) base.resize(dot);
+    return base + "." + ending;
+}
+
+// Waits for any key (an extended key's second code too).
+void any_key() {
+    if (getch() == 0) getch();
+}
+
+void export_font() {
+    std::string why;
+    const std::vector<editor_export_format> formats = editor_export_formats(&why);
+    editor_text_begin();
+    if (formats.empty()) {
+        dos::printf("Not exported: %s. Press a key...", why.c_str());
+        any_key();
+        editor_text_end();
+        return;
+    }
+    dos::printf("Export the font as:\n\n");
+    for (size_t k = 0; k < formats.size(); ++k) {
+        dos::printf("  %zu  %s (.%s)\n", k + 1, formats[k].title, formats[k].ending);
+    }
+    long pick = 0;
+    for (;;) {
+        dos::printf("\nFormat (1-%zu):  ", formats.size());
+        const int got = editor_read_number(&pick);
+        if (got < 0) {
+            editor_text_end();
+            return;
+        }
+        char rest[80];
+        dos::read_line(rest, sizeof rest);  // the line's end, or what stood there instead
+        if (got == 1 && pick >= 1 && pick <= static_cast<long>(formats.size())) break;
+    }
+    const editor_export_format& format = formats[static_cast<size_t>(pick - 1)];
+    const std::string offered = offered_name(format.ending);
+    const std::string hint = "Return: " + offered;
+    editor_hint(hint.c_str());
+    dos::printf("\n(Return: %s)\n", offered.c_str());
+    const bool named = ask_file_name("Enter the file to export:  ");
+    editor_hint(nullptr);
+    if (!named) {
+        editor_text_end();
+        return;
+    }
+    if (file_name[0] == '\0') std::snprintf(file_name, sizeof file_name, "%s", offered.c_str());
+    static char target[editor_name_max];
+    pc_found_name(file_name, target, sizeof target);
+    if (file_exists(target) && !ask_replace(target)) {
+        editor_text_end();
+        return;
+    }
+    if (!working_copy_into_font()) {
+        editor_say(std::string("Not exported: not enough memory to copy the font"));
+        dos::printf("\nError: Not enough memory to export the font. Press a key...");
+        any_key();
+        editor_text_end();
+        return;
+    }
+    std::vector<std::string> notes;
+    std::string error;
+    if (editor_export_font(static_cast<size_t>(pick - 1), FONT, target, &notes, &error)) {
+        editor_say("Exported " + std::string(target) + " (" + format.title + ")");
+        dos::printf("\nExported %s (%s).\n", target, format.title);
+        for (const std::string& note : notes) dos::printf("Note: %s\n", note.c_str());
+    } else {
+        editor_say("Not exported: " + error);
+        dos::printf("\nError: %s\n", error.c_str());
+    }
+    dos::printf("Press a key...");
+    any_key();
+    editor_text_end();
+}
+
+}  // namespace
+
+void editor_export() {
+    export_font();
+    ++OFC;
 }
 
 void LOAD_FONT() {

@@ -1,7 +1,8 @@
 // TEST_STRING: the font at work on a line of text. A font with its own
 // advance table (spacing option 4) gets a small width editor: step through
 // the characters and widen or narrow each while the line is drawn again.
-// Beside the keys of its label: a typed character becomes the current one,
+// Beside the keys of its label: a typed character, or a click on the test
+// line (the mouse cursor shown), becomes the current one,
 // Tab (Ctrl+I) takes the current character's advance from its ink and
 // Ctrl+A every character's, as spacing option 3 measures it (ink width + 1);
 // an advance stops at 0 and 255; the line holds the number of characters
@@ -39,11 +40,61 @@ bool picks_character(int key) {
     }
 }
 
+// The character of the test line under (x, y), as Putstr placed it with
+// the font's advance table; -1 for none.
+int16_t character_at(int32_t x, int32_t y) {
+    if (y < 0 || y >= F.h.height) return -1;
+    int32_t pen = 0;
+    for (const char* p = test_line; *p != '\0'; ++p) {
+        const int code = static_cast<uint8_t>(*p);
+        const int32_t advance =
+            code < F.h.character_num && F.k.kern_string != nullptr ? F.k.kern_string[code] : 0;
+        const int32_t right = pen + (advance > 0 ? advance : F.h.width);
+        if (x >= pen && x < right && code < F.h.character_num) return static_cast<int16_t>(code);
+        pen += advance;
+    }
+    return -1;
+}
+
+// Waits for the width editor's next key code; meanwhile the mouse cursor
+// moves, and a click on a character of the test line makes it current
+// (returned as -1: only a redraw follows). The cursor shows only once the
+// mouse has moved, so the screen stays as it was for the keyboard alone.
+bool mouse_used = false;
+
+int next_key() {
+    if (mouse_used) PUT_CURSOR_BUF(CURS_X, CURS_Y);
+    for (;;) {
+        MOUSE_POS();
+        if (REL_X != 0 || REL_Y != 0) {
+            if (mouse_used) PUT_CURSOR_BBUF(CURS_X, CURS_Y);
+            mouse_used = true;
+            const int32_t x = int32_t{CURS_X} + REL_X, y = int32_t{CURS_Y} + REL_Y;
+            CURS_X = static_cast<int16_t>(x < 0 ? 0 : x > pc_screen_w ? pc_screen_w : x);
+            CURS_Y = static_cast<int16_t>(y < 0 ? 0 : y > pc_screen_h ? pc_screen_h : y);
+            PUT_CURSOR_BUF(CURS_X, CURS_Y);
+        }
+        if (B1 != 0) {
+            const int16_t clicked = character_at(CURS_X, CURS_Y);
+            while (B1 != 0) MOUSE_POS();  // the release stays here
+            if (clicked >= 0) {
+                if (mouse_used) PUT_CURSOR_BBUF(CURS_X, CURS_Y);
+                C_CHAR = clicked;
+                return -1;
+            }
+        }
+        if (kbhit()) {
+            if (mouse_used) PUT_CURSOR_BBUF(CURS_X, CURS_Y);
+            return getch();
+        }
+    }
+}
+
 void say_what_the_keys_do() {
-    char hint[160];
+    char hint[224];
     std::snprintf(hint, sizeof hint,
-                  "widths: +/- or type a character to pick (#%d now), </> its advance, Tab its advance from "
-                  "the ink, Ctrl+A every advance from the ink, Return ends",
+                  "widths: +/-, a typed character or a click on the line picks (#%d now), </> its advance, Tab "
+                  "its advance from the ink, Ctrl+A every advance from the ink, Return ends",
                   C_CHAR);
     editor_hint(hint);
 }
@@ -101,6 +152,7 @@ void TEST_STRING() {
 
     const int16_t n = F.h.character_num;
     const status_layout at = layout_for(F.h.height);
+    mouse_used = false;
     for (;;) {
         say_what_the_keys_do();
         FONT.Putstr(0, 0, test_line, color);
@@ -115,7 +167,7 @@ void TEST_STRING() {
         BIOS.Putstr(0, static_cast<int16_t>(y + 2 * status_pitch), "<,> Adjust space width", color);
         BIOS.Putstr(0, static_cast<int16_t>(y + 3 * status_pitch), "Hit return when finished", color);
 
-        const int key = getch();
+        const int key = next_key();
         switch (key) {
             case '+':
             case '=': C_CHAR = editor_next_character(C_CHAR); break;

@@ -12,6 +12,7 @@
 
 #include "kvx_record.h"
 #include "KVXMAKER.h"
+#include "editor_tools.h"
 #include "pc_video.h"
 
 namespace {
@@ -142,6 +143,7 @@ void DRAW_SCREEN() {
     if (REDRAW == 0) return;
     REDRAW = 0;
     draw_grid();
+    editor_draw_selection();  // an addition: only while a selection is made
     draw_buttons();
     draw_swatches();
     draw_readout();

@@ -92,6 +92,13 @@ void editor_set_pixel(int code, int col, int row, uint8_t value) {
     kvx_pixel_set(&F, code, col, row, value);
 }
 
+bool editor_glyph_in_block(int code) {
+    if (F.character == nullptr || code < 0 || code >= F.h.character_num) return false;
+    const int64_t pixels_to_end = (int64_t{code} + 1) * F.h.height * F.h.width;
+    const int64_t bytes = F.h.bits_per_pixel == 8 ? pixels_to_end : (pixels_to_end + 7) / 8;
+    return bytes <= kvx_glyph_block_bytes(F.h);
+}
+
 bool editor_is_ink(uint8_t pixel, int depth) {
     return depth == 1 ? pixel != 0 : pixel != static_cast<uint8_t>(BACKCOLOR);
 }
@@ -102,7 +109,9 @@ uint8_t editor_background_pixel() {
     return F.h.bits_per_pixel == 1 ? 0 : static_cast<uint8_t>(BACKCOLOR);
 }
 
-void editor_tool_clear() { apply(cleared); }
+void editor_tool_clear() {
+    if (!editor_selection_clear()) apply(cleared);
+}
 void editor_tool_invert() { apply(inverted); }
 void editor_tool_shift_left() { apply(shifted_left); }
 void editor_tool_shift_right() { apply(shifted_right); }
@@ -112,7 +121,7 @@ void editor_tool_mirror_left_right() { apply(mirrored_left_right); }
 void editor_tool_mirror_top_bottom() { apply(mirrored_top_bottom); }
 
 void editor_copy_glyph() {
-    if (!editor_glyph_editable()) return;
+    if (editor_selection_copy() || !editor_glyph_editable()) return;
     store.held = true;
     store.width = F.h.width;
     store.height = F.h.height;
@@ -121,6 +130,7 @@ void editor_copy_glyph() {
 }
 
 void editor_paste_glyph() {
+    if (editor_selection_paste()) return;
     if (!store.held || !editor_glyph_editable()) return;
     const int32_t w = F.h.width, h = F.h.height;
     const uint8_t depth = F.h.bits_per_pixel;

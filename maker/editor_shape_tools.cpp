@@ -1,15 +1,18 @@
-// The shape tools: line, box, filled box, flood fill, and the replacement
-// of one colour by another in the glyph or in the whole font. A key picks
+// The shape tools: line, box, filled box, flood fill, the replacement of
+// one colour by another in the glyph or in the whole font, and a
+// rectangular selection to move, copy, paste into another glyph and clear. A key picks
 // the tool, which then waits for the mouse on the grid: a press on one cell
 // and its release on another (the same one for fill and replace). The left
 // button puts down the foreground, the right one the background, as
 // painting does. Each use is one undo step; the tool stays until Esc.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "editor_tools.h"
 #include "kvx_record.h"
+#include "pc_video.h"
 
 namespace {
 
@@ -17,6 +20,23 @@ editor_shape shape = editor_shape::none;
 bool pressed = false;    // a press from the grid, not released yet
 bool left_button = true;  // the button of that press
 int32_t anchor_col = 0, anchor_row = 0;
+
+// The selection: cells left..right x top..bottom of the current glyph.
+struct area {
+    bool held = false;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+area selection;
+bool dragging_selection = false;  // the press started inside the selection
+// The area Ctrl+C copied, row by row, as editor_is_ink reads it at its depth.
+struct copied_area {
+    bool held = false;
+    int32_t width = 0, height = 0;
+    uint8_t bits_per_pixel = 1;
+    std::vector<uint8_t> pixels;
+};
+copied_area clipboard;
+std::string selection_hint;
 
 const char* hint_of(editor_shape s) {
     switch (s) {
@@ -32,6 +52,9 @@ const char* hint_of(editor_shape s) {
             return "replace in the glyph: click a pixel of the colour to replace (left by F, right by B); Esc leaves";
         case editor_shape::replace_font:
             return "replace in the font: click a pixel of the colour to replace (left by F, right by B); Esc leaves";
+        case editor_shape::select:
+            if (!selection.held) return "selection: drag a box on the grid; Esc leaves";
+            return selection_hint.c_str();
         case editor_shape::none:
             break;
     }
@@ -42,7 +65,32 @@ void pick(editor_shape s) {
     editor_stroke_end();
     shape = s;
     pressed = false;
+    selection = area{};
     editor_hint(hint_of(s));
+}
+
+void say_selection() {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "selection %dx%d at %d,%d: drag it to move (left) or copy (right), Ctrl+C copy, "
+                  "Ctrl+V paste, Del clear; Esc leaves",
+                  int(selection.right - selection.left + 1), int(selection.bottom - selection.top + 1),
+                  int(selection.left), int(selection.top));
+    selection_hint = text;
+    editor_hint(selection_hint.c_str());
+}
+
+bool in_selection(int32_t col, int32_t row) {
+    return selection.held && col >= selection.left && col <= selection.right && row >= selection.top &&
+           row <= selection.bottom;
+}
+
+// The selection's pixels, row by row.
+std::vector<uint8_t> read_area(const area& a) {
+    std::vector<uint8_t> p;
+    for (int32_t row = a.top; row <= a.bottom; ++row)
+        for (int32_t col = a.left; col <= a.right; ++col) p.push_back(editor_pixel(C_CHAR, col, row));
+    return p;
 }
 
 int32_t clamp(int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; }
@@ -51,13 +99,6 @@ int32_t clamp(int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v;
 uint8_t value_of_button(bool left) {
     if (F.h.bits_per_pixel == 1) return left ? 1 : 0;
     return static_cast<uint8_t>(left ? FORECOLOR : BACKCOLOR);
-}
-
-// Whether every pixel of glyph c lies inside F's glyph block.
-bool glyph_in_block(int c) {
-    const int64_t pixels_to_end = (int64_t{c} + 1) * F.h.height * F.h.width;
-    const int64_t bytes = F.h.bits_per_pixel == 8 ? pixels_to_end : (pixels_to_end + 7) / 8;
-    return F.character != nullptr && bytes <= kvx_glyph_block_bytes(F.h);
 }
 
 void put(int32_t col, int32_t row, uint8_t v) {
@@ -116,9 +157,45 @@ void replace_in(int code, uint8_t from, uint8_t to) {
             if (editor_pixel(code, col, row) == from) editor_set_pixel(code, col, row, to);
 }
 
+void put(int32_t col, int32_t row, uint8_t v);
+
+// The selection moved (or, with `keep`, copied) by (dc, dr); what it
+// leaves is background, what goes past the glyph's edge is cut. The
+// selection follows, kept inside the glyph.
+void move_selection(int32_t dc, int32_t dr, bool keep) {
+    const std::vector<uint8_t> p = read_area(selection);
+    const int32_t w = selection.right - selection.left + 1;
+    if (!keep) {
+        for (int32_t row = selection.top; row <= selection.bottom; ++row)
+            for (int32_t col = selection.left; col <= selection.right; ++col)
+                put(col, row, editor_background_pixel());
+    }
+    for (int32_t row = selection.top; row <= selection.bottom; ++row)
+        for (int32_t col = selection.left; col <= selection.right; ++col)
+            put(col + dc, row + dr, p[size_t(row - selection.top) * w + size_t(col - selection.left)]);
+    selection.left = clamp(selection.left + dc, F.h.width - 1);
+    selection.right = clamp(selection.right + dc, F.h.width - 1);
+    selection.top = clamp(selection.top + dr, F.h.height - 1);
+    selection.bottom = clamp(selection.bottom + dr, F.h.height - 1);
+}
+
 // The tool from the press's cell to the release's, one undo step.
 void carry_out(int32_t col, int32_t row) {
     if (!editor_glyph_editable()) return;
+    if (shape == editor_shape::select) {
+        if (dragging_selection) {
+            if (col == anchor_col && row == anchor_row) return;
+            editor_history_begin();
+            move_selection(col - anchor_col, row - anchor_row, !left_button);
+            FONT.Create(&F);
+            editor_history_commit();
+        } else {
+            selection = {true, anchor_col < col ? anchor_col : col, anchor_row < row ? anchor_row : row,
+                         anchor_col < col ? col : anchor_col, anchor_row < row ? row : anchor_row};
+        }
+        say_selection();
+        return;
+    }
     const uint8_t v = value_of_button(left_button);
     editor_history_begin();
     switch (shape) {
@@ -131,9 +208,10 @@ void carry_out(int32_t col, int32_t row) {
             break;
         case editor_shape::replace_font: {
             const uint8_t from = editor_pixel(C_CHAR, anchor_col, anchor_row);
-            for (int c = 0; c < F.h.character_num && glyph_in_block(c); ++c) replace_in(c, from, v);
+            for (int c = 0; c < F.h.character_num && editor_glyph_in_block(c); ++c) replace_in(c, from, v);
             break;
         }
+        case editor_shape::select:
         case editor_shape::none: break;
     }
     FONT.Create(&F);
@@ -149,11 +227,81 @@ void editor_pick_fill() { pick(editor_shape::fill); }
 void editor_pick_replace_in_glyph() { pick(editor_shape::replace_glyph); }
 void editor_pick_replace_in_font() { pick(editor_shape::replace_font); }
 
+void editor_pick_selection() { pick(editor_shape::select); }
+
 void editor_leave_tool() {
     if (shape == editor_shape::none) return;
     shape = editor_shape::none;
     pressed = false;
+    selection = area{};
     editor_hint(nullptr);
+}
+
+bool editor_selection_copy() {
+    if (shape != editor_shape::select || !selection.held) return false;
+    if (!editor_glyph_editable()) return true;
+    clipboard.held = true;
+    clipboard.width = selection.right - selection.left + 1;
+    clipboard.height = selection.bottom - selection.top + 1;
+    clipboard.bits_per_pixel = F.h.bits_per_pixel;
+    clipboard.pixels = read_area(selection);
+    editor_say("selection copied");
+    return true;
+}
+
+bool editor_selection_paste() {
+    if (shape != editor_shape::select || !clipboard.held) return false;
+    if (!editor_glyph_editable()) return true;
+    // At the selection's top left corner, or the glyph's; the pasted cells
+    // become the selection, so a drag moves them on.
+    const int32_t left = selection.held ? selection.left : 0, top = selection.held ? selection.top : 0;
+    editor_stroke_end();
+    editor_history_begin();
+    for (int32_t row = 0; row < clipboard.height; ++row) {
+        for (int32_t col = 0; col < clipboard.width; ++col) {
+            uint8_t v = clipboard.pixels[size_t(row) * clipboard.width + col];
+            if (clipboard.bits_per_pixel != F.h.bits_per_pixel)
+                v = editor_is_ink(v, clipboard.bits_per_pixel) ? editor_ink_pixel() : editor_background_pixel();
+            put(left + col, top + row, v);
+        }
+    }
+    FONT.Create(&F);
+    editor_history_commit();
+    selection = {true, left, top, clamp(left + clipboard.width - 1, F.h.width - 1),
+                 clamp(top + clipboard.height - 1, F.h.height - 1)};
+    say_selection();
+    return true;
+}
+
+bool editor_selection_clear() {
+    if (shape != editor_shape::select || !selection.held) return false;
+    if (!editor_glyph_editable()) return true;
+    editor_stroke_end();
+    editor_history_begin();
+    for (int32_t row = selection.top; row <= selection.bottom; ++row)
+        for (int32_t col = selection.left; col <= selection.right; ++col) put(col, row, editor_background_pixel());
+    FONT.Create(&F);
+    editor_history_commit();
+    return true;
+}
+
+void editor_draw_selection() {
+    if (shape != editor_shape::select || !selection.held || !editor_glyph_editable()) return;
+    // Dashes of white and black on the selection's edge cells, to show on any colour.
+    const int32_t x0 = editor_grid_start(selection.left), y0 = editor_grid_start(selection.top);
+    const int32_t x1 = editor_grid_start(selection.right) + editor_grid_cell - 1;
+    const int32_t y1 = editor_grid_start(selection.bottom) + editor_grid_cell - 1;
+    auto dot = [](int32_t x, int32_t y) {
+        PLOT_PIXEL_FAST(static_cast<int16_t>(x), static_cast<int16_t>(y), ((x + y) / 2) % 2 == 0 ? 15 : 0);
+    };
+    for (int32_t x = x0; x <= x1; ++x) {
+        dot(x, y0);
+        dot(x, y1);
+    }
+    for (int32_t y = y0; y <= y1; ++y) {
+        dot(x0, y);
+        dot(x1, y);
+    }
 }
 
 editor_shape editor_current_shape() { return shape; }
@@ -161,6 +309,8 @@ editor_shape editor_current_shape() { return shape; }
 void editor_shape_reset() {
     shape = editor_shape::none;
     pressed = false;
+    selection = area{};
+    clipboard = copied_area{};
 }
 
 int editor_shape_pass(int16_t from_x, int16_t from_y) {
@@ -174,6 +324,7 @@ int editor_shape_pass(int16_t from_x, int16_t from_y) {
         left_button = B1 != 0;
         anchor_col = clamp(editor_grid_index(from_x), w - 1);
         anchor_row = clamp(editor_grid_index(from_y), h - 1);
+        dragging_selection = shape == editor_shape::select && in_selection(anchor_col, anchor_row);
         return 0;
     }
     if (down) return REL_X != 0 || REL_Y != 0 ? 1 : 0;

@@ -108,6 +108,9 @@ void editor_copy_glyph();
 void editor_paste_glyph();
 void editor_forget_copied_glyph();
 
+// Whether every pixel of glyph `code` lies inside F's glyph block.
+bool editor_glyph_in_block(int code);
+
 // Pixel (col, row) of glyph code of F: 0/1 at 1 bit per pixel, the index at 8.
 uint8_t editor_pixel(int code, int col, int row);
 void editor_set_pixel(int code, int col, int row, uint8_t value);
@@ -120,14 +123,27 @@ void editor_set_pixel(int code, int col, int row, uint8_t value);
 // replaces every pixel of that value in the glyph (or in every glyph of the
 // font). Left puts down the foreground (1 at 1 bit), right the background
 // (0). Each use is one undo step; FONT follows.
-enum class editor_shape : uint8_t { none, line, box, filled_box, fill, replace_glyph, replace_font };
+enum class editor_shape : uint8_t { none, line, box, filled_box, fill, replace_glyph, replace_font, select };
 void editor_pick_line();
 void editor_pick_box();
 void editor_pick_filled_box();
 void editor_pick_fill();
 void editor_pick_replace_in_glyph();
 void editor_pick_replace_in_font();
-// Esc: no tool, no hint.
+// The selection tool: a drag on the grid selects a box of cells; a press
+// inside the selection drags it: the left button moves it (background where
+// it was), the right one copies it. While it is on, Ctrl+C copies the
+// selection (kept across characters and fonts), Ctrl+V pastes the copy at
+// the selection's top left corner (the glyph's without one) and selects
+// it, Del clears the selection: each true when it did so (false: no
+// selection tool, the command works on the whole glyph).
+void editor_pick_selection();
+bool editor_selection_copy();
+bool editor_selection_paste();
+bool editor_selection_clear();
+// The selection's dashed outline on the grid (DRAW_SCREEN; nothing without one).
+void editor_draw_selection();
+// Esc: no tool, no selection, no hint.
 void editor_leave_tool();
 editor_shape editor_current_shape();
 void editor_shape_reset();
@@ -157,14 +173,17 @@ inline constexpr char editor_sheet_keys[] = "aA";
 // How the cells of a sheet lie: the gap between them, how many stand in a
 // row (0: as many as the picture holds), how many characters to take (0: to
 // the font's last one).
+// The cell's width and height (0: the font's): a cell smaller than the
+// glyph fills its top left corner, the rest background; a larger one is cut.
 struct editor_sheet {
     int32_t gap = 0, across = 0, count = 0;
+    int32_t cell_width = 0, cell_height = 0;
 };
-// Asks for the three on the text screen (Return takes the default of each),
-// then takes the cell at (x, y) for C_CHAR and the following cells, left to
-// right, then down, at a pitch of the box plus the gap, for the following
-// characters: only cells wholly inside the picture, up to the font's last
-// character. Returns how many characters were taken.
+// Asks for the cell size and the three on the text screen (Return takes the
+// default of each), then takes the cell at (x, y) for C_CHAR and the
+// following cells, left to right, then down, at a pitch of the cell plus the
+// gap, for the following characters: only cells wholly inside the picture,
+// up to the font's last character. Returns how many characters were taken.
 int editor_sheet_import(const uint8_t* picture, int32_t x, int32_t y);
 // The same without the questions.
 int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, const editor_sheet& sheet);

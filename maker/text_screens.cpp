@@ -81,7 +81,7 @@ const char* const more_help_head[] = {
 };
 const char* const more_help_tail[] = {
     "(A)\t\tAfter (F), on the picture: take this cell and the next ones",
-    "\t\tfor the following characters",
+    "\t\tfor the following characters, in cells of the size you give",
     "Window\t\tAlt+Return full screen, F12 or Print Screen saves the screen,",
     "\t\tCtrl+Alt lets the mouse go; a click in the window takes it back",
 };
@@ -141,7 +141,7 @@ void CONCLUSION() {
     std::FILE* text = pc_open_read(pc_data_path("conclude.txt").c_str(), "rt");
     if (text == nullptr) {
         dos::printf("The closing text of the KVX font toolkit is missing:\n"
-                    "conclude.txt was not found in the current folder.\n");
+                    "conclude.txt was found neither here nor in the data folders.\n");
         return;
     }
     // The file's lines run on and break where the console wraps. A line end

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialog_fixture.h"
+#include "pc_mouse.h"
 #include "pc_host.h"
 #include "pc_keyboard.h"
 #include "pc_memory.h"
@@ -289,4 +290,23 @@ TEST_F(FontTest, CtrlATakesEveryAdvanceFromTheInk) {
         EXPECT_EQ(F.k.kern_string[i], FONT.get_width(static_cast<int16_t>(i)) + 1);
         EXPECT_EQ(FONT.font.k.kern_string[i], F.k.kern_string[i]);
     }
+}
+
+// A click on a character of the test line makes it the current one; the
+// mouse cursor shows once the mouse has moved.
+TEST_F(FontTest, AClickOnTheLinePicksItsCharacter) {
+    use_font(8, 8, 1, 96, Font_Defined_Space);  // every advance 8
+    CURS_X = 0;
+    CURS_Y = 0;
+    editor_dialog_run run = run_dialog(headless_script()
+                                           .line("\"#%")
+                                           .move(11, 3)
+                                           .press(pc_mouse_left)
+                                           .idle(2)
+                                           .release(pc_mouse_left)
+                                           .idle(2)
+                                           .key(13),
+                                       TEST_STRING);
+    ASSERT_FALSE(run.exhausted);
+    EXPECT_EQ(C_CHAR, '#');  // the second character, at x 8-15
 }

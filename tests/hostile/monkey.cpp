@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +134,27 @@ struct file_sig {
     }
 };
 std::map<std::string, file_sig> files_seen;
+
+// The files the editor said it exported (X) since the last check: the
+// status names each while the export's last screen waits for a key.
+std::vector<std::string> exported_names;
+void note_an_export() {
+    const std::string& said = editor_last_message();
+    if (said.rfind("Exported ", 0) != 0) return;
+    const size_t end = said.rfind(" (");
+    const std::string name = said.substr(9, end == std::string::npos || end < 9 ? std::string::npos : end - 9);
+    const std::string file = name.substr(name.rfind('/') + 1);  // npos + 1: the whole name
+    if (std::find(exported_names.begin(), exported_names.end(), file) == exported_names.end())
+        exported_names.push_back(file);
+}
+bool written_by_export(const std::string& path) {
+    const std::string file = path.substr(path.rfind('/') + 1);
+    for (const std::string& name : exported_names) {
+        const std::string stem = name.substr(0, name.rfind('.'));
+        if (file == name || file.rfind(stem + "_", 0) == 0) return true;
+    }
+    return false;
+}
 
 std::map<std::string, file_sig> scan_files() {
     std::map<std::string, file_sig> now;
@@ -546,13 +568,17 @@ void check_editor(const char* when) {
                std::to_string(bytes) + " in " + std::to_string(blocks));
 
     // Every file that changed was written by a save: it must hold FONT. The
-    // monkey reads it back with memory of its own, not the session's.
+    // monkey reads it back with memory of its own, not the session's. An
+    // export (X) writes another format: its file and those beside it that
+    // start with its name (a BMFont's pages) are no .kvx fonts.
     const uint32_t session_free = farcoreleft();
     pc_memory_set_free(pc_memory_budget);
+    note_an_export();  // also one whose last screen took a key typed ahead
     auto now = scan_files();
     for (const auto& [path, sig] : now) {
         auto before = files_seen.find(path);
         if (before != files_seen.end() && !(before->second != sig)) continue;
+        if (written_by_export(path)) continue;
         ++saves_checked;
         Lettra back(nullptr);
         if (back.Load(path.c_str(), 1, 15) != 1) broken("a file that changed does not load: " + path);
@@ -569,6 +595,7 @@ void check_editor(const char* when) {
         if (now.find(path) == now.end()) broken("a file vanished: " + path);
     }
     files_seen = std::move(now);
+    exported_names.clear();
     font_at_last_check.take(FONT.font);
     pc_memory_set_free(session_free);
 
@@ -646,6 +673,7 @@ bool question_on_text_screen() {
 
 void pump_watching_for_the_question(int wait) {
     if (pc_video_mode() == 0x03 && question_on_text_screen()) asked_about_changes = true;
+    note_an_export();
     if (machine_pump != nullptr) machine_pump(wait);
 }
 

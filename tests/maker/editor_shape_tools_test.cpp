@@ -15,8 +15,9 @@ namespace {
 
 // A 5x4 glyph 1 of three, as rows: at 1 bit '#' is ink; at 8 bits F is the
 // foreground (15), B the background (0), a to e colours 40 to 44. The other
-// two glyphs are all `others`.
-editor_owned_font font_of(int depth, const std::vector<std::string>& rows, char others) {
+// two glyphs are all `others`, or glyph 2 holds `next`.
+editor_owned_font font_of(int depth, const std::vector<std::string>& rows, char others,
+                          const std::vector<std::string>& next = {}) {
     auto value = [](char c) -> int {
         if (c == '#') return 1;
         if (c == '.' || c == 'B') return 0;
@@ -26,7 +27,9 @@ editor_owned_font font_of(int depth, const std::vector<std::string>& rows, char 
     editor_owned_font font(4, 5, static_cast<uint8_t>(depth), 3);
     for (int g = 0; g < 3; ++g)
         for (int row = 0; row < 4; ++row)
-            for (int col = 0; col < 5; ++col) font.set_pixel(g, col, row, value(g == 1 ? rows[row][col] : others));
+            for (int col = 0; col < 5; ++col)
+                font.set_pixel(g, col, row,
+                               value(g == 1 ? rows[row][col] : g == 2 && !next.empty() ? next[row][col] : others));
     return font;
 }
 
@@ -111,3 +114,70 @@ TEST_F(EditorShapeTools, EscLeavesTheToolAndThePressPaintsAgain) {
     const editor_snapshot& stroke = seen("stroke");
     for (int col = 0; col < 3; ++col) EXPECT_EQ(stroke.working.pixel(0, col, 0), 1) << col;
 }
+
+// ---- The selection ------------------------------------------------------------
+
+enum class area_action { drag, clear, copy_to_next };
+
+struct selection_case {
+    const char* name;
+    int depth;
+    std::vector<std::string> before;
+    char others;
+    int from_col, from_row, to_col, to_row;  // the selection's drag
+    area_action action;
+    uint16_t button;                         // drag: the button and where it goes
+    int drag_col, drag_row, drop_col, drop_row;
+    std::vector<std::string> after, next_after;  // glyphs 1 and 2 after
+};
+
+class EditorSelection : public EditorTest, public ::testing::WithParamInterface<selection_case> {};
+
+// A selection made by a drag, then moved, copied, cleared or pasted into
+// the next glyph: that is one undo step.
+TEST_P(EditorSelection, MovesCopiesClearsAndPastesInOneStep) {
+    const selection_case& c = GetParam();
+    const editor_owned_font font = font_of(c.depth, c.before, c.others);
+    editor_start_with_font(font.f);
+    C_CHAR = 1;
+    editor_pointer_script p;
+    p.key('a').to(middle(c.from_col), middle(c.from_row)).press(left);
+    p.to(middle(c.to_col), middle(c.to_row)).release(left).look("selected");
+    switch (c.action) {
+        case area_action::drag:
+            p.to(middle(c.drag_col), middle(c.drag_row)).press(c.button);
+            p.to(middle(c.drop_col), middle(c.drop_row)).release(c.button);
+            break;
+        case area_action::clear: p.extended(editor_scan_clear); break;
+        case area_action::copy_to_next: p.key(editor_key_copy).key('+').key(editor_key_paste); break;
+    }
+    p.look("after").key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
+    std::string hint;
+    actions["selected"] = [&hint] { hint = pc_status_text(); };
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_NE(hint.find("selection"), std::string::npos) << hint;
+    EXPECT_TRUE(editor_fonts_equal(seen("selected").working.f, font.f)) << "selecting changes nothing";
+    const editor_owned_font expected = font_of(c.depth, c.after, c.others, c.next_after);
+    EXPECT_TRUE(editor_fonts_equal(seen("after").working.f, expected.f));
+    EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, font.f)) << "one undo step";
+}
+
+const std::vector<std::string> corner = {"##...", "#....", ".....", "....."};
+const std::vector<std::string> colour_corner = {"abBBB", "cdBBB", "BBBBB", "BBBBB"};
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDepths, EditorSelection,
+    ::testing::Values(
+        selection_case{"move_1bit", 1, corner, '.', 0, 0, 1, 1, area_action::drag, left, 0, 0, 2, 2,
+                       {".....", ".....", "..##.", "..#.."}, {}},
+        selection_case{"move_8bit_backwards_selected", 8, colour_corner, 'B', 1, 1, 0, 0, area_action::drag, left,
+                       1, 0, 2, 1, {"BBBBB", "BabBB", "BcdBB", "BBBBB"}, {}},
+        selection_case{"copy_right_cut_at_the_edge_8bit", 8, colour_corner, 'B', 0, 0, 1, 1, area_action::drag,
+                       right, 0, 0, 4, 3, {"abBBB", "cdBBB", "BBBBB", "BBBBa"}, {}},
+        selection_case{"clear_1bit", 1, full, '#', 1, 1, 3, 2, area_action::clear, left, 0, 0, 0, 0,
+                       {"#####", "#...#", "#...#", "#####"}, {}},
+        selection_case{"paste_into_the_next_glyph_8bit", 8, colour_corner, 'B', 0, 0, 1, 1,
+                       area_action::copy_to_next, left, 0, 0, 0, 0, colour_corner, colour_corner},
+        selection_case{"paste_into_the_next_glyph_1bit", 1, corner, '.', 1, 0, 0, 1, area_action::copy_to_next,
+                       left, 0, 0, 0, 0, corner, corner}),
+    [](const ::testing::TestParamInfo<selection_case>& info) { return std::string(info.param.name); });

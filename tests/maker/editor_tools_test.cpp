@@ -16,6 +16,7 @@
 #include "editor_fixture.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
+#include "pc_rom_font.h"
 #include "pc_video.h"
 #include "test_paths.h"
 
@@ -581,6 +582,7 @@ TEST_P(EditorSheetImport, TakesTheFollowingCellsForTheFollowingCharacters) {
         .line(path)
         .to(c.x, c.y)
         .key('a')
+        .line("")  // the cell: the font's size
         .line(c.gap_answer)
         .line(c.across_answer)
         .line(c.count_answer)
@@ -626,6 +628,39 @@ INSTANTIATE_TEST_SUITE_P(
         // Only whole cells: a box that reaches past the picture's edge takes nothing.
         sheet_case{"box_past_the_edge_takes_nothing", 8, 20, 4, 318, 50, "0", "", "", 0, 1, 1, 0}),
     [](const ::testing::TestParamInfo<sheet_case>& info) { return std::string(info.param.name); });
+
+class EditorShippedSheet : public EditorTest, public ::testing::WithParamInterface<int> {};
+
+// The shipped sheet's 128 glyphs of 8x8 at a pitch of 9 (grid lines
+// between) into an 8x12 font: with the cell and gap given, each glyph
+// comes whole, without the grid line and the next glyph's top rows under
+// it, and its last four rows stay background.
+TEST_P(EditorShippedSheet, ImportsIntoAnEightByTwelveFontWithoutItsGridLines) {
+    const int depth = GetParam();
+    editor_owned_font font(12, 8, static_cast<uint8_t>(depth), 128);
+    for (auto& b : font.glyphs) b = 0x5A;
+    editor_start_with_font(font.f);
+    editor_pointer_script p;
+    p.key('f').line(kvx_share_path("kvxfont.pcx")).to(1, 1).key('a');
+    p.line("8x8").line("1").line("32").line("").look("taken");
+    p.key('q').key('g');  // G: go on without saving
+    EXPECT_EQ(run(p.s), 0);
+    editor_owned_font expected = font;
+    for (int k = 0; k < 128; ++k) {
+        for (int row = 0; row < 12; ++row) {
+            for (int col = 0; col < 8; ++col) {
+                const bool ink = row < 8 && ((pc_rom_font[k * 8 + row] >> (7 - col)) & 1) != 0;
+                expected.set_pixel(k, col, row, ink ? (depth == 8 ? 15 : 1) : 0);
+            }
+        }
+    }
+    EXPECT_TRUE(editor_fonts_equal(seen("taken").working.f, expected.f));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDepths, EditorShippedSheet, ::testing::Values(1, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "bit";
+                         });
 
 // ---- The history's reach and its failures ------------------------------------------
 
