@@ -185,7 +185,9 @@ bool written_by_export(const std::string& path) {
     const std::string file = path.substr(path.rfind('/') + 1);
     for (const std::string& name : failed_export_names) {
         const std::string stem = name.substr(0, name.rfind('.'));
-        if (file == name || file.rfind(stem + "_", 0) == 0 || file.rfind(name + "_", 0) == 0) {
+        // Pages only: the file a failed export was to replace must not
+        // have changed, and is checked as any other.
+        if (file != name && (file.rfind(stem + "_", 0) == 0 || file.rfind(name + "_", 0) == 0)) {
             std::fprintf(stderr, "monkey: note: a failed export of %s left %s\n", name.c_str(), file.c_str());
             ++failed_export_leftovers;
             return true;
