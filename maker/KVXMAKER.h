@@ -279,6 +279,9 @@ void editor_save_to_current_file();
 // a pick of the format, the name (Return takes the font's own name with
 // the format's ending), then what the format drops on the text screen.
 void editor_export();
+// U: rows and columns added or removed at the four sides (pixels kept in
+// place) and the glyph count changed (new glyphs blank, a cut asked first).
+void editor_font_shape();
 void LOAD_FONT();
 void CREATE_NEW_FONT();
 void GET_CHARACTER_FROM();

@@ -154,6 +154,8 @@ const editor_command editor_command_table[] = {
         "(ESC)\t\tLeave the tool (J B K E V Y A): the mouse paints again"},
     {"export font",             "Xx",   0,                editor_export,       false, screen, nullptr,
         "(X)\t\tExport: BMFont, PNG sheet, C, BDF, PSF, yaff, PCF, TrueType"},
+    {"font shape",              "Uu",   0,                editor_font_shape,   true,  screen,  nullptr,
+        "(U)\t\tWhole font: rows/columns at each side, glyph count"},
 };
 // clang-format on
 const size_t editor_command_count = sizeof editor_command_table / sizeof editor_command_table[0];

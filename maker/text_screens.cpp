@@ -141,7 +141,7 @@ void CONCLUSION() {
     std::FILE* text = pc_open_read(pc_data_path("conclude.txt").c_str(), "rt");
     if (text == nullptr) {
         dos::printf("The closing text of the KVX font toolkit is missing:\n"
-                    "conclude.txt was not found in the current folder.\n");
+                    "conclude.txt was found neither here nor in the data folders.\n");
         return;
     }
     // The file's lines run on and break where the console wraps. A line end

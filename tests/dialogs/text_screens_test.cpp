@@ -220,7 +220,7 @@ TEST_F(TextScreens, TheClosingText) {
         {"DOS line ends count as one", true, "one\r\ntwo\r\n", {"onetwo"}},
         {"missing file: a notice on two lines", false, "",
          {"The closing text of the KVX font toolkit is missing:",
-          "conclude.txt was not found in the current folder."}},
+          "conclude.txt was found neither here nor in the data folders."}},
     };
     int n = 0;
     const kvx_only_current_folder only_here;

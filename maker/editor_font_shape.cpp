@@ -1,0 +1,178 @@
+// U: the shape of the whole working font. Rows added or removed at the top
+// and bottom, columns at the left and right, every glyph's pixels kept where
+// they stand against the others; the glyph count changed (new glyphs blank,
+// glyphs cut only after a question). One undo step through the command
+// table; the new blocks come from the far heap within its budget.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "KVXMAKER.h"
+#include "editor_tools.h"
+#include "kvx_record.h"
+#include "pc_console.h"
+#include "pc_keyboard.h"
+#include "pc_memory.h"
+
+namespace {
+
+// What the dialog asks for.
+struct font_change {
+    long top = 0, bottom = 0, left = 0, right = 0;  // rows and columns added (negative: removed)
+    long count = 0;                                 // the new glyph count
+};
+
+// One number on the text screen; an empty line keeps `keep`. False on Esc.
+bool ask(const char* prompt, long keep, long* value) {
+    for (;;) {
+        dos::printf("%s", prompt);
+        char line[32];
+        if (!editor_read_line(line, sizeof line)) return false;
+        const char* p = line;
+        while (*p == ' ') ++p;
+        if (*p == '\0') {
+            *value = keep;
+            return true;
+        }
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        while (end != nullptr && *end == ' ') ++end;
+        if (end != p && end != nullptr && *end == '\0') {
+            *value = std::clamp(v, -100000L, 100000L);
+            return true;
+        }
+    }
+}
+
+void wait_key(const std::string& line) {
+    dos::printf("\n%s Press a key...", line.c_str());
+    if (getch() == 0) getch();
+}
+
+// The reason a change leaves the format, or "" when the new font fits it.
+std::string outside_the_format(long width, long height, long count) {
+    if (width < 1 || height < 1) return "a glyph needs at least one row and one column";
+    if (width > 255 || height > 255) return "a glyph has at most 255 rows and 255 columns";
+    if (count < 1 || count > 32767) return "a font has 1 to 32767 glyphs";
+    KVX_Font_Header h = F.h;
+    h.width = static_cast<uint8_t>(width);
+    h.height = static_cast<uint8_t>(height);
+    h.character_num = static_cast<int16_t>(count);
+    if (!kvx_header_storable(h)) {
+        return "the glyphs would take " + std::to_string(kvx_glyph_block_bytes(h)) +
+               " bytes; a .kvx font holds at most " + std::to_string(kvx_max_block);
+    }
+    return "";
+}
+
+// F reshaped by `c`, through new blocks; false (F as it was) when the far
+// heap has no room for them, with the reason in `why`.
+bool reshape(const font_change& c, std::string* why) {
+    KVX_Font fresh = F;
+    fresh.h.width = static_cast<uint8_t>(F.h.width + c.left + c.right);
+    fresh.h.height = static_cast<uint8_t>(F.h.height + c.top + c.bottom);
+    fresh.h.character_num = static_cast<int16_t>(c.count);
+    const int64_t glyphs = kvx_glyph_block_bytes(fresh.h), advances = kvx_kern_block_bytes(fresh),
+                  colours = kvx_palette_block_bytes(fresh.palette);
+    // F's new blocks beside its old ones, then FONT's copy of them.
+    if (glyphs + advances + colours > int64_t{farcoreleft()}) {
+        *why = "not enough memory for the new font";
+        return false;
+    }
+    fresh.character = static_cast<uint8_t*>(farmalloc(uint32_t(glyphs)));
+    fresh.k.kern_string = advances > 0 ? static_cast<uint8_t*>(farmalloc(uint32_t(advances))) : nullptr;
+    fresh.palette.color = colours > 0 ? static_cast<RGB_color_typ*>(farmalloc(uint32_t(colours))) : nullptr;
+    if (!kvx_record_whole(fresh)) {
+        kvx_record_free(&fresh);
+        *why = "not enough memory for the new font";
+        return false;
+    }
+    // Blank: no ink, or the font's clear pixel.
+    const uint8_t blank = F.h.bits_per_pixel == 8 ? F.h.clear_pixel : 0;
+    std::memset(fresh.character, 0, size_t(glyphs));
+    for (int g = 0; g < fresh.h.character_num; ++g) {
+        for (int row = 0; row < fresh.h.height; ++row) {
+            for (int col = 0; col < fresh.h.width; ++col) {
+                const long from_col = col - c.left, from_row = row - c.top;
+                const bool inside = g < F.h.character_num && from_col >= 0 && from_col < F.h.width &&
+                                    from_row >= 0 && from_row < F.h.height;
+                kvx_pixel_set(&fresh, g, col, row,
+                              inside ? kvx_pixel_get(F, g, int(from_col), int(from_row)) : blank);
+            }
+        }
+    }
+    // Advances keep the glyphs' sides: they grow or shrink with the columns;
+    // a new glyph advances its width.
+    for (int g = 0; g < int(advances); ++g) {
+        const long was = g < F.h.character_num && F.k.kern_string != nullptr ? F.k.kern_string[g] + c.left + c.right
+                                                                            : fresh.h.width;
+        fresh.k.kern_string[g] = static_cast<uint8_t>(std::clamp(was, 0L, 255L));
+    }
+    if (colours > 0) std::memcpy(fresh.palette.color, F.palette.color, size_t(colours));
+    DELETE_TEMP_FONT(&F);
+    F = fresh;
+    // FONT's copy: its old blocks go first when both do not fit.
+    if (int64_t{farcoreleft()} < glyphs + advances + colours) FONT.Delete();
+    FONT.Create(&F);
+    C_CHAR = static_cast<int16_t>(std::min<int>(C_CHAR, F.h.character_num - 1));
+    return true;
+}
+
+void font_shape_dialog() {
+    if (F.character == nullptr || F.h.width == 0 || F.h.height == 0) return;
+    editor_text_begin();
+    dos::printf("The font: %d x %d, %d glyphs.\n"
+                "Add rows and columns (a negative number removes them; Return keeps 0):\n\n",
+                F.h.width, F.h.height, F.h.character_num);
+    font_change c;
+    const bool answered = ask("Rows at the top:  ", 0, &c.top) && ask("Rows at the bottom:  ", 0, &c.bottom) &&
+                          ask("Columns at the left:  ", 0, &c.left) && ask("Columns at the right:  ", 0, &c.right);
+    char count_prompt[64];
+    std::snprintf(count_prompt, sizeof count_prompt, "Glyphs (Return keeps %d):  ", F.h.character_num);
+    if (!answered || !ask(count_prompt, F.h.character_num, &c.count)) {
+        editor_text_end();
+        return;
+    }
+    const long width = F.h.width + c.left + c.right, height = F.h.height + c.top + c.bottom;
+    const std::string outside = outside_the_format(width, height, c.count);
+    if (!outside.empty()) {
+        editor_say("Font not changed: " + outside);
+        wait_key("Not changed: " + outside + ".");
+        editor_text_end();
+        return;
+    }
+    if (c.count < F.h.character_num) {
+        dos::printf("\nGlyphs %ld to %d are cut. Cut them (Y/N)?  ", c.count, F.h.character_num - 1);
+        for (;;) {
+            const int key = getch();
+            if (key == 'y' || key == 'Y') break;
+            if (key == 'n' || key == 'N' || key == 27) {
+                editor_text_end();
+                return;
+            }
+            if (key == 0) getch();
+        }
+    }
+    if (width == F.h.width && height == F.h.height && c.count == F.h.character_num) {
+        editor_text_end();
+        return;
+    }
+    std::string why;
+    if (!reshape(c, &why)) {
+        editor_say("Font not changed: " + why);
+        wait_key("Not changed: " + why + ".");
+        editor_text_end();
+        return;
+    }
+    editor_text_end();
+    editor_say("The font is now " + std::to_string(F.h.width) + " x " + std::to_string(F.h.height) + ", " +
+               std::to_string(F.h.character_num) + " glyphs");
+}
+
+}  // namespace
+
+void editor_font_shape() {
+    font_shape_dialog();
+    ++OFC;
+}

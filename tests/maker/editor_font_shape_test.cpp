@@ -1,0 +1,120 @@
+// U, the shape of the whole font, through MAIN: rows and columns added and
+// removed at each side with every pixel kept in place, at both depths; the
+// glyph count grown (blank glyphs) and cut (only after the question); the
+// format's limit refused with the font kept; each change one undo step
+// back to the byte.
+#include <string>
+#include <vector>
+
+#include "editor_fixture.h"
+#include "pc_status.h"
+
+namespace {
+
+class EditorFontShape : public EditorTest {};
+
+// A font with a pattern that differs in every glyph, row and column.
+editor_owned_font patterned(uint8_t height, uint8_t width, uint8_t bpp, int16_t count, uint8_t clear = 0) {
+    editor_owned_font f(height, width, bpp, count);
+    f.f.h.clear_pixel = clear;
+    for (int c = 0; c < count; ++c)
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col)
+                f.set_pixel(c, col, row, bpp == 1 ? (c + 2 * row + 3 * col) % 3 == 0 : (c * 7 + row * 5 + col) % 200 + 20);
+    return f;
+}
+
+// The font as U should leave it: `was` with its pixels moved by (left, top),
+// `count` glyphs, blank (0 or the clear pixel) where nothing came.
+editor_owned_font reshaped(const editor_owned_font& was, int top, int bottom, int left, int right, int count) {
+    editor_owned_font f(static_cast<uint8_t>(was.f.h.height + top + bottom),
+                        static_cast<uint8_t>(was.f.h.width + left + right), was.f.h.bits_per_pixel,
+                        static_cast<int16_t>(count));
+    f.f.h.clear_pixel = was.f.h.clear_pixel;
+    const int blank = was.f.h.bits_per_pixel == 8 ? was.f.h.clear_pixel : 0;
+    for (int c = 0; c < count; ++c)
+        for (int row = 0; row < f.f.h.height; ++row)
+            for (int col = 0; col < f.f.h.width; ++col) {
+                const int r = row - top, k = col - left;
+                const bool inside = c < was.f.h.character_num && r >= 0 && r < was.f.h.height && k >= 0 &&
+                                    k < was.f.h.width;
+                f.set_pixel(c, col, row, inside ? was.pixel(c, k, r) : blank);
+            }
+    return f;
+}
+
+}  // namespace
+
+TEST_F(EditorFontShape, RowsColumnsAndGlyphsChangeWithPixelsInPlaceAndUndoBackToTheByte) {
+    struct shape_case {
+        const char* name;
+        editor_owned_font font;
+        std::vector<std::string> answers;  // top, bottom, left, right, count ("" keeps)
+        int top, bottom, left, right, count;
+        bool cut_asked;
+    };
+    const shape_case cases[] = {
+        {"1 bit: a row on top, a column right, two glyphs more", patterned(7, 5, 1, 10),
+         {"1", "", "", "1", "12"}, 1, 0, 0, 1, 12, false},
+        {"1 bit: the top row and the right column removed", patterned(7, 5, 1, 10),
+         {"-1", "0", "0", "-1", ""}, -1, 0, 0, -1, 10, false},
+        {"8 bits: two columns left, a row below, clear pixel 7", patterned(6, 4, 8, 5, 7),
+         {"0", "1", "2", "0", ""}, 0, 1, 2, 0, 5, false},
+        {"8 bits: glyphs cut after the question", patterned(6, 4, 8, 5, 7),
+         {"", "", "", "", "3"}, 0, 0, 0, 0, 3, true},
+    };
+    for (const shape_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_test_reset();
+        marks.clear();
+        editor_start_with_font(c.font.f);
+        std::string status;
+        actions["changed"] = [&status] { status = pc_status_text(); };
+        headless_script s = editor_start_keys();
+        s.key('u');
+        for (const std::string& a : c.answers) s.line(a);
+        if (c.cut_asked) s.key('y');
+        s.append(editor_look("changed")).key(26).append(editor_look("undone"));
+        s.append(editor_quit_dropping_changes());
+        EXPECT_EQ(run(s), 0);
+        EXPECT_TRUE(editor_fonts_equal(seen("changed").working.f,
+                                       reshaped(c.font, c.top, c.bottom, c.left, c.right, c.count).f));
+        EXPECT_NE(status.find("The font is now"), std::string::npos) << status;
+        EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, c.font.f));
+    }
+}
+
+// A cut answered N, and a font past the format's glyph block of 32767
+// bytes or its 255 columns: nothing changes, and the status says why.
+TEST_F(EditorFontShape, ACutSaidNoAndTheFormatsLimitsLeaveTheFont) {
+    const editor_owned_font font = patterned(8, 8, 1, 64);
+    struct refused_case {
+        std::vector<std::string> answers;
+        bool cut_asked;
+        const char* said;  // in the status, "" for nothing
+    };
+    const refused_case cases[] = {
+        {{"", "", "", "", "10"}, true, ""},
+        {{"", "", "", "", "32767"}, false, "a .kvx font holds at most 32767"},
+        {{"", "", "", "250", ""}, false, "at most 255 rows and 255 columns"},
+        {{"-8", "", "", "", ""}, false, "at least one row"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.answers.back() + c.answers[3]);
+        editor_test_reset();
+        marks.clear();
+        editor_start_with_font(font.f);
+        std::string status;
+        actions["left"] = [&status] { status = pc_status_text(); };
+        headless_script s = editor_start_keys();
+        s.key('u');
+        for (const std::string& a : c.answers) s.line(a);
+        s.key(c.cut_asked ? 'n' : ' ');
+        s.append(editor_look("left")).key('q');
+        EXPECT_EQ(run(s), 0);
+        EXPECT_TRUE(editor_fonts_equal(seen("left").working.f, font.f));
+        if (c.said[0] != '\0') {
+            EXPECT_NE(status.find(c.said), std::string::npos) << status;
+        }
+    }
+}
