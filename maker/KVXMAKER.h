@@ -219,7 +219,7 @@ void editor_status_panel_forget();
 void editor_toggle_drawing_view();
 bool editor_drawing_view_on();
 void editor_drawing_view_forget();
-// U: the baseline guide under the row under the mouse (again: off), kept in
+// F4: the baseline guide under the row under the mouse (again: off), kept in
 // the user's settings under the font's file name; -1 for none.
 void editor_set_baseline_here();
 int editor_baseline();

@@ -3,7 +3,7 @@
 // the left half with grid lines between them, a cell of margin between the
 // frame and the glyph, the clear pixel (index 0) of an 8-bit font as a
 // checker, the cell under the mouse by column and row, a baseline guide
-// (U, kept in the user's settings beside the font's file name, never in the
+// (F4, kept in the user's settings beside the font's file name, never in the
 // font) and a sample line of running text at the font's advances. With it
 // off the screen is the editor's own, pixel for pixel.
 #include <cstdio>
@@ -115,7 +115,7 @@ int editor_baseline() {
 
 void editor_set_baseline_here() {
     if (!editor_drawing_view_on() || !editor_in_grid_cells(CURS_X, CURS_Y, F.h.width, F.h.height)) {
-        editor_say("baseline: F3's view on, the mouse on the row (U)");
+        editor_say("baseline: F3's view on, the mouse on the row (F4)");
         return;
     }
     const int row = editor_grid_index(CURS_Y);
