@@ -184,7 +184,7 @@ bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string
             const int32_t had = page.chars[size_t(code)];
             if (had < 0 || had < 0x20 || had == 0x7F) page.chars[size_t(code)] = int32_t(conv_pc_pictures()[i]);
         }
-        page.pictures = "the PC's graphic characters";
+        page.pictures = true;
     }
     for (int code = 0; code < 256; ++code) {
         if (page.chars[size_t(code)] >= 0) page.codes.emplace(uint32_t(page.chars[size_t(code)]), code);

@@ -27,7 +27,7 @@ struct conv_codepage {
     // glyph may stand in for, not glyphs that may stand in for it.
     std::array<std::vector<uint32_t>, 256> aliases{};
     std::map<uint32_t, int> alias_codes;
-    std::string pictures;              // where the graphic characters at the control codes come from, "" none
+    bool pictures = false;             // the PC's graphic characters stand at codes 1-31 and 127
     int32_t char_of(int code) const { return code >= 0 && code < 256 && !none ? chars[size_t(code)] : -1; }
     int code_of(uint32_t ch) const {
         const auto found = codes.find(ch);
