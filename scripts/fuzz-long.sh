@@ -3,7 +3,8 @@
 # a loader or the editor (scripts/test.sh runs the same tools briefly):
 #   - each fuzz target for RUNS inputs (ten million) on WORKERS processes;
 #   - the monkey test of the editor for EVENTS random events (a million) on
-#     two seeds, and a tenth of that with the free memory made short.
+#     two seeds, and a tenth of that with the free memory made short (run
+#     as root, each monkey gives a tenth of its events to a run as nobody).
 # Everything runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Corpora grow in build/fuzz-long/<target>/corpus (kept between runs); a
 # finding stops its target and leaves its input in build/fuzz-long/<target>/

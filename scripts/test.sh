@@ -66,7 +66,8 @@ while read -r reader _ runs max_len; do
   fi
   echo "fuzz_conv_$reader: $(grep "^Done" "$scratch/conv-$reader.log")"
 done < <(grep -v '^#' tests/tools/fuzz/readers.txt)
-# The monkey's settings and recovery files stay in the scratch folder.
+# The monkey's settings and recovery files stay in the scratch folder. Run
+# as root, each monkey gives a tenth of its events to a run as nobody.
 export XDG_CONFIG_HOME="$scratch/config" XDG_STATE_HOME="$scratch/state"
 build/fuzz/tests/hostile/kvx_monkey --seed 1 --events 100000 --share build/fuzz/share --fault-dir build/fuzz
 KVX_MONKEY_LOW_MEMORY=1 build/fuzz/tests/hostile/kvx_monkey --seed 2 --events 30000 \

@@ -13,7 +13,15 @@
 //   - the far heap holds the three fonts' blocks and nothing more;
 //   - every file that changed is a font that loads back equal to FONT;
 //   - undo and then redo give back the same font;
-//   - a task that ends the editor with unsaved changes asked about them.
+//   - a task that ends the editor with unsaved changes asked about them;
+//   - a terminate signal (SIGTERM or SIGHUP, once or twice, sent in some
+//     sessions at a task of the seed's choosing) ends the editor with 0 and,
+//     with unsaved changes, leaves a recovery file that holds the same bytes
+//     as a save of the work at that moment.
+// The question about unsaved changes is answered S, G and Esc about
+// equally often; some events copy a glyph and paste it into fonts of the
+// other depth and back. Run as root, the monkey gives a tenth of its events
+// to a run of its own as the user nobody (setpriv), where permissions refuse.
 // Each session ends with a tail of input that brings the editor back from
 // any dialog and quits; a session that runs out of input first is a fault.
 //
@@ -23,11 +31,13 @@
 //   kvx_monkey --seed S --session N runs session N of seed S alone
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +60,7 @@
 #include "pc_keyboard.h"
 #include "pc_memory.h"
 #include "pc_mouse.h"
+#include "pc_session.h"
 #include "pc_video.h"
 
 #if defined(__has_feature)
@@ -79,6 +90,7 @@ struct options {
     std::string data;   // this folder: seeds/ and bad/
     std::string fault_dir = ".";
     bool keep_script = false;
+    bool as_user = false;  // the run as nobody that a root run makes
 };
 
 options opt;
@@ -89,6 +101,13 @@ std::string session_text;  // the script in the headless text format
 uint64_t tasks = 0;
 uint64_t saves_checked = 0;   // changed files loaded back and compared
 uint64_t limited_sessions = 0, ended_sessions = 0;
+uint64_t signalled_sessions = 0, recoveries_checked = 0, recoveries_too_large = 0;
+// How the scripts answer the question about unsaved changes (S, G, Esc)
+// and how many times the question stood on the screen.
+uint64_t answers_typed[3] = {0, 0, 0};
+uint64_t questions_seen = 0;
+uint64_t answers_given[3] = {0, 0, 0};  // the keys the question took
+uint64_t depth_pastes_typed = 0;
 
 // The program ended through dos::exit (no picture buffer) or the host's
 // close: the status, thrown from the host's shutdown.
@@ -124,6 +143,9 @@ void on_sanitizer_death() {
 // Names the scripts type, in groups; the files behind them are made afresh
 // for every session.
 std::vector<std::string> font_names, picture_names, other_names;
+// Fonts of each depth that load in any session (the paste between depths).
+const char* const one_bit_fonts[] = {"rom.kvx", "link.kvx"};
+const char* const eight_bit_fonts[] = {"eight.kvx", "big.kvx"};
 
 // Signature of every regular file in the work folder, to see which changed.
 struct file_sig {
@@ -138,8 +160,20 @@ std::map<std::string, file_sig> files_seen;
 // The files the editor said it exported (X) since the last check: the
 // status names each while the export's last screen waits for a key.
 std::vector<std::string> exported_names;
+// An export that failed ("Not exported: NAME: why") may have written some
+// of its files (a BMFont's pages before its descriptor): the monkey counts
+// what it left and says so at the end, as a finding of the export's.
+std::vector<std::string> failed_export_names;
+uint64_t failed_export_leftovers = 0;
 void note_an_export() {
     const std::string& said = editor_last_message();
+    if (said.rfind("Not exported: ", 0) == 0) {
+        const std::string name = said.substr(14, said.find(": ", 14) - 14);
+        const std::string file = name.substr(name.rfind('/') + 1);
+        if (std::find(failed_export_names.begin(), failed_export_names.end(), file) == failed_export_names.end())
+            failed_export_names.push_back(file);
+        return;
+    }
     if (said.rfind("Exported ", 0) != 0) return;
     const size_t end = said.rfind(" (");
     const std::string name = said.substr(9, end == std::string::npos || end < 9 ? std::string::npos : end - 9);
@@ -149,9 +183,19 @@ void note_an_export() {
 }
 bool written_by_export(const std::string& path) {
     const std::string file = path.substr(path.rfind('/') + 1);
+    for (const std::string& name : failed_export_names) {
+        const std::string stem = name.substr(0, name.rfind('.'));
+        if (file == name || file.rfind(stem + "_", 0) == 0 || file.rfind(name + "_", 0) == 0) {
+            std::fprintf(stderr, "monkey: note: a failed export of %s left %s\n", name.c_str(), file.c_str());
+            ++failed_export_leftovers;
+            return true;
+        }
+    }
     for (const std::string& name : exported_names) {
         const std::string stem = name.substr(0, name.rfind('.'));
-        if (file == name || file.rfind(stem + "_", 0) == 0) return true;
+        // Its pages: the name without its ending, or the whole name
+        // when that ending is not the format's own, then _N.
+        if (file == name || file.rfind(stem + "_", 0) == 0 || file.rfind(name + "_", 0) == 0) return true;
     }
     return false;
 }
@@ -407,6 +451,55 @@ void random_answer(std::mt19937_64& rng, session_script& s) {
     }
 }
 
+// An answer to the question that unsaved changes bring, S, G and Esc in
+// turn at random, then a Backspace: where no question came, the letter went
+// to the file name that the command asks for next and is taken back.
+void answer_question(std::mt19937_64& rng, session_script& s) {
+    const int which = static_cast<int>(rng() % 3);
+    ++answers_typed[which];
+    if (which == 0) {
+        s.key(rng() % 2 ? 's' : 'S');
+        s.key(8);
+        random_answer(rng, s);  // the name to save under
+        if (rng() % 2) s.key('y');  // a replace question
+    } else if (which == 1) {
+        s.key(rng() % 2 ? 'g' : 'G');
+        s.key(8);
+    } else {
+        s.key(27);
+    }
+}
+
+// L of a font of one depth: with unsaved changes, the question answered
+// first Esc (back to the editor) or S (saved as paste.kvx) in two of
+// three, then G for the L that loads.
+void load_font_of(std::mt19937_64& rng, session_script& s, bool eight_bit) {
+    switch (rng() % 3) {
+        case 0: s.key('l'), s.key(27); break;
+        case 1: s.key('l'), s.key('s'), s.key(8), s.line("paste.kvx"); break;
+        default: break;
+    }
+    s.key('l');
+    s.key('g');
+    s.key(8);
+    s.line(eight_bit ? pick(rng, eight_bit_fonts) : pick(rng, one_bit_fonts));
+}
+
+// A glyph copied and pasted into a font of the other depth and back again:
+// copy, L of one depth, paste, copy, L of the other, paste, copy, L of the
+// first, paste; on characters picked at random.
+void paste_between_depths(std::mt19937_64& rng, session_script& s) {
+    bool eight_bit = rng() % 2 != 0;
+    for (int round = 0; round < 3; ++round) {
+        s.key(editor_key_copy);
+        load_font_of(rng, s, eight_bit);
+        for (int i = between(rng, 0, 3); i > 0; --i) s.extended(rng() % 2 ? pc_scan::right : pc_scan::left);
+        s.key(editor_key_paste);
+        eight_bit = !eight_bit;
+    }
+    depth_pastes_typed += 2;
+}
+
 // One random event (a drag or an absolute move is a few).
 void random_event(std::mt19937_64& rng, session_script& s) {
     const int r = static_cast<int>(rng() % 100);
@@ -415,7 +508,9 @@ void random_event(std::mt19937_64& rng, session_script& s) {
     } else if (r < 23) {
         s.extended(rng() % 4 == 0 ? static_cast<uint8_t>(rng()) : pick(rng, extended_codes));
     } else if (r < 42) {
-        s.key(command_keys[rng() % command_keys.size()]);
+        const uint8_t c = command_keys[rng() % command_keys.size()];
+        s.key(c);
+        if (c != 0 && std::strchr("lLnNdD", c) != nullptr) answer_question(rng, s);
     } else if (r < 55) {
         random_answer(rng, s);
     } else if (r < 58) {
@@ -452,6 +547,9 @@ void random_event(std::mt19937_64& rng, session_script& s) {
         for (int i = 0; i < 3; ++i) s.line(rng() % 3 ? pick(rng, typed_numbers) : "");  // gap, across, count
     } else if (r < 92 && rng() % 40 == 0) {
         s.close();  // the window's close button
+        if (rng() % 2) answer_question(rng, s);
+    } else if (r < 92) {
+        if (rng() % 2) paste_between_depths(rng, s);
     } else if (r < 93) {
         // The font test and, for a font with an advance table, its width
         // editor: its keys, then Return.
@@ -461,7 +559,9 @@ void random_event(std::mt19937_64& rng, session_script& s) {
         s.key(13);
     } else {
         // A command and its answers, typed ahead.
-        s.key(static_cast<uint8_t>("sSlLfFpPgGdDnNtT"[rng() % 16]));
+        const char c = "sSlLfFpPgGdDnNtT"[rng() % 16];
+        s.key(static_cast<uint8_t>(c));
+        if (std::strchr("lLnNdD", c) != nullptr) answer_question(rng, s);
         for (int i = between(rng, 1, 8); i > 0; --i) random_answer(rng, s);
     }
 }
@@ -470,8 +570,15 @@ void random_event(std::mt19937_64& rng, session_script& s) {
 // and quits: buttons up, a click in a place with no command (which ends a
 // capture box), answers that every question takes, Return for every wait,
 // Esc for a yes-or-no question, then Q and G (go on without saving) for
-// the question that unsaved changes bring.
-void quit_tail(session_script& s) {
+// the question that unsaved changes bring (the first Q answered otherwise
+// in some sessions).
+void quit_tail(std::mt19937_64& rng, session_script& s) {
+    // First a quit that Esc takes back (when the question comes), then one
+    // that S saves under a new name in half the sessions; the G of the
+    // rounds below answers the rest.
+    s.key('q');
+    s.key(27);
+    if (rng() % 2) s.key('q'), s.key('s'), s.key(8), s.line("tail.kvx");
     for (int round = 0; round < 25; ++round) {
         s.release(pc_mouse_left);
         s.release(pc_mouse_right);
@@ -596,6 +703,7 @@ void check_editor(const char* when) {
     }
     files_seen = std::move(now);
     exported_names.clear();
+    failed_export_names.clear();
     font_at_last_check.take(FONT.font);
     pc_memory_set_free(session_free);
 
@@ -637,6 +745,7 @@ void reset_editor() {
     pc_mouse_reset();
     dos::clear_input();
     editor_reset();
+    pc_session_reset();  // a terminate signal's end is over; editor_open hooks in again
     if (ended_in_the_middle) {
         DESTROY_RECTANGLE_CURSOR();  // a global store the next import would free
         uint32_t blocks = 0;
@@ -671,10 +780,81 @@ bool question_on_text_screen() {
     return false;
 }
 
+bool question_was_on = false;
 void pump_watching_for_the_question(int wait) {
-    if (pc_video_mode() == 0x03 && question_on_text_screen()) asked_about_changes = true;
+    const bool on = pc_video_mode() == 0x03 && question_on_text_screen();
+    if (on) asked_about_changes = true;
+    if (on && !question_was_on) ++questions_seen;
+    question_was_on = on;
     note_an_export();
-    if (machine_pump != nullptr) machine_pump(wait);
+    if (machine_pump == nullptr) return;
+    if (!on || wait == 0 || pc_key_count() != 0) {
+        machine_pump(wait);
+        return;
+    }
+    // The question waits for a key: the one that comes is its answer
+    // (looked at, and queued again as it was).
+    machine_pump(wait);
+    std::vector<uint8_t> queued;
+    for (int c = pc_key_take(); c >= 0; c = pc_key_take()) queued.push_back(static_cast<uint8_t>(c));
+    for (uint8_t c : queued) pc_key_push(c);
+    if (queued.empty()) return;
+    const uint8_t c = queued.front();
+    if (c == 's' || c == 'S') ++answers_given[0];
+    else if (c == 'g' || c == 'G') ++answers_given[1];
+    else if (c == 27) ++answers_given[2];
+}
+
+// Session settings that come from its seed: in some sessions a limit on
+// the size of the files written.
+struct session_setup {
+    rlim_t file_limit = RLIM_INFINITY;
+    uint32_t free_bytes = 0;  // 0: the whole budget
+    uint64_t signal_task = 0;  // the task before which a signal comes (0: none)
+    int signal_number = 0;
+    bool second_signal = false;  // another one right after it
+};
+
+// The terminate hook of signalled sessions: the work as a save would write
+// it at that moment (the screen's colours), then the editor's own hook.
+font_copy work_at_signal;
+bool changed_at_signal = false;
+bool signal_sent = false;
+void terminate_hook_watched() {
+    changed_at_signal = editor_font_changed();
+    if (changed_at_signal) work_at_signal.take(F);
+    editor_save_on_terminate();
+}
+
+// After the signal's end: with unsaved changes, the recovery file holds the
+// bytes a save of the same work writes.
+void check_recovery() {
+    if (!changed_at_signal) return;
+    // The save to compare with is made past the session's file-size limit;
+    // a font larger than that limit cannot be written anywhere, as on a
+    // full disk, and the editor says so.
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const struct rlimit unlimited = {limit.rlim_max, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    const std::string expected = work_dir + "/../expected-save.kvx";
+    pc_memory_set_free(pc_memory_budget);
+    save_font_file(expected, work_at_signal.f);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::vector<uint8_t> want = hostile_read(expected);
+    std::remove(expected.c_str());
+    if (limit.rlim_cur != RLIM_INFINITY && want.size() > limit.rlim_cur) {
+        ++recoveries_too_large;
+        return;
+    }
+    const std::string recovered = pc_session_recovery_file();
+    if (recovered.empty()) fault("a terminate signal with unsaved changes left no recovery file");
+    const std::vector<uint8_t> got = hostile_read(recovered);
+    if (got != want)
+        fault("the recovery file " + recovered + " (" + std::to_string(got.size()) +
+              " bytes) is not a save of the same work (" + std::to_string(want.size()) + " bytes)");
+    ++recoveries_checked;
+    std::remove(recovered.c_str());  // it may lie in the state or temporary folder
 }
 
 // Runs the editor on one script, checking after every task: MAIN's steps,
@@ -682,7 +862,7 @@ void pump_watching_for_the_question(int wait) {
 // MAIN itself and are checked when it returns.
 int closes_in_script = 0;
 
-void run_editor(const headless_script& script, bool through_main) {
+void run_editor(const headless_script& script, bool through_main, const session_setup& setup) {
     headless_options o;
     o.throw_on_exhausted = true;
     headless_install(script, o);
@@ -693,6 +873,8 @@ void run_editor(const headless_script& script, bool through_main) {
     host.pump = pump_watching_for_the_question;
     pc_set_host(&host);
     saved_is_current = !through_main;
+    signal_sent = false;
+    changed_at_signal = false;
     try {
         if (through_main) {
             if (MAIN() != 0) fault("MAIN did not return 0");
@@ -700,8 +882,15 @@ void run_editor(const headless_script& script, bool through_main) {
         } else {
             INTRODUCTION();
             editor_open();
+            pc_session_on_terminate(terminate_hook_watched);
             check_editor("at the start");
-            while (DONE == 0) {
+            for (uint64_t task = 1; DONE == 0; ++task) {
+                if (task == setup.signal_task) {
+                    signal_sent = true;
+                    ++signalled_sessions;
+                    std::raise(setup.signal_number);
+                    if (setup.second_signal) std::raise(setup.signal_number == SIGTERM ? SIGHUP : SIGTERM);
+                }
                 asked_about_changes = false;
                 editor_step();
                 ++tasks;
@@ -709,6 +898,7 @@ void run_editor(const headless_script& script, bool through_main) {
                 if (DONE != 0 && editor_font_changed() && !asked_about_changes && !question_on_text_screen())
                     fault("the editor ended with unsaved changes and did not ask about them");
             }
+            if (signal_sent) fault("a terminate signal did not end the editor");
             editor_close();
         }
         check_editor("after quitting");
@@ -717,9 +907,14 @@ void run_editor(const headless_script& script, bool through_main) {
               (e.waiting_for_key ? "waited for a key" : "polled for input") +
               ": it did not get back to its loop and quit");
     } catch (const program_ended& e) {
-        // Only a picture buffer that cannot be had, or the window's close
-        // button when the editor lets the machine end it, may end the program.
-        const bool closed = e.status == 0 && closes_in_script > 0;
+        // Only a picture buffer that cannot be had, the window's close
+        // button when the editor lets the machine end it, or a terminate
+        // signal may end the program.
+        if (signal_sent) {
+            if (e.status != 0) fault("a terminate signal ended the editor with status " + std::to_string(e.status));
+            check_recovery();
+        }
+        const bool closed = e.status == 0 && (closes_in_script > 0 || signal_sent);
         if (!closed && (e.status != 1 || farcoreleft() >= 64001))
             fault("the program ended with status " + std::to_string(e.status));
         ended_in_the_middle = true;
@@ -727,18 +922,16 @@ void run_editor(const headless_script& script, bool through_main) {
     }
 }
 
-// Session settings that come from its seed: in some sessions a limit on
-// the size of the files written.
-struct session_setup {
-    rlim_t file_limit = RLIM_INFINITY;
-    uint32_t free_bytes = 0;  // 0: the whole budget
-};
-
 session_setup setup_for(uint64_t seed) {
     std::mt19937_64 rng(seed ^ 0x5e7u);
     session_setup s;
     if (rng() % 6 == 0) s.file_limit = 512 + rng() % 20000;
     if (std::getenv("KVX_MONKEY_LOW_MEMORY") != nullptr && rng() % 3 == 0) s.free_bytes = 4000 + rng() % 196000;
+    if (rng() % 5 == 0) {
+        s.signal_task = 1 + rng() % 60;
+        s.signal_number = rng() % 2 ? SIGTERM : SIGHUP;
+        s.second_signal = rng() % 3 == 0;
+    }
     return s;
 }
 
@@ -759,7 +952,7 @@ uint64_t run_session(uint64_t seed, const headless_script* given, const std::str
         const int length = between(rng, 30, 1500);
         for (int i = 0; i < length; ++i) random_event(rng, s);
         random_events = s.script.events().size();
-        quit_tail(s);
+        quit_tail(rng, s);
     }
     std::ostringstream text;
     text << "# kvx_monkey session: master seed " << opt.seed << ", session " << session_number
@@ -779,7 +972,8 @@ uint64_t run_session(uint64_t seed, const headless_script* given, const std::str
     const int through_main = seed % 8 == 0;
     closes_in_script = 0;
     for (const headless_event& e : s.script.events()) closes_in_script += e.kind == headless_event::close;
-    run_editor(s.script, through_main);
+    run_editor(s.script, through_main, setup);
+
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     const uint64_t left = headless_events_left();
     const uint64_t used = s.script.events().size() - left;
@@ -804,7 +998,60 @@ void usage() {
         "  --share DIR    the build's share folder (naples.kvx, kvxfont.pcx, conclude.txt)\n"
         "  --data DIR     the folder of this test's seeds/ and bad/ (the source folder)\n"
         "  --fault-dir D  where a failing session's script is written (.)\n"
-        "  --keep-script  keep the last session's script there even without a fault");
+        "  --keep-script  keep the last session's script there even without a fault\n"
+        "  --as-user      (given by a root run to its run as nobody: no such run again)\n"
+        "Run as root, a tenth of the events go to a run as the user nobody (65534),\n"
+        "through setpriv, on the seed S + 1000000.");
+}
+
+// The run as nobody (uid and gid 65534, no groups) of a root run: locked
+// folders and other users' files refuse it as they refuse a user. Its
+// files, settings and state are in a folder of its own; a fault's script is
+// copied to the fault folder. 0 when it passed or could not be run.
+int run_as_nobody(uint64_t events, const char* program) {
+    const uid_t nobody = 65534;
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0) {
+        std::printf("monkey: no run as nobody here (setpriv cannot change the user): skipped\n");
+        return 0;
+    }
+    char folder[] = "/tmp/kvx-monkey-nobody-XXXXXX";
+    if (::mkdtemp(folder) == nullptr || ::chown(folder, nobody, nobody) != 0) {
+        std::printf("monkey: no folder for the run as nobody: skipped\n");
+        return 0;
+    }
+    const std::string home = folder;
+    const uint64_t seed = opt.seed + 1000000;
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+        ::setenv("TMPDIR", home.c_str(), 1);
+        ::setenv("KVX_HOSTILE_TMP", home.c_str(), 1);
+        const std::string seed_text = std::to_string(seed), events_text = std::to_string(events);
+        std::vector<std::string> args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program,
+                                         "--as-user", "--seed", seed_text, "--events", events_text,
+                                         "--data", opt.data, "--fault-dir", home};
+        if (!opt.share.empty()) args.insert(args.end(), {"--share", opt.share});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execvp("setpriv", argv.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) status = -1;
+    const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::error_code ec;
+    if (!passed) {
+        const std::string script = home + "/monkey-session-" + std::to_string(seed) + ".txt";
+        fs::copy_file(script, opt.fault_dir + "/monkey-session-" + std::to_string(seed) + ".txt",
+                      fs::copy_options::overwrite_existing, ec);
+        std::fprintf(stderr, "monkey: FAULT in the run as nobody (seed %" PRIu64 "), status %d\n", seed, status);
+    }
+    fs::remove_all(home, ec);
+    return passed ? 0 : 1;
 }
 
 }  // namespace
@@ -828,6 +1075,7 @@ int main(int argc, char** argv) {
         else if (a == "--data") opt.data = value();
         else if (a == "--fault-dir") opt.fault_dir = value();
         else if (a == "--keep-script") opt.keep_script = true;
+        else if (a == "--as-user") opt.as_user = true;
         else {
             usage();
             return a == "--help" ? 0 : 2;
@@ -844,6 +1092,12 @@ int main(int argc, char** argv) {
     work_dir = scratch + "/work";
     fs::create_directory(work_dir);
     if (::chdir(work_dir.c_str()) != 0) return 2;
+    // The editor's end on a terminate signal, as the programs have it.
+    pc_session_catch_signal(SIGTERM);
+    pc_session_catch_signal(SIGHUP);
+    const bool share_with_nobody = ::geteuid() == 0 && !opt.as_user && opt.replay.empty() && opt.only_session < 0;
+    const uint64_t nobody_events = share_with_nobody ? opt.events / 10 : 0;
+    opt.events -= nobody_events;
 
     uint64_t handed = 0, sessions = 0;
     if (!opt.replay.empty()) {
@@ -875,13 +1129,23 @@ int main(int argc, char** argv) {
             if (opt.only_session >= 0 || handed >= opt.events) break;
         }
     }
-    std::printf("monkey: seed %" PRIu64 ": %" PRIu64 " sessions (%" PRIu64 " with a file-size limit, %" PRIu64
-                " ended by the program), %" PRIu64 " random events handed over, %" PRIu64
-                " tasks checked, %" PRIu64 " saved files loaded back, no fault\n",
-                opt.seed, sessions, limited_sessions, ended_sessions, handed, tasks, saves_checked);
+    std::printf("monkey: seed %" PRIu64 "%s: %" PRIu64 " sessions (%" PRIu64 " with a file-size limit, %" PRIu64
+                " ended by the program, %" PRIu64 " sent a terminate signal), %" PRIu64
+                " random events handed over, %" PRIu64 " tasks checked, %" PRIu64
+                " saved files loaded back, %" PRIu64 " recovery files compared with a save (%" PRIu64
+                " fonts past the file-size limit); the question asked %" PRIu64
+                " times, answered S %" PRIu64 ", G %" PRIu64 ", Esc %" PRIu64 " (typed for it S %" PRIu64 ", G %" PRIu64
+                ", Esc %" PRIu64 "); %" PRIu64
+                " pastes between depths typed; %" PRIu64 " files left by failed exports; no fault\n",
+                opt.seed, opt.as_user ? " (as nobody)" : "", sessions, limited_sessions, ended_sessions,
+                signalled_sessions, handed, tasks, saves_checked, recoveries_checked, recoveries_too_large, questions_seen,
+                answers_given[0], answers_given[1], answers_given[2], answers_typed[0], answers_typed[1], answers_typed[2], depth_pastes_typed,
+                failed_export_leftovers);
     if (!opt.keep_script) std::remove(script_file.c_str());
     std::error_code ec;
     fs::permissions(work_dir + "/locked", fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(scratch, ec);
+    if (::chdir("/") != 0) return 2;
+    if (nobody_events > 0) return run_as_nobody(nobody_events, fs::canonical("/proc/self/exe").c_str());
     return 0;
 }

@@ -325,6 +325,16 @@ bool conv_png_decode(const std::vector<uint8_t>& bytes, const conv_png_request& 
         return fail(error, std::string("PNG: ") + m.text);
     }
     png_set_read_fn(png, &src, read_bytes);
+#ifdef KVX_FUZZ
+    // The fuzz targets' copy of the reader takes chunks whatever their
+    // check sums say (CRC and the zlib stream's Adler-32), as libpng's own
+    // fuzzer does: random bytes almost never carry a right one, and the
+    // fuzzer would stop at the first check and never reach the decoding.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
     png_set_user_limits(png, want.max_width, want.max_height);
     png_set_chunk_malloc_max(png, conv_png_chunk_limit);
     png_set_chunk_cache_max(png, 1000);
