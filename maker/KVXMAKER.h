@@ -282,6 +282,9 @@ void editor_export();
 // U: rows and columns added or removed at the four sides (pixels kept in
 // place) and the glyph count changed (new glyphs blank, a cut asked first).
 void editor_font_shape();
+// Z: a glyph tool on a range of characters (clear, invert, mirror, shift),
+// or the range copied or moved to another place; one undo step.
+void editor_range_tool();
 void LOAD_FONT();
 void CREATE_NEW_FONT();
 void GET_CHARACTER_FROM();

@@ -156,6 +156,8 @@ const editor_command editor_command_table[] = {
         "(X)\t\tExport: BMFont, PNG sheet, C, BDF, PSF, yaff, PCF, TrueType"},
     {"font shape",              "Uu",   0,                editor_font_shape,   true,  screen,  nullptr,
         "(U)\t\tWhole font: rows/columns at each side, glyph count"},
+    {"range of characters",     "Zz",   0,                editor_range_tool,   true,  screen,  nullptr,
+        "(Z)\t\tA range of characters: clear, invert, mirror, shift, copy, move"},
 };
 // clang-format on
 const size_t editor_command_count = sizeof editor_command_table / sizeof editor_command_table[0];

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KVXMAKER.h"
+#include "editor_commands.h"
 #include "editor_tools.h"
 #include "kvx_record.h"
 #include "pc_console.h"
@@ -174,5 +176,121 @@ void font_shape_dialog() {
 
 void editor_font_shape() {
     font_shape_dialog();
+    ++OFC;
+}
+
+namespace {
+
+// A tool of the range dialog: its key, what it is called, what it does.
+struct range_tool {
+    int code, scan;  // an ordinary key, or 0 and an extended key's second code
+    const char* said;
+    void (*run)();
+};
+const range_tool range_tools[] = {
+    {'c', 0, "Cleared", editor_tool_clear},
+    {0, editor_scan_clear, "Cleared", editor_tool_clear},
+    {'i', 0, "Inverted", editor_tool_invert},
+    {'m', 0, "Mirrored left-right", editor_tool_mirror_left_right},
+    {'w', 0, "Mirrored top-bottom", editor_tool_mirror_top_bottom},
+    {0, pc_scan::left, "Shifted left", editor_tool_shift_left},
+    {0, pc_scan::right, "Shifted right", editor_tool_shift_right},
+    {0, pc_scan::up, "Shifted up", editor_tool_shift_up},
+    {0, pc_scan::down, "Shifted down", editor_tool_shift_down},
+};
+
+std::string range_text(long first, long last) {
+    return first == last ? "character " + std::to_string(first)
+                         : "characters " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+// Glyphs first..last copied to `to` on (overlapping ranges too), their
+// advances with them; moving leaves the background where they were and
+// nothing came.
+void copy_range(long first, long last, long to, bool move) {
+    const int w = F.h.width, h = F.h.height;
+    const long n = last - first + 1;
+    std::vector<uint8_t> held(size_t(n) * size_t(w) * size_t(h));
+    std::vector<uint8_t> advances;
+    for (long g = 0; g < n; ++g)
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                held[(size_t(g) * h + row) * w + col] = editor_pixel(int(first + g), col, row);
+    if (F.k.kern_string != nullptr && kvx_kern_block_bytes(F) > 0) {
+        advances.assign(F.k.kern_string + first, F.k.kern_string + last + 1);
+    }
+    if (move) {
+        for (long g = first; g <= last; ++g)
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col) editor_set_pixel(int(g), col, row, editor_background_pixel());
+    }
+    for (long g = 0; g < n; ++g) {
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                editor_set_pixel(int(to + g), col, row, held[(size_t(g) * h + row) * w + col]);
+        if (!advances.empty()) F.k.kern_string[to + g] = advances[size_t(g)];
+    }
+    FONT.Create(&F);
+}
+
+void range_dialog() {
+    if (!editor_glyph_editable() || F.h.width == 0 || F.h.height == 0) return;
+    const long count = F.h.character_num;
+    editor_text_begin();
+    dos::printf("A tool on a range of characters (0-%ld; Return takes %d):\n\n", count - 1, C_CHAR);
+    long first = 0, last = 0;
+    if (!ask("From character:  ", C_CHAR, &first) || !ask("To character:  ", first, &last)) {
+        editor_text_end();
+        return;
+    }
+    if (first > last) std::swap(first, last);
+    if (first < 0 || last >= count) {
+        const std::string why = "the font has characters 0-" + std::to_string(count - 1) + " (U adds more)";
+        editor_say("Not done: " + why);
+        wait_key("Not done: " + why + ".");
+        editor_text_end();
+        return;
+    }
+    dos::printf("\n%s: C or Del clear, I invert, M mirror left-right, W mirror top-bottom,\n"
+                "arrows shift one pixel, K copy to, V move to; Esc leaves:  ",
+                range_text(first, last).c_str());
+    for (;;) {
+        int code = getch(), scan = 0;
+        if (code == 0) scan = getch();
+        if (code == 27) break;
+        if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+        if (code == 'k' || code == 'v') {
+            long to = 0;
+            dos::printf("\n\n");
+            if (!ask("To character:  ", first, &to)) break;
+            if (to < 0 || to + (last - first) >= count) {
+                const std::string why = "characters " + std::to_string(to) + "-" +
+                                        std::to_string(to + last - first) + " are not all in the font (0-" +
+                                        std::to_string(count - 1) + "; U adds more)";
+                editor_say("Not done: " + why);
+                wait_key("Not done: " + why + ".");
+                break;
+            }
+            copy_range(first, last, to, code == 'v');
+            editor_say(std::string(code == 'v' ? "Moved " : "Copied ") + range_text(first, last) + " to " +
+                       std::to_string(to));
+            break;
+        }
+        const range_tool* tool = nullptr;
+        for (const range_tool& t : range_tools) {
+            if (code != 0 ? t.code == code : t.scan == scan) tool = &t;
+        }
+        if (tool == nullptr) continue;
+        editor_tool_over_range(tool->run, int(first), int(last));
+        editor_say(std::string(tool->said) + " " + range_text(first, last));
+        break;
+    }
+    editor_text_end();
+}
+
+}  // namespace
+
+void editor_range_tool() {
+    range_dialog();
     ++OFC;
 }

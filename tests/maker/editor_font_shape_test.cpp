@@ -118,3 +118,67 @@ TEST_F(EditorFontShape, ACutSaidNoAndTheFormatsLimitsLeaveTheFont) {
         }
     }
 }
+
+namespace {
+
+// What a range command should leave: `f` with `change` applied to glyphs
+// first..last by a plain per-pixel rule.
+using pixel_rule = int (*)(const editor_owned_font& was, int c, int col, int row);
+editor_owned_font with_rule(const editor_owned_font& was, int first, int last, pixel_rule rule) {
+    editor_owned_font f = was;
+    for (int c = first; c <= last; ++c)
+        for (int row = 0; row < was.f.h.height; ++row)
+            for (int col = 0; col < was.f.h.width; ++col) f.set_pixel(c, col, row, rule(was, c, col, row));
+    return f;
+}
+int shifted_down(const editor_owned_font& w, int c, int col, int row) {
+    return w.pixel(c, col, (row + w.f.h.height - 1) % w.f.h.height);
+}
+int mirrored(const editor_owned_font& w, int c, int col, int row) { return w.pixel(c, w.f.h.width - 1 - col, row); }
+int cleared(const editor_owned_font&, int, int, int) { return 0; }
+int copied_from_0(const editor_owned_font& w, int c, int col, int row) { return w.pixel(c - 50, col, row); }
+int moved_from_0(const editor_owned_font& w, int c, int col, int row) { return c < 2 ? 0 : w.pixel(c - 2, col, row); }
+
+}  // namespace
+
+// Z on a range: each tool, a copy and an overlapping move, one undo step
+// back to the byte; a range past the font's glyphs leaves it as it was.
+TEST_F(EditorFontShape, ARangeOfCharactersTakesAToolOrMovesInOneStep) {
+    const editor_owned_font font = patterned(7, 5, 1, 100);
+    struct range_case {
+        const char* name;
+        std::vector<std::string> lines;  // from, to
+        std::vector<uint8_t> keys;       // the tool
+        std::string to;                  // K and V: where to
+        editor_owned_font expected;
+        const char* said;
+    };
+    const range_case cases[] = {
+        {"A-Z shifted down", {"65", "90"}, {0, 0x50}, "", with_rule(font, 65, 90, shifted_down), "Shifted down characters 65-90"},
+        {"a range mirrored", {"12", "10"}, {'m'}, "", with_rule(font, 10, 12, mirrored), "Mirrored left-right characters 10-12"},
+        {"one cleared", {"3", ""}, {0, 0x53}, "", with_rule(font, 3, 3, cleared), "Cleared character 3"},
+        {"copied", {"0", "4"}, {'k'}, "50", with_rule(font, 50, 54, copied_from_0), "Copied characters 0-4 to 50"},
+        {"moved over itself", {"0", "4"}, {'v'}, "2", with_rule(font, 0, 6, moved_from_0), "Moved characters 0-4 to 2"},
+        {"past the end", {"90", "120"}, {' '}, "", font, "the font has characters 0-99"},
+        {"copied past the end", {"0", "4"}, {'k'}, "97", font, "are not all in the font"},
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_test_reset();
+        marks.clear();
+        editor_start_with_font(font.f);
+        std::string status;
+        actions["done"] = [&status] { status = pc_status_text(); };
+        headless_script s = editor_start_keys();
+        s.key('z');
+        for (const std::string& l : c.lines) s.line(l);
+        s.keys(c.keys);
+        if (!c.to.empty()) s.line(c.to).key(' ');  // the key only a refusal waits for
+        s.append(editor_look("done")).key(26).append(editor_look("undone"));
+        s.append(editor_quit_dropping_changes());
+        EXPECT_EQ(run(s), 0);
+        EXPECT_TRUE(editor_fonts_equal(seen("done").working.f, c.expected.f));
+        EXPECT_NE(status.find(c.said), std::string::npos) << status;
+        EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, font.f));
+    }
+}
