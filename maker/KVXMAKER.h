@@ -280,7 +280,8 @@ void editor_save_to_current_file();
 // the format's ending), then what the format drops on the text screen.
 void editor_export();
 // U: rows and columns added or removed at the four sides (pixels kept in
-// place) and the glyph count changed (new glyphs blank, a cut asked first).
+// place), the glyph count changed (new glyphs blank, a cut asked first) and
+// the spacing option (option 4's advances kept or taken from the ink).
 void editor_font_shape();
 // Z: a glyph tool on a range of characters (clear, invert, mirror, shift),
 // or the range copied or moved to another place; one undo step.

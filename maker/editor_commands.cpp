@@ -155,7 +155,7 @@ const editor_command editor_command_table[] = {
     {"export font",             "Xx",   0,                editor_export,       false, screen, nullptr,
         "(X)\t\tExport: BMFont, PNG sheet, C, BDF, PSF, yaff, PCF, TrueType"},
     {"font shape",              "Uu",   0,                editor_font_shape,   true,  screen,  nullptr,
-        "(U)\t\tWhole font: rows/columns at each side, glyph count"},
+        "(U)\t\tWhole font: rows/columns at each side, glyph count, spacing"},
     {"range of characters",     "Zz",   0,                editor_range_tool,   true,  screen,  nullptr,
         "(Z)\t\tA range of characters: clear, invert, mirror, shift, copy, move"},
 };

@@ -1,7 +1,8 @@
 // U: the shape of the whole working font. Rows added or removed at the top
 // and bottom, columns at the left and right, every glyph's pixels kept where
 // they stand against the others; the glyph count changed (new glyphs blank,
-// glyphs cut only after a question). One undo step through the command
+// glyphs cut only after a question); the spacing option changed (option 4's
+// advances kept as the glyphs were spaced, or taken from the ink). One undo step through the command
 // table; the new blocks come from the far heap within its budget.
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "KVXMAKER.h"
 #include "editor_commands.h"
 #include "editor_tools.h"
+#include "kvx_plain.h"
 #include "kvx_record.h"
 #include "pc_console.h"
 #include "pc_keyboard.h"
@@ -23,6 +25,8 @@ namespace {
 struct font_change {
     long top = 0, bottom = 0, left = 0, right = 0;  // rows and columns added (negative: removed)
     long count = 0;                                 // the new glyph count
+    long spacing = 0;                               // the new spacing option, 0-4
+    bool from_ink = false;                          // option 4: advances from the ink, not kept
 };
 
 // One number on the text screen; an empty line keeps `keep`. False on Esc.
@@ -75,6 +79,7 @@ bool reshape(const font_change& c, std::string* why) {
     fresh.h.width = static_cast<uint8_t>(F.h.width + c.left + c.right);
     fresh.h.height = static_cast<uint8_t>(F.h.height + c.top + c.bottom);
     fresh.h.character_num = static_cast<int16_t>(c.count);
+    fresh.k.kern = static_cast<uint8_t>(c.spacing);
     const int64_t glyphs = kvx_glyph_block_bytes(fresh.h), advances = kvx_kern_block_bytes(fresh),
                   colours = kvx_palette_block_bytes(fresh.palette);
     // F's new blocks beside its old ones, then FONT's copy of them.
@@ -104,11 +109,24 @@ bool reshape(const font_change& c, std::string* why) {
             }
         }
     }
-    // Advances keep the glyphs' sides: they grow or shrink with the columns;
-    // a new glyph advances its width.
+    // Option 4's advances: as the glyphs were spaced, their sides kept (they
+    // grow or shrink with the columns; a new glyph advances its width), or
+    // the ink width and one column.
     for (int g = 0; g < int(advances); ++g) {
-        const long was = g < F.h.character_num && F.k.kern_string != nullptr ? F.k.kern_string[g] + c.left + c.right
-                                                                            : fresh.h.width;
+        long was = fresh.h.width;
+        if (c.from_ink) {
+            was = kvx_plain_width(fresh, g) + 1;
+        } else if (g < F.h.character_num) {
+            const long ink = kvx_plain_width(F, g);
+            switch (F.k.kern) {
+                case Monospaced: was = F.h.width + 1; break;
+                case Mono_Script: was = F.h.width; break;
+                case Script: was = ink; break;
+                case Normal_Space: was = ink + 1; break;
+                default: was = F.k.kern_string != nullptr ? F.k.kern_string[g] : F.h.width; break;
+            }
+            was += c.left + c.right;
+        }
         fresh.k.kern_string[g] = static_cast<uint8_t>(std::clamp(was, 0L, 255L));
     }
     if (colours > 0) std::memcpy(fresh.palette.color, F.palette.color, size_t(colours));
@@ -132,9 +150,33 @@ void font_shape_dialog() {
                           ask("Columns at the left:  ", 0, &c.left) && ask("Columns at the right:  ", 0, &c.right);
     char count_prompt[64];
     std::snprintf(count_prompt, sizeof count_prompt, "Glyphs (Return keeps %d):  ", F.h.character_num);
-    if (!answered || !ask(count_prompt, F.h.character_num, &c.count)) {
+    char spacing_prompt[64];
+    std::snprintf(spacing_prompt, sizeof spacing_prompt, "Spacing option 0-4 (Return keeps %d):  ", F.k.kern);
+    if (!answered || !ask(count_prompt, F.h.character_num, &c.count) ||
+        !ask(spacing_prompt, F.k.kern, &c.spacing)) {
         editor_text_end();
         return;
+    }
+    if (c.spacing < 0 || c.spacing > 4) {
+        editor_say("Font not changed: the spacing options are 0 to 4");
+        wait_key("Not changed: the spacing options are 0 to 4.");
+        editor_text_end();
+        return;
+    }
+    if (c.spacing == Font_Defined_Space) {
+        dos::printf("\nAdvances: K keeps them as the glyphs are spaced now, I takes them from the ink:  ");
+        for (;;) {
+            const int key = getch();
+            if (key == 27) {
+                editor_text_end();
+                return;
+            }
+            if (key == 0) getch();
+            if (key == 'k' || key == 'K' || key == 'i' || key == 'I') {
+                c.from_ink = key == 'i' || key == 'I';
+                break;
+            }
+        }
     }
     const long width = F.h.width + c.left + c.right, height = F.h.height + c.top + c.bottom;
     const std::string outside = outside_the_format(width, height, c.count);
@@ -156,7 +198,8 @@ void font_shape_dialog() {
             if (key == 0) getch();
         }
     }
-    if (width == F.h.width && height == F.h.height && c.count == F.h.character_num) {
+    if (width == F.h.width && height == F.h.height && c.count == F.h.character_num && c.spacing == F.k.kern &&
+        !c.from_ink) {
         editor_text_end();
         return;
     }
@@ -169,7 +212,8 @@ void font_shape_dialog() {
     }
     editor_text_end();
     editor_say("The font is now " + std::to_string(F.h.width) + " x " + std::to_string(F.h.height) + ", " +
-               std::to_string(F.h.character_num) + " glyphs");
+               std::to_string(F.h.character_num) + " glyphs, spacing option " + std::to_string(F.k.kern) +
+               (c.from_ink ? " (advances from the ink)" : ""));
 }
 
 }  // namespace
