@@ -213,6 +213,24 @@ void editor_status_reset();  // no message, no hint (part of editor_reset)
 void editor_toggle_status_panel();
 void editor_draw_status_panel();
 void editor_status_panel_forget();
+// The drawing view (editor_drawing_view.cpp): F3 turns it on and off, the
+// user's settings keep the choice; its grid geometry is editor_grid_now
+// (editor_layout.h). On: true only when the font fits the view's cells.
+void editor_toggle_drawing_view();
+bool editor_drawing_view_on();
+void editor_drawing_view_forget();
+// F4: the baseline guide under the row under the mouse (again: off), kept in
+// the user's settings under the font's file name; -1 for none.
+void editor_set_baseline_here();
+int editor_baseline();
+// DRAW_SCREEN's parts of the view, each nothing with it off: one cell of
+// the grid (also the editor's own), the lines between cells (before the
+// cells), the baseline and sample line (after them), and the cell under the
+// mouse (at every step, the screen drawn or not).
+void editor_draw_grid_cell(int32_t col, int32_t row, uint8_t v);
+void editor_draw_view_grid_lines();
+void editor_draw_view_guides();
+void editor_draw_view_readout();
 
 // ---- Characters (editor_characters.cpp) -----------------------------------
 // The next and previous character of F, wrapping at both ends (0 when the
@@ -262,8 +280,12 @@ void editor_save_to_current_file();
 // the format's ending), then what the format drops on the text screen.
 void editor_export();
 // U: rows and columns added or removed at the four sides (pixels kept in
-// place) and the glyph count changed (new glyphs blank, a cut asked first).
+// place), the glyph count changed (new glyphs blank, a cut asked first) and
+// the spacing option (option 4's advances kept or taken from the ink).
 void editor_font_shape();
+// Z: a glyph tool on a range of characters (clear, invert, mirror, shift),
+// or the range copied or moved to another place; one undo step.
+void editor_range_tool();
 void LOAD_FONT();
 void CREATE_NEW_FONT();
 void GET_CHARACTER_FROM();

@@ -22,22 +22,16 @@ const char* const button_labels[editor_button_count] = {"- char",    "+ char",  
 
 void draw_grid() {
     const int32_t h = F.h.height, w = F.h.width;
-    const int16_t right = static_cast<int16_t>(editor_grid_start(w)),
-                  bottom = static_cast<int16_t>(editor_grid_start(h));
+    const int16_t right = static_cast<int16_t>(editor_grid_frame_end(w)),
+                  bottom = static_cast<int16_t>(editor_grid_frame_end(h));
     BAR(0, 0, right, bottom, 0);
     RECTANGLE(0, 0, right, bottom, 15);
     if (!editor_glyph_editable()) return;  // the frame alone, black inside
 
-    for (int32_t row = 0; row < h; ++row) {
-        for (int32_t col = 0; col < w; ++col) {
-            const uint8_t v = kvx_pixel_get(F, C_CHAR, col, row);
-            const uint16_t colour = F.h.bits_per_pixel == 8 ? v : v != 0 ? FORECOLOR : BACKCOLOR;
-            const int32_t left = editor_grid_start(col), top = editor_grid_start(row);
-            BAR(static_cast<int16_t>(left), static_cast<int16_t>(top),
-                static_cast<int16_t>(left + editor_grid_cell - 1),
-                static_cast<int16_t>(top + editor_grid_cell - 1), static_cast<int16_t>(colour));
-        }
-    }
+    editor_draw_view_grid_lines();  // an addition: only in the drawing view
+    for (int32_t row = 0; row < h; ++row)
+        for (int32_t col = 0; col < w; ++col) editor_draw_grid_cell(col, row, kvx_pixel_get(F, C_CHAR, col, row));
+    editor_draw_view_guides();
 }
 
 void draw_buttons() {
@@ -140,6 +134,7 @@ int16_t editor_glyph_editable() {
 }
 
 void DRAW_SCREEN() {
+    editor_draw_view_readout();  // an addition: the cell under the mouse, in the drawing view
     if (REDRAW == 0) return;
     REDRAW = 0;
     draw_grid();
@@ -151,4 +146,5 @@ void DRAW_SCREEN() {
     draw_picker();
     draw_preview();
     editor_draw_status_panel();  // an addition, off at first
+    editor_draw_view_readout();
 }

@@ -144,6 +144,10 @@ const editor_command editor_command_table[] = {
         "(V)\t\tReplace a colour in the glyph: click it (left by F, right by B)"},
     {"replace colour in font",  "Yy",   0,                editor_pick_replace_in_font, false, nothing, nullptr,
         "(Y)\t\tReplace in every glyph of the font: as (V)"},
+    {"drawing view",            "",     pc_scan::f3,      editor_toggle_drawing_view, false, screen, nullptr,
+        "(F3)\t\tDrawing view on/off: large cells, grid lines, cell shown, sample"},
+    {"baseline guide",          "",     pc_scan::f4,      editor_set_baseline_here, false, nothing, nullptr,
+        "(F4)\t\tIn the drawing view: the baseline under the row under the mouse"},
     {"selection tool",          "Aa",   0,                editor_pick_selection, false, nothing, nullptr,
         "(A)\t\tSelect: drag a box; drag it to move (left) or copy (right)"},
     {"leave the tool",          {editor_key_escape}, 0,              editor_leave_tool,   false, nothing, nullptr,
@@ -151,7 +155,9 @@ const editor_command editor_command_table[] = {
     {"export font",             "Xx",   0,                editor_export,       false, screen, nullptr,
         "(X)\t\tExport: BMFont, PNG sheet, C, BDF, PSF, yaff, PCF, TrueType"},
     {"font shape",              "Uu",   0,                editor_font_shape,   true,  screen,  nullptr,
-        "(U)\t\tWhole font: rows/columns at each side, glyph count"},
+        "(U)\t\tWhole font: rows/columns at each side, glyph count, spacing"},
+    {"range of characters",     "Zz",   0,                editor_range_tool,   true,  screen,  nullptr,
+        "(Z)\t\tA range of characters: clear, invert, mirror, shift, copy, move"},
 };
 // clang-format on
 const size_t editor_command_count = sizeof editor_command_table / sizeof editor_command_table[0];

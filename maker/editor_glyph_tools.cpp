@@ -68,9 +68,20 @@ uint8_t mirrored_top_bottom(const std::vector<uint8_t>& p, int32_t col, int32_t 
     return at(p, col, height() - 1 - row);
 }
 
+// Set while a tool runs over a range of characters: the range is one step.
+bool over_range = false;
+
 // One tool on the current glyph of F, one undo step; FONT follows.
 void apply(glyph_tool tool) {
     if (!editor_glyph_editable() || F.h.width == 0 || F.h.height == 0) return;
+    if (over_range) {
+        const std::vector<uint8_t> p = read_glyph();
+        std::vector<uint8_t> out(p.size());
+        for (int32_t row = 0; row < height(); ++row)
+            for (int32_t col = 0; col < width(); ++col) out[size_t(row) * width() + col] = tool(p, col, row);
+        write_glyph(out);
+        return;
+    }
     editor_stroke_end();  // a stroke under way is a step of its own first
     editor_history_begin();
     const std::vector<uint8_t> p = read_glyph();
@@ -110,7 +121,19 @@ uint8_t editor_background_pixel() {
 }
 
 void editor_tool_clear() {
-    if (!editor_selection_clear()) apply(cleared);
+    if (over_range || !editor_selection_clear()) apply(cleared);
+}
+
+void editor_tool_over_range(void (*tool)(), int first, int last) {
+    const int16_t was = C_CHAR;
+    over_range = true;
+    for (int c = first; c <= last; ++c) {
+        C_CHAR = static_cast<int16_t>(c);
+        tool();
+    }
+    over_range = false;
+    C_CHAR = was;
+    FONT.Create(&F);
 }
 void editor_tool_invert() { apply(inverted); }
 void editor_tool_shift_left() { apply(shifted_left); }

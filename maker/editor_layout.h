@@ -46,18 +46,41 @@ inline constexpr int32_t editor_panel_pitch = 10;
 inline bool editor_in_paint_square(int32_t x, int32_t y) {
     return x <= editor_paint_square_last && y <= editor_paint_square_last;
 }
-// The grid area counts the frame's left column and top row as the first
-// cells; the grid cells are the cells alone.
+// The grid as it stands: cells of `cell` pixels from `origin` (cell 0's
+// first pixel), `margin` empty cells between the frame and the glyph. The
+// editor's own grid is 3, 1, 0; the drawing view (F3, editor_drawing_view.cpp)
+// makes the cells larger for a font that fits and keeps a cell of margin.
+struct editor_grid_geometry {
+    int32_t cell, origin, margin;
+};
+editor_grid_geometry editor_grid_now();
+
+// The grid area counts the frame's left column and top row (and the
+// margin) as the first cells; the grid cells are the cells alone.
 inline bool editor_in_grid_area(int32_t x, int32_t y, int32_t w, int32_t h) {
-    return x >= 0 && x <= editor_grid_cell * w && y >= 0 && y <= editor_grid_cell * h;
+    const editor_grid_geometry g = editor_grid_now();
+    return x >= 0 && x <= g.origin + g.cell * w - 1 && y >= 0 && y <= g.origin + g.cell * h - 1;
 }
 inline bool editor_in_grid_cells(int32_t x, int32_t y, int32_t w, int32_t h) {
-    return x >= 1 && x <= editor_grid_cell * w && y >= 1 && y <= editor_grid_cell * h;
+    const editor_grid_geometry g = editor_grid_now();
+    return x >= g.origin && x <= g.origin + g.cell * w - 1 && y >= g.origin && y <= g.origin + g.cell * h - 1;
 }
-// The cell column (or row) under x (or y): 0 to 3 give 0, 4 to 6 give 1.
-inline int32_t editor_grid_index(int32_t at) { return (at - 1) / editor_grid_cell; }
+// The cell column (or row) under x (or y): 0 to 3 give 0, 4 to 6 give 1
+// (in the view, the frame and the margin give 0 as well).
+inline int32_t editor_grid_index(int32_t at) {
+    const editor_grid_geometry g = editor_grid_now();
+    return at < g.origin ? 0 : (at - g.origin) / g.cell;
+}
 // Where cell index i starts.
-inline int32_t editor_grid_start(int32_t i) { return editor_grid_cell * i + 1; }
+inline int32_t editor_grid_start(int32_t i) {
+    const editor_grid_geometry g = editor_grid_now();
+    return g.cell * i + g.origin;
+}
+// The frame's right column (bottom row) for a glyph of w columns (rows).
+inline int32_t editor_grid_frame_end(int32_t w) {
+    const editor_grid_geometry g = editor_grid_now();
+    return g.origin + g.cell * (w + g.margin);
+}
 
 inline bool editor_in_buttons(int32_t x) {
     return x >= editor_buttons_left && x <= editor_buttons_right;

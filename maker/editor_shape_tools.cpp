@@ -289,8 +289,8 @@ void editor_draw_selection() {
     if (shape != editor_shape::select || !selection.held || !editor_glyph_editable()) return;
     // Dashes of white and black on the selection's edge cells, to show on any colour.
     const int32_t x0 = editor_grid_start(selection.left), y0 = editor_grid_start(selection.top);
-    const int32_t x1 = editor_grid_start(selection.right) + editor_grid_cell - 1;
-    const int32_t y1 = editor_grid_start(selection.bottom) + editor_grid_cell - 1;
+    const int32_t x1 = editor_grid_start(selection.right + 1) - 1;
+    const int32_t y1 = editor_grid_start(selection.bottom + 1) - 1;
     auto dot = [](int32_t x, int32_t y) {
         PLOT_PIXEL_FAST(static_cast<int16_t>(x), static_cast<int16_t>(y), ((x + y) / 2) % 2 == 0 ? 15 : 0);
     };

@@ -72,13 +72,7 @@ void show(const std::vector<cell>& painted) {
     const bool editable = editor_glyph_editable() != 0;
     for (const cell& c : painted) {
         if (!editable) break;
-        const uint8_t v = editor_pixel(C_CHAR, c.col, c.row);
-        const uint16_t colour = F.h.bits_per_pixel == 8 ? v : v ? FORECOLOR : BACKCOLOR;
-        BAR(static_cast<int16_t>(editor_grid_start(c.col)),
-            static_cast<int16_t>(editor_grid_start(c.row)),
-            static_cast<int16_t>(editor_grid_start(c.col) + editor_grid_cell - 1),
-            static_cast<int16_t>(editor_grid_start(c.row) + editor_grid_cell - 1),
-            static_cast<int16_t>(colour));
+        editor_draw_grid_cell(c.col, c.row, editor_pixel(C_CHAR, c.col, c.row));
     }
     FONT.Putch(static_cast<int16_t>(F.h.width + 4), static_cast<int16_t>(199 - int32_t{F.h.height}),
                C_CHAR, static_cast<uint16_t>(BACKCOLOR * 256 + FORECOLOR));

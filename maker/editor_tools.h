@@ -100,6 +100,9 @@ void editor_tool_shift_up();
 void editor_tool_shift_down();
 void editor_tool_mirror_left_right();
 void editor_tool_mirror_top_bottom();
+// One of the tools above on characters first..last of F (codes of F), with
+// no undo step of its own (the command around it is one); FONT follows.
+void editor_tool_over_range(void (*tool)(), int first, int last);
 // The current glyph to the glyph store (kept across fonts), and back into
 // the current glyph of any font: what does not fit is cut, what is missing
 // is background; between depths ink becomes ink and background background
