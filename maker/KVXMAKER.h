@@ -283,6 +283,8 @@ void editor_export();
 // place), the glyph count changed (new glyphs blank, a cut asked first) and
 // the spacing option (option 4's advances kept or taken from the ink).
 void editor_font_shape();
+// *: the whole font scaled by 2 (every pixel 2 x 2, advances doubled).
+void editor_font_scale_2();
 // Z: a glyph tool on a range of characters (clear, invert, mirror, shift),
 // or the range copied or moved to another place; one undo step.
 void editor_range_tool();

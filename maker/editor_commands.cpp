@@ -156,6 +156,8 @@ const editor_command editor_command_table[] = {
         "(X)\t\tExport: BMFont, PNG sheet, C, BDF, PSF, yaff, PCF, TrueType"},
     {"font shape",              "Uu",   0,                editor_font_shape,   true,  screen,  nullptr,
         "(U)\t\tWhole font: rows/columns at each side, glyph count, spacing"},
+    {"font scaled by 2",        "*",    0,                editor_font_scale_2, true,  screen,  nullptr,
+        "(*)\t\tWhole font scaled by 2: every pixel 2 x 2, advances doubled"},
     {"range of characters",     "Zz",   0,                editor_range_tool,   true,  screen,  nullptr,
         "(Z)\t\tA range of characters: clear, invert, mirror, shift, copy, move"},
 };

@@ -27,6 +27,7 @@ struct font_change {
     long count = 0;                                 // the new glyph count
     long spacing = 0;                               // the new spacing option, 0-4
     bool from_ink = false;                          // option 4: advances from the ink, not kept
+    int scale = 1;                                  // 2: every pixel becomes 2 x 2 (no sides added)
 };
 
 // One number on the text screen; an empty line keeps `keep`. False on Esc.
@@ -76,8 +77,8 @@ std::string outside_the_format(long width, long height, long count) {
 // heap has no room for them, with the reason in `why`.
 bool reshape(const font_change& c, std::string* why) {
     KVX_Font fresh = F;
-    fresh.h.width = static_cast<uint8_t>(F.h.width + c.left + c.right);
-    fresh.h.height = static_cast<uint8_t>(F.h.height + c.top + c.bottom);
+    fresh.h.width = static_cast<uint8_t>(c.scale * F.h.width + c.left + c.right);
+    fresh.h.height = static_cast<uint8_t>(c.scale * F.h.height + c.top + c.bottom);
     fresh.h.character_num = static_cast<int16_t>(c.count);
     fresh.k.kern = static_cast<uint8_t>(c.spacing);
     const int64_t glyphs = kvx_glyph_block_bytes(fresh.h), advances = kvx_kern_block_bytes(fresh),
@@ -101,7 +102,7 @@ bool reshape(const font_change& c, std::string* why) {
     for (int g = 0; g < fresh.h.character_num; ++g) {
         for (int row = 0; row < fresh.h.height; ++row) {
             for (int col = 0; col < fresh.h.width; ++col) {
-                const long from_col = col - c.left, from_row = row - c.top;
+                const long from_col = (col - c.left) / c.scale, from_row = (row - c.top) / c.scale;
                 const bool inside = g < F.h.character_num && from_col >= 0 && from_col < F.h.width &&
                                     from_row >= 0 && from_row < F.h.height;
                 kvx_pixel_set(&fresh, g, col, row,
@@ -125,7 +126,7 @@ bool reshape(const font_change& c, std::string* why) {
                 case Normal_Space: was = ink + 1; break;
                 default: was = F.k.kern_string != nullptr ? F.k.kern_string[g] : F.h.width; break;
             }
-            was += c.left + c.right;
+            was = was * c.scale + c.left + c.right;
         }
         fresh.k.kern_string[g] = static_cast<uint8_t>(std::clamp(was, 0L, 255L));
     }
@@ -221,6 +222,23 @@ void font_shape_dialog() {
 void editor_font_shape() {
     font_shape_dialog();
     ++OFC;
+}
+
+void editor_font_scale_2() {
+    if (F.character == nullptr || F.h.width == 0 || F.h.height == 0) return;
+    font_change c;
+    c.scale = 2;
+    c.count = F.h.character_num;
+    c.spacing = F.k.kern;
+    const std::string outside = outside_the_format(2L * F.h.width, 2L * F.h.height, c.count);
+    std::string why = outside;
+    if (outside.empty() && reshape(c, &why)) {
+        editor_say("The font is now " + std::to_string(F.h.width) + " x " + std::to_string(F.h.height) +
+                   ", every pixel doubled");
+        return;
+    }
+    editor_say("Font not doubled: " + why);
+    editor_show_error(("Error: not doubled: " + why + ". Press a key...").c_str(), editor_wait::any_key);
 }
 
 namespace {

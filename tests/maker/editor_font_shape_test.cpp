@@ -227,3 +227,55 @@ TEST_F(EditorFontShape, TheSpacingOptionKeepsTheAdvancesOrTakesThemFromTheInk) {
         EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, c.start.f));
     }
 }
+
+// * doubles the whole font: every pixel 2 x 2 at both depths, option 4's
+// advances doubled, one undo step back to the byte; a font whose double
+// leaves the format stays as it was.
+TEST_F(EditorFontShape, StarScalesTheFontByTwo) {
+    editor_owned_font table(4, 3, 1, 6, Font_Defined_Space);
+    for (int c = 0; c < 6; ++c)
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 3; ++col) table.set_pixel(c, col, row, (c + row * 2 + col) % 3 == 0);
+    for (int c = 0; c < 6; ++c) table.advances[size_t(c)] = uint8_t(2 + c % 3);
+    struct scale_case {
+        const char* name;
+        editor_owned_font font;
+        bool fits;
+    };
+    const scale_case cases[] = {
+        {"1 bit with advances", table, true},
+        {"8 bits", patterned(6, 5, 8, 10, 7), true},
+        {"8 bits, 8x8 x 256: twice leaves the format", patterned(8, 8, 8, 256), false},
+    };
+    for (const scale_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_test_reset();
+        marks.clear();
+        editor_start_with_font(c.font.f);
+        std::string status;
+        actions["scaled"] = [&status] { status = pc_status_text(); };
+        headless_script s = editor_start_keys();
+        s.key('*');
+        if (!c.fits) s.key(' ');  // the refusal's key
+        s.append(editor_look("scaled")).key(26).append(editor_look("undone"));
+        s.append(editor_quit_dropping_changes());
+        EXPECT_EQ(run(s), 0);
+        if (c.fits) {
+            const KVX_Font_Header& h = c.font.f.h;
+            editor_owned_font expected(uint8_t(2 * h.height), uint8_t(2 * h.width), h.bits_per_pixel, h.character_num,
+                                       c.font.f.k.kern);
+            expected.f.h.clear_pixel = h.clear_pixel;
+            for (int g = 0; g < h.character_num; ++g)
+                for (int row = 0; row < 2 * h.height; ++row)
+                    for (int col = 0; col < 2 * h.width; ++col)
+                        expected.set_pixel(g, col, row, c.font.pixel(g, col / 2, row / 2));
+            for (size_t g = 0; g < expected.advances.size(); ++g) expected.advances[g] = uint8_t(2 * c.font.advances[g]);
+            EXPECT_TRUE(editor_fonts_equal(seen("scaled").working.f, expected.f));
+            EXPECT_NE(status.find("every pixel doubled"), std::string::npos) << status;
+        } else {
+            EXPECT_TRUE(editor_fonts_equal(seen("scaled").working.f, c.font.f));
+            EXPECT_NE(status.find("a .kvx font holds at most 32767"), std::string::npos) << status;
+        }
+        EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, c.font.f));
+    }
+}
