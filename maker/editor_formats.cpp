@@ -26,7 +26,8 @@ std::vector<const conv_format*> recognising_rows() {
 bool is_kvx(const conv_format* f) { return std::string(f->name) == "kvx"; }
 
 // The reading, with the questions a file leaves open: the pixel size of a
-// scalable font, the size or code page of a file of several fonts.
+// scalable font, the size or code page of a file of several fonts, the cell
+// of a glyph sheet that does not carry its layout.
 editor_format_outcome read_asking(const conv_format& from, const conv_input& in, editor_ask_number ask,
                                   conv_options* options, conv_font* font, std::string* message) {
     if (from.needs_size) {
@@ -43,6 +44,16 @@ editor_format_outcome read_asking(const conv_format& from, const conv_input& in,
         if (conv_read_bytes_of(from, in, options, font, &error)) return editor_format_outcome::loaded;
         // A file of several fonts names them; the one picked is read again.
         const bool page = has(error, "pick one with --page"), size = has(error, "pick one with --size");
+        if (has(error, "give its cell with --cell")) {
+            long w = 0, h = 0;
+            if (!ask("This glyph sheet does not say its cell size.", "Cell width:  ", &w) ||
+                !ask("", "Cell height:  ", &h)) {
+                return editor_format_outcome::left;
+            }
+            options->cell_width = static_cast<int>(std::clamp(w, 1L, 255L));
+            options->cell_height = static_cast<int>(std::clamp(h, 1L, 255L));
+            continue;
+        }
         if (!page && !size) break;
         long value = 0;
         if (!ask(error, page ? "Code page:  " : "Pixel size:  ", &value)) return editor_format_outcome::left;

@@ -43,6 +43,13 @@ editor_owned_font converted(const std::string& input, const std::string& options
 TEST_F(EditorFormats, LLoadsEachFormatAsKvxconvConvertsIt) {
     const std::string dir = kvx_temp_dir("editor_formats_load");
     write_text(dir + "/small.bdf", small_bdf);
+    // A glyph sheet that does not say its cell: kvxconv's sheet of the
+    // shipped font with its layout text taken out.
+    const std::string sheet = dir + "/sheet.png";
+    ASSERT_EQ(std::system((std::string(KVXCONV_PROGRAM) + " '" + kvx_share_path("naples.kvx") + "' '" + sheet +
+                           "' 2>/dev/null && convert '" + sheet + "' -strip '" + sheet + "'")
+                              .c_str()),
+              0);
     struct load_case {
         std::string file;
         std::vector<std::string> answers;
@@ -52,6 +59,7 @@ TEST_F(EditorFormats, LLoadsEachFormatAsKvxconvConvertsIt) {
         {dir + "/small.bdf", {}, ""},
         {"/usr/share/consolefonts/Lat15-Fixed16.psf.gz", {}, ""},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", {"16"}, "--size 16"},
+        {sheet, {"10", "14"}, "--cell 10x14"},
     };
     for (const load_case& c : cases) {
         SCOPED_TRACE(c.file);
