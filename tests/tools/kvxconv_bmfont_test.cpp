@@ -543,3 +543,15 @@ TEST(KvxconvBmfontOut, AReplacementWritesItsPagesBesideTheOldOnesAndTheDescripto
         EXPECT_TRUE(conv_same_font(naples, again, false));
     }
 }
+
+// A BMFont whose descriptor cannot be written (a folder stands at its
+// name) takes back the pages it wrote: nothing is left beside it.
+TEST(KvxconvBmfontOut, AFailedWriteLeavesNoPages) {
+    const std::string dir = kvx_temp_dir("bmfont-failed");
+    std::filesystem::create_directory(dir + "/font.fnt");
+    const conv_run_result r = conv_run_kvxconv({KVX_NAPLES_FILE, dir + "/font.fnt"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    size_t pngs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) pngs += e.path().extension() == ".png";
+    EXPECT_EQ(pngs, 0u) << "a page was left";
+}

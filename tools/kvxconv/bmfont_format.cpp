@@ -198,11 +198,19 @@ bool conv_bmfont_write(const conv_font& font, conv_options* options, const std::
     // The pages first, the descriptor last, then the old pages it no
     // longer names: a kill at any point leaves a descriptor whose pages are
     // all there (the old one, or the new one).
+    // A write that fails takes back the new pages written before it: none
+    // is a page of the old descriptor, which stays as it was.
+    std::vector<std::string> written;
+    auto take_back = [&] {
+        for (const std::string& name : written) ::unlink((folder + name).c_str());
+        return false;
+    };
     for (const auto& [name, png] : files) {
-        if (!conv_write_file(folder + name, png, error)) return false;
+        if (!conv_write_file(folder + name, png, error)) return take_back();
+        written.push_back(name);
     }
     const std::string text = fnt.str();
-    if (!conv_write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error)) return false;
+    if (!conv_write_file(path, std::vector<uint8_t>(text.begin(), text.end()), error)) return take_back();
     for (const std::string& old : old_pages) {
         const bool kept = std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.first == old; });
         if (!kept) ::unlink((folder + old).c_str());
