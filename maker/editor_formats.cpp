@@ -142,6 +142,10 @@ bool editor_export_font(size_t k, Lettra& font, const std::string& path, std::ve
     if (!conv_from_lettra(font, &f, error)) return false;
     conv_options options;
     if (!conv_write_font(*to, f, &options, path, error)) return false;
+    // As kvxconv says it: a .kvx font names no code page, so the page its
+    // characters were written in was assumed. (The editor's fonts are
+    // never read by character, so no characters are dropped.)
+    conv_note_assumed_page(&options);
     *notes = options.notes;
     return true;
 }
