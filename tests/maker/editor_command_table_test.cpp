@@ -62,7 +62,7 @@ TEST(EditorCommandTable, TheFontChangingCommandsAreUndoSteps) {
     for (size_t i = 0; i < editor_command_count; ++i) {
         if (editor_command_table[i].undo_step) steps += editor_command_table[i].codes;
     }
-    EXPECT_EQ(steps, "LlDdFfNnTtOoUu*Zz");  // the design's, then O, U, * and Z
+    EXPECT_EQ(steps, "LlDdFfNnTtOoUu*Zz");  // the original command set's, then O, U, * and Z
 }
 
 TEST(EditorCommandTable, EveryAdditionHasAHelpLineAndTheFirstCommandsNone) {

@@ -314,7 +314,7 @@ TEST_F(EditorCommands, DefaultFontWithoutRoomSaysSoAndKeepsTheFont) {
 }
 
 // No room for a picture: F and P say so and the editor goes on with the
-// font as it was (the design's PCX_INIT would end the program with the
+// font as it was (PCX_INIT itself would end the program with the
 // work unsaved).
 class EditorPictureWithoutRoom : public EditorTest, public ::testing::WithParamInterface<char> {};
 

@@ -1,4 +1,4 @@
-// The workflow around the design's screens: what the host shows beside the
+// The workflow around the editor's own screens: what the host shows beside the
 // picture (the font's file, a mark while it has changes, the last message),
 // saving to the font's own file with Return on the save prompt's empty line
 // and with Ctrl+S, and a failed save's reason.
@@ -64,7 +64,7 @@ TEST_F(EditorWorkflow, ReturnAndCtrlSSaveToTheFontsOwnFile) {
 }
 
 // Ctrl+S with no file yet asks for a name as S does; a failed save keeps
-// the design's message on its screen and says why in the status.
+// the editor's own message on its screen and says why in the status.
 TEST_F(EditorWorkflow, ANewFontAsksForANameAndAFailedSaveSaysWhy) {
     const std::string dir = kvx_temp_dir("editor_save_why");
     const std::string missing = dir + "/no such folder/font.kvx", fresh = dir + "/fresh.kvx";
