@@ -106,22 +106,7 @@ void put(int32_t col, int32_t row, uint8_t v) {
 }
 
 void draw_line(int32_t c0, int32_t r0, int32_t c1, int32_t r1, uint8_t v) {
-    const int32_t dc = std::abs(c1 - c0), dr = -std::abs(r1 - r0);
-    const int32_t sc = c0 < c1 ? 1 : -1, sr = r0 < r1 ? 1 : -1;
-    int32_t err = dc + dr;
-    for (;;) {
-        put(c0, r0, v);
-        if (c0 == c1 && r0 == r1) break;
-        const int32_t e2 = 2 * err;
-        if (e2 >= dr) {
-            err += dr;
-            c0 += sc;
-        }
-        if (e2 <= dc) {
-            err += dc;
-            r0 += sr;
-        }
-    }
+    editor_line_cells(c0, r0, c1, r1, [v](int32_t c, int32_t r) { put(c, r, v); });
 }
 
 void draw_box(int32_t c0, int32_t r0, int32_t c1, int32_t r1, bool filled, uint8_t v) {

@@ -42,26 +42,10 @@ bool paint(int32_t col, int32_t row, bool left, std::vector<cell>* painted) {
     return true;
 }
 
-// Every cell on the line from cell (c0, r0) to (c1, r1), both ends included,
-// each step to one of the eight neighbours, so the line has no gaps.
+// Every cell on the line from cell (c0, r0) to (c1, r1), both ends included.
 void paint_line(int32_t c0, int32_t r0, int32_t c1, int32_t r1, bool left,
                 std::vector<cell>* painted) {
-    const int32_t dc = std::abs(c1 - c0), dr = -std::abs(r1 - r0);
-    const int32_t sc = c0 < c1 ? 1 : -1, sr = r0 < r1 ? 1 : -1;
-    int32_t err = dc + dr;
-    for (;;) {
-        paint(c0, r0, left, painted);
-        if (c0 == c1 && r0 == r1) break;
-        const int32_t e2 = 2 * err;
-        if (e2 >= dr) {
-            err += dr;
-            c0 += sc;
-        }
-        if (e2 <= dc) {
-            err += dc;
-            r0 += sr;
-        }
-    }
+    editor_line_cells(c0, r0, c1, r1, [&](int32_t c, int32_t r) { paint(c, r, left, painted); });
 }
 
 // The painted cells and the preview of the current character on the screen

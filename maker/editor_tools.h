@@ -9,6 +9,7 @@
 //   editor_shape_tools.cpp   line, box, filled box, fill, colour replacement
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 
 #include "KVXMAKER.h"
 
@@ -190,3 +191,27 @@ struct editor_sheet {
 int editor_sheet_import(const uint8_t* picture, int32_t x, int32_t y);
 // The same without the questions.
 int editor_sheet_take(const uint8_t* picture, int32_t x, int32_t y, const editor_sheet& sheet);
+
+// Every cell on the line from cell (c0, r0) to (c1, r1), both ends
+// included, in order, each step to one of the eight neighbours, so the line
+// has no gaps (Bresenham's walk): visit(col, row) for each. The strokes of
+// painting and the line tool both walk it.
+template <typename Visit>
+void editor_line_cells(int32_t c0, int32_t r0, int32_t c1, int32_t r1, Visit visit) {
+    const int32_t dc = std::abs(c1 - c0), dr = -std::abs(r1 - r0);
+    const int32_t sc = c0 < c1 ? 1 : -1, sr = r0 < r1 ? 1 : -1;
+    int32_t err = dc + dr;
+    for (;;) {
+        visit(c0, r0);
+        if (c0 == c1 && r0 == r1) break;
+        const int32_t e2 = 2 * err;
+        if (e2 >= dr) {
+            err += dr;
+            c0 += sc;
+        }
+        if (e2 <= dc) {
+            err += dc;
+            r0 += sr;
+        }
+    }
+}
