@@ -36,9 +36,13 @@ const KVX_USAGES = (() => {
   return u;
 })();
 // With Ctrl, the keys the programs use (the editor's undo, redo, copy,
-// paste and glyph shifts); every other Ctrl key is the browser's.
-const KVX_CTRL_KEYS = new Set(['KeyZ', 'KeyY', 'KeyC', 'KeyV', 'KeyX', 'ArrowLeft', 'ArrowRight',
-                               'ArrowUp', 'ArrowDown', 'Home', 'End', 'Insert', 'Delete']);
+// paste, save to the font's file, glyph shifts, and the width editor's
+// Ctrl+A and Ctrl+I); every other Ctrl key is the browser's.
+const KVX_CTRL_KEYS = new Set(['KeyZ', 'KeyY', 'KeyC', 'KeyV', 'KeyX', 'KeyS', 'KeyA', 'KeyI', 'ArrowLeft',
+                               'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'Insert', 'Delete']);
+// The function keys the programs use (help, the editor's status panel,
+// drawing view and baseline); F5 and the rest are the browser's.
+const KVX_FUNCTION_KEYS = new Set(['F1', 'F2', 'F3', 'F4']);
 
 // Event kinds, as web_host.cpp reads them.
 const KVX_NOTHING = 0, KVX_KEY = 1, KVX_MOTION = 2, KVX_BUTTON = 3, KVX_RELEASED = 4,
@@ -416,13 +420,14 @@ Module.kvx = (() => {
 
   // Whether a key press is the program's: it takes the keys it uses, and
   // the browser keeps its own (Tab and Shift+Tab, the function keys but
-  // F1, Alt with any key, Ctrl with any but KVX_CTRL_KEYS, the system key).
+  // KVX_FUNCTION_KEYS, Alt with any key, Ctrl with any but KVX_CTRL_KEYS,
+  // the system key).
   function programKey(e) {
     if (e.isComposing || e.key === 'Process' || e.key === 'Dead') return false;
     if (KVX_USAGES[e.code] === undefined || e.code === 'Tab' || e.metaKey) return false;
     const altGr = e.getModifierState && e.getModifierState('AltGraph');
     const ctrl = e.ctrlKey && !altGr, alt = e.altKey && !altGr;
-    if (/^F\d+$/.test(e.code)) return e.code === 'F1' && !ctrl && !alt;
+    if (/^F\d+$/.test(e.code)) return KVX_FUNCTION_KEYS.has(e.code) && !ctrl && !alt;
     if (/^(Control|Alt|Shift)/.test(e.code)) return false;
     if (alt) return false;
     if (ctrl) return KVX_CTRL_KEYS.has(e.code);

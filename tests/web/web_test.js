@@ -417,6 +417,9 @@ test('the browser keeps its keys; Tab leaves the picture', {skip: skip || false}
   const cases = [
     [{code: 'KeyA', key: 'a'}, true],
     [{code: 'F1', key: 'F1'}, true],
+    [{code: 'F2', key: 'F2'}, true],
+    [{code: 'F3', key: 'F3'}, true],
+    [{code: 'KeyS', key: 's', ctrlKey: true}, true],
     [{code: 'KeyZ', key: 'z', ctrlKey: true}, true],
     [{code: 'ArrowLeft', key: 'ArrowLeft', ctrlKey: true}, true],
     [{code: 'Escape', key: 'Escape'}, true],
