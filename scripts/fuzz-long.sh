@@ -59,7 +59,10 @@ for target in "$@"; do
       cp build/fuzz/share/naples.kvx build/fuzz/share/kvxfont.pcx "$dir/extra/"
       echo "== fuzz_$target: $RUNS inputs on $WORKERS workers =="
       per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
-      ( cd "$dir" && time ../../fuzz/tests/hostile/fuzz_"$target" -jobs="$WORKERS" -workers="$WORKERS" \
+      # No allocation stacks kept (a finding replayed shows them): fuzz_pcx
+      # spent 8% of its time recording them.
+      ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/hostile/fuzz_"$target" \
+          -jobs="$WORKERS" -workers="$WORKERS" \
           -runs="$per_job" -print_final_stats=1 -artifact_prefix=./ \
           corpus ../../../tests/hostile/seeds/"$target" extra )
       grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
