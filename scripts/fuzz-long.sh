@@ -9,6 +9,9 @@
 # Corpora grow in build/fuzz-long/<target>/corpus (kept between runs); a
 # finding stops its target and leaves its input in build/fuzz-long/<target>/
 # (crash-*, leak-*, timeout-*), a monkey fault its script in build/fuzz-long/.
+# The workers of a target take each other's new inputs every 10 seconds
+# (-reload; at every second the listing of a corpus of a thousand files
+# took a tenth of fuzz_font's time).
 #
 #   scripts/fuzz-long.sh                     all of it
 #   RUNS=1000000 WORKERS=2 scripts/fuzz-long.sh font
@@ -62,7 +65,7 @@ for target in "$@"; do
       # No allocation stacks kept (a finding replayed shows them): fuzz_pcx
       # spent 8% of its time recording them.
       ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/hostile/fuzz_"$target" \
-          -jobs="$WORKERS" -workers="$WORKERS" \
+          -jobs="$WORKERS" -workers="$WORKERS" -reload=10 \
           -runs="$per_job" -print_final_stats=1 -artifact_prefix=./ \
           corpus ../../../tests/hostile/seeds/"$target" extra )
       grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
@@ -98,7 +101,7 @@ for target in "$@"; do
       # replayed shows them), keep a worker at thousands a second. An input
       # that takes a reader 20 s is a finding too (-timeout).
       ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" \
-          -jobs="$WORKERS" -workers="$WORKERS" -runs="$per_job" -max_len="$max_len" -malloc_limit_mb=128 \
+          -jobs="$WORKERS" -workers="$WORKERS" -reload=10 -runs="$per_job" -max_len="$max_len" -malloc_limit_mb=128 \
           -rss_limit_mb=1024 -timeout=20 "${dict[@]}" -print_final_stats=1 -artifact_prefix=./ corpus "seeds/$reader" )
       grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
       ;;
