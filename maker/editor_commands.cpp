@@ -148,6 +148,8 @@ const editor_command editor_command_table[] = {
         "(F3)\t\tDrawing view on/off: large cells, grid lines, cell shown, sample"},
     {"baseline guide",          "",     pc_scan::f4,      editor_set_baseline_here, false, nothing, nullptr,
         "(F4)\t\tIn the drawing view: the baseline under the row under the mouse"},
+    {"capitals guide",          "",     editor_scan_capitals, editor_set_capitals_here, false, nothing, nullptr,
+        "(SHF+F4)\tIn the drawing view: the capitals line over the mouse's row"},
     {"selection tool",          "Aa",   0,                editor_pick_selection, false, nothing, nullptr,
         "(A)\t\tSelect: drag a box; drag it to move (left) or copy (right)"},
     {"leave the tool",          {editor_key_escape}, 0,              editor_leave_tool,   false, nothing, nullptr,
