@@ -68,6 +68,7 @@ struct conv_options {
     std::string read_page;        // set by reading: the code page the font's codes are now in
     int font_ascent = -1, font_descent = -1;  // set by reading: the source's own, when it names them
     int cell_descent = -1;        // set by reading: cell rows below the source's baseline
+    int cap_height = -1;          // set by reading: rows from the baseline up to the capitals' tops
     bool by_character = false;    // set by reading: codes were filled by character
     int font_count = -1;          // set by reading: the glyph count a .kvx font had, written by this tool
     bool page_known = false;      // set by reading: the source says its code page (or characters)
@@ -137,6 +138,14 @@ bool conv_set_spacing(conv_font* font, int spacing, std::string* error);
 // is 0 or more, else the lowest ink row most common among the digits and
 // capitals (codes 48-57, 65-90) gives the baseline; 0 when there are none.
 int conv_descent(const conv_font& font, int given);
+
+// The value of a hexadecimal digit (either case), -1 for any other character.
+inline int conv_hex_digit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 // Names of the spacing options as the editor lists them.
 const char* conv_spacing_name(int spacing);
