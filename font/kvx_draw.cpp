@@ -489,10 +489,20 @@ inline void replay_rows(uint8_t* target, int64_t base, const kvx_glyph_stores& s
         const uint16_t* from = lists[log_bytes] + first[r0] * words<Copy>;
         const uint16_t* const to = lists[log_bytes] + first[r1] * words<Copy>;
         if constexpr (Copy) {
-            for (; from != to; from += 5)
-                std::memcpy(target + (base + from[0]), from + 1, size_t{1} << log_bytes);
+            if constexpr (log_bytes < 3 && std::endian::native == std::endian::little) {
+                // Its place and its bytes in one load, as replay_glyph.
+                for (; from != to; from += 5) {
+                    uint64_t q;
+                    std::memcpy(&q, from, 8);
+                    const uint64_t bytes = q >> 16;
+                    std::memcpy(target + (base + int64_t(q & 0xFFFF)), &bytes, size_t{1} << log_bytes);
+                }
+            } else {
+                for (; from != to; from += 5)
+                    std::memcpy(target + (base + from[0]), from + 1, size_t{1} << log_bytes);
+            }
         } else {
-            kvx_fill_places<size_t{1} << log_bytes>(target, base, from, to, fg8);
+            kvx_fill_range<size_t{1} << log_bytes>(target, base, from, to, fg8);
         }
     };
     size(std::integral_constant<int, 0>{});
@@ -537,7 +547,21 @@ void mask_rows(uint8_t* target, int64_t base, const uint8_t* masks, int w, int r
     const auto rows = [&](auto row) {
         for (int r = r0; r < r1; ++r, to += pc_screen_w, m += w) row();
     };
-    if (w >= 8) {
+    if (w == 16) {
+        using v16 = uint64_t __attribute__((vector_size(16)));
+        const v16 bg16 = {bg8, bg8}, mix16 = {mix8, mix8};
+        rows([&] {
+            v16 v;
+            std::memcpy(&v, m, 16);
+            v = bg16 ^ (v & mix16);
+            std::memcpy(to, &v, 16);
+        });
+    } else if (w > 8 && w < 16) {
+        rows([&] {
+            mask_step<8>(to, m, bg8, mix8);
+            mask_step<8>(to + w - 8, m + w - 8, bg8, mix8);
+        });
+    } else if (w >= 8) {
         rows([&] {
             for (int at = 0; at + 8 < w; at += 8) mask_step<8>(to + at, m + at, bg8, mix8);
             mask_step<8>(to + w - 8, m + w - 8, bg8, mix8);
@@ -583,37 +607,31 @@ inline uint64_t drawn_header(const KVX_Font_Header& h) {
 // Which direct loop Putch runs itself for a glyph wholly inside, of a form
 // the cache does not hold: opaque 1-bit rows of whole bytes (8 wide, one
 // byte a row: byte_rows), opaque 8-bit rows.
-enum class kept_loop : uint8_t { none, byte_rows, whole_bytes_16, whole_bytes, copy_rows_8, copy_rows_16, copy_rows };
+enum class kept_loop : uint8_t { none, byte_rows, whole_bytes, copy_rows_8, copy_rows_16, copy_rows };
 
 // The direct loop of an opaque glyph whose rows are a store or a copy per
 // eight pixels as they stand (opaque 8-bit rows, opaque 1-bit rows of whole
 // bytes), which the cache does not hold; none for every form it holds.
+// Opaque 1-bit rows of 16 are held as masks: a row's mask is one 16-byte
+// load, where the bits take two loads and two table look-ups.
 inline kept_loop direct_loop_of(const KVX_Font_Header& h, bool transparent) {
     if (transparent) return kept_loop::none;
     if (h.bits_per_pixel == 8)
         return h.width == 8 ? kept_loop::copy_rows_8 : h.width == 16 ? kept_loop::copy_rows_16 : kept_loop::copy_rows;
     if (h.bits_per_pixel != 1 || h.width % 8 != 0) return kept_loop::none;
-    return h.width == 8 ? kept_loop::byte_rows : h.width == 16 ? kept_loop::whole_bytes_16 : kept_loop::whole_bytes;
+    return h.width == 8 ? kept_loop::byte_rows : h.width == 16 ? kept_loop::none : kept_loop::whole_bytes;
 }
 
 // An opaque glyph wholly inside by the loop kept for its font's shape
 // (direct_loop_of, not none), its pixels from pixel q of the block: the
-// rows of 8 and 16 pixels each one store of their own width, with no loop
-// over a row's steps; every other width by whole_bytes or copy_rows.
+// rows of 8 pixels (1 bit) and of 8 and 16 (8 bits) each one store of their
+// own width, with no loop over a row's steps; every other width by
+// whole_bytes or copy_rows.
 [[gnu::always_inline]] inline void draw_kept_loop(kept_loop loop, uint8_t* dst, const uint8_t* block, uint64_t q,
                                                   int h, int w, uint8_t fg, uint8_t bg) {
-    const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
     switch (loop) {
         case kept_loop::byte_rows:
             return byte_rows(dst, block + q / 8, h, fg, bg);
-        case kept_loop::whole_bytes_16: {
-            const uint8_t* src = block + q / 8;
-            for (int row = 0; row < h; ++row, dst += pc_screen_w, src += 2) {
-                const uint64_t pixels[2] = {opaque_8(src[0], bg8, mix8), opaque_8(src[1], bg8, mix8)};
-                std::memcpy(dst, pixels, 16);
-            }
-            return;
-        }
         case kept_loop::copy_rows_8:
         case kept_loop::copy_rows_16: {
             const uint8_t* src = block + q;
@@ -722,6 +740,10 @@ public:
     // 320, y = base / 320 rounded down): its rows inside, wholly inside
     // each, by the kept stores or the kept loop of a whole glyph.
     void draw_rows(int64_t base, int64_t y, int c) const;
+    // Rows r0 .. r1 - 1 of glyph c (0 <= c < codes) at `base`, each wholly
+    // inside, without the cache: the kept loop of an opaque font of a form
+    // the cache does not hold, else the direct loops.
+    void direct_rows(int64_t base, int r0, int r1, int c) const;
 
 private:
     // Whether row `row` of a box at `base` is a row of the glyph that
@@ -779,18 +801,20 @@ void remember(const glyph_drawer& d, int16_t transparent) {
 //                                            its fills of 1, 2, 4 and 8 bytes
 //     8 bits, transparent                  the same, its copies of 1, 2, 4 and 8 bytes
 //     1 bit, opaque, w not a multiple of 8 mask_rows: bg ^ (mask & (fg ^ bg)), 8 bytes a step
+//       or 16 wide                           (16 wide: 16 bytes, a row a step)
 //     the row across index 0 or 63999      the same stores trimmed (replay_trimmed,
 //                                            mask_trimmed)
-//   every other glyph (opaque 8 bits, opaque 1 bit of whole bytes; first sight
+//   every other glyph (opaque 8 bits, opaque 1 bit of whole bytes but 16; first sight
 //   or bytes changed since the last draw; too big for the cache; no cache):
 //   glyph_drawer::direct, whose table is below (Putch, from the decisions
 //   kept for the font, and Putstr, once per string, take an opaque glyph of
 //   those two forms wholly inside straight to the loop kept for the font's
-//   shape, draw_kept_loop: byte_rows, one 16-pixel store a row, one copy a
-//   row of 8 or 16, or whole_bytes or copy_rows, the loops direct takes)
+//   shape, draw_kept_loop: byte_rows, one copy a row of 8 or 16, or
+//   whole_bytes or copy_rows, the loops direct takes)
 // Putch's kept decisions also take a glyph across the top or bottom edge
-// whose columns lie in one row of the frame to draw_rows, which draws its
-// rows inside by the same stores (replay_rows, mask_rows) or kept loop.
+// whose columns lie in one row of the frame (putch_across, from its x and
+// y; draw_rows from its index) to the rows it has inside, drawn by the same
+// stores (replay_rows, mask_rows) or kept loop.
 inline const kvx_glyph_stores* glyph_drawer::draw(int64_t base, int c) const {
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
@@ -842,16 +866,19 @@ void glyph_drawer::draw_rows(int64_t base, int64_t y, int c) const {
     const int r1 = static_cast<int>(bottom < r0 ? r0 : bottom < h ? bottom : h);
     if (r0 == r1) return;
     const kvx_glyph_stores* const s = look_up(c);
-    if (s == nullptr) {
-        const kept_loop loop = direct_loop_of(f.h, transparent);
-        if (loop == kept_loop::none) return direct(c, base, r0, r1);
-        // c * h * w < 2^31 for every code below character_num (the size rule).
-        return draw_kept_loop(loop, target + (base + int64_t{r0} * pc_screen_w), f.character,
-                              (uint64_t(c) * uint64_t(h) + uint64_t(r0)) * uint64_t(w), r1 - r0, w, fg, bg);
-    }
+    if (s == nullptr) return direct_rows(base, r0, r1, c);
     if (form == kvx_glyph_form::masks) return mask_rows(target, base, s->data, w, r0, r1, fg, bg);
     if (form == kvx_glyph_form::ink_copies) return replay_rows<true>(target, base, *s, h, r0, r1, fg);
     replay_rows<false>(target, base, *s, h, r0, r1, fg);
+}
+
+void glyph_drawer::direct_rows(int64_t base, int r0, int r1, int c) const {
+    const int h = f.h.height, w = f.h.width;
+    const kept_loop loop = direct_loop_of(f.h, transparent);
+    if (loop == kept_loop::none) return direct(c, base, r0, r1);
+    // c * h * w < 2^31 for every code below character_num (the size rule).
+    draw_kept_loop(loop, target + (base + int64_t{r0} * pc_screen_w), f.character,
+                   (uint64_t(c) * uint64_t(h) + uint64_t(r0)) * uint64_t(w), r1 - r0, w, fg, bg);
 }
 
 // The direct loops, which read the glyph's bits as they draw (and which the
@@ -985,6 +1012,36 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
     putch_replay(l.video_buffer + base, s, l.font, color);
 }
 
+// A glyph across the top or bottom edge whose columns lie in one row of
+// the frame (0 <= x <= 320 - w), from the kept decisions: its rows inside,
+// r0 .. r1 - 1, from y alone, then the same look-up as a whole glyph and
+// the rows' part of its stores or kept loop (each row wholly inside). Every
+// other glyph not wholly inside goes on to putch_kept.
+[[gnu::noinline]] void putch_rows_direct(const Lettra& l, int64_t base, int r0, int r1, int c, uint16_t color) {
+    glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current)
+        .direct_rows(base, r0, r1, c);
+}
+[[gnu::noinline]] void putch_across(const Lettra& l, int x, int y, int c, uint16_t color) {
+    const KVX_Font& f = l.font;
+    const int h = f.h.height, w = f.h.width;
+    const int64_t base = int64_t{y} * pc_screen_w + x;
+    if (static_cast<unsigned>(x) > static_cast<unsigned>(pc_screen_w - w) ||
+        static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes))
+        return putch_kept(l, base, c, color);
+    const int r0 = y >= 0 ? 0 : -y < h ? -y : h;
+    const int r1 = pc_screen_h - y < h ? pc_screen_h - y : h;
+    if (r1 <= r0) return;  // wholly above or below
+    const uint8_t fg = static_cast<uint8_t>(color & 0xFF), bg = static_cast<uint8_t>(color >> 8);
+    if (!last.cached) return putch_rows_direct(l, base, r0, r1, c, color);
+    kvx_glyph_cache::font_table& t = *last.table;
+    const kvx_glyph_stores* s = c < last.hit_codes ? kvx_glyph_cache::small_hit(t, f.character, c) : nullptr;
+    if (s == nullptr) s = kvx_glyph_cache_current->find(t, f.character, c);
+    if (s == nullptr) return putch_rows_direct(l, base, r0, r1, c, color);
+    if (last.form == kvx_glyph_form::ink_fills) return replay_rows<false>(l.video_buffer, base, *s, h, r0, r1, fg);
+    if (last.form == kvx_glyph_form::ink_copies) return replay_rows<true>(l.video_buffer, base, *s, h, r0, r1, fg);
+    mask_rows(l.video_buffer, base, s->data, w, r0, r1, fg, bg);
+}
+
 }  // namespace
 
 void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
@@ -1007,6 +1064,7 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
             if (last.loop == kept_loop::byte_rows) return putch_byte_rows(*this, base, code, color);
             return putch_opaque(*this, base, code, color);
         }
+        if (!inside) return putch_across(*this, x, y, code, color);
         return putch_kept(*this, base, code, color);
     }
     putch_made(*this, base, code, color);

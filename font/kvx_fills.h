@@ -34,3 +34,19 @@ template <size_t Size>
     kvx_fill_fours<Size>(target, base, at, fours, fg8);
     for (at = fours; at != end; ++at) std::memcpy(target + (base + *at), &fg8, Size);
 }
+
+// The same for any number of places, with no step of fewer than four from
+// four on: the last step takes the last four places, overlapping the step
+// before it (a place filled twice holds the same bytes). For a part of a
+// list (a glyph's rows inside the frame), whose places after `end` must not
+// be filled.
+template <size_t Size>
+[[gnu::always_inline]] inline void kvx_fill_range(uint8_t* target, int64_t base, const uint16_t* at,
+                                                  const uint16_t* end, uint64_t fg8) {
+    if (end - at >= 4) {
+        for (; end - at > 4; at += 4) kvx_fill_fours<Size>(target, base, at, at + 4, fg8);
+        kvx_fill_fours<Size>(target, base, end - 4, end, fg8);
+        return;
+    }
+    for (; at != end; ++at) std::memcpy(target + (base + *at), &fg8, Size);
+}

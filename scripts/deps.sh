@@ -25,6 +25,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsdl2-image-dev valg
                # fontforge, not fontforge-nox: unifont-bin depends on fontforge,
                # which conflicts with fontforge-nox, so both in one call fail
                fontforge unifont unifont-bin
+               # Unifont in Debian's other forms (OpenType, PSF, PCF): each comes in as 8x16
+               fonts-unifont psf-unifont xfonts-unifont
                # Windows raster fonts (.fon) the converter's reader is proved against
                fonts-wine
                # the converter's benchmark beside those tools (bench/conv_bench.sh)

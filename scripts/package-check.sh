@@ -138,7 +138,23 @@ echo "kvxtest in $(pwd): \"Hello World!\" in naples.kvx from /usr/share/kvx (wit
 
 step "the editor in the desktop's menu"
 desktop=/usr/share/applications/kvxmaker.desktop
-grep -qx "Exec=kvxmaker" "$desktop" && grep -qx "Icon=kvxmaker" "$desktop" || fail "$desktop"
+grep -qx "Icon=kvxmaker" "$desktop" || fail "$desktop names no icon kvxmaker"
+# Its Exec as the menu runs it, for a user without ~/kvx: the editor's
+# window, in ~/kvx, made for it.
+menu_home=$work/menu-home
+mkdir -p "$menu_home"
+(cd "$menu_home" && HOME=$menu_home exec python3 "$repo/tests/install/desktop_exec.py" "$desktop") \
+  >"$work/menu.log" 2>&1 &
+editor=$!
+pids+=("$editor")
+id=$(window_of KVXMAKER)
+[ -n "$id" ] || { cat "$work/menu.log" >&2; fail "the menu entry opened no KVXMAKER window"; }
+[ "$(readlink "/proc/$editor/cwd")" = "$menu_home/kvx" ] || fail "the menu started the editor in $(readlink "/proc/$editor/cwd")"
+kill -TERM "$editor"
+status=0
+wait "$editor" || status=$?
+[ "$status" -eq 0 ] || fail "the editor from the menu ended with status $status on SIGTERM"
+echo "the menu entry: a KVXMAKER window, started in ~/kvx (made)"
 [ -f /usr/share/icons/hicolor/48x48/apps/kvxmaker.png ] || fail "no icon"
 [ "$(identify -format %wx%h /usr/share/icons/hicolor/48x48/apps/kvxmaker.png)" = 48x48 ] || fail "the icon is not 48x48"
 echo "$desktop and its 48x48 icon"
@@ -155,7 +171,7 @@ while read -r path; do
 done <"$work/files"
 [ ${#left[@]} -eq 0 ] || fail "left after purge: ${left[*]}"
 # Nor did using it write a file outside the user's folders: no ~/kvx
-# (that is run.sh's), nothing in the state folder (the editor looks there
+# (that is the menu's and run.sh's; the menu's ran under a home of its own), nothing in the state folder (the editor looks there
 # for recovery files at its start, and may make the empty folder to look).
 [ ! -e "$HOME/kvx" ] || fail "left after use: $HOME/kvx"
 state=${XDG_STATE_HOME:-$HOME/.local/state}/kvx

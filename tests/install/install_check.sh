@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installed tree: `cmake --install` of the build into a new prefix, its
 # files against the table installed_files.txt, every header compiling on
-# its own, and the example built against it both ways (find_package and
-# pkg-config), run, and drawing the same picture, also from PREFIX/bin.
+# its own, the menu entry starting the editor in ~/kvx, and the example
+# built against it both ways (find_package and pkg-config), run, and
+# drawing the same picture, also from PREFIX/bin.
 #   install_check.sh BUILD_DIR WINDOW(ON|OFF) EXAMPLE(ON|OFF)
 set -euo pipefail
 build=$1 window=$2 example=$3
@@ -35,6 +36,35 @@ for header in include/kvx/*.h; do
   echo "#include \"$(basename "$header")\"" | c++ -std=c++20 -fsyntax-only -Iinclude/kvx -x c++ - \
     || { echo "install_check: $header does not compile on its own" >&2; exit 1; }
 done
+
+# The menu entry starts the editor in the user's folder ~/kvx, made when
+# missing and kept as it is when there, and in the home folder where a file
+# stands in its way: its Exec run as a desktop runs it, with a kvxmaker that
+# says where it was started, under a home whose name holds a space.
+if [ "$window" = ON ]; then
+  desktop=$PWD/share/applications/kvxmaker.desktop
+  fake=$prefix/fake-bin home="$prefix/a home"
+  mkdir -p "$fake" "$home"
+  printf '#!/bin/sh\npwd >"$HOME/started-in"\n' >"$fake/kvxmaker"
+  chmod +x "$fake/kvxmaker"
+  menu() { (cd "$home" && HOME="$home" PATH="$fake:$PATH" python3 "$here/desktop_exec.py" "$desktop") \
+             || { echo "install_check: the menu entry's Exec failed" >&2; exit 1; }; }
+  started_in() {
+    [ "$(cat "$home/started-in")" = "$1" ] \
+      || { echo "install_check: the menu started the editor in $(cat "$home/started-in"), not $1 ($2)" >&2; exit 1; }
+  }
+  menu
+  started_in "$home/kvx" "no ~/kvx before"
+  echo mine >"$home/kvx/mine.kvx"
+  menu
+  started_in "$home/kvx" "~/kvx there before"
+  [ "$(cat "$home/kvx/mine.kvx")" = mine ] || { echo "install_check: the menu entry touched ~/kvx" >&2; exit 1; }
+  rm -r "$home/kvx" && echo "a file" >"$home/kvx"
+  menu 2>/dev/null
+  started_in "$home" "a file named ~/kvx"
+  [ "$(cat "$home/kvx")" = "a file" ] || { echo "install_check: the menu entry touched the file ~/kvx" >&2; exit 1; }
+  grep -qx 'TryExec=kvxmaker' "$desktop" || { echo "install_check: the menu entry has no TryExec=kvxmaker" >&2; exit 1; }
+fi
 
 [ "$example" = ON ] || exit 0
 work=$prefix/example

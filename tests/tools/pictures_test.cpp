@@ -316,22 +316,81 @@ TEST(KvxconvRegistries, AnUnknownRegistryIsNamedWithThePageAssumed) {
     EXPECT_FALSE(has(given.err, "Acme")) << "a code page given is no guess: " << given.err;
 }
 
-// A Unicode font whose one glyph alone widens the cell (Unifont's box at
-// U+0000, 16 wide beside 8-wide glyphs): a note names it and the way out.
-TEST(KvxconvCell, OneGlyphWideningTheCellIsNamed) {
-    const std::string dir = kvx_temp_dir("one-wide-glyph");
-    std::string bdf = "STARTFONT 2.1\nFONT x\nSIZE 8 75 75\nFONTBOUNDINGBOX 16 2 0 0\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"ISO10646\"\n"
-                      "CHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 3\n";
-    for (const auto& [code, width] : {std::pair{0, 16}, {65, 8}, {66, 8}}) {
-        bdf += "STARTCHAR g\nENCODING " + std::to_string(code) + "\nSWIDTH 500 0\nDWIDTH " + std::to_string(width) +
-               " 0\nBBX " + std::to_string(width) + " 2 0 0\nBITMAP\n" + (width == 16 ? "FFFF\nFFFF\n" : "FF\nFF\n") + "ENDCHAR\n";
+// A Unicode font whose control character's glyph alone would widen the
+// cell (Unifont's box at U+0000, 16 wide beside 8-wide glyphs), as BDF and
+// as .hex: the glyph is left out with a note naming it and the flag that
+// keeps it. A glyph of a control character that fits the others' cell (as
+// in every font kvxconv writes) stays, and so does a wide glyph of any other
+// character (it is named, as the one glyph that widens the cell).
+struct wide_case {
+    const char* name;
+    const char* format;  // "bdf" or "hex"
+    uint32_t wide;       // the character of the 16-wide glyph, -1u for none
+    std::vector<std::string> options;
+    int width;           // of the cell read
+    bool code_0;         // code 0 has its glyph
+    const char* note;    // "" for none expected of this kind
+};
+
+const wide_case wide_cases[] = {
+    {"bdf_control_box_left_out", "bdf", 0x0000, {}, 8, false,
+     "note: code 0 (the control character U+0000) left out: its glyph alone would make the cell 16x2 where the others need 8x2 "
+     "(--keep-controls keeps it)"},
+    {"hex_control_box_left_out", "hex", 0x0000, {}, 8, false,
+     "note: code 0 (the control character U+0000) left out: its glyph alone would make the cell 16x16 where the others need 8x16 "
+     "(--keep-controls keeps it)"},
+    {"keep_controls_keeps_it", "bdf", 0x0000, {"--keep-controls"}, 16, true,
+     "note: the cell is 16 wide for code 0 alone (the other glyphs need 8): --range or --glyphs can leave it out"},
+    {"range_leaves_it_out", "bdf", 0x0000, {"--range", "1-255"}, 8, false, "codes 0 dropped, as --range or --glyphs ask"},
+    {"controls_page_left_out_too", "bdf", 0x0001, {"--codepage", "cp437-controls"}, 8, true,
+     "note: code 1 (the control character U+0001) left out: its glyph alone would make the cell 16x2 where the others need 8x2"},
+    {"a_control_glyph_in_the_cell_stays", "bdf", uint32_t(-1), {}, 8, true, ""},
+    {"a_wide_letter_stays", "bdf", 'B', {}, 16, true,
+     "note: the cell is 16 wide for code 66 alone (the other glyphs need 8)"},
+};
+
+class KvxconvWideControl : public ::testing::TestWithParam<wide_case> {};
+
+TEST_P(KvxconvWideControl, LeftOutWhenItAloneWidensTheCell) {
+    const wide_case& c = GetParam();
+    const std::string dir = kvx_temp_dir(std::string("wide-") + c.name);
+    // U+0000 and U+0001, A and B: all 8 wide but the one named 16.
+    const std::vector<uint32_t> chars = {0x0000, 0x0001, 'A', 'B'};
+    const std::string in = dir + "/in." + c.format;
+    std::string text;
+    if (std::string(c.format) == "bdf") {
+        text = "STARTFONT 2.1\nFONT x\nSIZE 8 75 75\nFONTBOUNDINGBOX 16 2 0 0\nSTARTPROPERTIES 2\nCHARSET_REGISTRY \"ISO10646\"\n"
+               "CHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 4\n";
+        for (uint32_t ch : chars) {
+            const int width = ch == c.wide ? 16 : 8;
+            text += "STARTCHAR g\nENCODING " + std::to_string(ch) + "\nSWIDTH 500 0\nDWIDTH " + std::to_string(width) +
+                    " 0\nBBX " + std::to_string(width) + " 2 0 0\nBITMAP\n" + (width == 16 ? "FFFF\n8001\n" : "FF\n81\n") +
+                    "ENDCHAR\n";
+        }
+        text += "ENDFONT\n";
+    } else {
+        for (uint32_t ch : chars) {
+            text += hex(ch, "%04X") + ":" + (ch == c.wide ? std::string(64, 'F') : std::string(32, 'F')) + "\n";
+        }
     }
-    kvx_write_text(dir + "/in.bdf", bdf + "ENDFONT\n");
-    const conv_run_result r = conv_run_kvxconv({dir + "/in.bdf", dir + "/out.kvx"});
+    kvx_write_text(in, text);
+    std::vector<std::string> args = c.options;
+    args.push_back(in);
+    args.push_back(dir + "/out.kvx");
+    const conv_run_result r = conv_run_kvxconv(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(has(r.err, "note: the cell is 16 wide for code 0 alone (the other glyphs need 8): --range or --glyphs can leave it out"))
-        << r.err;
-    const conv_run_result kept = conv_run_kvxconv({"--range", "1-255", dir + "/in.bdf", dir + "/out.kvx"});
-    ASSERT_EQ(kept.status, 0) << kept.err;
-    EXPECT_EQ(Lettra((dir + "/out.kvx").c_str()).font.h.width, 8);
+    if (*c.note != 0) {
+        EXPECT_TRUE(has(r.err, c.note)) << r.err;
+    }
+    if (*c.note == 0 || c.width == 16) {
+        EXPECT_FALSE(has(r.err, "left out")) << r.err;
+    }
+    Lettra font((dir + "/out.kvx").c_str());
+    ASSERT_NE(font.font.character, nullptr);
+    EXPECT_EQ(font.font.h.width, c.width);
+    EXPECT_EQ(glyph(dir + "/out.kvx", 0).pixels != kvx_frame().pixels, c.code_0);
+    EXPECT_NE(glyph(dir + "/out.kvx", 'A').pixels, kvx_frame().pixels);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, KvxconvWideControl, ::testing::ValuesIn(wide_cases),
+                         [](const auto& info) { return std::string(info.param.name); });

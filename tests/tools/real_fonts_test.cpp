@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -196,6 +198,82 @@ TEST(KvxconvUnifontBdfComesIn, MixedWidthsKeepTheirAdvances) {
     EXPECT_TRUE(conv_same_frames("unifont-putstr", conv_putstr_frames(ref), conv_putstr_frames(font)));
 }
 
+// Debian's Unifont in each of its forms (the .hex source, its BDF as
+// hex2bdf makes it, the PCF of xfonts-unifont, the bitmap-only TrueType
+// sample and the OpenType outlines of fonts-unifont at 16 pixels) comes in
+// as the 8x16 VGA font that bdf2psf makes of the same BDF in CP437's
+// characters: the PC's pictures at 1-31 and 127, and code 0 empty, since
+// the 16-wide box Unifont draws for the control character U+0000 would
+// alone make the cell 16 wide (left out with a note).
+TEST(KvxconvUnifont, EachFormComesInAsBdf2psfsConsoleFont) {
+    const std::string hex = "/usr/share/unifont/unifont.hex";
+    if (!kvx_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
+    for (const char* tool : {"hex2bdf", "bdf2psf"}) {
+        if (!conv_have_program(tool)) GTEST_SKIP() << tool << " is not installed (scripts/deps.sh test installs it)";
+    }
+    const std::string dir = kvx_temp_dir("unifont-forms");
+    const std::string bdf = dir + "/unifont.bdf", set = dir + "/cp437.set", psf = dir + "/bdf2psf.psf";
+    // The blocks CP437's characters come from, U+0000 among them.
+    ASSERT_EQ(conv_run("grep '^\\(0[0-3]\\|2[0-6]\\)[0-9A-F][0-9A-F]:' " + conv_quote(hex) + " | hex2bdf > " + conv_quote(bdf)).status, 0);
+    const std::map<int, uint32_t> page = conv_pc_encoding_file("ibm-cp437");
+    ASSERT_EQ(page.size(), 256u);
+    std::string chars;
+    for (const auto& [code, ch] : page) {
+        char line[16];
+        std::snprintf(line, sizeof line, "U+%04X\n", unsigned(ch));
+        if (code > 0) chars += line;  // the console's code 0 is no character of the font
+    }
+    kvx_write_text(set, chars);
+    // No equivalents: each character its own glyph (the standard ones fold
+    // the double box lines onto the single).
+    kvx_write_text(dir + "/none.equivalents", "");
+    conv_run_result r = conv_run("bdf2psf --fb " + conv_quote(bdf) + " " + conv_quote(dir + "/none.equivalents") + " " +
+                                 conv_quote(set) + " 256 " + conv_quote(psf));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const conv_ref_font ref = psf_in_cp437(conv_decode_psf(kvx_read_file(psf)));
+    ASSERT_EQ(ref.width, 8);
+    ASSERT_EQ(ref.glyphs.size(), 255u);
+    ASSERT_EQ(ref.glyphs.count(0), 0u);
+
+    struct form {
+        std::string path;
+        std::vector<std::string> options;
+    };
+    const std::vector<form> forms = {
+        {hex, {}},
+        {bdf, {}},
+        {"/usr/share/fonts/X11/misc/unifont.pcf.gz", {}},
+        {"/usr/share/fonts/truetype/unifont/unifont_sample.ttf", {}},
+        {"/usr/share/fonts/opentype/unifont/unifont.otf", {"--size", "16"}},
+    };
+    for (const form& f : forms) {
+        SCOPED_TRACE(f.path);
+        if (!kvx_file_exists(f.path)) {
+            std::printf("skipped %s: not installed (scripts/deps.sh test installs its package)\n", f.path.c_str());
+            continue;
+        }
+        const std::string kvx = dir + "/font.kvx";
+        std::vector<std::string> args = f.options;
+        args.push_back(f.path);
+        args.push_back(kvx);
+        r = conv_run_kvxconv(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("note: code 0 (the control character U+0000) left out: its glyph alone would make the cell "
+                             "16x16 where the others need 8x16 (--keep-controls keeps it)"),
+                  std::string::npos)
+            << r.err;
+        Lettra font(nullptr);
+        ASSERT_TRUE(load(&font, kvx));
+        EXPECT_EQ(font.font.h.width, 8);
+        EXPECT_EQ(font.font.h.height, 16);
+        kvx_frame blank, drawn;
+        font.Redirect_Output(drawn.pixels.data());
+        font.Putch(0, 0, 0, 0x0F01);
+        EXPECT_TRUE(kvx_frames_equal("unifont-code-0", blank, drawn));
+        EXPECT_TRUE(draws_as("unifont-" + f.path.substr(f.path.rfind('/') + 1), ref, font));
+    }
+}
+
 // Unicode fonts into code pages, checked against tables and fonts made
 // apart from the converter: Unifont into CP437 and CP866 against X's own
 // tables, Terminus's Unicode font into KOI8-R against the KOI8-R font that
@@ -219,16 +297,27 @@ TEST_P(KvxconvCodePage, EveryCodeTakesTheGlyphOfItsCharacter) {
         const std::string hex = "/usr/share/unifont/unifont.hex";
         if (!kvx_file_exists(hex)) GTEST_SKIP() << hex << " is not installed (Debian package unifont)";
         if (!conv_have_program("hex2bdf")) GTEST_SKIP() << "hex2bdf is not installed (Debian package unifont-bin)";
-        ASSERT_EQ(conv_run("grep '^\\(00\\|03\\|04\\|2[0-5]\\)[0-9A-F][0-9A-F]:' " + conv_quote(hex) + " | hex2bdf > " + conv_quote(bdf)).status, 0);
+        const std::string blocks = "grep '^\\(00\\|03\\|04\\|2[0-5]\\)[0-9A-F][0-9A-F]:' " + conv_quote(hex);
+        ASSERT_EQ(conv_run(blocks + " | hex2bdf > " + conv_quote(bdf)).status, 0);
+        // The reference lacks the 16-wide box Unifont draws for U+0000,
+        // the one glyph wider than 8: kvxconv leaves it out (said in a note).
+        ASSERT_EQ(conv_run(blocks + " | grep -v '^0000:' | hex2bdf > " + conv_quote(dir + "/built.bdf")).status, 0);
     } else {
         if (!kvx_file_exists(x_fonts_dir + c.source)) GTEST_SKIP() << c.source << " is not installed (Debian package xfonts-terminus)";
         ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(bdf) + " " + conv_quote(x_fonts_dir + c.source)).status, 0);
     }
     const conv_run_result r = conv_run_kvxconv({"--codepage", c.codepage, bdf, kvx});
     ASSERT_EQ(r.status, 0) << r.err;
+    std::string reference_bdf = bdf;
+    if (std::string(c.source) == "unifont") {
+        reference_bdf = dir + "/built.bdf";
+        EXPECT_NE(r.err.find("note: code 0 (the control character U+0000) left out: its glyph alone would make the cell "
+                             "16x16 where the others need 8x16 (--keep-controls keeps it)"),
+                  std::string::npos)
+            << r.err;
+    }
 
     // Without X's table, the font X ships built for the page is the reference.
-    std::string reference_bdf = bdf;
     if (*c.x_table == 0) {
         reference_bdf = dir + "/built.bdf";
         ASSERT_EQ(conv_run("pcf2bdf -o " + conv_quote(reference_bdf) + " " + conv_quote(x_fonts_dir + c.built)).status, 0);

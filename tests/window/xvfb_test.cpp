@@ -295,18 +295,32 @@ TEST_F(Xvfb, DemoShowsHelloWorldInTheShippedFontAndEndsOnAKey) {
 }
 
 TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
-    // The same input to the headless editor gives the file to expect; the
-    // same without the click shows that the click counts.
-    const std::string input_before_click = "key Return\nmove 5 5\n";
-    const std::string click = "press left\nrelease left\n";
-    const std::string input_after_click = "key s\nline mine.kvx\nkey q\n";
+    // The same input to the headless editor gives the pictures to wait for
+    // and the file to expect; the same without the click shows that the
+    // click counts. The pointer goes to the far corner, back to the near
+    // one and then to the cell at picture pixel (5, 5): each move shows
+    // another picture, so the window's editor is seen to have taken one
+    // move before the next is sent (moves it has not read yet add up, and
+    // a corner would swallow the small one).
+    const std::string moves = "key Return\nmove 2000 2000\nidle 3\nmark far\nmove -2000 -2000\nidle 3\nmark near\n"
+                              "move 5 5\nidle 3\nmark moved\n";
+    const std::string click = "press left\nrelease left\nidle 3\nmark clicked\n";
+    const std::string save = "key s\nline mine.kvx\nkey q\n";
     const std::string reference = folder_with_shipped_files("xvfb-editor-headless");
-    ASSERT_EQ(run_headless(KVXMAKER_HEADLESS_PROGRAM, reference, input_before_click + click + input_after_click), 0);
+    ASSERT_EQ(run_headless(KVXMAKER_HEADLESS_PROGRAM, reference, moves + click + save, "--snapshots ."), 0);
     const std::string unclicked = folder_with_shipped_files("xvfb-editor-unclicked");
-    ASSERT_EQ(run_headless(KVXMAKER_HEADLESS_PROGRAM, unclicked, input_before_click + input_after_click), 0);
+    ASSERT_EQ(run_headless(KVXMAKER_HEADLESS_PROGRAM, unclicked, moves + save), 0);
     const std::string expected = read_file(reference + "/mine.kvx");
     ASSERT_FALSE(expected.empty());
     ASSERT_NE(expected, read_file(unclicked + "/mine.kvx"));
+    pc_rgb_image far, near, moved, clicked;
+    ASSERT_TRUE(pc_png_read_rgb(reference + "/far.png", &far));
+    ASSERT_TRUE(pc_png_read_rgb(reference + "/near.png", &near));
+    ASSERT_TRUE(pc_png_read_rgb(reference + "/moved.png", &moved));
+    ASSERT_TRUE(pc_png_read_rgb(reference + "/clicked.png", &clicked));
+    ASSERT_NE(far.rgb, near.rgb);
+    ASSERT_NE(near.rgb, moved.rgb);
+    ASSERT_NE(moved.rgb, clicked.rgb);
 
     const std::string dir = folder_with_shipped_files("xvfb-editor");
     const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
@@ -318,20 +332,31 @@ TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
 
     std::printf("idle CPU of kvxmaker in its editing loop: %.2f%% of a core\n", idle_cpu_percent(pid));
 
-    // The pointer is captured: only relative moves count. Far up and left
-    // first (the editor's arrow stops at the corner), then to the cell at
-    // picture pixel (5, 5): 4 x 5 window pixels each.
+    // The pointer is captured: only relative moves count, 4 x 5 window
+    // pixels to a picture pixel.
+    pc_rgb_image shown;
+    const auto shows = [&](const pc_rgb_image& frame) {
+        return eventually([&] { return capture(server_.display(), id, dir + "/window.png", &shown) &&
+                                       window_picture_is(shown, frame); },
+                          patience);
+    };
+    xdotool("mousemove_relative 2000 2000");
+    ASSERT_TRUE(shows(far)) << "the pointer never reached the far corner: " << window_picture_is(shown, far).message();
     xdotool("mousemove_relative -- -2000 -2000");
-    pause_for(300ms);
+    ASSERT_TRUE(shows(near)) << "the pointer never came back: " << window_picture_is(shown, near).message();
     xdotool("mousemove_relative 20 25");
-    pause_for(300ms);
+    ASSERT_TRUE(shows(moved)) << "the pointer is not on (5, 5): " << window_picture_is(shown, moved).message();
     xdotool("click 1");
-    pause_for(300ms);
+    ASSERT_TRUE(shows(clicked)) << "the click painted nothing: " << window_picture_is(shown, clicked).message();
+    // S asks for the name on a text screen (its title says nothing of the
+    // mouse); typed keys queue in order, so the name and Return go at once.
     xdotool("key s");
-    pause_for(500ms);
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") == std::string::npos; }, patience))
+        << "S asked nothing: " << title_of(id);
     xdotool("type mine.kvx");
     xdotool("key Return");
-    pause_for(500ms);
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("Saved") != std::string::npos; }, patience))
+        << "not saved: " << title_of(id);
     xdotool("key q");
     // The closing text stays until a key.
     EXPECT_TRUE(eventually([&] { return title_of(id).find("press a key") != std::string::npos; }, patience))
@@ -348,8 +373,9 @@ TEST_F(Xvfb, EditorWhoseDisplayGoesAwayKeepsItsUnsavedFontAndEnds) {
     ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
     xdotool("key Return");
     ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, patience));
-    xdotool("key i");  // invert the glyph: an unsaved change
-    pause_for(500ms);
+    xdotool("key i");  // invert the glyph: an unsaved change, which the title's * shows
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("untitled *") != std::string::npos; }, patience))
+        << title_of(id);
     server_.stop();
     EXPECT_EQ(wait_for_exit(pid, patience), 0) << read_file(dir + "/program.log");
     EXPECT_TRUE(fs::exists(dir + "/untitled-recovered.kvx")) << read_file(dir + "/program.log");
@@ -381,8 +407,9 @@ TEST_F(Xvfb, ClosingTheEditorsWindowWithUnsavedChangesAsksFirst) {
     };
     xdotool("key Return");
     ASSERT_TRUE(eventually(editing, patience)) << title_of(id);
-    xdotool("key i");  // invert the glyph: an unsaved change
-    pause_for(500ms);
+    xdotool("key i");  // invert the glyph: an unsaved change, which the title's * shows
+    ASSERT_TRUE(eventually([&] { return title_of(id).find("untitled *") != std::string::npos; }, patience))
+        << title_of(id);
 
     const std::string close = "'" + std::string(X_CLOSE_PROGRAM) + "' " + server_.display() + " " + id;
     ASSERT_EQ(std::system(close.c_str()), 0);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -385,6 +387,7 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
         }
     }
     std::vector<placed_glyph> out;
+    std::vector<int32_t> control;  // per glyph of `out`: the control character it took its code by, else -1
     std::set<int> taken;
     for (placed_glyph& g : *glyphs) {
         if (g.code < 0 && page.none && !g.chars.empty() && g.chars[0] <= 32766) g.code = int(g.chars[0]);
@@ -414,6 +417,8 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
             g.code = code;
             taken.insert(code);
             out.push_back(std::move(g));
+            control.resize(out.size(), -1);
+            if (conv_control_char(uint32_t(ch))) control.back() = ch;
         }
         size_t outside = 0;
         for (size_t i = 0; i < glyphs->size(); ++i) {
@@ -434,7 +439,10 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
     // The cuts.
     std::vector<int> cut, beyond;
     std::vector<placed_glyph> kept;
-    for (placed_glyph& g : out) {
+    std::vector<int32_t> kept_control;
+    control.resize(out.size(), -1);
+    for (size_t i = 0; i < out.size(); ++i) {
+        placed_glyph& g = out[i];
         const long moved = conv_moved_code(*options, g.code);
         if (moved < 0) {
             cut.push_back(g.code);
@@ -443,6 +451,7 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
         } else {
             g.code = int(moved);
             kept.push_back(std::move(g));
+            kept_control.push_back(control[i]);
         }
     }
     options->first = -1;  // moved once
@@ -454,9 +463,82 @@ bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& p
         options->notes.push_back("codes " + conv_code_list(beyond) +
                                  " dropped: a .kvx font holds codes 0-32766 (--range and --first move a block down)");
     }
+    conv_leave_out_wide_controls(&kept, kept_control, options);
     std::sort(kept.begin(), kept.end(), [](const placed_glyph& a, const placed_glyph& b) { return a.code < b.code; });
     *glyphs = std::move(kept);
     return true;
+}
+
+namespace {
+
+// The cell a set of glyphs needs, as conv_place measures it: from the pen
+// position (or a raster left of it) to the rightmost raster edge, and
+// between the lowest and highest rows of the rasters that have rows.
+struct glyph_box {
+    int left = 0, right = INT_MIN, bottom = INT_MAX, top = INT_MIN;
+    void add(const placed_glyph& g) {
+        left = std::min(left, g.left);
+        right = std::max(right, g.left + g.width);
+        if (g.height > 0) bottom = std::min(bottom, g.bottom), top = std::max(top, g.bottom + g.height);
+    }
+    bool holds(const placed_glyph& g) const {
+        return g.left >= left && g.left + g.width <= right &&
+               (g.height == 0 || bottom == INT_MAX || (g.bottom >= bottom && g.bottom + g.height <= top));
+    }
+    std::string size() const {
+        return std::to_string(right - left) + "x" + std::to_string(bottom == INT_MAX ? 0 : top - bottom);
+    }
+};
+
+}  // namespace
+
+void conv_note_wide_controls(const std::vector<int>& codes, const std::vector<uint32_t>& chars, const std::string& cell,
+                             const std::string& others, conv_options* options) {
+    if (codes.empty()) return;
+    const bool one = codes.size() == 1;
+    // The characters as runs: "U+0000, U+0080-U+009F".
+    std::string names;
+    for (size_t i = 0; i < chars.size();) {
+        size_t j = i;
+        while (j + 1 < chars.size() && chars[j + 1] == chars[j] + 1) ++j;
+        char run[32];
+        if (j == i) std::snprintf(run, sizeof run, "U+%04X", unsigned(chars[i]));
+        else std::snprintf(run, sizeof run, "U+%04X-U+%04X", unsigned(chars[i]), unsigned(chars[j]));
+        names += (names.empty() ? "" : ", ") + std::string(run);
+        i = j + 1;
+    }
+    options->notes.push_back(std::string(one ? "code " : "codes ") + conv_code_list(codes) + " (" +
+                             (one ? "the control character " : "the control characters ") + names + ") left out: " +
+                             (one ? "its glyph" : "their glyphs") + " alone would make the cell " + cell +
+                             " where the others need " + others + " (--keep-controls keeps " + (one ? "it" : "them") +
+                             ")");
+}
+
+void conv_leave_out_wide_controls(std::vector<placed_glyph>* glyphs, const std::vector<int32_t>& control,
+                                  conv_options* options) {
+    if (options->keep_controls || control.size() != glyphs->size()) return;
+    glyph_box others, all;
+    bool any_other = false;
+    for (size_t i = 0; i < glyphs->size(); ++i) {
+        all.add((*glyphs)[i]);
+        if (control[i] < 0) others.add((*glyphs)[i]), any_other = true;
+    }
+    if (!any_other) return;
+    std::vector<std::pair<int, uint32_t>> out;  // code, character
+    std::vector<placed_glyph> kept;
+    for (size_t i = 0; i < glyphs->size(); ++i) {
+        if (control[i] >= 0 && !others.holds((*glyphs)[i])) out.emplace_back((*glyphs)[i].code, uint32_t(control[i]));
+    }
+    if (out.empty()) return;
+    for (size_t i = 0; i < glyphs->size(); ++i) {
+        if (control[i] < 0 || others.holds((*glyphs)[i])) kept.push_back(std::move((*glyphs)[i]));
+    }
+    std::sort(out.begin(), out.end());
+    std::vector<int> codes;
+    std::vector<uint32_t> chars;
+    for (const auto& [code, ch] : out) codes.push_back(code), chars.push_back(ch);
+    conv_note_wide_controls(codes, chars, all.size(), others.size(), options);
+    *glyphs = std::move(kept);
 }
 
 bool conv_cut_font(conv_font* font, conv_options* options, std::string* error) {

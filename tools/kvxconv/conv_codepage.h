@@ -113,6 +113,25 @@ bool conv_choose_x_encoding(const std::string& registry, const std::string& enco
 bool conv_assign_codes(std::vector<placed_glyph>* glyphs, const conv_codepage& page, conv_options* options,
                        std::string* error);
 
+// Whether `ch` is a control character (U+0000-U+001F, U+007F-U+009F).
+inline bool conv_control_char(uint32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
+// The glyphs of control characters that a code page's codes took by
+// character and that alone would make the cell larger than every other
+// glyph needs (Unifont's 16-wide boxes at U+0000 and U+0080-U+009F beside
+// its 8-wide glyphs): left out of `glyphs` with a note naming them and
+// --keep-controls, which keeps them. `control[i]` is the control
+// character glyph i took its code by, else -1. A glyph within the others'
+// cell, as every glyph of a font this tool wrote is, stays.
+void conv_leave_out_wide_controls(std::vector<placed_glyph>* glyphs, const std::vector<int32_t>& control,
+                                  conv_options* options);
+
+// The note conv_leave_out_wide_controls gives: codes `codes` of control
+// characters `chars` left out, the cell `cell` (WxH) with them and `others`
+// without.
+void conv_note_wide_controls(const std::vector<int>& codes, const std::vector<uint32_t>& chars, const std::string& cell,
+                             const std::string& others, conv_options* options);
+
 // The code a source's code `code` takes: --range picks the source's codes,
 // and with it --first gives the range's first code the code FIRST (a block
 // moves down or up: --range 0x2121-0x217E --first 32); --first alone gives

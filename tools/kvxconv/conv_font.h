@@ -73,6 +73,7 @@ struct conv_options {
     bool page_known = false;      // set by reading: the source says its code page (or characters)
     std::string named_page;       // set by writing: the code page whose characters a writer named
     bool clip = false;            // --clip: scalable glyphs cut at the size's cell, not the cell grown
+    bool keep_controls = false;   // --keep-controls: control characters' glyphs kept that alone grow the cell
     std::vector<std::string> info;  // set by reading: lines --info prints after the fields (a file's sizes)
     bool info_asked = false;      // --info: a file of several sizes shows its first without --size
 };

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "conv_files.h"
-#include "psf_format.h"
+#include "conv_psf_table.h"
 
 namespace {
 

@@ -291,6 +291,14 @@ const command_option command_options[] = {
          l->options.clip = true;
          return std::string();
      }},
+    {"--keep-controls", false,
+     "  --keep-controls              keep the glyphs of control characters (U+0000 ...)\n"
+     "                               that alone would make the cell larger, as\n"
+     "                               Unifont's 16-wide boxes do (left out, in a note)\n",
+     [](const std::string&, command_line* l) {
+         l->options.keep_controls = true;
+         return std::string();
+     }},
     {"--levels", true,
      "  --levels N, --ramp FIRST     scalable fonts in at --depth 8: grey levels onto N\n"
      "                               palette entries from FIRST on (default 8 from 16),\n"

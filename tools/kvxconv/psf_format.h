@@ -38,11 +38,6 @@
 #include "conv_format.h"
 
 bool conv_psf_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error);
-// Whether the bytes start as a PSF1 or PSF2 font does.
-bool conv_psf_magic(const std::vector<uint8_t>& bytes);
-// The Unicode table of a PSF font: per glyph its characters (sequences
-// left out). False with `error` set when the font has none or it is damaged.
-bool conv_psf_table(const std::vector<uint8_t>& bytes, std::vector<std::vector<uint32_t>>* chars, std::string* error);
 bool conv_psf_write(const conv_font& font, conv_options* options, std::vector<uint8_t>* out, std::string* error);
 
 // Its row in the format table (conv_registry.h).

@@ -183,6 +183,51 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
         }
         widest = std::max(widest, g.advance);
     }
+    // The glyphs of control characters (U+0000 at CP437's code 0) that
+    // alone would widen or heighten the cell, as Unifont's boxes do, are
+    // left out unless --keep-controls.
+    {
+        long o_left = 0, o_right = 0, o_top = ascent, o_bottom = -descent;
+        int o_widest = 0;
+        bool any_other = false;
+        for (int c = 0; c < 256; ++c) {
+            const rendered& g = glyphs[size_t(c)];
+            const int32_t u = page.char_of(c);
+            if (!g.present || (u >= 0 && conv_control_char(uint32_t(u)))) continue;
+            any_other = true;
+            o_widest = std::max(o_widest, g.advance);
+            if (g.width == 0 || options->clip) continue;
+            o_left = std::min(o_left, long(g.left)), o_right = std::max(o_right, long(g.left + g.width));
+            o_top = std::max(o_top, long(g.top)), o_bottom = std::min(o_bottom, long(g.top - g.rows));
+        }
+        o_right = std::max(o_right, long(o_widest));
+        std::vector<int> codes;
+        std::vector<uint32_t> chars;
+        long a_left = o_left, a_right = o_right, a_top = o_top, a_bottom = o_bottom;
+        for (int c = 0; c < 256 && any_other && !options->keep_controls; ++c) {
+            rendered& g = glyphs[size_t(c)];
+            const int32_t u = page.char_of(c);
+            if (!g.present || u < 0 || !conv_control_char(uint32_t(u))) continue;
+            const bool inked = g.width > 0 && !options->clip;
+            if (g.advance <= o_widest && (!inked || (g.left >= o_left && g.left + g.width <= o_right && g.top <= o_top &&
+                                                     g.top - g.rows >= o_bottom))) {
+                continue;
+            }
+            a_right = std::max(a_right, long(g.advance));
+            if (inked) {
+                a_left = std::min(a_left, long(g.left)), a_right = std::max(a_right, long(g.left + g.width));
+                a_top = std::max(a_top, long(g.top)), a_bottom = std::min(a_bottom, long(g.top - g.rows));
+            }
+            g = rendered{};
+            codes.push_back(c);
+            chars.push_back(uint32_t(u));
+        }
+        if (!codes.empty()) {
+            widest = o_widest;
+            conv_note_wide_controls(codes, chars, std::to_string(a_right - a_left) + "x" + std::to_string(a_top - a_bottom),
+                                    std::to_string(o_right - o_left) + "x" + std::to_string(o_top - o_bottom), options);
+        }
+    }
     if (widest == 0 && std::none_of(glyphs.begin(), glyphs.end(), [](const rendered& g) { return g.present; })) {
         return fail(error, "the font has a glyph for none of the codes kept (" + page.name + ")");
     }
