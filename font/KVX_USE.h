@@ -48,7 +48,7 @@ struct KVX_Font_Header {
 };
 
 // Spacing options, the value of KVX_Font_Kern::kern.
-enum KVX_Spacing : uint8_t {
+enum kvx_spacing : uint8_t {
     Monospaced = 0,          // width + 1
     Mono_Script = 1,         // width
     Script = 2,              // the glyph's ink width

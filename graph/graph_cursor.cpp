@@ -17,27 +17,29 @@ constexpr int arrow_h = 11;
 
 bool in_frame(int x, int y) { return x >= 0 && x < pc_screen_w && y >= 0 && y < pc_screen_h; }
 
-// The arrow block at (mx, my): save what lies under it, then draw `shape`.
-void save_and_draw_arrow(int mx, int my, const uint8_t* shape) {
+// Visits every pixel of the arrow block at (mx, my) that lies in the frame,
+// with its screen byte and its index in the block (of BACK_BUF and a shape).
+template <typename Visit>
+void each_arrow_pixel(int mx, int my, Visit visit) {
     for (int i = 0; i < arrow_h; ++i) {
         for (int j = 0; j < arrow_w; ++j) {
-            int x = mx + j, y = my + i;
-            if (!in_frame(x, y)) continue;
-            uint8_t& screen = VIDEO_BUFFER[y * pc_screen_w + x];
-            BACK_BUF[i * arrow_w + j] = screen;
-            if (shape[i * arrow_w + j] != 0) screen = shape[i * arrow_w + j];
+            const int x = mx + j, y = my + i;
+            if (in_frame(x, y)) visit(VIDEO_BUFFER[y * pc_screen_w + x], i * arrow_w + j);
         }
     }
 }
 
+// The arrow block at (mx, my): save what lies under it, then draw `shape`.
+void save_and_draw_arrow(int mx, int my, const uint8_t* shape) {
+    each_arrow_pixel(mx, my, [shape](uint8_t& screen, int k) {
+        BACK_BUF[k] = screen;
+        if (shape[k] != 0) screen = shape[k];
+    });
+}
+
 void put_back_arrow() {
     if (OMX == -1 || OMY == -1) return;
-    for (int i = 0; i < arrow_h; ++i) {
-        for (int j = 0; j < arrow_w; ++j) {
-            int x = OMX + j, y = OMY + i;
-            if (in_frame(x, y)) VIDEO_BUFFER[y * pc_screen_w + x] = BACK_BUF[i * arrow_w + j];
-        }
-    }
+    each_arrow_pixel(OMX, OMY, [](uint8_t& screen, int k) { screen = BACK_BUF[k]; });
 }
 
 // The size R_BACK_BUF was made for; the rectangle routines index the store

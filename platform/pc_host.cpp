@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc_keyboard.h"
-
 namespace {
 
 // With no host nothing will ever arrive: a program that must wait ends

@@ -9,8 +9,9 @@
 # must stand in the product's code as written, outside comments and string
 # literals (or name one of its files, as GRAPH and KVX_USE do), and the
 # exceptions .clang-tidy makes for them must be names of that list.
-#   scripts/check-names.sh --api [LIST]  the API's names alone, against LIST
-#                                        (default scripts/api-names.txt)
+#   scripts/check-names.sh --api [LIST [CONFIG]]  the API's names alone, against
+#                                        LIST (default scripts/api-names.txt) and
+#                                        the exceptions of CONFIG (default .clang-tidy)
 #   scripts/check-names.sh [BUILD_DIR]   (default build/test, configured and built;
 #   CHECK_NAMES_JOBS: how many clang-tidy runs at once, default all processors)
 set -euo pipefail
@@ -19,10 +20,12 @@ cd "$(dirname "$0")/.."
 
 # ---- The API's names ----------------------------------------------------------
 api_names=scripts/api-names.txt
+config=.clang-tidy
 api_only=false
 if [ "${1:-}" = --api ]; then
   api_only=true
   api_names=${2:-$api_names}
+  config=${3:-$config}
 fi
 # The product's files (outside a git checkout, as in a source package, all
 # files of its folders).
@@ -47,12 +50,25 @@ if [ -n "$missing" ]; then
   printf '  %s\n' $missing >&2
   exit 1
 fi
-# The exceptions of the naming rule for functions, globals, constants,
-# members, classes, records and enumerators are names of the list.
-unlisted=$(sed -nE "/(Function|GlobalVariable|Constant|Method|Class|Struct|EnumConstant)IgnoredRegexp/{n;s/^ *value: '\((.*)\)'$/\1/p}" .clang-tidy |
+# Every exception the naming rule makes (each *IgnoredRegexp of the config,
+# whatever kind of name it is for) is a list of names, '(NAME|NAME|...)', and
+# each of its names is a name of the list. The one pattern allowed is the
+# members' trailing underscore (private data members, `events_`), which lets
+# no upper-case name stand.
+exceptions=$(mktemp)
+trap 'rm -f "$tokens" "$exceptions"' EXIT
+sed -nE "/readability-identifier-naming\.[A-Za-z]+IgnoredRegexp/{s/.*\.([A-Za-z]+)IgnoredRegexp.*/\1/;h;n;s/^ *value: *//;H;x;s/\n/ /p}" "$config" >"$exceptions"
+patterns=$(grep -vE "^[A-Za-z]+ '\([A-Za-z_][A-Za-z0-9_]*(\|[A-Za-z_][A-Za-z0-9_]*)*\)'$" "$exceptions" |
+  grep -vxF "Member '[a-z][a-z0-9_]*_'" || true)
+if [ -n "$patterns" ]; then
+  echo "check-names: exceptions of $config that are not a list of names, (NAME|NAME|...):" >&2
+  printf '  %s\n' "$patterns" >&2
+  exit 1
+fi
+unlisted=$(sed -nE "s/^[A-Za-z]+ '\((.*)\)'$/\1/p" "$exceptions" |
   tr '|' '\n' | sort -u | comm -23 - <(grep -vE '^[[:space:]]*(#|$)' "$api_names" | sort -u))
 if [ -n "$unlisted" ]; then
-  echo "check-names: .clang-tidy lets names stand that $api_names does not list:" >&2
+  echo "check-names: $config lets names stand that $api_names does not list:" >&2
   printf '  %s\n' $unlisted >&2
   exit 1
 fi
@@ -70,7 +86,7 @@ mapfile -t files < <(comm -12 \
   <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" | sort -u))
 [ "${#files[@]}" -gt 0 ] || { echo "check-names: $build compiles none of this tree's sources" >&2; exit 2; }
 log=$(mktemp)
-trap 'rm -f "$log" "$tokens"' EXIT
+trap 'rm -f "$log" "$tokens" "$exceptions"' EXIT
 # One run a file (a file built into several targets is read once).
 if ! printf '%s\n' "${files[@]}" |
     xargs -P "${CHECK_NAMES_JOBS:-$(nproc)}" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1; then

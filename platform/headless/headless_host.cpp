@@ -13,14 +13,33 @@
 
 // ---- Building scripts -----------------------------------------------------
 
+namespace {
+
+headless_event event_of(headless_event::kind_t kind) {
+    headless_event e;
+    e.kind = kind;
+    return e;
+}
+
+headless_event button_event(headless_event::kind_t kind, uint16_t button) {
+    headless_event e = event_of(kind);
+    e.button = button;
+    return e;
+}
+
+}  // namespace
+
+headless_script& headless_script::add(headless_event e) {
+    events_.push_back(std::move(e));
+    return *this;
+}
+
 headless_script& headless_script::key(uint8_t code) { return keys({code}); }
 
 headless_script& headless_script::keys(const std::vector<uint8_t>& codes) {
-    headless_event e;
-    e.kind = headless_event::keys;
+    headless_event e = event_of(headless_event::keys);
     e.codes = codes;
-    events_.push_back(std::move(e));
-    return *this;
+    return add(std::move(e));
 }
 
 headless_script& headless_script::extended(uint8_t scan) { return keys({0, scan}); }
@@ -36,54 +55,35 @@ headless_script& headless_script::line(const std::string& s) {
 }
 
 headless_script& headless_script::move(int dx, int dy) {
-    headless_event e;
-    e.kind = headless_event::motion;
+    headless_event e = event_of(headless_event::motion);
     e.dx = dx;
     e.dy = dy;
-    events_.push_back(std::move(e));
-    return *this;
+    return add(std::move(e));
 }
 
 headless_script& headless_script::press(uint16_t button) {
-    headless_event e;
-    e.kind = headless_event::button_down;
-    e.button = button;
-    events_.push_back(std::move(e));
-    return *this;
+    return add(button_event(headless_event::button_down, button));
 }
 
 headless_script& headless_script::release(uint16_t button) {
-    headless_event e;
-    e.kind = headless_event::button_up;
-    e.button = button;
-    events_.push_back(std::move(e));
-    return *this;
+    return add(button_event(headless_event::button_up, button));
 }
 
 headless_script& headless_script::click(uint16_t button) { return press(button).release(button); }
 
 headless_script& headless_script::idle(int polls) {
-    headless_event e;
-    e.kind = headless_event::idle;
+    headless_event e = event_of(headless_event::idle);
     e.count = polls;
-    events_.push_back(std::move(e));
-    return *this;
+    return add(std::move(e));
 }
 
 headless_script& headless_script::mark(const std::string& name) {
-    headless_event e;
-    e.kind = headless_event::mark;
+    headless_event e = event_of(headless_event::mark);
     e.name = name;
-    events_.push_back(std::move(e));
-    return *this;
+    return add(std::move(e));
 }
 
-headless_script& headless_script::close() {
-    headless_event e;
-    e.kind = headless_event::close;
-    events_.push_back(std::move(e));
-    return *this;
-}
+headless_script& headless_script::close() { return add(event_of(headless_event::close)); }
 
 headless_script& headless_script::append(const headless_script& other) {
     events_.insert(events_.end(), other.events_.begin(), other.events_.end());

@@ -71,6 +71,8 @@ public:
     const std::vector<headless_event>& events() const { return events_; }
 
 private:
+    headless_script& add(headless_event e);  // one event at the end
+
     std::vector<headless_event> events_;
 };
 
