@@ -1,6 +1,7 @@
 #include "bdf_format.h"
 
 #include "conv_codepage.h"
+#include "conv_guides.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,7 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
             if (key == "KVX_CHARACTER_NUM" && in.number(&v) && v >= 0 && v <= 32767) options->font_count = int(v);
             if (key == "FONT_ASCENT" && in.number(&v) && v >= 0 && v <= 255) options->font_ascent = int(v);
             if (key == "FONT_DESCENT" && in.number(&v) && v >= 0 && v <= 255) options->font_descent = int(v);
+            if (key == "CAP_HEIGHT" && in.number(&v) && v >= 1 && v <= 255) options->cap_height = int(v);
             if (key == "CHARSET_REGISTRY") registry = quoted(in.rest());
             if (key == "CHARSET_ENCODING") encoding = quoted(in.rest());
             if (key == "KVX_CODEPAGE") kvx_page = quoted(in.rest());
@@ -377,6 +379,8 @@ bool conv_bdf_write(const conv_font& font, conv_options* options, std::vector<ui
         std::string("SPACING \"") + spacing + "\"", "AVERAGE_WIDTH " + std::to_string(average),
         "CHARSET_REGISTRY \"" + registry + "\"", "CHARSET_ENCODING \"" + encoding + "\"",
         "FONT_ASCENT " + std::to_string(ascent), "FONT_DESCENT " + std::to_string(font_descent)};
+    const kvx_guides guides = conv_guides_of(font, *options);
+    if (guides.capitals >= 0) props.push_back("CAP_HEIGHT " + std::to_string(font.height - descent - guides.capitals));
     if (conv_has_glyph(font, ' ', page) && encodings[' '] >= 0) props.push_back("DEFAULT_CHAR " + std::to_string(encodings[' ']));
     props.push_back("KVX_SPACING " + std::to_string(font.spacing));
     props.push_back("KVX_VERSION " + std::to_string(font.version));

@@ -68,6 +68,7 @@ struct conv_options {
     std::string read_page;        // set by reading: the code page the font's codes are now in
     int font_ascent = -1, font_descent = -1;  // set by reading: the source's own, when it names them
     int cell_descent = -1;        // set by reading: cell rows below the source's baseline
+    int cap_height = -1;          // set by reading: rows from the baseline up to the capitals' tops
     bool by_character = false;    // set by reading: codes were filled by character
     int font_count = -1;          // set by reading: the glyph count a .kvx font had, written by this tool
     bool page_known = false;      // set by reading: the source says its code page (or characters)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conv_files.h"
+#include "conv_guides.h"
 #include "kvx_record.h"
 
 bool conv_kvx_read_file(const std::string& path, conv_font* out, std::string* error) {
@@ -69,13 +70,34 @@ bool conv_kvx_bytes(const conv_font& font, std::vector<uint8_t>* out, std::strin
 
 namespace {
 
-bool read_row(const conv_input& in, conv_options*, conv_font* out, std::string* error) {
-    return conv_kvx_read(in.bytes, out, error);
+// The guides beside a .kvx file (NAME.kvx.guides) come in with it.
+bool read_row(const conv_input& in, conv_options* options, conv_font* out, std::string* error) {
+    if (!conv_kvx_read(in.bytes, out, error)) return false;
+    kvx_guides guides;
+    if (!in.path.empty() && kvx_guides_read(in.path, &guides)) {
+        conv_take_guides(*out, guides, options);
+        const kvx_guides taken = conv_guides_of(*out, *options);
+        std::string line = "guides:";
+        if (taken.baseline >= 0) line += " baseline " + std::to_string(taken.baseline);
+        if (taken.capitals >= 0) line += " capitals " + std::to_string(taken.capitals);
+        if (!kvx_guides_any(taken)) line += " none within the cell";
+        options->info.push_back(line);
+    }
+    return true;
 }
 
-bool write_row(const conv_font& font, conv_options*, conv_output* out, std::string* error) {
+// The font, then its guides beside it when the source gave any; a guides
+// file left there from another font goes, so it is never taken for this
+// one's. A guides file that cannot be written is a note: the font is.
+bool write_row(const conv_font& font, conv_options* options, conv_output* out, std::string* error) {
     out->written = true;
-    return conv_kvx_write_file(font, out->path, error);
+    if (!conv_kvx_write_file(font, out->path, error)) return false;
+    const kvx_guides guides = conv_guides_of(font, *options);
+    if (!kvx_guides_write(out->path, guides)) {
+        options->notes.push_back(std::string(kvx_guides_any(guides) ? "cannot write " : "cannot remove the old ") +
+                                 kvx_guides_name(out->path) + ": the font's guides are not beside it");
+    }
+    return true;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "conv_codepage.h"
 #include "conv_font.h"
+#include "conv_guides.h"
 #include "conv_registry.h"
 #include "kvx_record.h"
 
@@ -27,6 +28,7 @@ struct command_line {
     long spacing = -1;
     int colors_given = 0;  // 1 --ink, 2 --paper
     long unicode_first = -1, unicode_last = -1;  // --unicode
+    int baseline = -1, capitals = -1;  // --baseline, --capitals: rows of the cell
     int done = -1;         // --help, --version: the exit status, the work done
 };
 
@@ -199,6 +201,17 @@ const command_option command_options[] = {
      "                               baseline (else the source's own, else\n"
      "                               found from the digits and capitals)\n",
      [](const std::string& v, command_line* l) { return take_int(v, 0, 255, &l->options.descent, "--descent takes 0-255"); }},
+    {"--baseline", true,
+     "  --baseline ROW, --capitals ROW\n"
+     "                               the guides: the cell row the glyphs stand on\n"
+     "                               and the row the capitals' tops are in (0 the\n"
+     "                               top row), in place of the source's own or those\n"
+     "                               of NAME.kvx.guides beside a .kvx input; BDF and\n"
+     "                               yaff out carry both, BMFont and TrueType the\n"
+     "                               baseline, a .kvx output gets them beside it\n",
+     [](const std::string& v, command_line* l) { return take_int(v, 0, 254, &l->baseline, "--baseline takes a row 0-254"); }},
+    {"--capitals", true, "",
+     [](const std::string& v, command_line* l) { return take_int(v, 0, 254, &l->capitals, "--capitals takes a row 0-254"); }},
     {"--charset", true,
      "  --charset REGISTRY-ENCODING  BDF out: the codes as they are under that name;\n"
      "                               codepage: under the code page's own registry\n"
@@ -395,6 +408,30 @@ void print_info(const std::string& path, const conv_format& format, const conv_f
     for (const std::string& line : options.info) std::printf("%s\n", line.c_str());
 }
 
+// --baseline and --capitals over the guides the source gave: each a row
+// of the font's cell, the capitals' at or above the baseline's. A guide
+// not given keeps its row; a baseline moved drops the source's own ascent
+// and descent, which no longer fit it. "" when taken, else why not.
+std::string give_guides(const command_line& line, const conv_font& font, conv_options* options) {
+    if (line.baseline >= 0 && options->descent >= 0) return "--baseline and --descent both place the baseline: give one";
+    const std::string rows = " (the font's rows are 0-" + std::to_string(font.height - 1) + ")";
+    if (line.baseline >= font.height) return "--baseline " + std::to_string(line.baseline) + " is no row of the font" + rows;
+    if (line.capitals >= font.height) return "--capitals " + std::to_string(line.capitals) + " is no row of the font" + rows;
+    kvx_guides guides = conv_guides_of(font, *options);
+    if (line.baseline >= 0 && line.baseline != guides.baseline) {
+        guides.baseline = line.baseline;
+        options->font_ascent = options->font_descent = -1;
+    }
+    if (line.capitals >= 0) guides.capitals = line.capitals;
+    const int standing = guides.baseline >= 0 ? guides.baseline : font.height - 1 - conv_writer_descent(font, *options);
+    if (line.capitals > standing) {
+        return "--capitals " + std::to_string(line.capitals) + " lies under the baseline (row " + std::to_string(standing) + ")";
+    }
+    options->cap_height = -1;
+    conv_take_guides(font, guides, options);
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -469,6 +506,10 @@ int main(int argc, char** argv) {
     if (font.present.size() != size_t(font.count)) font.present.assign(size_t(font.count), 1);
     if (!conv_cut_font(&font, &options, &error)) return failure(input + ": " + error);
     if (line.spacing >= 0 && !conv_set_spacing(&font, int(line.spacing), &error)) return failure(error);
+    if (line.baseline >= 0 || line.capitals >= 0) {
+        const std::string why = give_guides(line, font, &options);
+        if (!why.empty()) return usage(why);
+    }
 
     // Through the font core: what it cannot hold goes no further.
     const std::vector<uint8_t> present = font.present;

@@ -62,6 +62,8 @@ bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
     if (!conv_choose_x_encoding(reg, enc, string_property(face, "KVX_CODEPAGE"), options, &choice, error)) return false;
     options->font_ascent = int(number_property(face, "FONT_ASCENT", 0, 255));
     options->font_descent = int(number_property(face, "FONT_DESCENT", 0, 255));
+    const long cap_height = number_property(face, "CAP_HEIGHT", 1, 255);
+    if (cap_height >= 1) options->cap_height = int(cap_height);
     const long kvx_spacing = number_property(face, "KVX_SPACING", 0, 4);
     const long kvx_version = number_property(face, "KVX_VERSION", 0, 255);
     const long kvx_count = number_property(face, "KVX_CHARACTER_NUM", 0, 32767);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "conv_codepage.h"
+#include "conv_guides.h"
 
 // What a yaff file may hold beyond its glyphs' pixels: each entry costs
 // far more memory than its line, so these bound what a file of many short
@@ -271,6 +272,13 @@ bool conv_yaff_read(const std::vector<uint8_t>& bytes, conv_options* options, co
     if (!conv_yaff_parse(std::string(bytes.begin(), bytes.end()), &yaff, error)) return false;
     if (yaff.glyphs.empty()) return fail(error, "no glyphs");
     metrics base;
+    // A font that places its glyphs by no shift-up of its own stands them
+    // on its descent: the rows it names below the baseline.
+    long named_descent = 0;
+    if (find(yaff.properties, "shift-up") == nullptr && find(yaff.properties, "offset") == nullptr &&
+        to_int(yaff.property("descent"), 0, 255, &named_descent)) {
+        base.up = -named_descent;
+    }
     if (!read_metrics(yaff.properties, &base, error)) return false;
     std::vector<placed_glyph> glyphs;
     int64_t pixels = 0;  // of every raster made so far, one for each label
@@ -305,6 +313,7 @@ bool conv_yaff_read(const std::vector<uint8_t>& bytes, conv_options* options, co
     if (to_int(yaff.property("kvx-character-num"), 0, 32767, &value)) options->font_count = int(value);
     if (to_int(yaff.property("ascent"), 0, 255, &value)) options->font_ascent = int(value);
     if (to_int(yaff.property("descent"), 0, 255, &value)) options->font_descent = int(value);
+    if (to_int(yaff.property("cap-height"), 1, 255, &value)) options->cap_height = int(value);
     conv_codepage page;
     if (!conv_codepage_for(*options, options->font_page, &page, error)) return false;
     if (!conv_assign_codes(&glyphs, page, options, error)) return false;
@@ -382,6 +391,8 @@ bool conv_yaff_write(const conv_font& font, conv_options* options, std::vector<u
     line("ascent: " + std::to_string(source_metrics ? options->font_ascent : font.height - descent));
     line("descent: " + std::to_string(source_metrics ? options->font_descent : descent));
     line("shift-up: " + std::to_string(-descent));
+    const kvx_guides guides = conv_guides_of(font, *options);
+    if (guides.capitals >= 0) line("cap-height: " + std::to_string(font.height - descent - guides.capitals));
     if (same && common != font.width) line("right-bearing: " + std::to_string(common - font.width));
     if (!page.none) line("encoding: " + page.name);
     line("kvx-spacing: " + std::to_string(font.spacing));
