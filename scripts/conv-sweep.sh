@@ -8,7 +8,10 @@
 #     those taken in CP437 with a note;
 #   - every OpenType bitmap font, each of its strikes;
 #   - every scalable font at 8, 12, 16, 20 and 24 pixels: grown cells, and
-#     with --clip the glyphs cut (each named in the note).
+#     with --clip the glyphs cut (each named in the note);
+#   - Unifont in each of its forms: the cell it comes in with;
+#   - in each part, the conversions that left out a control character's
+#     glyph that alone would have grown the cell.
 #   scripts/conv-sweep.sh [KVXCONV]   (default build/test/tools/kvxconv/kvxconv)
 set -uo pipefail
 kvxconv=${1:-build/test/tools/kvxconv/kvxconv}
@@ -56,11 +59,12 @@ PY
 }
 
 echo "== console fonts (/usr/share/consolefonts)"
-tables=0 kept=0 differ=0 pictures=0 cp437=0 failed=0
+tables=0 kept=0 differ=0 pictures=0 cp437=0 failed=0 controls=0
 for f in /usr/share/consolefonts/*.psf.gz /usr/share/consolefonts/*.psfu.gz; do
   [ -f "$f" ] || continue
   if "$kvxconv" "$f" "$tmp/c.kvx" 2>"$tmp/err"; then
     cp437=$((cp437 + 1))
+    grep -q '(the control character' "$tmp/err" && controls=$((controls + 1))
     # ink at codes 1-31: the PC's pictures found by their characters
     if "$kvxconv" --range 1-31 "$tmp/c.kvx" "$tmp/p.yaff" 2>/dev/null && grep -q '^u+2[0-9a-f]\{3\}:' "$tmp/p.yaff"; then
       pictures=$((pictures + 1))
@@ -92,20 +96,21 @@ PY
     failed=$((failed + 1)); echo "  failed: $f"
   fi
 done
-echo "  into CP437: $cp437 fonts, $pictures with the PC's pictures at 1-31"
+echo "  into CP437: $cp437 fonts, $pictures with the PC's pictures at 1-31, $controls with a control character's glyph left out"
 echo "  with a table of at most 256 glyphs: $tables; table kept through .kvx: $kept, changed: $differ, failed: $failed"
 
 echo "== X fonts (/usr/share/fonts/X11)"
 declare -A known=() assumed=()
-n=0 bad=0
+n=0 bad=0 controls=0
 for f in /usr/share/fonts/X11/*/*.pcf.gz; do
   [ -f "$f" ] || continue
   n=$((n + 1))
   if ! "$kvxconv" "$f" "$tmp/x.kvx" 2>"$tmp/err"; then bad=$((bad + 1)); continue; fi
+  grep -q '(the control character' "$tmp/err" && { controls=$((controls + 1)); echo "  control glyph left out: $f"; }
   reg=$(zcat "$f" | strings | grep -m1 -E -- '-[A-Za-z0-9.]+-[A-Za-z0-9.]+$' | awk -F- '{print $(NF-1)"-"$NF}')
   if grep -q 'taken as' "$tmp/err"; then assumed[$reg]=$((${assumed[$reg]:-0} + 1)); else known[$reg]=$((${known[$reg]:-0} + 1)); fi
 done
-echo "  $n fonts, $bad refused"
+echo "  $n fonts, $bad refused, $controls with a control character's glyph left out"
 for r in "${!known[@]}"; do echo "  read in its code page: $r ${known[$r]}"; done | sort
 for r in "${!assumed[@]}"; do echo "  taken in CP437, with a note: $r ${assumed[$r]}"; done | sort
 
@@ -121,12 +126,13 @@ for f in $(find /usr/share/fonts -name '*.otb' 2>/dev/null); do
 done
 
 echo "== scalable fonts at 8-24 pixels"
-runs=0 grown=0 refused=0 clipped_runs=0 clipped_glyphs=0
+runs=0 grown=0 refused=0 clipped_runs=0 clipped_glyphs=0 controls=0
 for f in $(find /usr/share/fonts -name '*.ttf' -o -name '*.otf' -o -name '*.pfb' 2>/dev/null | sort); do
   for s in 8 12 16 20 24; do
     runs=$((runs + 1))
     if "$kvxconv" --size "$s" "$f" "$tmp/s.kvx" 2>"$tmp/err"; then
       grep -q 'to hold the whole ink' "$tmp/err" && grown=$((grown + 1))
+      grep -q '(the control character' "$tmp/err" && controls=$((controls + 1))
     else
       refused=$((refused + 1))
     fi
@@ -141,3 +147,19 @@ for f in $(find /usr/share/fonts -name '*.ttf' -o -name '*.otf' -o -name '*.pfb'
 done
 echo "  $runs conversions: $grown with a grown cell, $refused refused (a cell past 255, or a .kvx block past 32767 bytes)"
 echo "  with --clip: $clipped_runs conversions cut $clipped_glyphs glyphs, each named in the note"
+echo "  $controls conversions left out a control character's glyph"
+
+echo "== Unifont in each of its forms, into CP437"
+for spec in /usr/share/unifont/unifont.hex /usr/share/fonts/X11/misc/unifont.pcf.gz \
+            /usr/share/fonts/truetype/unifont/unifont_sample.ttf "--size 16 /usr/share/fonts/opentype/unifont/unifont.otf" \
+            /usr/share/consolefonts/Unifont-APL8x16.psf.gz; do
+  f=${spec##* }
+  [ -f "$f" ] || { echo "  $f: not installed"; continue; }
+  # shellcheck disable=SC2086  # the options and the file, split on purpose
+  if "$kvxconv" $spec "$tmp/u.kvx" 2>"$tmp/err"; then
+    cell=$("$kvxconv" --info "$tmp/u.kvx" | awk '/^width:/ {w = $2} /^height:/ {h = $2} END {print w "x" h}')
+    echo "  $f: $cell$(grep -q '(the control character' "$tmp/err" && echo ', the control character U+0000 left out')"
+  else
+    echo "  $f: refused"
+  fi
+done

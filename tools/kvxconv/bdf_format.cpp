@@ -18,13 +18,6 @@ bool fail(std::string* error, int line, const std::string& what) {
     return false;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 // One line of the file at a time, and the words and numbers on it. Every
@@ -235,10 +228,10 @@ bool conv_bdf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
                 if (digits == "ENDCHAR") return fail(error, in.line_number(), "BITMAP has fewer rows than its BBX");
                 if (digits.size() * 4 < size_t(g.width)) return fail(error, in.line_number(), "a BITMAP row shorter than its BBX width");
                 for (char c : digits) {
-                    if (hex_digit(c) < 0) return fail(error, in.line_number(), "a BITMAP row holds something other than hex digits");
+                    if (conv_hex_digit(c) < 0) return fail(error, in.line_number(), "a BITMAP row holds something other than hex digits");
                 }
                 for (int col = 0; col < g.width; col += 4) {
-                    const int d = hex_digit(digits[size_t(col / 4)]);
+                    const int d = conv_hex_digit(digits[size_t(col / 4)]);
                     for (int b = 0; b < 4 && col + b < g.width; ++b) *bits++ = uint8_t((d >> (3 - b)) & 1);
                 }
             }

@@ -139,5 +139,13 @@ bool conv_set_spacing(conv_font* font, int spacing, std::string* error);
 // capitals (codes 48-57, 65-90) gives the baseline; 0 when there are none.
 int conv_descent(const conv_font& font, int given);
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+inline int conv_hex_digit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // Names of the spacing options as the editor lists them.
 const char* conv_spacing_name(int spacing);

@@ -11,13 +11,6 @@ bool fail(std::string* error, const std::string& what) {
 
 constexpr int hex_rows = 16, hex_descent = 2;
 
-int hex_digit(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // One line, without its line break: true with `code` and `digits` (the
 // bitmap's span in `line`) when it has the form CODE:BITMAP.
 struct hex_line {
@@ -28,10 +21,10 @@ struct hex_line {
 bool parse_line(const uint8_t* line, size_t length, hex_line* out) {
     size_t i = 0;
     long code = 0;
-    while (i < length && i < 7 && hex_digit(line[i]) >= 0) code = code * 16 + hex_digit(line[i++]);
+    while (i < length && i < 7 && conv_hex_digit(line[i]) >= 0) code = code * 16 + conv_hex_digit(line[i++]);
     if (i < 4 || i > 6 || i >= length || line[i] != ':') return false;
     const size_t start = ++i;
-    while (i < length && hex_digit(line[i]) >= 0) ++i;
+    while (i < length && conv_hex_digit(line[i]) >= 0) ++i;
     const size_t digits = i - start;
     while (i < length && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
     if (i != length || (digits != 32 && digits != 64 && digits != 96 && digits != 128)) return false;
@@ -100,7 +93,7 @@ bool conv_hex_read(const std::vector<uint8_t>& bytes, conv_options* options, con
         const int row_digits = g.width / 4;
         for (int row = 0; row < hex_rows; ++row) {
             for (int d = 0; d < row_digits; ++d) {
-                const int v = hex_digit(line[l.bitmap + size_t(row * row_digits + d)]);
+                const int v = conv_hex_digit(line[l.bitmap + size_t(row * row_digits + d)]);
                 for (int bit = 0; bit < 4; ++bit) g.bits[size_t(row * g.width + d * 4 + bit)] = (v >> (3 - bit)) & 1;
             }
         }

@@ -2,9 +2,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_BITMAP_H
 #include FT_FONT_FORMATS_H
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -94,43 +94,15 @@ bool conv_otb_read(const std::vector<uint8_t>& bytes, conv_options* options, con
             ++outside;  // said by the code assignment below as glyphs outside the page
             continue;
         }
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
-            return fail(error, "FreeType cannot load the glyph of U+" + std::to_string(ch));
-        }
+        char name[32];
+        std::snprintf(name, sizeof name, "the glyph of U+%04lX", static_cast<unsigned long>(ch));
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return fail(error, std::string("FreeType cannot load ") + name);
         const FT_GlyphSlot slot = face->glyph;
         if (slot->format != FT_GLYPH_FORMAT_BITMAP) continue;  // an outline beside the strikes
-        if (slot->bitmap.width > 255 || slot->bitmap.rows > 255) {
-            return fail(error, "a glyph raster of " + std::to_string(slot->bitmap.width) + "x" + std::to_string(slot->bitmap.rows) +
-                                   " pixels (a .kvx font holds 255 a side)");
-        }
-        pixels += int64_t(slot->bitmap.width) * slot->bitmap.rows;
-        if (pixels > conv_pixel_limit) return fail(error, conv_pixel_limit_text);
-        const long advance = (long(slot->advance.x) + 32) >> 6;
-        if (advance < 0 || advance > 255) {
-            return fail(error, "a glyph advances " + std::to_string(advance) + " pixels (a .kvx font holds 0-255)");
-        }
-        // Any depth of strike as one byte a pixel; ink from half its levels up.
-        FT_Bitmap b;
-        FT_Bitmap_Init(&b);
-        if (FT_Bitmap_Convert(ft.library, &slot->bitmap, &b, 1) != 0) {
-            FT_Bitmap_Done(ft.library, &b);
-            return fail(error, "FreeType cannot convert a glyph's bitmap");
-        }
-        const int top_level = std::max(1, int(b.num_grays) - 1);
         placed_glyph g;
+        if (!conv_ft_placed_glyph(ft.library, slot, name, &pixels, &g, error)) return false;
         g.code = -1;
         g.chars.push_back(uint32_t(ch));
-        g.width = int(b.width);
-        g.height = int(b.rows);
-        g.left = slot->bitmap_left;
-        g.bottom = slot->bitmap_top - int(b.rows);
-        g.advance = int(advance);
-        g.bits.assign(size_t(g.width) * size_t(g.height), 0);
-        for (int row = 0; row < g.height; ++row) {
-            const unsigned char* line = b.buffer + ptrdiff_t(row) * b.pitch;
-            for (int col = 0; col < g.width; ++col) g.bits[size_t(row) * size_t(g.width) + size_t(col)] = line[col] * 2 >= top_level ? 1 : 0;
-        }
-        FT_Bitmap_Done(ft.library, &b);
         glyphs.push_back(std::move(g));
     }
     if (outside > 0) options->notes.push_back(std::to_string(outside) + " glyphs of characters outside " + page.name + " dropped");

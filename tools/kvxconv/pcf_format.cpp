@@ -82,34 +82,14 @@ bool conv_pcf_read(const std::vector<uint8_t>& bytes, conv_options* options, con
         if (slot->format != FT_GLYPH_FORMAT_BITMAP || (bitmap.rows > 0 && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)) {
             return fail(error, "the glyph of encoding " + std::to_string(code) + " is no 1-bit bitmap");
         }
-        if (bitmap.width > 255 || bitmap.rows > 255) {
-            return fail(error, "a glyph raster of " + std::to_string(bitmap.width) + "x" + std::to_string(bitmap.rows) +
-                                   " pixels (a .kvx font holds 255 a side)");
-        }
-        pixels += int64_t(bitmap.width) * bitmap.rows;
-        if (pixels > conv_pixel_limit) return fail(error, conv_pixel_limit_text);
-        const long advance = slot->advance.x / 64;
-        if (advance < 0 || advance > 255) {
-            return fail(error, "the glyph of encoding " + std::to_string(code) + " advances " + std::to_string(advance) +
-                                   " (a .kvx font holds 0-255)");
-        }
         placed_glyph g;
+        if (!conv_ft_placed_glyph(ft.library, slot, "the glyph of encoding " + std::to_string(code), &pixels, &g, error)) {
+            return false;
+        }
         g.code = int(code);
         if (choice.by_character) {
             g.code = -1;
             g.chars.push_back(uint32_t(code));
-        }
-        g.width = int(bitmap.width);
-        g.height = int(bitmap.rows);
-        g.left = slot->bitmap_left;
-        g.bottom = slot->bitmap_top - int(bitmap.rows);
-        g.advance = int(advance);
-        g.bits.assign(size_t(g.width) * size_t(g.height), 0);
-        for (int row = 0; row < g.height; ++row) {
-            const unsigned char* line = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
-            for (int col = 0; col < g.width; ++col) {
-                g.bits[size_t(row) * size_t(g.width) + size_t(col)] = (line[col / 8] >> (7 - col % 8)) & 1;
-            }
         }
         glyphs.push_back(std::move(g));
     }

@@ -23,16 +23,6 @@ bool fail(std::string* error, const std::string& what) {
 // The most pixels a side of a glyph FreeType renders whole.
 constexpr long render_whole_max = 1024;
 
-// A bitmap FreeType converts into, released on every way out.
-struct ft_gray {
-    FT_Library library;
-    FT_Bitmap bitmap;
-    explicit ft_gray(FT_Library l) : library(l) { FT_Bitmap_Init(&bitmap); }
-    ft_gray(const ft_gray&) = delete;
-    ft_gray& operator=(const ft_gray&) = delete;
-    ~ft_gray() { FT_Bitmap_Done(library, &bitmap); }
-};
-
 }  // namespace
 
 bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options, conv_font* out, std::string* error) {
@@ -137,7 +127,7 @@ bool conv_scalable_read(const std::vector<uint8_t>& bytes, conv_options* options
         // Whatever the glyph's bitmap holds (the renderer's 1 or 8 bits, or
         // an embedded bitmap of the font's own at 1, 2, 4 or 8 bits, or in
         // colour), as one byte a pixel, 0 to num_grays - 1.
-        ft_gray b(ft.library);
+        conv_ft_bitmap b(ft.library);
         if (FT_Bitmap_Convert(ft.library, bitmap, &b.bitmap, 1) != 0) {
             return fail(error, "FreeType cannot render the glyph of code " + std::to_string(c));
         }
