@@ -40,6 +40,10 @@ const KVX_USAGES = (() => {
 // Ctrl+A and Ctrl+I); every other Ctrl key is the browser's.
 const KVX_CTRL_KEYS = new Set(['KeyZ', 'KeyY', 'KeyC', 'KeyV', 'KeyX', 'KeyS', 'KeyA', 'KeyI', 'ArrowLeft',
                                'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'Insert', 'Delete']);
+// With Alt, the keys the programs use (the editor's drawing view moves its
+// window onto a large glyph with Alt+arrows); every other Alt key is the
+// browser's.
+const KVX_ALT_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown']);
 // The function keys the programs use (help, the editor's status panel,
 // drawing view and baseline); F5 and the rest are the browser's.
 const KVX_FUNCTION_KEYS = new Set(['F1', 'F2', 'F3', 'F4']);
@@ -420,7 +424,7 @@ Module.kvx = (() => {
 
   // Whether a key press is the program's: it takes the keys it uses, and
   // the browser keeps its own (Tab and Shift+Tab, the function keys but
-  // KVX_FUNCTION_KEYS, Alt with any key, Ctrl with any but KVX_CTRL_KEYS,
+  // KVX_FUNCTION_KEYS, Alt with any but KVX_ALT_KEYS, Ctrl with any but KVX_CTRL_KEYS,
   // the system key).
   function programKey(e) {
     if (e.isComposing || e.key === 'Process' || e.key === 'Dead') return false;
@@ -429,7 +433,7 @@ Module.kvx = (() => {
     const ctrl = e.ctrlKey && !altGr, alt = e.altKey && !altGr;
     if (/^F\d+$/.test(e.code)) return KVX_FUNCTION_KEYS.has(e.code) && !ctrl && !alt;
     if (/^(Control|Alt|Shift)/.test(e.code)) return false;
-    if (alt) return false;
+    if (alt) return !ctrl && KVX_ALT_KEYS.has(e.code);
     if (ctrl) return KVX_CTRL_KEYS.has(e.code);
     return true;
   }
