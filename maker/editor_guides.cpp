@@ -38,7 +38,7 @@ int row_here(const char* what) {
         editor_say(std::string(what) + ": F3's view on, the mouse on the row");
         return -1;
     }
-    return editor_grid_index(CURS_Y);
+    return editor_grid_row_at(CURS_Y);
 }
 
 }  // namespace
