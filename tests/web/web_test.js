@@ -656,3 +656,49 @@ test('the editor\'s settings last over a reload and into the next tab; a charact
   assert.doesNotMatch(await next.textContent('#status'), /not typed/);
   await context.close();
 });
+
+test('a file the browser cannot keep (its storage full) is said, asked about on leaving, and kept once there is room',
+     {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  // Storage full: every write transaction ends as the browser ends one
+  // over its quota.
+  await context.addInitScript(() => {
+    window.kvxStorageFull = false;
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (names, mode) {
+      const tx = transaction.apply(this, arguments);
+      if (mode === 'readwrite' && window.kvxStorageFull) {
+        Object.defineProperty(tx, 'error', {get: () => new DOMException('Quota exceeded', 'QuotaExceededError')});
+        tx.commit = () => tx.abort();
+      }
+      return tx;
+    };
+  });
+  const page = await editorOpen(context);
+  const dialogs = [];
+  page.on('dialog', (d) => {
+    dialogs.push(d.type());
+    d.dismiss();
+  });
+  await page.evaluate(() => { window.kvxStorageFull = true; });
+  await page.keyboard.press('i');
+  await settle(page);
+  await saveAs(page, 'kept.kvx');
+  await page.waitForFunction(() => /^Not kept in this browser: kept\.kvx, as the browser's storage for this page is full/
+                                       .test(document.getElementById('status').textContent));
+  assert.match(await page.textContent('#message'), /download what you want to keep/);
+  assert.equal(await page.evaluate(() => Module.kvx.wouldLose()), true);
+  await page.close({runBeforeUnload: true});
+  await page.waitForTimeout(300);
+  assert.deepEqual(dialogs, ['beforeunload'], 'asked before the file is lost');
+  const bytes = await readFile(page, 'kept.kvx');
+
+  // Room again: the next try stores it, and the words go.
+  await page.evaluate(() => { window.kvxStorageFull = false; });
+  await page.waitForFunction(() => !Module.kvx.syncPending &&
+                                   !/Not kept/.test(document.getElementById('status').textContent), null,
+                             {timeout: 10000});
+  const other = await openPage(context);
+  assert.ok((await readFile(other, 'kept.kvx')).equals(bytes), 'stored');
+  await context.close();
+});
