@@ -145,7 +145,7 @@ const editor_command editor_command_table[] = {
     {"replace colour in font",  "Yy",   0,                editor_pick_replace_in_font, false, nothing, nullptr,
         "(Y)\t\tReplace in every glyph of the font: as (V)"},
     {"drawing view",            "",     pc_scan::f3,      editor_toggle_drawing_view, false, screen, nullptr,
-        "(F3)\t\tDrawing view on/off: large cells, grid lines, cell shown, sample"},
+        "(F3)\t\tDrawing view on/off: big cells, grid lines, cell shown, sample"},
     {"baseline guide",          "",     pc_scan::f4,      editor_set_baseline_here, false, nothing, nullptr,
         "(F4)\t\tIn the drawing view: the baseline under the row under the mouse"},
     {"window left",             "",     editor_scan_pan_left, editor_pan_left, false, nothing, nullptr,

@@ -78,12 +78,14 @@ view_layout layout_for(int32_t w, int32_t h) {
 
 view_layout layout_now() { return on() ? layout_for(F.h.width, F.h.height) : view_layout{}; }
 
-// The register that differs most from the background's colour and from
-// colour 0: the grid lines show on any palette.
+// The register that differs most from the background's colour, from
+// colour 0 and from the foreground's: the grid lines (and the clear
+// pixel's checker) show on any palette, and never look like ink.
 uint8_t contrast_colour() {
-    RGB_color_typ back, zero;
+    RGB_color_typ back, zero, fore;
     GET_PALETTE_REGISTER(static_cast<int16_t>(BACKCOLOR), &back);
     GET_PALETTE_REGISTER(0, &zero);
+    GET_PALETTE_REGISTER(static_cast<int16_t>(FORECOLOR), &fore);
     int best = 15, best_distance = -1;
     for (int i = 0; i < 256; ++i) {
         RGB_color_typ c;
@@ -92,7 +94,8 @@ uint8_t contrast_colour() {
             return (c.red - o.red) * (c.red - o.red) + (c.green - o.green) * (c.green - o.green) +
                    (c.blue - o.blue) * (c.blue - o.blue);
         };
-        const int distance = d(back) < d(zero) ? d(back) : d(zero);
+        int distance = d(back) < d(zero) ? d(back) : d(zero);
+        if (d(fore) < distance) distance = d(fore);
         if (distance > best_distance) {
             best = i;
             best_distance = distance;
@@ -249,7 +252,7 @@ std::string editor_sample_text() { return pc_setting(sample_key, default_sample)
 
 void editor_edit_sample_text() {
     editor_text_begin();
-    dos::printf("Sample line (Return keeps \"%s\"): ", editor_sample_text().c_str());
+    dos::printf("The sample line: %s\nIts new text (Return keeps it):  ", editor_sample_text().c_str());
     char line[editor_name_max] = "";
     if (editor_read_line(line, sizeof line)) {
         std::string text = line;
