@@ -10,6 +10,12 @@ const KVX_DIR = '/kvx';           // the programs' current folder, kept in Index
 const KVX_SHIPPED = '/shipped';   // the files that come with the page
 const KVX_SHIPPED_FILES = ['naples.kvx', 'kvxfont.pcx', 'conclude.txt'];
 const KVX_MAX_FILE = 16 << 20;    // the largest file the page brings in
+// The programs' settings (the editor's status panel, drawing view,
+// baselines ...: platform/pc_settings.h) live under XDG_CONFIG_HOME, which
+// the page sets to this folder; its files are kept in IndexedDB beside the
+// user's, each under its whole path.
+const KVX_CONFIG_HOME = '/config';
+const KVX_SETTINGS_DIR = KVX_CONFIG_HOME + '/kvx';
 // The folder's files in IndexedDB, one record a file under "/kvx/NAME"
 // (the layout of emscripten's IDBFS, so the files of earlier visits are
 // found again).
@@ -250,6 +256,16 @@ Module.kvx = (() => {
     programSays = text;
     showStatus();
   };
+  // A character the PC cannot type (a dead key's or a layout's, outside
+  // code page 437) reaches no program: said until the next key.
+  let untypedNote = '';
+  kvx.untyped = (unicode) => {
+    let shown = String.fromCodePoint(unicode);
+    if (/\p{M}/u.test(shown)) shown = '\u25CC' + shown;  // a lone accent, on a dotted circle
+    untypedNote = '"' + shown + '" (U+' + unicode.toString(16).toUpperCase().padStart(4, '0') +
+                  ') was not typed: the PC\'s character set (code page 437) has no such character.';
+    showStatus();
+  };
 
   function showStatus() {
     let text;
@@ -272,6 +288,8 @@ Module.kvx = (() => {
       text = programName + ' runs: type into the picture (click it or Tab to it first).';
     }
     if (programSays && ended === null && kvx.shown && !failed) text = programSays + ' \u2014 ' + text;
+    if (untypedNote && ended === null && !failed) text = untypedNote + ' \u2014 ' + text;
+    if (keepTrouble && !failed) text = keepTrouble + ' \u2014 ' + text;
     if (statusLine.textContent !== text) statusLine.textContent = text;
   }
 
@@ -463,6 +481,10 @@ Module.kvx = (() => {
     if (!programKey(e)) return;
     e.preventDefault();
     keysDown.add(e.code);
+    if (untypedNote) {
+      untypedNote = '';
+      showStatus();
+    }
     if (e.code === 'Escape') lastEscape = performance.now();
     // AltGr (which some systems report as Ctrl+Alt) types a character.
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey && !altGr ? 2 : 0) | (e.altKey && !altGr ? 4 : 0) |
@@ -496,6 +518,9 @@ Module.kvx = (() => {
   let writing = 0;          // transactions under way
   let applying = false;     // writing another tab's file: not ours to store
   let flushTimer = 0;
+  let retryMs = 0;          // after a failed store: the wait before the next try
+  let retryPending = false; // flushTimer is that try
+  let keepTrouble = '';     // what could not be stored, for the status line
   let wroteThisVisit = false;
   const tabId = Math.random().toString(36).slice(2) + Date.now().toString(36);
   let versions = 0;
@@ -503,15 +528,23 @@ Module.kvx = (() => {
   let bringing = 0;         // files being brought in
   Object.defineProperty(kvx, 'syncPending', {get: () => dirty.size > 0 || writing > 0 || bringing > 0});
 
+  // The name a path is kept under: a file of the folder by its name, a
+  // settings file by its whole path (which no name of the folder can be,
+  // so the file panel never lists it); null for a path not kept.
   function nameOf(path) {
     if (typeof path !== 'string') return null;
     if (!path.startsWith('/')) path = FS.cwd() + '/' + path;
-    const prefix = KVX_DIR + '/';
-    if (!path.startsWith(prefix)) return null;
-    const name = path.slice(prefix.length);
-    return name && !name.includes('/') ? name : null;
+    for (const folder of [KVX_DIR, KVX_SETTINGS_DIR]) {
+      const prefix = folder + '/';
+      if (!path.startsWith(prefix)) continue;
+      const name = path.slice(prefix.length);
+      if (!name || name.includes('/')) return null;
+      return folder === KVX_DIR ? name : path;
+    }
+    return null;
   }
-  const pathOf = (name) => KVX_DIR + '/' + name;
+  const pathOf = (name) => (name.startsWith('/') ? name : KVX_DIR + '/' + name);
+  const isSetting = (name) => name.startsWith('/');
   function localFile(name) {
     try {
       const st = FS.stat(pathOf(name));
@@ -538,8 +571,13 @@ Module.kvx = (() => {
   function touched(name) {
     if (applying || name === null) return;
     dirty.add(name);
-    wroteThisVisit = true;
-    if (!flushTimer) flushTimer = setTimeout(flush, 20);
+    // A setting changed is no work of the user's to ask about or download.
+    if (!isSetting(name)) wroteThisVisit = true;
+    if (!flushTimer || retryPending) {
+      clearTimeout(flushTimer);
+      retryPending = false;
+      flushTimer = setTimeout(flush, 20);
+    }
   }
 
   function openDb() {
@@ -634,6 +672,7 @@ Module.kvx = (() => {
   function flush() {
     clearTimeout(flushTimer);
     flushTimer = 0;
+    retryPending = false;
     if (!dirty.size) return Promise.resolve();
     const names = Array.from(dirty);
     dirty.clear();
@@ -658,8 +697,7 @@ Module.kvx = (() => {
         }
       }
     } catch (e) {
-      for (const name of names) dirty.add(name);
-      say('Files could not be kept in this browser: ' + e.message);
+      storeFailed(names, e);
       return Promise.resolve();
     }
     // Committed now, not when this task ends: a page being left may have
@@ -667,7 +705,10 @@ Module.kvx = (() => {
     if (tx.commit) tx.commit();
     ++writing;
     return new Promise((resolve) => {
+      let over = false;  // an error comes to onerror and then to onabort
       tx.oncomplete = () => {
+        if (over) return;
+        over = true;
         --writing;
         ++kvx.syncs;
         for (const entry of done) {
@@ -676,19 +717,44 @@ Module.kvx = (() => {
           else known.set(name, version);
         }
         if (channel) channel.postMessage({from: tabId, names});
+        if (!dirty.size && keepTrouble) {
+          keepTrouble = '';
+          retryMs = 0;
+          say('The files are kept in this browser again.');
+          showStatus();
+        }
         askToKeep();
         listFiles();
         resolve();
       };
       tx.onerror = tx.onabort = () => {
+        if (over) return;
+        over = true;
         --writing;
-        for (const name of names) if (!dirty.has(name)) dirty.add(name);
-        say('Files could not be kept in this browser: ' + (tx.error ? tx.error.message : 'refused') +
-            '. Download what you want to keep.');
+        storeFailed(names, tx.error);
         listFiles();
         resolve();
       };
     });
+  }
+  // The names stay to be stored: tried again after a while (2 s, then
+  // twice as long each time, up to a minute) and at every write; until
+  // then the status line says which files the browser does not keep.
+  function storeFailed(names, error) {
+    for (const name of names) dirty.add(name);
+    const full = error && error.name === 'QuotaExceededError';
+    const why = full ? 'the browser\'s storage for this page is full'
+                     : 'the browser refused them (' + (error && error.message ? error.message : 'no reason given') + ')';
+    const files = Array.from(dirty).filter((n) => !isSetting(n) && localFile(n));
+    keepTrouble = 'Not kept in this browser: ' + (files.length ? files.join(', ') : 'the settings') + ', as ' + why +
+                  (files.length ? '; download what you want to keep' : '') + '.';
+    say('Files could not be kept in this browser: ' + why + '. They are in this page until it is left: ' +
+        'download what you want to keep, or make room (other sites\' data, files deleted here).');
+    showStatus();
+    retryMs = Math.min(retryMs ? retryMs * 2 : 2000, 60000);
+    clearTimeout(flushTimer);
+    flushTimer = setTimeout(flush, retryMs);
+    retryPending = true;
   }
   kvx.flush = flush;
   if (channel) {
@@ -1026,6 +1092,8 @@ Module.kvx = (() => {
   // shipped files where the folder has none of that name.
   kvx.setUp = () => {
     FS.mkdir(KVX_DIR);
+    FS.mkdirTree(KVX_SETTINGS_DIR);
+    ENV.XDG_CONFIG_HOME = KVX_CONFIG_HOME;
     addRunDependency('kvx-files');
     const begin = async () => {
       try {
