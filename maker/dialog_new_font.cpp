@@ -250,6 +250,7 @@ void new_font_dialog() {
     FONT.Create(&F);
     editor_set_font_changed(false);
     editor_set_font_file("");
+    editor_guides_reset();
 }
 
 }  // namespace

@@ -148,6 +148,8 @@ const editor_command editor_command_table[] = {
         "(F3)\t\tDrawing view on/off: big cells, grid lines, cell shown, sample"},
     {"baseline guide",          "",     pc_scan::f4,      editor_set_baseline_here, false, nothing, nullptr,
         "(F4)\t\tIn the drawing view: the baseline under the row under the mouse"},
+    {"capitals guide",          "",     editor_scan_capitals, editor_set_capitals_here, false, nothing, nullptr,
+        "(SHF+F4)\tIn the drawing view: the capitals line over the mouse's row"},
     {"window left",             "",     editor_scan_pan_left, editor_pan_left, false, nothing, nullptr,
         "(ALT+LEFT)\tDrawing view, a glyph larger than the grid: its window left"},
     {"window right",            "",     editor_scan_pan_right, editor_pan_right, false, nothing, nullptr,
