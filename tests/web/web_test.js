@@ -702,3 +702,26 @@ test('a file the browser cannot keep (its storage full) is said, asked about on 
   assert.ok((await readFile(other, 'kept.kvx')).equals(bytes), 'stored');
   await context.close();
 });
+
+test('a page put in the background keeps its unsaved work at once, so a tab the browser drops loses nothing',
+     {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await editorOpen(context);
+  await page.keyboard.press('i');  // a change, long before the 30-second timer
+  await settle(page);
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.waitForFunction(() => FS.analyzePath('/kvx/untitled-recovered.kvx').exists && !Module.kvx.syncPending,
+                             null, {timeout: 10000});
+  // Dropped as a browser drops a frozen tab: no pagehide, no unload.
+  const cdp = await context.newCDPSession(page);
+  cdp.send('Page.crash').catch(() => {});
+  await new Promise((resolve) => page.once('crash', resolve));
+  const next = await openPage(context);
+  const dir = headless('kvxmaker', 'key Space\nkey i\nkey s\nline want.kvx\nmark saved\n');
+  assert.ok((await readFile(next, 'untitled-recovered.kvx')).equals(fs.readFileSync(path.join(dir, 'want.kvx'))),
+            'the work of the dropped tab');
+  await context.close();
+});
