@@ -604,8 +604,8 @@ test('the editor\'s settings last over a reload and into the next tab; a charact
      {skip: skip || false}, async () => {
   const context = await browser.newContext({viewport: {width: 1280, height: 900}});
   const page = await editorOpen(context);
-  // The status panel, the drawing view and a baseline (F4, the pointer
-  // following on a row of the grid).
+  // The status panel and the drawing view, and a baseline (F4, the pointer
+  // following on a row of the grid), which is the font's and no setting.
   await page.uncheck('#lock-pointer');
   await page.focus('#screen');
   const box = await page.locator('#screen').boundingBox();
@@ -625,7 +625,8 @@ test('the editor\'s settings last over a reload and into the next tab; a charact
   const config = fs.mkdtempSync(path.join(os.tmpdir(), 'kvx-web-config-'));
   headless('kvxmaker', 'key Space\nkey F2\nkey F3\nmove 20 30\nkey F4\n', {}, config);
   assert.equal(kept, fs.readFileSync(path.join(config, 'kvx/settings'), 'utf8'));
-  assert.match(kept, /kvxmaker\.baseline\.untitled=\d/);
+  assert.match(kept, /kvxmaker\.drawing_view=on/);
+  assert.doesNotMatch(kept, /baseline/);
   const again = headless('kvxmaker', 'key Space\nidle 3\nmark again\n', {}, config);
 
   await page.reload();
