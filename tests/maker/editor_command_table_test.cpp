@@ -76,7 +76,11 @@ TEST(EditorCommandTable, EveryAdditionHasAHelpLineAndTheFirstCommandsNone) {
             EXPECT_EQ(c->help, nullptr);
         } else {
             ASSERT_NE(c->help, nullptr);
-            EXPECT_LE(std::strlen(c->help), 79u);
+            // As the text screen shows it, tabs to the next multiple of 8:
+            // 80 columns would wrap and leave an empty line.
+            size_t columns = 0;
+            for (const char* p = c->help; *p != '\0'; ++p) columns = *p == '\t' ? (columns / 8 + 1) * 8 : columns + 1;
+            EXPECT_LE(columns, 79u) << c->help;
         }
     }
 }
