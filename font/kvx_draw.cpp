@@ -995,8 +995,7 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
 // code past the table, a glyph not wholly inside, one wholly inside that is
 // not a small hit (first sight, bytes changed, too big, more than 64
 // bytes), of a form drawn without the cache.
-[[gnu::noinline]] void putch_kept(const Lettra& l, int64_t base, int c, uint16_t color) {
-    if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
+[[gnu::noinline]] void putch_drawn(const Lettra& l, int64_t base, int c, uint16_t color) {
     const glyph_drawer drawer(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current);
     if (static_cast<uint64_t>(base) > last.room) {
         // Not wholly inside. Across the top or bottom edge with its columns
@@ -1007,9 +1006,19 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
         drawer.draw(base, c);
         return;
     }
-    const kvx_glyph_stores* const s = drawer.look_up(c);
-    if (s == nullptr) return drawer.draw_inside(base, c, nullptr);
-    putch_replay(l.video_buffer + base, s, l.font, color);
+    drawer.draw_inside(base, c, nullptr);
+}
+[[gnu::noinline]] void putch_kept(const Lettra& l, int64_t base, int c, uint16_t color) {
+    if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
+    // A hit wholly inside (the glyphs of more than 64 bytes among them)
+    // needs no drawer: only the look-up and the replay.
+    if (static_cast<uint64_t>(base) <= last.room && last.cached) {
+        const kvx_glyph_stores* const s = kvx_glyph_cache_current->find(*last.table, l.font.character, c);
+        if (s != nullptr) return putch_replay(l.video_buffer + base, s, l.font, color);
+        // A miss wholly inside: the direct loops (the look-up is done).
+        return glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, nullptr).draw_inside(base, c, nullptr);
+    }
+    putch_drawn(l, base, c, color);
 }
 
 // A glyph across the top or bottom edge whose columns lie in one row of
@@ -1032,6 +1041,9 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
     const int r1 = pc_screen_h - y < h ? pc_screen_h - y : h;
     if (r1 <= r0) return;  // wholly above or below
     const uint8_t fg = static_cast<uint8_t>(color & 0xFF), bg = static_cast<uint8_t>(color >> 8);
+    if (last.loop != kept_loop::none)  // c * h * w < 2^31 for every code below character_num (the size rule)
+        return draw_kept_loop(last.loop, l.video_buffer + (base + int64_t{r0} * pc_screen_w), f.character,
+                              (uint64_t(c) * uint64_t(h) + uint64_t(r0)) * uint64_t(w), r1 - r0, w, fg, bg);
     if (!last.cached) return putch_rows_direct(l, base, r0, r1, c, color);
     kvx_glyph_cache::font_table& t = *last.table;
     const kvx_glyph_stores* s = c < last.hit_codes ? kvx_glyph_cache::small_hit(t, f.character, c) : nullptr;
@@ -1160,6 +1172,62 @@ void Lettra::Putstr(int16_t x, int16_t y, const uint8_t* str, uint16_t color) {
                        fg, bg);
         return nullptr;
     };
+    // Opaque 1-bit rows of 8 spaced by the width: two glyphs side by side
+    // at a time, each row of both one store of sixteen pixels (a pair not
+    // wholly inside, or with a code past the table, glyph by glyph).
+    if (loop == kept_loop::byte_rows && kern == Mono_Script) {
+        const uint64_t bg8 = bg * ones8, mix8 = (fg ^ bg) * ones8;
+        const int n = font.h.character_num;
+        const uint8_t* p = str;
+        int64_t base = start;
+        for (; p[0] != 0 && p[1] != 0; p += 2, base += 16) {
+            const int a = p[0], b = p[1];
+            if (a < n && b < n && base >= 0 && base + 8 <= room) {
+                const uint8_t* const rows_a = font.character + int64_t{a} * h;
+                const uint8_t* const rows_b = font.character + int64_t{b} * h;
+                uint8_t* dst = video_buffer + base;
+                for (int row = 0; row < h; ++row, dst += pc_screen_w) {
+                    const uint64_t pixels[2] = {opaque_8(rows_a[row], bg8, mix8), opaque_8(rows_b[row], bg8, mix8)};
+                    std::memcpy(dst, pixels, 16);
+                }
+            } else {  // the direct loops, the same stores
+                drawer.draw(base, a);
+                drawer.draw(base + 8, b);
+            }
+        }
+        if (*p != 0) drawer.draw(base, *p);
+        return;
+    }
+    // Every other opaque font of a kept loop spaced by its width (+ 1): the
+    // pen moves the same for every glyph, so each glyph is its kept loop
+    // (chosen here, outside the loop over the glyphs) or the drawer.
+    if (loop != kept_loop::none && (kern == Mono_Script || kern == Monospaced)) {
+        const int n = font.h.character_num;
+        const auto line = [&](auto kept) {
+            int64_t base = start;
+            for (const uint8_t* p = str; *p != 0; ++p, base += advance) {
+                const int code = *p;
+                if (code < n && base >= 0 && base <= room) {
+                    draw_kept_loop(decltype(kept)::value, video_buffer + base, font.character,
+                                   uint64_t(code) * uint64_t(h) * uint64_t(w), h, w, fg, bg);
+                } else {
+                    drawer.draw(base, code);
+                }
+            }
+        };
+        switch (loop) {
+            case kept_loop::byte_rows:
+                return line(std::integral_constant<kept_loop, kept_loop::byte_rows>{});
+            case kept_loop::copy_rows_8:
+                return line(std::integral_constant<kept_loop, kept_loop::copy_rows_8>{});
+            case kept_loop::copy_rows_16:
+                return line(std::integral_constant<kept_loop, kept_loop::copy_rows_16>{});
+            case kept_loop::copy_rows:
+                return line(std::integral_constant<kept_loop, kept_loop::copy_rows>{});
+            default:
+                return line(std::integral_constant<kept_loop, kept_loop::whole_bytes>{});
+        }
+    }
     // The noted stores stay valid while the glyph cache's arena is not
     // emptied by a glyph after them.
     const kvx_glyph_cache* const glyphs = kvx_glyph_cache_current;

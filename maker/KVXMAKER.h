@@ -219,6 +219,18 @@ void editor_status_panel_forget();
 void editor_toggle_drawing_view();
 bool editor_drawing_view_on();
 void editor_drawing_view_forget();
+// A glyph too large for the view's smallest cell shows through a window
+// onto it: Alt+arrows move it by half of what it shows, and so does a click
+// on the margin on a side where the glyph goes on (GET_TASK's first pass:
+// -1 when the press is not such a click, else whether the pass is finished).
+void editor_pan_left();
+void editor_pan_right();
+void editor_pan_up();
+void editor_pan_down();
+int editor_view_pass(int16_t from_x, int16_t from_y);
+// The sample line's text, the user's (kept in the settings; asked for by ").
+std::string editor_sample_text();
+void editor_edit_sample_text();
 // F4: the baseline guide under the row under the mouse (again: off), kept in
 // the user's settings under the font's file name; -1 for none.
 void editor_set_baseline_here();

@@ -21,16 +21,18 @@ const char* const button_labels[editor_button_count] = {"- char",    "+ char",  
                                       "Default",   "From pcx...", "New font",  "Quit"};
 
 void draw_grid() {
-    const int32_t h = F.h.height, w = F.h.width;
-    const int16_t right = static_cast<int16_t>(editor_grid_frame_end(w)),
-                  bottom = static_cast<int16_t>(editor_grid_frame_end(h));
+    const int16_t right = static_cast<int16_t>(editor_grid_frame_right()),
+                  bottom = static_cast<int16_t>(editor_grid_frame_bottom());
     BAR(0, 0, right, bottom, 0);
     RECTANGLE(0, 0, right, bottom, 15);
     if (!editor_glyph_editable()) return;  // the frame alone, black inside
 
     editor_draw_view_grid_lines();  // an addition: only in the drawing view
-    for (int32_t row = 0; row < h; ++row)
-        for (int32_t col = 0; col < w; ++col) editor_draw_grid_cell(col, row, kvx_pixel_get(F, C_CHAR, col, row));
+    // The whole glyph, or the part the drawing view's window shows.
+    const editor_grid_geometry g = editor_grid_now();
+    for (int32_t row = g.first_row; row < g.first_row + g.rows; ++row)
+        for (int32_t col = g.first_col; col < g.first_col + g.cols; ++col)
+            editor_draw_grid_cell(col, row, kvx_pixel_get(F, C_CHAR, col, row));
     editor_draw_view_guides();
 }
 

@@ -27,6 +27,10 @@ inline constexpr int editor_scan_shift_right = 0x74;  // Ctrl+Right
 inline constexpr int editor_scan_shift_up = 0x8D;     // Ctrl+Up
 inline constexpr int editor_scan_shift_down = 0x91;   // Ctrl+Down
 inline constexpr int editor_scan_more_help = 0x54;    // Shift+F1
+inline constexpr int editor_scan_pan_left = 0x9B;     // Alt+Left
+inline constexpr int editor_scan_pan_right = 0x9D;    // Alt+Right
+inline constexpr int editor_scan_pan_up = 0x98;       // Alt+Up
+inline constexpr int editor_scan_pan_down = 0xA0;     // Alt+Down
 
 // What a command leaves for the next drawing, besides the whole screen that
 // every command has drawn again.

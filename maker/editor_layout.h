@@ -46,40 +46,69 @@ inline constexpr int32_t editor_panel_pitch = 10;
 inline bool editor_in_paint_square(int32_t x, int32_t y) {
     return x <= editor_paint_square_last && y <= editor_paint_square_last;
 }
-// The grid as it stands: cells of `cell` pixels from `origin` (cell 0's
-// first pixel), `margin` empty cells between the frame and the glyph. The
-// editor's own grid is 3, 1, 0; the drawing view (F3, editor_drawing_view.cpp)
-// makes the cells larger for a font that fits and keeps a cell of margin.
+// The grid as it stands: cells of `cell` pixels from `origin` (the first
+// shown cell's first pixel), `margin` empty cells between the frame and the
+// glyph, and which part of the glyph it shows: `cols` columns from
+// `first_col`, `rows` rows from `first_row`. The editor's own grid is 3, 1,
+// 0 and shows the whole glyph; the drawing view (F3,
+// editor_drawing_view.cpp) makes the cells larger for a font that fits,
+// keeps a cell of margin, and shows a glyph too large for its smallest cell
+// through a window the user moves.
 struct editor_grid_geometry {
     int32_t cell, origin, margin;
+    int32_t first_col, first_row, cols, rows;
 };
 editor_grid_geometry editor_grid_now();
 
-// The grid area counts the frame's left column and top row (and the
-// margin) as the first cells; the grid cells are the cells alone.
-inline bool editor_in_grid_area(int32_t x, int32_t y, int32_t w, int32_t h) {
-    const editor_grid_geometry g = editor_grid_now();
-    return x >= 0 && x <= g.origin + g.cell * w - 1 && y >= 0 && y <= g.origin + g.cell * h - 1;
-}
+// The grid area counts the frame's left column and top row as the first
+// cells (the editor's own grid); in the drawing view it is the cells alone,
+// a click on the frame or the margin is no cell. The grid cells are the
+// cells alone. w, h: the font's width and height.
 inline bool editor_in_grid_cells(int32_t x, int32_t y, int32_t w, int32_t h) {
     const editor_grid_geometry g = editor_grid_now();
-    return x >= g.origin && x <= g.origin + g.cell * w - 1 && y >= g.origin && y <= g.origin + g.cell * h - 1;
+    const int32_t cols = g.cols < w ? g.cols : w, rows = g.rows < h ? g.rows : h;
+    return x >= g.origin && x <= g.origin + g.cell * cols - 1 && y >= g.origin && y <= g.origin + g.cell * rows - 1;
 }
-// The cell column (or row) under x (or y): 0 to 3 give 0, 4 to 6 give 1
-// (in the view, the frame and the margin give 0 as well).
-inline int32_t editor_grid_index(int32_t at) {
+inline bool editor_in_grid_area(int32_t x, int32_t y, int32_t w, int32_t h) {
     const editor_grid_geometry g = editor_grid_now();
-    return at < g.origin ? 0 : (at - g.origin) / g.cell;
+    if (g.margin != 0) return editor_in_grid_cells(x, y, w, h);
+    return x >= 0 && x <= g.origin + g.cell * w - 1 && y >= 0 && y <= g.origin + g.cell * h - 1;
 }
-// Where cell index i starts.
-inline int32_t editor_grid_start(int32_t i) {
+// The glyph's column under x (row under y). The editor's own grid: 0 to 3
+// give 0, 4 to 6 give 1. The drawing view: the frame and the margin give
+// the column before the first shown one (-1 at the glyph's edge), the
+// margin past the last shown one the column after it.
+inline int32_t editor_grid_axis_at(int32_t at, int32_t first) {
     const editor_grid_geometry g = editor_grid_now();
-    return g.cell * i + g.origin;
+    if (g.margin == 0) return at < g.origin ? 0 : (at - g.origin) / g.cell;
+    const int32_t d = at - g.origin;
+    return first + (d >= 0 ? d / g.cell : -((g.cell - 1 - d) / g.cell));
 }
-// The frame's right column (bottom row) for a glyph of w columns (rows).
-inline int32_t editor_grid_frame_end(int32_t w) {
+inline int32_t editor_grid_col_at(int32_t x) { return editor_grid_axis_at(x, editor_grid_now().first_col); }
+inline int32_t editor_grid_row_at(int32_t y) { return editor_grid_axis_at(y, editor_grid_now().first_row); }
+// Where the glyph's column col (row row) starts on the screen; a column
+// before or after the shown ones lies in the margin or beyond.
+inline int32_t editor_grid_x(int32_t col) {
     const editor_grid_geometry g = editor_grid_now();
-    return g.origin + g.cell * (w + g.margin);
+    return g.cell * (col - g.first_col) + g.origin;
+}
+inline int32_t editor_grid_y(int32_t row) {
+    const editor_grid_geometry g = editor_grid_now();
+    return g.cell * (row - g.first_row) + g.origin;
+}
+// Whether the grid shows the glyph's pixel (col, row).
+inline bool editor_grid_shows(int32_t col, int32_t row) {
+    const editor_grid_geometry g = editor_grid_now();
+    return col >= g.first_col && col < g.first_col + g.cols && row >= g.first_row && row < g.first_row + g.rows;
+}
+// The frame's right column and bottom row.
+inline int32_t editor_grid_frame_right() {
+    const editor_grid_geometry g = editor_grid_now();
+    return g.origin + g.cell * (g.cols + g.margin);
+}
+inline int32_t editor_grid_frame_bottom() {
+    const editor_grid_geometry g = editor_grid_now();
+    return g.origin + g.cell * (g.rows + g.margin);
 }
 
 inline bool editor_in_buttons(int32_t x) {

@@ -20,6 +20,8 @@ editor_shape shape = editor_shape::none;
 bool pressed = false;    // a press from the grid, not released yet
 bool left_button = true;  // the button of that press
 int32_t anchor_col = 0, anchor_row = 0;
+int16_t press_x = 0, press_y = 0;  // where the press went down, on the screen
+bool idle_press = false;  // the press went down on the drawing view's frame or margin
 
 // The selection: cells left..right x top..bottom of the current glyph.
 struct area {
@@ -61,10 +63,28 @@ const char* hint_of(editor_shape s) {
     return nullptr;
 }
 
+// The hint under the drawing view's frame: two lines of up to 18 characters.
+const char* view_hint_of(editor_shape s, int line) {
+    const char* const paint_line = "L=F R=B Esc leaves";
+    switch (s) {
+        case editor_shape::line: return line == 0 ? "line: drag end-end" : paint_line;
+        case editor_shape::box: return line == 0 ? "box: drag corners" : paint_line;
+        case editor_shape::filled_box: return line == 0 ? "filled box: drag" : paint_line;
+        case editor_shape::fill: return line == 0 ? "fill: click area" : paint_line;
+        case editor_shape::replace_glyph: return line == 0 ? "replace: click" : paint_line;
+        case editor_shape::replace_font: return line == 0 ? "replace all: click" : paint_line;
+        case editor_shape::select:
+            if (line == 1) return "Esc leaves";
+            return selection.held ? "drag it; ^C ^V Del" : "select: drag a box";
+        case editor_shape::none: break;
+    }
+    return "";
+}
+
 void pick(editor_shape s) {
     editor_stroke_end();
     shape = s;
-    pressed = false;
+    pressed = idle_press = false;
     selection = area{};
     editor_hint(hint_of(s));
 }
@@ -101,8 +121,21 @@ uint8_t value_of_button(bool left) {
     return static_cast<uint8_t>(left ? FORECOLOR : BACKCOLOR);
 }
 
+// While a press is dragged, the tools' pixels go to the preview instead of
+// the glyph: shown on the grid, put into the font at the release.
+struct preview_pixel {
+    int32_t col, row;
+    uint8_t v;
+};
+std::vector<preview_pixel>* preview_sink = nullptr;
+
 void put(int32_t col, int32_t row, uint8_t v) {
-    if (col >= 0 && row >= 0 && col < F.h.width && row < F.h.height) editor_set_pixel(C_CHAR, col, row, v);
+    if (col < 0 || row < 0 || col >= F.h.width || row >= F.h.height) return;
+    if (preview_sink != nullptr) {
+        preview_sink->push_back({col, row, v});
+        return;
+    }
+    editor_set_pixel(C_CHAR, col, row, v);
 }
 
 void draw_line(int32_t c0, int32_t r0, int32_t c1, int32_t r1, uint8_t v) {
@@ -142,12 +175,16 @@ void replace_in(int code, uint8_t from, uint8_t to) {
             if (editor_pixel(code, col, row) == from) editor_set_pixel(code, col, row, to);
 }
 
-void put(int32_t col, int32_t row, uint8_t v);
+// Where the selection is after a move by (dc, dr), kept inside the glyph.
+area moved_area(int32_t dc, int32_t dr) {
+    return {true, clamp(selection.left + dc, F.h.width - 1), clamp(selection.top + dr, F.h.height - 1),
+            clamp(selection.right + dc, F.h.width - 1), clamp(selection.bottom + dr, F.h.height - 1)};
+}
 
 // The selection moved (or, with `keep`, copied) by (dc, dr); what it
-// leaves is background, what goes past the glyph's edge is cut. The
-// selection follows, kept inside the glyph.
-void move_selection(int32_t dc, int32_t dr, bool keep) {
+// leaves is background, what goes past the glyph's edge is cut. Returns
+// where the selection goes with it, kept inside the glyph.
+area move_selection(int32_t dc, int32_t dr, bool keep) {
     const std::vector<uint8_t> p = read_area(selection);
     const int32_t w = selection.right - selection.left + 1;
     if (!keep) {
@@ -158,10 +195,61 @@ void move_selection(int32_t dc, int32_t dr, bool keep) {
     for (int32_t row = selection.top; row <= selection.bottom; ++row)
         for (int32_t col = selection.left; col <= selection.right; ++col)
             put(col + dc, row + dr, p[size_t(row - selection.top) * w + size_t(col - selection.left)]);
-    selection.left = clamp(selection.left + dc, F.h.width - 1);
-    selection.right = clamp(selection.right + dc, F.h.width - 1);
-    selection.top = clamp(selection.top + dr, F.h.height - 1);
-    selection.bottom = clamp(selection.bottom + dr, F.h.height - 1);
+    return moved_area(dc, dr);
+}
+
+area box_between(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
+    return {true, c0 < c1 ? c0 : c1, r0 < r1 ? r0 : r1, c0 < c1 ? c1 : c0, r0 < r1 ? r1 : r0};
+}
+
+// The pixels of the line, box or filled box from the press's cell to (col,
+// row), or of the selection moved there.
+void put_shape(int32_t col, int32_t row) {
+    const uint8_t v = value_of_button(left_button);
+    switch (shape) {
+        case editor_shape::line: draw_line(anchor_col, anchor_row, col, row, v); break;
+        case editor_shape::box: draw_box(anchor_col, anchor_row, col, row, false, v); break;
+        case editor_shape::filled_box: draw_box(anchor_col, anchor_row, col, row, true, v); break;
+        case editor_shape::select:
+            if (dragging_selection) (void)move_selection(col - anchor_col, row - anchor_row, !left_button);
+            break;
+        default: break;
+    }
+}
+
+// The cell a press or a drag is at: the glyph's cell under the cursor, kept
+// to the cells the grid shows.
+int32_t shown_col(int32_t x) {
+    const editor_grid_geometry g = editor_grid_now();
+    const int32_t c = editor_grid_col_at(x);
+    return c < g.first_col ? g.first_col : c >= g.first_col + g.cols ? g.first_col + g.cols - 1 : c;
+}
+int32_t shown_row(int32_t y) {
+    const editor_grid_geometry g = editor_grid_now();
+    const int32_t r = editor_grid_row_at(y);
+    return r < g.first_row ? g.first_row : r >= g.first_row + g.rows ? g.first_row + g.rows - 1 : r;
+}
+
+// The dashed outline of an area, white and black to show on any colour,
+// on its edge cells where the grid shows them.
+void draw_outline(const area& a) {
+    const editor_grid_geometry g = editor_grid_now();
+    const int32_t x0 = editor_grid_x(a.left), y0 = editor_grid_y(a.top);
+    const int32_t x1 = editor_grid_x(a.right + 1) - 1;
+    const int32_t y1 = editor_grid_y(a.bottom + 1) - 1;
+    const int32_t last_x = g.origin + g.cell * g.cols - 1, last_y = g.origin + g.cell * g.rows - 1;
+    auto dot = [&](int32_t x, int32_t y) {
+        if (x < g.origin || y < g.origin || x > last_x || y > last_y) return;
+        PLOT_PIXEL_FAST(static_cast<int16_t>(x), static_cast<int16_t>(y), ((x + y) / 2) % 2 == 0 ? 15 : 0);
+    };
+    for (int32_t x = x0; x <= x1; ++x) {
+        dot(x, y0);
+        dot(x, y1);
+    }
+    for (int32_t y = y0; y <= y1; ++y) {
+        dot(x0, y);
+        dot(x1, y);
+    }
 }
 
 // The tool from the press's cell to the release's, one undo step.
@@ -171,12 +259,11 @@ void carry_out(int32_t col, int32_t row) {
         if (dragging_selection) {
             if (col == anchor_col && row == anchor_row) return;
             editor_history_begin();
-            move_selection(col - anchor_col, row - anchor_row, !left_button);
+            selection = move_selection(col - anchor_col, row - anchor_row, !left_button);
             FONT.Create(&F);
             editor_history_commit();
         } else {
-            selection = {true, anchor_col < col ? anchor_col : col, anchor_row < row ? anchor_row : row,
-                         anchor_col < col ? col : anchor_col, anchor_row < row ? row : anchor_row};
+            selection = box_between(anchor_col, anchor_row, col, row);
         }
         say_selection();
         return;
@@ -217,7 +304,7 @@ void editor_pick_selection() { pick(editor_shape::select); }
 void editor_leave_tool() {
     if (shape == editor_shape::none) return;
     shape = editor_shape::none;
-    pressed = false;
+    pressed = idle_press = false;
     selection = area{};
     editor_hint(nullptr);
 }
@@ -271,29 +358,35 @@ bool editor_selection_clear() {
 }
 
 void editor_draw_selection() {
-    if (shape != editor_shape::select || !selection.held || !editor_glyph_editable()) return;
-    // Dashes of white and black on the selection's edge cells, to show on any colour.
-    const int32_t x0 = editor_grid_start(selection.left), y0 = editor_grid_start(selection.top);
-    const int32_t x1 = editor_grid_start(selection.right + 1) - 1;
-    const int32_t y1 = editor_grid_start(selection.bottom + 1) - 1;
-    auto dot = [](int32_t x, int32_t y) {
-        PLOT_PIXEL_FAST(static_cast<int16_t>(x), static_cast<int16_t>(y), ((x + y) / 2) % 2 == 0 ? 15 : 0);
-    };
-    for (int32_t x = x0; x <= x1; ++x) {
-        dot(x, y0);
-        dot(x, y1);
+    if (!editor_glyph_editable()) return;
+    const bool dragged = pressed && !idle_press && (CURS_X != press_x || CURS_Y != press_y);
+    if (dragged && (shape == editor_shape::line || shape == editor_shape::box ||
+                    shape == editor_shape::filled_box || (shape == editor_shape::select && dragging_selection))) {
+        // The shape, or the moved selection, as the release would leave it.
+        std::vector<preview_pixel> pixels;
+        preview_sink = &pixels;
+        const int32_t col = shown_col(CURS_X), row = shown_row(CURS_Y);
+        put_shape(col, row);
+        preview_sink = nullptr;
+        for (const preview_pixel& p : pixels) editor_draw_grid_cell(p.col, p.row, p.v);
+        if (shape == editor_shape::select) draw_outline(moved_area(col - anchor_col, row - anchor_row));
+        return;
     }
-    for (int32_t y = y0; y <= y1; ++y) {
-        dot(x0, y);
-        dot(x1, y);
+    if (shape != editor_shape::select) return;
+    if (dragged && !dragging_selection) {
+        draw_outline(box_between(anchor_col, anchor_row, shown_col(CURS_X), shown_row(CURS_Y)));
+    } else if (selection.held) {
+        draw_outline(selection);
     }
 }
+
+const char* editor_shape_view_hint(int line) { return view_hint_of(shape, line); }
 
 editor_shape editor_current_shape() { return shape; }
 
 void editor_shape_reset() {
     shape = editor_shape::none;
-    pressed = false;
+    pressed = idle_press = false;
     selection = area{};
     clipboard = copied_area{};
 }
@@ -303,18 +396,37 @@ int editor_shape_pass(int16_t from_x, int16_t from_y) {
     const int32_t w = F.h.width, h = F.h.height;
     const bool down = B1 != 0 || B2 != 0;
     if (!pressed) {
-        // A press that starts on the grid (the frame counts as its edge cells).
-        if (!down || w == 0 || h == 0 || !editor_in_grid_area(from_x, from_y, w, h)) return -1;
+        // A press that starts on the grid (on the editor's own grid the
+        // frame counts as its edge cells; in the drawing view the cells alone).
+        if (!down || w == 0 || h == 0) return -1;
+        if (!editor_in_grid_area(from_x, from_y, w, h)) {
+            // The drawing view's frame and margin are no cell: a press there
+            // does nothing (no stroke either) until its release.
+            if (!editor_drawing_view_on() || from_x > editor_grid_frame_right() || from_y > editor_grid_frame_bottom())
+                return -1;
+            pressed = idle_press = true;
+            return 0;
+        }
         pressed = true;
         left_button = B1 != 0;
-        anchor_col = clamp(editor_grid_index(from_x), w - 1);
-        anchor_row = clamp(editor_grid_index(from_y), h - 1);
+        press_x = from_x;
+        press_y = from_y;
+        anchor_col = shown_col(from_x);
+        anchor_row = shown_row(from_y);
         dragging_selection = shape == editor_shape::select && in_selection(anchor_col, anchor_row);
         return 0;
     }
-    if (down) return REL_X != 0 || REL_Y != 0 ? 1 : 0;
+    if (down) {
+        if (idle_press || (REL_X == 0 && REL_Y == 0)) return 0;
+        REDRAW = 1;  // the grid again, with the shape where the drag is now
+        return 1;
+    }
     pressed = false;
-    carry_out(clamp(editor_grid_index(CURS_X), w - 1), clamp(editor_grid_index(CURS_Y), h - 1));
+    if (idle_press) {
+        idle_press = false;
+        return 1;
+    }
+    carry_out(shown_col(CURS_X), shown_row(CURS_Y));
     REDRAW = 1;
     return 1;
 }

@@ -56,7 +56,7 @@ void editor_draw_status_panel() {
     // Where a large font's grid or preview reaches into the band, the
     // screen is theirs.
     const int w = F.h.width;
-    const bool room = editor_grid_start(w) < editor_panel_left - 1 && 3 * (w + 4) < editor_panel_left - 1;
+    const bool room = editor_grid_frame_right() < editor_panel_left - 1 && 3 * (w + 4) < editor_panel_left - 1;
     if (!on() || !room) {
         // Turned off: the band as the editing screen leaves it.
         if (panel_shown && room) BAR(editor_panel_left, editor_panel_top, editor_panel_right, editor_panel_bottom, 0);

@@ -14,11 +14,6 @@ namespace {
 enum class press_state { none, stroke, left_square };
 press_state state = press_state::none;
 
-// The grid cell of a position: x = 0 to 3 is column 0 (the frame counts as
-// the first cell); positions past the grid give cells past its last one.
-int32_t cell_of(int32_t p) {
-    return editor_grid_index(p);
-}
 
 struct cell {
     int32_t col, row;
@@ -29,7 +24,8 @@ struct cell {
 bool paint(int32_t col, int32_t row, bool left, std::vector<cell>* painted) {
     const int32_t w = F.h.width, h = F.h.height;
     if (col < 0 || row < 0 || col >= w || row >= h) return false;
-    if (!editor_in_paint_square(editor_grid_start(col), editor_grid_start(row))) return false;
+    if (!editor_grid_shows(col, row)) return false;  // outside the drawing view's window
+    if (!editor_in_paint_square(editor_grid_x(col), editor_grid_y(row))) return false;
     if (col == editor_last_cell_col() && row == editor_last_cell_row()) return false;
     editor_set_last_cell(static_cast<int16_t>(col), static_cast<int16_t>(row));
     if (editor_glyph_editable()) {
@@ -84,7 +80,12 @@ int editor_stroke_pass(int16_t from_x, int16_t from_y) {
     const int32_t w = F.h.width, h = F.h.height;
     const bool left = B1 != 0;
     std::vector<cell> painted;
-    paint_line(cell_of(from_x), cell_of(from_y), cell_of(x), cell_of(y), left, &painted);
+    // The grid cells of the positions: on the editor's own grid x = 0 to 3
+    // is column 0 (the frame counts as the first cell); in the drawing view
+    // the frame and the margin lie outside the glyph's cells, where nothing
+    // is painted. Positions past the grid give cells past its last one.
+    paint_line(editor_grid_col_at(from_x), editor_grid_row_at(from_y), editor_grid_col_at(x), editor_grid_row_at(y),
+               left, &painted);
     if (!painted.empty()) {
         FONT.Create(&F);  // the font object, and with it the preview, follows F
         show(painted);

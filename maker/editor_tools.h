@@ -145,8 +145,14 @@ void editor_pick_selection();
 bool editor_selection_copy();
 bool editor_selection_paste();
 bool editor_selection_clear();
-// The selection's dashed outline on the grid (DRAW_SCREEN; nothing without one).
+// The selection's dashed outline on the grid (DRAW_SCREEN; nothing without
+// one), and while a press of the line, box or filled box tool or of a
+// selection's move is dragged, the result the release would leave, drawn on
+// the grid and not yet in the font.
 void editor_draw_selection();
+// The tool's hint under the drawing view's frame, line 0 or 1 (up to 18
+// characters each; "" without a tool).
+const char* editor_shape_view_hint(int line);
 // Esc: no tool, no selection, no hint.
 void editor_leave_tool();
 editor_shape editor_current_shape();

@@ -33,7 +33,7 @@ int button_command(int32_t y) {
 // the left button (1-bit fonts: set the bit; the right button clears it).
 void paint_cell(int32_t col, int32_t row, bool set, uint16_t colour) {
     const int32_t h = F.h.height, w = F.h.width;
-    if (col >= w || row >= h || !editor_glyph_editable()) return;
+    if (col < 0 || row < 0 || col >= w || row >= h || !editor_glyph_editable()) return;
     const uint8_t value = F.h.bits_per_pixel == 1 ? (set ? 1 : 0) : static_cast<uint8_t>(colour);
     kvx_pixel_set(&F, C_CHAR, col, row, value);
 }
@@ -54,7 +54,7 @@ bool button_steps(bool left, int* pending) {
     if (editor_in_grid_cells(x, y, w, h)) finished = true;
     if (editor_in_grid_area(x, y, w, h)) {
         // x = 0 to 3 is column 0: the frame's column counts as the first cell.
-        const int32_t col = editor_grid_index(x), row = editor_grid_index(y);
+        const int32_t col = editor_grid_col_at(x), row = editor_grid_row_at(y);
         if (col != last_col || row != last_row) {
             last_col = static_cast<int16_t>(col);
             last_row = static_cast<int16_t>(row);
@@ -98,9 +98,12 @@ bool one_pass() {
     if (editor_in_grid_cells(x, y, w, h) && B1 == 0 && B2 == 0) {
         last_col = last_row = -1;  // resting in the grid: the same cell may be painted again
     }
-    const int shape = editor_shape_pass(from_x, from_y);  // a shape tool's press, if one waits
-    const int stroke = shape >= 0 ? -1 : editor_stroke_pass(from_x, from_y);
-    if (shape >= 0) {
+    const int margin = editor_view_pass(from_x, from_y);  // a click on the drawing view's margin
+    const int shape = margin >= 0 ? -1 : editor_shape_pass(from_x, from_y);  // a shape tool's press
+    const int stroke = shape >= 0 || margin >= 0 ? -1 : editor_stroke_pass(from_x, from_y);
+    if (margin >= 0) {
+        finished |= margin == 1;
+    } else if (shape >= 0) {
         finished |= shape == 1;
     } else if (stroke >= 0) {
         finished |= stroke == 1;  // a press from the paint square: a stroke

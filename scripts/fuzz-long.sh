@@ -28,6 +28,8 @@ cd "$(dirname "$0")/.."
 RUNS="${RUNS:-10000000}"
 WORKERS="${WORKERS:-3}"
 EVENTS="${EVENTS:-1000000}"
+JOBS="${JOBS:-5}"    # build jobs
+BUILD="${BUILD:-1}"  # 0: use build/fuzz as it stands (runs side by side)
 if [ $# -eq 0 ]; then set -- font pcx monkey conv; fi
 readers=tests/tools/fuzz/readers.txt
 CONV_READERS="$(grep -v '^#' "$readers" | awk '{print $1}')"
@@ -41,9 +43,11 @@ for target in "$@"; do
 done
 set -- "${expanded[@]}"
 
-cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j"$(nproc)" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
-cmake --build build/fuzz -j"$(nproc)" --target conv_fuzz_targets kvxconv
+if [ "$BUILD" != 0 ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build build/fuzz -j"$JOBS" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
+  cmake --build build/fuzz -j"$JOBS" --target conv_fuzz_targets kvxconv
+fi
 out=build/fuzz-long
 mkdir -p "$out"
 

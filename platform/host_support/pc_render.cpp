@@ -7,17 +7,23 @@
 #include "pc_host.h"
 #include "pc_rom_font.h"
 
+namespace {
+
+// A register's levels as three 8-bit bytes, red first.
+void put_rgb(uint8_t* rgb, pc_dac_entry e) {
+    rgb[0] = pc_dac_level_8(e.red);
+    rgb[1] = pc_dac_level_8(e.green);
+    rgb[2] = pc_dac_level_8(e.blue);
+}
+
+}  // namespace
+
 void pc_render_graphics(pc_rgb_image* out) {
     out->width = pc_screen_w;
     out->height = pc_screen_h;
     out->rgb.resize(size_t{pc_frame_bytes} * 3);
     uint8_t lut[256][3];
-    for (int i = 0; i < 256; ++i) {
-        pc_dac_entry e = pc_dac_register(i);
-        lut[i][0] = pc_dac_level_8(e.red);
-        lut[i][1] = pc_dac_level_8(e.green);
-        lut[i][2] = pc_dac_level_8(e.blue);
-    }
+    for (int i = 0; i < 256; ++i) put_rgb(lut[i], pc_dac_register(i));
     const uint8_t mask = pc_dac_pixel_mask();
     uint8_t* p = out->rgb.data();
     for (int i = 0; i < pc_frame_bytes; ++i, p += 3) {
@@ -44,12 +50,7 @@ void pc_render_text_cells(pc_rgb_image* out, int cell_height, bool blink_on, int
     if (row0 < 0) row0 = 0;
     // The sixteen text colours are DAC entries 0-15 of the default table.
     uint8_t colors[16][3];
-    for (int i = 0; i < 16; ++i) {
-        pc_dac_entry e = pc_dac_default(i);
-        colors[i][0] = pc_dac_level_8(e.red);
-        colors[i][1] = pc_dac_level_8(e.green);
-        colors[i][2] = pc_dac_level_8(e.blue);
-    }
+    for (int i = 0; i < 16; ++i) put_rgb(colors[i], pc_dac_default(i));
     const int cur_col = pc_video_cursor()->col, cur_row = pc_video_cursor()->row;
     for (int row = row0; row < row1; ++row) {
         for (int col = col0; col < col1; ++col) {

@@ -41,6 +41,9 @@ EM_JS(void, web_tell_ended, (int status), { Module.kvx.ended(status); });
 // What the page shows of the program's state: close requests it has not
 // taken yet (the page's "start the demo" waits on the editor's question).
 EM_JS(void, web_tell_closes_waiting, (int waiting), { Module.kvx.closesWaiting(waiting); });
+// A character typed (a Unicode code point) that the PC's code page has no
+// code for, so the program never got it: the page says so.
+EM_JS(void, web_tell_untyped, (int unicode), { Module.kvx.untyped(unicode); });
 
 namespace {
 
@@ -173,6 +176,8 @@ bool handle_key(const web_event& e) {
         if (code >= 0) {
             pc_key_push(static_cast<uint8_t>(code));
             ++n;
+        } else if (typed >= 32) {
+            web_tell_untyped(static_cast<int>(typed));
         }
     }
     return n > 0;

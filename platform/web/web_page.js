@@ -10,6 +10,12 @@ const KVX_DIR = '/kvx';           // the programs' current folder, kept in Index
 const KVX_SHIPPED = '/shipped';   // the files that come with the page
 const KVX_SHIPPED_FILES = ['naples.kvx', 'kvxfont.pcx', 'conclude.txt'];
 const KVX_MAX_FILE = 16 << 20;    // the largest file the page brings in
+// The programs' settings (the editor's status panel, drawing view,
+// baselines ...: platform/pc_settings.h) live under XDG_CONFIG_HOME, which
+// the page sets to this folder; its files are kept in IndexedDB beside the
+// user's, each under its whole path.
+const KVX_CONFIG_HOME = '/config';
+const KVX_SETTINGS_DIR = KVX_CONFIG_HOME + '/kvx';
 // The folder's files in IndexedDB, one record a file under "/kvx/NAME"
 // (the layout of emscripten's IDBFS, so the files of earlier visits are
 // found again).
@@ -40,6 +46,10 @@ const KVX_USAGES = (() => {
 // Ctrl+A and Ctrl+I); every other Ctrl key is the browser's.
 const KVX_CTRL_KEYS = new Set(['KeyZ', 'KeyY', 'KeyC', 'KeyV', 'KeyX', 'KeyS', 'KeyA', 'KeyI', 'ArrowLeft',
                                'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'Insert', 'Delete']);
+// With Alt, the keys the programs use (the editor's drawing view moves its
+// window onto a large glyph with Alt+arrows); every other Alt key is the
+// browser's.
+const KVX_ALT_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown']);
 // The function keys the programs use (help, the editor's status panel,
 // drawing view and baseline); F5 and the rest are the browser's.
 const KVX_FUNCTION_KEYS = new Set(['F1', 'F2', 'F3', 'F4']);
@@ -246,6 +256,16 @@ Module.kvx = (() => {
     programSays = text;
     showStatus();
   };
+  // A character the PC cannot type (a dead key's or a layout's, outside
+  // code page 437) reaches no program: said until the next key.
+  let untypedNote = '';
+  kvx.untyped = (unicode) => {
+    let shown = String.fromCodePoint(unicode);
+    if (/\p{M}/u.test(shown)) shown = '\u25CC' + shown;  // a lone accent, on a dotted circle
+    untypedNote = '"' + shown + '" (U+' + unicode.toString(16).toUpperCase().padStart(4, '0') +
+                  ') was not typed: the PC\'s character set (code page 437) has no such character.';
+    showStatus();
+  };
 
   function showStatus() {
     let text;
@@ -268,6 +288,7 @@ Module.kvx = (() => {
       text = programName + ' runs: type into the picture (click it or Tab to it first).';
     }
     if (programSays && ended === null && kvx.shown && !failed) text = programSays + ' \u2014 ' + text;
+    if (untypedNote && ended === null && !failed) text = untypedNote + ' \u2014 ' + text;
     if (statusLine.textContent !== text) statusLine.textContent = text;
   }
 
@@ -420,7 +441,7 @@ Module.kvx = (() => {
 
   // Whether a key press is the program's: it takes the keys it uses, and
   // the browser keeps its own (Tab and Shift+Tab, the function keys but
-  // KVX_FUNCTION_KEYS, Alt with any key, Ctrl with any but KVX_CTRL_KEYS,
+  // KVX_FUNCTION_KEYS, Alt with any but KVX_ALT_KEYS, Ctrl with any but KVX_CTRL_KEYS,
   // the system key).
   function programKey(e) {
     if (e.isComposing || e.key === 'Process' || e.key === 'Dead') return false;
@@ -429,7 +450,7 @@ Module.kvx = (() => {
     const ctrl = e.ctrlKey && !altGr, alt = e.altKey && !altGr;
     if (/^F\d+$/.test(e.code)) return KVX_FUNCTION_KEYS.has(e.code) && !ctrl && !alt;
     if (/^(Control|Alt|Shift)/.test(e.code)) return false;
-    if (alt) return false;
+    if (alt) return !ctrl && KVX_ALT_KEYS.has(e.code);
     if (ctrl) return KVX_CTRL_KEYS.has(e.code);
     return true;
   }
@@ -459,6 +480,10 @@ Module.kvx = (() => {
     if (!programKey(e)) return;
     e.preventDefault();
     keysDown.add(e.code);
+    if (untypedNote) {
+      untypedNote = '';
+      showStatus();
+    }
     if (e.code === 'Escape') lastEscape = performance.now();
     // AltGr (which some systems report as Ctrl+Alt) types a character.
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey && !altGr ? 2 : 0) | (e.altKey && !altGr ? 4 : 0) |
@@ -499,15 +524,23 @@ Module.kvx = (() => {
   let bringing = 0;         // files being brought in
   Object.defineProperty(kvx, 'syncPending', {get: () => dirty.size > 0 || writing > 0 || bringing > 0});
 
+  // The name a path is kept under: a file of the folder by its name, a
+  // settings file by its whole path (which no name of the folder can be,
+  // so the file panel never lists it); null for a path not kept.
   function nameOf(path) {
     if (typeof path !== 'string') return null;
     if (!path.startsWith('/')) path = FS.cwd() + '/' + path;
-    const prefix = KVX_DIR + '/';
-    if (!path.startsWith(prefix)) return null;
-    const name = path.slice(prefix.length);
-    return name && !name.includes('/') ? name : null;
+    for (const folder of [KVX_DIR, KVX_SETTINGS_DIR]) {
+      const prefix = folder + '/';
+      if (!path.startsWith(prefix)) continue;
+      const name = path.slice(prefix.length);
+      if (!name || name.includes('/')) return null;
+      return folder === KVX_DIR ? name : path;
+    }
+    return null;
   }
-  const pathOf = (name) => KVX_DIR + '/' + name;
+  const pathOf = (name) => (name.startsWith('/') ? name : KVX_DIR + '/' + name);
+  const isSetting = (name) => name.startsWith('/');
   function localFile(name) {
     try {
       const st = FS.stat(pathOf(name));
@@ -534,7 +567,8 @@ Module.kvx = (() => {
   function touched(name) {
     if (applying || name === null) return;
     dirty.add(name);
-    wroteThisVisit = true;
+    // A setting changed is no work of the user's to ask about or download.
+    if (!isSetting(name)) wroteThisVisit = true;
     if (!flushTimer) flushTimer = setTimeout(flush, 20);
   }
 
@@ -1022,6 +1056,8 @@ Module.kvx = (() => {
   // shipped files where the folder has none of that name.
   kvx.setUp = () => {
     FS.mkdir(KVX_DIR);
+    FS.mkdirTree(KVX_SETTINGS_DIR);
+    ENV.XDG_CONFIG_HOME = KVX_CONFIG_HOME;
     addRunDependency('kvx-files');
     const begin = async () => {
       try {

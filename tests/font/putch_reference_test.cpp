@@ -690,7 +690,9 @@ TEST(GlyphCache, PutstrAsGlyphByGlyph) {
             for (bool transparent : {true, false}) {
                 font.Set_Clear(transparent ? 1 : 0);
                 for (const place& p : {place{"inside", 3, 5}, place{"across_the_last_byte", 250, pc_screen_h - 1},
-                                       place{"across_the_top", 200, -g.height / 2}}) {
+                                       place{"across_the_top", 200, -g.height / 2},
+                                       place{"the_first_glyph_inside_the_second_past_the_end", pc_screen_w - 12,
+                                             pc_screen_h - g.height}}) {
                     SCOPED_TRACE(std::string(p.name) + " " + std::to_string(g.width) + "x" +
                                  std::to_string(g.height) + " " + std::to_string(g.bits) + ", option " +
                                  std::to_string(kern));

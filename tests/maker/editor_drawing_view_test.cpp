@@ -3,6 +3,8 @@
 // cells, the default screen pixel for pixel once it is off again, and the
 // choice kept in the user's settings from one run to the next.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor_commands.h"
 #include "editor_fixture.h"
@@ -86,4 +88,177 @@ TEST_F(EditorDrawingView, IsRememberedFromOneRunToTheNext) {
     next.append(editor_look("again")).key('q');
     EXPECT_EQ(run(next), 0);
     EXPECT_EQ(seen("again").frame.at(frame_end, frame_end), 15) << "the zoomed frame";
+}
+
+// ---- Clicks on the frame and the margin --------------------------------------
+
+namespace {
+
+struct margin_case {
+    const char* name;
+    char tool;  // 0: painting
+    int press_x, press_y, release_x, release_y;
+    std::vector<std::pair<int, int>> painted;  // the glyph's cells set after
+};
+
+class EditorDrawingViewMargin : public EditorTest, public ::testing::WithParamInterface<margin_case> {};
+
+constexpr int margin_middle = 6;  // inside the margin cell before the glyph's first
+
+}  // namespace
+
+// In the view the frame and the margin are no cell: a click there does
+// nothing; a drag from there into the cells, or out of them there, stops
+// at the glyph's edge.
+TEST_P(EditorDrawingViewMargin, IsNoCell) {
+    const margin_case& c = GetParam();
+    editor_owned_font font(8, 8, 1, 4);
+    editor_start_with_font(font.f);
+    editor_pointer_script p;
+    p.extended(pc_scan::f3);
+    if (c.tool != 0) p.key(static_cast<uint8_t>(c.tool));
+    p.to(c.press_x, c.press_y).press(pc_mouse_left).to(c.release_x, c.release_y).release(pc_mouse_left);
+    p.look("after").key('q').key('g');
+    EXPECT_EQ(run(p.s), 0);
+    editor_owned_font expected(8, 8, 1, 4);
+    for (const auto& [col, row] : c.painted) expected.set_pixel(0, col, row, 1);
+    EXPECT_TRUE(editor_fonts_equal(seen("after").working.f, expected.f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClicksAndDrags, EditorDrawingViewMargin,
+    ::testing::Values(
+        margin_case{"click_on_the_left_margin", 0, margin_middle, middle(3), margin_middle, middle(3), {}},
+        margin_case{"click_on_the_frame", 0, 0, middle(2), 0, middle(2), {}},
+        margin_case{"click_on_the_top_margin", 0, middle(4), margin_middle, middle(4), margin_middle, {}},
+        margin_case{"click_on_the_right_margin", 0, frame_end - 5, middle(1), frame_end - 5, middle(1), {}},
+        margin_case{"drag_from_the_margin_into_the_cells", 0, margin_middle, middle(3), middle(2), middle(3),
+                    {{0, 3}, {1, 3}, {2, 3}}},
+        margin_case{"line_tool_click_on_the_margin", 'j', margin_middle, middle(3), margin_middle, middle(3), {}},
+        margin_case{"line_tool_press_on_the_margin", 'j', margin_middle, middle(3), middle(4), middle(3), {}},
+        margin_case{"line_tool_dragged_out_to_the_margin", 'j', middle(2), middle(3), margin_middle, middle(3),
+                    {{0, 3}, {1, 3}, {2, 3}}}),
+    [](const ::testing::TestParamInfo<margin_case>& info) { return std::string(info.param.name); });
+
+// ---- What the tool waits for, under the frame ------------------------------
+
+namespace {
+
+// The built-in font's text at line `line` below the frame, 18 characters
+// (the first `chars` of them).
+::testing::AssertionResult text_line_is(const kvx_frame& frame, int top, int line, std::string text,
+                                        int chars = 18) {
+    text.resize(18, ' ');
+    kvx_frame expected;
+    const int y = top + 10 * line;
+    editor_draw_expected_text(&expected, 0, y, text, 15, 0);
+    for (int yy = y; yy < y + 8; ++yy)
+        for (int x = 0; x < 8 * chars; ++x)
+            if (frame.at(x, yy) != expected.at(x, yy))
+                return ::testing::AssertionFailure() << "line " << line << " is not \"" << text << "\" at " << x
+                                                     << "," << yy;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// The tool's hint in two lines under the cell readout, gone with Esc.
+TEST_F(EditorDrawingView, SaysUnderTheFrameWhatTheToolWaitsFor) {
+    editor_owned_font font(8, 8, 1, 4);
+    editor_start_with_font(font.f);
+    editor_pointer_script p;
+    p.extended(pc_scan::f3).key('j').look("line").key('a').look("select");
+    p.to(middle(0), middle(0)).press(pc_mouse_left).to(middle(2), middle(1)).release(pc_mouse_left).look("selected");
+    p.key(editor_key_escape).look("left").key('q');
+    EXPECT_EQ(run(p.s), 0);
+    const int top = frame_end + 2;
+    EXPECT_TRUE(text_line_is(seen("line").frame, top, 1, "line: drag end-end"));
+    EXPECT_TRUE(text_line_is(seen("line").frame, top, 2, "L=F R=B Esc leaves"));
+    EXPECT_TRUE(text_line_is(seen("select").frame, top, 1, "select: drag a box"));
+    EXPECT_TRUE(text_line_is(seen("selected").frame, top, 1, "drag it; ^C ^V Del"));
+    EXPECT_TRUE(text_line_is(seen("selected").frame, top, 2, "Esc leaves"));
+    EXPECT_TRUE(text_line_is(seen("left").frame, top, 1, ""));
+    EXPECT_TRUE(text_line_is(seen("left").frame, top, 2, ""));
+}
+
+// ---- A glyph larger than the grid ---------------------------------------------
+
+// A 60x60 glyph through a window of 34x20 cells of 4 (origin 5): Alt+arrows
+// move it by half of what it shows, to the far corner, where a click paints
+// the glyph's last pixel; a click on the left margin moves it back; off,
+// the editor's own screen.
+TEST_F(EditorDrawingView, ShowsALargeGlyphThroughAWindowTheUserMoves) {
+    editor_owned_font font(60, 60, 1, 2);
+    editor_start_with_font(font.f);
+    constexpr int big_cell = 4, big_origin = 5, cols = 34, rows = 20;
+    auto at = [](int i) { return big_origin + big_cell * i + 1; };
+    editor_pointer_script p;
+    p.extended(pc_scan::f3).look("on");
+    p.extended(editor_scan_pan_right).extended(editor_scan_pan_right).extended(editor_scan_pan_right);
+    for (int i = 0; i < 5; ++i) p.extended(editor_scan_pan_down);
+    p.to(at(cols - 1), at(rows - 1)).click(pc_mouse_left).look("corner");
+    p.to(2, at(5)).click(pc_mouse_left).look("back left");
+    p.to(at(0), at(0)).click(pc_mouse_left).look("painted");
+    p.extended(pc_scan::f3).look("off").quit_dropping_changes();
+    EXPECT_EQ(run(p.s), 0);
+
+    const int frame_right = big_origin + big_cell * (cols + 1), frame_bottom = big_origin + big_cell * (rows + 1);
+    const kvx_frame& on = seen("on").frame;
+    EXPECT_EQ(on.at(frame_right, 40), 15) << "the frame a margin cell beyond the window";
+    EXPECT_EQ(on.at(40, frame_bottom), 15);
+    EXPECT_EQ(on.at(frame_right + 1, 40), 0);
+    EXPECT_TRUE(text_line_is(on, frame_bottom + 2, 1, "cols 0-33 of 60"));
+    EXPECT_TRUE(text_line_is(on, frame_bottom + 2, 2, "rows 0-19 of 60"));
+
+    const editor_snapshot& corner = seen("corner");
+    EXPECT_EQ(corner.working.pixel(0, 59, 59), 1) << "the glyph's last pixel";
+    EXPECT_EQ(corner.frame.at(at(cols - 1) + 1, at(rows - 1) + 1), 15) << "drawn in its cell";
+    EXPECT_TRUE(text_line_is(corner.frame, frame_bottom + 2, 0, "col 59 row 59", 16)) << "clear of the arrow";
+    EXPECT_TRUE(text_line_is(corner.frame, frame_bottom + 2, 1, "cols 26-59 of 60"));
+    EXPECT_TRUE(text_line_is(corner.frame, frame_bottom + 2, 2, "rows 40-59 of 60"));
+    EXPECT_EQ(corner.frame.at(big_origin + 5, big_origin + 5), 0) << "column 26 row 40 is background";
+
+    const editor_snapshot& back = seen("back left");
+    EXPECT_TRUE(editor_fonts_equal(back.working.f, corner.working.f)) << "the margin's click paints nothing";
+    EXPECT_TRUE(text_line_is(back.frame, frame_bottom + 2, 1, "cols 9-42 of 60"));
+    EXPECT_EQ(seen("painted").working.pixel(0, 9, 40), 1);
+
+    const editor_snapshot& off = seen("off");
+    EXPECT_TRUE(kvx_frames_equal("large_glyph_view_off",
+                                 editor_expected_editing_screen(editor_view_of(off.working, off)), off.frame));
+}
+
+// ---- The sample line ---------------------------------------------------------
+
+// " asks for the sample's text, which the line shows at the font's advances
+// in its colours and the next run keeps; Return alone keeps the text.
+TEST_F(EditorDrawingView, SampleLineShowsTheUsersTextFromRunToRun) {
+    const editor_owned_font font = editor_owned_font::built_in(1);
+    constexpr int sample_y = 200 - 4 - 2 * 8;
+    auto shows = [&font](const kvx_frame& frame, const std::string& text) {
+        int x = 0;
+        for (const char ch : text) {
+            for (int row = 0; row < 8; ++row)
+                for (int col = 0; col < 8; ++col)
+                    if (frame.at(x + col, sample_y + row) != (font.pixel(ch, col, row) != 0 ? 15 : 0)) return false;
+            x += font.f.k.kern == Monospaced ? 9 : 8;
+        }
+        return true;
+    };
+    editor_start_with_font(font.f);
+    editor_pointer_script p;
+    p.extended(pc_scan::f3).look("default").key('"').line("Wolf 42").look("typed");
+    p.key('"').line("").look("kept").key('q');
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_TRUE(shows(seen("default").frame, "Hamburgefonts"));
+    EXPECT_TRUE(shows(seen("typed").frame, "Wolf 42"));
+    EXPECT_TRUE(shows(seen("kept").frame, "Wolf 42"));
+
+    editor_test_machine_reset();
+    editor_reset();
+    editor_start_with_font(font.f);
+    headless_script next = editor_start_keys();
+    next.append(editor_look("next run")).key('q');
+    EXPECT_EQ(run(next), 0);
+    EXPECT_TRUE(shows(seen("next run").frame, "Wolf 42"));
 }

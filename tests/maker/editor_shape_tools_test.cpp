@@ -36,6 +36,17 @@ editor_owned_font font_of(int depth, const std::vector<std::string>& rows, char 
 // The screen position of the middle of grid cell (col, row).
 int middle(int i) { return 3 * i + 2; }
 
+// The editing screen during a drag: the grid (frame and cells) of `grid`,
+// the rest of the screen as `font` draws it.
+kvx_frame expected_while_dragged(const editor_owned_font& grid, const editor_owned_font& font,
+                                 const editor_snapshot& seen) {
+    kvx_frame frame = editor_expected_editing_screen(editor_view_of(font, seen));
+    const kvx_frame shown = editor_expected_editing_screen(editor_view_of(grid, seen));
+    for (int y = 0; y <= 3 * grid.f.h.height + 1; ++y)
+        for (int x = 0; x <= 3 * grid.f.h.width + 1; ++x) frame.at(x, y) = shown.at(x, y);
+    return frame;
+}
+
 struct shape_case {
     const char* name;
     int depth;
@@ -59,7 +70,7 @@ TEST_P(EditorShapeTools, ChangeTheGlyphInOneStep) {
     editor_pointer_script p;
     p.key(static_cast<uint8_t>(c.key)).look("picked");
     p.to(middle(c.from_col), middle(c.from_row)).press(c.button);
-    p.to(middle(c.to_col), middle(c.to_row)).release(c.button).look("after");
+    p.to(middle(c.to_col), middle(c.to_row)).look("dragged").release(c.button).look("after");
     p.key(editor_key_undo).look("undone").key('q').key('g');  // G: go on without saving
     std::string hint;
     actions["picked"] = [&hint] { hint = pc_status_text(); };
@@ -71,6 +82,15 @@ TEST_P(EditorShapeTools, ChangeTheGlyphInOneStep) {
     EXPECT_TRUE(kvx_frames_equal(std::string("shape_") + c.name,
                                  editor_expected_editing_screen(editor_view_of(expected, after)), after.frame));
     EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, font.f)) << "one undo step";
+
+    // While the press is held the grid shows what the release will leave
+    // (a line or a box; fill and replace wait for the release), the font
+    // and the preview row as they were.
+    const editor_snapshot& dragged = seen("dragged");
+    EXPECT_TRUE(editor_fonts_equal(dragged.working.f, font.f)) << "nothing in the font before the release";
+    const bool shown = std::string("jJbBkK").find(c.key) != std::string::npos;
+    EXPECT_TRUE(kvx_frames_equal(std::string("shape_dragged_") + c.name,
+                                 expected_while_dragged(shown ? expected : font, font, dragged), dragged.frame));
 }
 
 const std::vector<std::string> dots = {".....", ".#...", ".....", "...#."};
@@ -146,7 +166,7 @@ TEST_P(EditorSelection, MovesCopiesClearsAndPastesInOneStep) {
     switch (c.action) {
         case area_action::drag:
             p.to(middle(c.drag_col), middle(c.drag_row)).press(c.button);
-            p.to(middle(c.drop_col), middle(c.drop_row)).release(c.button);
+            p.to(middle(c.drop_col), middle(c.drop_row)).look("dragged").release(c.button);
             break;
         case area_action::clear: p.extended(editor_scan_clear); break;
         case area_action::copy_to_next: p.key(editor_key_copy).key('+').key(editor_key_paste); break;
@@ -160,6 +180,23 @@ TEST_P(EditorSelection, MovesCopiesClearsAndPastesInOneStep) {
     const editor_owned_font expected = font_of(c.depth, c.after, c.others, c.next_after);
     EXPECT_TRUE(editor_fonts_equal(seen("after").working.f, expected.f));
     EXPECT_TRUE(editor_fonts_equal(seen("undone").working.f, font.f)) << "one undo step";
+    if (c.action != area_action::drag) return;
+    // During the drag: the moved cells on the grid, the font as it was.
+    const editor_snapshot& dragged = seen("dragged");
+    EXPECT_TRUE(editor_fonts_equal(dragged.working.f, font.f)) << "nothing in the font before the release";
+    // Each cell's middle pixel (clear of the dashed outline on the edge
+    // pixels), where the arrow does not cover it.
+    kvx_frame arrow;
+    arrow.fill(7);
+    editor_draw_expected_arrow(&arrow, dragged.curs_x, dragged.curs_y);
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 5; ++col) {
+            if (arrow.at(middle(col), middle(row)) != 7) continue;
+            const int v = expected.pixel(1, col, row);
+            EXPECT_EQ(dragged.frame.at(middle(col), middle(row)), c.depth == 8 ? v : v != 0 ? 15 : 0)
+                << col << "," << row;
+        }
+    }
 }
 
 const std::vector<std::string> corner = {"##...", "#....", ".....", "....."};

@@ -156,9 +156,7 @@ TEST(HeadlessProgram, WaitingOnAnExhaustedScriptFailsFastWithAMessage) {
 TEST(HeadlessProgram, RunsAScriptAndWritesTheFinalScreen) {
     std::string dir = kvx_temp_dir("headless-program");
     std::string script = dir + "/script.txt";
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs("key F1\n", f);
-    std::fclose(f);
+    kvx_write_text(script, "key F1\n");
     conv_run_result r = run_program("--script " + script + " --final-png " + dir + "/final.png");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("key 0"), std::string::npos) << r.out;
@@ -175,9 +173,7 @@ TEST(HeadlessProgram, RunsAScriptAndWritesTheFinalScreen) {
 TEST(HeadlessProgram, ABadScriptIsRefusedWithItsLine) {
     std::string dir = kvx_temp_dir("headless-bad-script");
     std::string script = dir + "/script.txt";
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    std::fputs("key a\nwiggle 3\n", f);
-    std::fclose(f);
+    kvx_write_text(script, "key a\nwiggle 3\n");
     conv_run_result r = run_program("--script " + script);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("line 2"), std::string::npos) << r.out;

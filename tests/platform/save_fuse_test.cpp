@@ -11,11 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +23,7 @@
 #include <thread>
 
 #include "pc_files.h"
+#include "platform_fixture.h"
 #include "test_paths.h"
 
 namespace {
@@ -134,55 +132,22 @@ fuse_operations operations() {
 void with_refusing_fs(const std::string& top, void (*body)(const std::string& mnt, const std::string& back)) {
     fs::create_directories(top + "/mnt");
     fs::create_directories(top + "/backing");
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(pipe_fds[0]);
-        dup2(pipe_fds[1], 2);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
-        backing = top + "/backing";
-        const fuse_operations ops = operations();
-        char name[] = "refusing-fs";
-        char* argv[] = {name, nullptr};
-        fuse_args args = FUSE_ARGS_INIT(1, argv);
-        fuse* f = fuse_new(&args, &ops, sizeof ops, nullptr);
-        if (f == nullptr || fuse_mount(f, (top + "/mnt").c_str()) != 0) _exit(77);
-        std::thread loop([f] { fuse_loop(f); });
-        loop.detach();
-        ::umask(022);
-        body(top + "/mnt", top + "/backing");
-        // The namespace, the mount and the loop end with the child.
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    close(pipe_fds[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "a FUSE mount is not allowed here";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
-}
-
-std::string save(const std::string& target, const std::string& bytes) {
-    pc_replacement r;
-    std::FILE* f = pc_replace_begin(&r, target.c_str());
-    if (f == nullptr) return "failed";
-    const std::string way = pc_replace_way(&r);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-        pc_replace_abandon(&r);
-        return "failed";
-    }
-    return pc_replace_commit(&r) ? pc_replace_way(&r) : "failed";
-}
-
-std::set<std::string> entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
+    pc_test_in_own_mounts(
+        [&] {
+            backing = top + "/backing";
+            const fuse_operations ops = operations();
+            char name[] = "refusing-fs";
+            char* argv[] = {name, nullptr};
+            fuse_args args = FUSE_ARGS_INIT(1, argv);
+            fuse* f = fuse_new(&args, &ops, sizeof ops, nullptr);
+            if (f == nullptr || fuse_mount(f, (top + "/mnt").c_str()) != 0) _exit(77);
+            // The loop ends with the child, as the mount does.
+            std::thread loop([f] { fuse_loop(f); });
+            loop.detach();
+            ::umask(022);
+            body(top + "/mnt", top + "/backing");
+        },
+        "a FUSE mount is not allowed here");
 }
 
 struct refusing_case {
@@ -216,13 +181,13 @@ TEST_P(SaveWithoutChmod, SavesAndKeepsWhatTheFileHad) {
             ASSERT_EQ(chmod((back + "/font.kvx").c_str(), c.mode), 0);
             ASSERT_EQ(chown((back + "/font.kvx").c_str(), c.owner, 0), 0);
         }
-        EXPECT_EQ(save(target, "new bytes"), c.way);
+        EXPECT_EQ(pc_test_save(target, "new bytes"), c.way);
         EXPECT_EQ(kvx_read_text(back + "/font.kvx"), "new bytes");
         struct stat st;
         ASSERT_EQ(stat((back + "/font.kvx").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode != 0 ? c.mode : 0644u);
         EXPECT_EQ(st.st_uid, c.owner);
-        EXPECT_EQ(entries(back), std::set<std::string>{"font.kvx"});
+        EXPECT_EQ(pc_test_entries(back), std::set<std::string>{"font.kvx"});
     });
 }
 
@@ -237,9 +202,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveWithoutChmod, ::testing::ValuesIn(refusing_c
 TEST(SaveWithoutChmod, AStatErrorRefusesTheSave) {
     with_refusing_fs(kvx_temp_dir("save-fuse-stat-error"), [](const std::string& mnt, const std::string& back) {
         kvx_write_text(back + "/stat-error.kvx", "old");
-        EXPECT_EQ(save(mnt + "/stat-error.kvx", "new"), "failed");
+        EXPECT_EQ(pc_test_save(mnt + "/stat-error.kvx", "new"), "failed");
         EXPECT_EQ(kvx_read_text(back + "/stat-error.kvx"), "old");
-        EXPECT_EQ(entries(back), std::set<std::string>{"stat-error.kvx"});
+        EXPECT_EQ(pc_test_entries(back), std::set<std::string>{"stat-error.kvx"});
     });
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "pc_files.h"
+#include "platform_fixture.h"
 #include "test_paths.h"
 
 extern char** environ;
@@ -44,24 +44,7 @@ void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::set<std::string> entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
 
-// One save of `bytes` to `target`; the way it went, or "failed".
-std::string save(const std::string& target, const std::string& bytes) {
-    pc_replacement r;
-    std::FILE* f = pc_replace_begin(&r, target.c_str());
-    if (f == nullptr) return "failed";
-    const std::string way = pc_replace_way(&r);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-        pc_replace_abandon(&r);
-        return "failed";
-    }
-    return pc_replace_commit(&r) ? way : "failed";
-}
 
 struct stat stat_of(const std::string& path) {
     struct stat st = {};
@@ -80,23 +63,23 @@ protected:
 
 TEST_P(SaveWays, NewAndReplacedFilesAreWholeAndAloneInTheFolder) {
     const std::string dir = kvx_temp_dir(std::string("save-ways-") + way());
-    EXPECT_EQ(save(dir + "/new.kvx", "first"), way());
+    EXPECT_EQ(pc_test_save(dir + "/new.kvx", "first"), way());
     EXPECT_EQ(kvx_read_text(dir + "/new.kvx"), "first");
     write_file(dir + "/old.kvx", "old bytes");
     chmod((dir + "/old.kvx").c_str(), 0604);
-    EXPECT_EQ(save(dir + "/old.kvx", "new"), way());
+    EXPECT_EQ(pc_test_save(dir + "/old.kvx", "new"), way());
     EXPECT_EQ(kvx_read_text(dir + "/old.kvx"), "new");
     EXPECT_EQ(stat_of(dir + "/old.kvx").st_mode & 07777, 0604u);
-    EXPECT_EQ(entries(dir), (std::set<std::string>{"new.kvx", "old.kvx"}));
+    EXPECT_EQ(pc_test_entries(dir), (std::set<std::string>{"new.kvx", "old.kvx"}));
 }
 
 TEST_P(SaveWays, AFinalNameTooLongForATemporaryNameIsStillSavedWhole) {
     const std::string dir = kvx_temp_dir(std::string("save-long-") + way());
     const std::string name(250, 'n');
-    EXPECT_EQ(save(dir + "/" + name, "new file"), way());
-    EXPECT_EQ(save(dir + "/" + name, "replaced"), way());
+    EXPECT_EQ(pc_test_save(dir + "/" + name, "new file"), way());
+    EXPECT_EQ(pc_test_save(dir + "/" + name, "replaced"), way());
     EXPECT_EQ(kvx_read_text(dir + "/" + name), "replaced");
-    EXPECT_EQ(entries(dir), std::set<std::string>{name});
+    EXPECT_EQ(pc_test_entries(dir), std::set<std::string>{name});
 }
 
 TEST_P(SaveWays, OwnerAndGroupAreKeptForRoot) {
@@ -106,7 +89,7 @@ TEST_P(SaveWays, OwnerAndGroupAreKeptForRoot) {
     write_file(path, "old");
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    EXPECT_EQ(save(path, "new"), way());
+    EXPECT_EQ(pc_test_save(path, "new"), way());
     const struct stat st = stat_of(path);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
@@ -184,13 +167,13 @@ TEST_P(SaveKeepsAttributes, TheReplacementHasTheOldFilesAttributesAndACLAndNoOth
     }
     const struct stat before = stat_of(path);
     const std::string acl_before = attribute(path, "system.posix_acl_access");
-    EXPECT_NE(save(path, "new"), "failed");
+    EXPECT_NE(pc_test_save(path, "new"), "failed");
     const struct stat after = stat_of(path);
     EXPECT_EQ(kvx_read_text(path), "new");
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
     EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl_before);
     EXPECT_EQ(attribute(path, "user.kvx.origin"), "drawn by hand");
-    EXPECT_EQ(entries(dir), std::set<std::string>{"font.kvx"});
+    EXPECT_EQ(pc_test_entries(dir), std::set<std::string>{"font.kvx"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, SaveKeepsAttributes, ::testing::ValuesIn(attribute_cases),
@@ -203,11 +186,11 @@ TEST(Save, EveryNameOfAHardLinkedFileSeesTheNewBytes) {
     write_file(dir + "/a.kvx", "old bytes, longer than the new");
     ASSERT_EQ(link((dir + "/a.kvx").c_str(), (dir + "/b.kvx").c_str()), 0);
     const ino_t inode = stat_of(dir + "/a.kvx").st_ino;
-    EXPECT_EQ(save(dir + "/a.kvx", "new"), "in place");
+    EXPECT_EQ(pc_test_save(dir + "/a.kvx", "new"), "in place");
     EXPECT_EQ(kvx_read_text(dir + "/a.kvx"), "new");
     EXPECT_EQ(kvx_read_text(dir + "/b.kvx"), "new");
     EXPECT_EQ(stat_of(dir + "/b.kvx").st_ino, inode);
-    EXPECT_EQ(entries(dir), (std::set<std::string>{"a.kvx", "b.kvx"}));
+    EXPECT_EQ(pc_test_entries(dir), (std::set<std::string>{"a.kvx", "b.kvx"}));
 }
 
 TEST(Save, AnAbandonedInPlaceSaveLeavesTheOldBytes) {
@@ -232,7 +215,7 @@ TEST(Save, AFileSizeLimitFailsAnInPlaceSaveBeforeTheTargetIsTouched) {
     if (pid == 0) {
         struct rlimit limit = {4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(save(dir + "/a.kvx", std::string(8192, 'n')) == "failed" ? 0 : 1);
+        _exit(pc_test_save(dir + "/a.kvx", std::string(8192, 'n')) == "failed" ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -310,7 +293,7 @@ TEST_P(SaveAsUser, SavesWhatAPlainWriteWould) {
         EXPECT_EQ(stat_of(target).st_uid, c.owner_after);
         EXPECT_EQ(stat_of(target).st_mode & 07777, c.file_mode);
     }
-    EXPECT_EQ(entries(dir), c.file_mode != 0 ? std::set<std::string>{"font.kvx"} : std::set<std::string>{});
+    EXPECT_EQ(pc_test_entries(dir), c.file_mode != 0 ? std::set<std::string>{"font.kvx"} : std::set<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAsUser, ::testing::ValuesIn(as_user_cases),
@@ -343,7 +326,7 @@ TEST(Save, KillsAtRandomPointsLeaveTheOldOrTheNewFileAndNothingElse) {
         // does not reach; it comes to this process and ends by itself.
         while (waitpid(-1, nullptr, 0) > 0) {
         }
-        ASSERT_EQ(entries(dir), std::set<std::string>{"font.kvx"}) << "round " << round;
+        ASSERT_EQ(pc_test_entries(dir), std::set<std::string>{"font.kvx"}) << "round " << round;
         const std::string bytes = kvx_read_text(target);
         ASSERT_EQ(bytes.size(), size) << "round " << round;
         ASSERT_TRUE(bytes == std::string(size, 'a') || bytes == std::string(size, 'b')) << "round " << round;
@@ -408,7 +391,7 @@ TEST(Save, AnInPlaceSaveKilledAtEverySystemCallLeavesTheOldOrTheNewWhole) {
             ASSERT_EQ(link(target.c_str(), (dir + "/other.kvx").c_str()), 0);
             const bool killed = save_killed_at_call(target, size_text, 'b', call);
             const std::string now = kvx_read_text(target);
-            std::set<std::string> names = entries(dir);
+            std::set<std::string> names = pc_test_entries(dir);
             names.erase("font.kvx");
             names.erase("other.kvx");
             if (!killed) {
@@ -434,31 +417,12 @@ TEST(Save, AnInPlaceSaveKilledAtEverySystemCallLeavesTheOldOrTheNewWhole) {
 // (in a mount namespace of its own, so nothing stays mounted); the test is
 // skipped where mounting is not allowed.
 void with_small_tmpfs(const std::string& dir, const char* options, void (*body)(const std::string&)) {
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(pipe_fds[0]);
-        dup2(pipe_fds[1], 2);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0) {
-            _exit(77);
-        }
-        body(dir);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    close(pipe_fds[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
-        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    pc_test_in_own_mounts(
+        [&] {
+            if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0) _exit(77);
+            body(dir);
+        },
+        "mounting a tmpfs is not allowed here");
 }
 
 // Fills the disk with a filler file to within `room` bytes.
@@ -484,7 +448,7 @@ const std::string old_contents(16 * 1024, 'o');
 
 void expect_old_kept(const std::string& dir, const std::set<std::string>& names) {
     EXPECT_EQ(kvx_read_text(dir + "/font.kvx"), old_contents);
-    EXPECT_EQ(entries(dir), names);
+    EXPECT_EQ(pc_test_entries(dir), names);
 }
 
 const disk_case disk_cases[] = {
@@ -492,22 +456,22 @@ const disk_case disk_cases[] = {
      [](const std::string& dir) {
          write_file(dir + "/font.kvx", old_contents);
          fill_to(dir, 0);
-         EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
+         EXPECT_EQ(pc_test_save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
          expect_old_kept(dir, {"font.kvx", "filler"});
      }},
     {"nearly_full", "size=128k",
      [](const std::string& dir) {
          write_file(dir + "/font.kvx", old_contents);
          fill_to(dir, 8 * 1024);
-         EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
+         EXPECT_EQ(pc_test_save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
          expect_old_kept(dir, {"font.kvx", "filler"});
      }},
     {"no_inode_left", "size=128k,nr_inodes=4",
      [](const std::string& dir) {
          write_file(dir + "/font.kvx", old_contents);
          for (int i = 0; i < 8; ++i) write_file(dir + "/x" + std::to_string(i), "");
-         std::set<std::string> names = entries(dir);
-         EXPECT_EQ(save(dir + "/font.kvx", "new"), "failed");
+         std::set<std::string> names = pc_test_entries(dir);
+         EXPECT_EQ(pc_test_save(dir + "/font.kvx", "new"), "failed");
          expect_old_kept(dir, names);
      }},
     {"in_place_full", "size=128k",
@@ -515,7 +479,7 @@ const disk_case disk_cases[] = {
          write_file(dir + "/font.kvx", old_contents);
          ASSERT_EQ(link((dir + "/font.kvx").c_str(), (dir + "/other.kvx").c_str()), 0);
          fill_to(dir, 0);
-         EXPECT_EQ(save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
+         EXPECT_EQ(pc_test_save(dir + "/font.kvx", std::string(32 * 1024, 'n')), "failed");
          expect_old_kept(dir, {"font.kvx", "other.kvx", "filler"});
      }},
 };

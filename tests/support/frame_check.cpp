@@ -9,8 +9,8 @@
 #include "pc_png.h"
 
 void kvx_frame::hline(int x1, int y, int x2, uint8_t c) {
-    if (y < 0 || y >= 200) return;
-    for (int x = x1 < 0 ? 0 : x1; x <= x2 && x < 320; ++x) at(x, y) = c;
+    if (y < 0 || y >= pc_screen_h) return;
+    for (int x = x1 < 0 ? 0 : x1; x <= x2 && x < pc_screen_w; ++x) at(x, y) = c;
 }
 
 void kvx_frame::box(int x1, int y1, int x2, int y2, uint8_t c) {
@@ -19,7 +19,7 @@ void kvx_frame::box(int x1, int y1, int x2, int y2, uint8_t c) {
 
 kvx_frame kvx_screen_frame() {
     kvx_frame f;
-    std::memcpy(f.pixels.data(), pc_vga_memory, 64000);
+    std::memcpy(f.pixels.data(), pc_vga_memory, pc_frame_bytes);
     return f;
 }
 
@@ -32,15 +32,15 @@ std::array<RGB_color_typ, 256> kvx_dac_now() {
     return p;
 }
 
-void kvx_set_screen(const kvx_frame& frame) { std::memcpy(pc_vga_memory, frame.pixels.data(), 64000); }
+void kvx_set_screen(const kvx_frame& frame) { std::memcpy(pc_vga_memory, frame.pixels.data(), pc_frame_bytes); }
 
 namespace {
 void write_frame_png(const std::string& path, const kvx_frame& frame) {
     pc_rgb_image image;
-    image.width = 320;
-    image.height = 200;
-    image.rgb.resize(64000 * 3);
-    for (int i = 0; i < 64000; ++i) {
+    image.width = pc_screen_w;
+    image.height = pc_screen_h;
+    image.rgb.resize(size_t{pc_frame_bytes} * 3);
+    for (int i = 0; i < pc_frame_bytes; ++i) {
         pc_dac_entry e = pc_dac_default(frame.pixels[i]);
         image.rgb[i * 3] = pc_dac_level_8(e.red);
         image.rgb[i * 3 + 1] = pc_dac_level_8(e.green);
@@ -53,7 +53,7 @@ void write_frame_png(const std::string& path, const kvx_frame& frame) {
 ::testing::AssertionResult kvx_frames_equal(const std::string& name, const kvx_frame& expected,
                                             const kvx_frame& actual) {
     int differing = 0, first = -1;
-    for (int i = 0; i < 64000; ++i) {
+    for (int i = 0; i < pc_frame_bytes; ++i) {
         if (expected.pixels[i] != actual.pixels[i]) {
             if (first < 0) first = i;
             ++differing;
@@ -63,8 +63,8 @@ void write_frame_png(const std::string& path, const kvx_frame& frame) {
     write_frame_png(name + ".expected.png", expected);
     write_frame_png(name + ".actual.png", actual);
     return ::testing::AssertionFailure()
-           << name << ": " << differing << " pixels differ; first at (" << first % 320 << ", "
-           << first / 320 << "): expected " << int(expected.pixels[first]) << ", got "
+           << name << ": " << differing << " pixels differ; first at (" << first % pc_screen_w << ", "
+           << first / pc_screen_w << "): expected " << int(expected.pixels[first]) << ", got "
            << int(actual.pixels[first]) << " (see " << name << ".expected.png / .actual.png)";
 }
 

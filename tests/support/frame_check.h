@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "graph_palette.h"
+#include "pc_video.h"
 
 struct kvx_frame {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(64000, 0);
-    uint8_t& at(int x, int y) { return pixels[size_t(y) * 320 + x]; }
-    uint8_t at(int x, int y) const { return pixels[size_t(y) * 320 + x]; }
-    void fill(uint8_t v) { pixels.assign(64000, v); }
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(pc_frame_bytes, 0);
+    uint8_t& at(int x, int y) { return pixels[size_t(y) * pc_screen_w + x]; }
+    uint8_t at(int x, int y) const { return pixels[size_t(y) * pc_screen_w + x]; }
+    void fill(uint8_t v) { pixels.assign(pc_frame_bytes, v); }
     void hline(int x1, int y, int x2, uint8_t c);        // x1..x2 inclusive, in frame only
     void box(int x1, int y1, int x2, int y2, uint8_t c);  // filled, inclusive, in frame only
 };

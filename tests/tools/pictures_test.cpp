@@ -163,6 +163,36 @@ TEST(KvxconvPictures, TheCodePagesHoldThePcsGraphicCharacters) {
     }
 }
 
+// A code page is worked out once and kept: every later opening, in any
+// order and after the caller changed its copy, is the same page again.
+TEST(KvxconvPictures, ACodePageOpenedAgainIsTheSame) {
+    const char* names[] = {"CP437", "KOI8-R", "cp866", "CP437", "cp866-controls", "KOI8-R", "cp866"};
+    std::map<std::string, conv_codepage> first;
+    for (const char* name : names) {
+        conv_codepage page;
+        std::string error;
+        ASSERT_TRUE(conv_codepage_open(name, &page, &error)) << error;
+        const auto had = first.find(name);
+        if (had == first.end()) {
+            first.emplace(name, page);
+        } else {
+            EXPECT_EQ(page.name, had->second.name);
+            EXPECT_EQ(page.chars, had->second.chars) << name;
+            EXPECT_EQ(page.codes, had->second.codes) << name;
+            EXPECT_EQ(page.aliases, had->second.aliases) << name;
+            EXPECT_EQ(page.alias_codes, had->second.alias_codes) << name;
+            EXPECT_EQ(page.pictures, had->second.pictures) << name;
+        }
+        page.chars.fill(7);  // the caller's own copy
+        page.codes.clear();
+        page.aliases[65].push_back(1);
+    }
+    conv_codepage none;
+    std::string error;
+    EXPECT_FALSE(conv_codepage_open("NO-SUCH-PAGE", &none, &error));
+    EXPECT_FALSE(conv_codepage_open("NO-SUCH-PAGE", &none, &error)) << "a page iconv does not know is never kept";
+}
+
 // A font with ink at every code: the 33 pictures go out as their
 // characters and come back at their codes.
 TEST_P(KvxconvPictures, GoThereAndBackAsTheirCharacters) {

@@ -59,8 +59,9 @@ after(async () => {
 
 // The headless host's run of `program` (kvxtest or kvxmaker) with `script`
 // in a folder of the shipped files and `extra` ({name: bytes}); returns the
-// folder, where snapshots/NAME.png are the screens at the marks.
-function headless(program, script, extra = {}) {
+// folder, where snapshots/NAME.png are the screens at the marks. `config`:
+// the settings' folder (XDG_CONFIG_HOME) when runs are to share it.
+function headless(program, script, extra = {}, config = null) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kvx-web-'));
   for (const name of ['naples.kvx', 'kvxfont.pcx', 'conclude.txt']) {
     fs.copyFileSync(path.join(shareDir, name), path.join(dir, name));
@@ -71,7 +72,7 @@ function headless(program, script, extra = {}) {
   try {
     // A home of its own: the user's settings (the editor's status panel
     // ...) are not the page's, which starts without any.
-    const env = Object.assign({}, process.env, {HOME: dir, XDG_CONFIG_HOME: path.join(dir, 'config'),
+    const env = Object.assign({}, process.env, {HOME: dir, XDG_CONFIG_HOME: config || path.join(dir, 'config'),
                                                 XDG_STATE_HOME: path.join(dir, 'state')});
     execFileSync(path.join(nativeDir, folder, program + '-headless'),
                  ['--script', '-', '--snapshots', 'snapshots'],
@@ -431,7 +432,9 @@ test('the browser keeps its keys; Tab leaves the picture', {skip: skip || false}
     [{code: 'KeyL', key: 'l', ctrlKey: true}, false],
     [{code: 'Tab', key: 'Tab', ctrlKey: true}, false],
     [{code: 'PageDown', key: 'PageDown', ctrlKey: true}, false],
-    [{code: 'ArrowLeft', key: 'ArrowLeft', altKey: true}, false],
+    [{code: 'ArrowLeft', key: 'ArrowLeft', altKey: true}, true],
+    [{code: 'ArrowDown', key: 'ArrowDown', altKey: true}, true],
+    [{code: 'Home', key: 'Home', altKey: true}, false],
     [{code: 'KeyD', key: 'd', altKey: true}, false],
     [{code: 'F11', key: 'F11'}, false],
     [{code: 'F12', key: 'F12'}, false],
@@ -594,5 +597,62 @@ test('a font brought in opens from the file panel, through the editor\'s questio
                        {'mine.kvx': font});
   samePixels(await canvasOf(page), path.join(dir, 'snapshots/loaded.png'), 'the font opened');
   assert.equal(await page.evaluate(() => Module.kvx.unsaved()), false);
+  await context.close();
+});
+
+test('the editor\'s settings last over a reload and into the next tab; a character the PC lacks is said',
+     {skip: skip || false}, async () => {
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const page = await editorOpen(context);
+  // The status panel, the drawing view and a baseline (F4, the pointer
+  // following on a row of the grid).
+  await page.uncheck('#lock-pointer');
+  await page.focus('#screen');
+  const box = await page.locator('#screen').boundingBox();
+  const at = (x, y) => ({x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200});
+  await page.keyboard.press('F2');
+  await page.keyboard.press('F3');
+  await settle(page);
+  await page.mouse.move(at(20, 30).x, at(20, 30).y, {steps: 3});
+  await settle(page);
+  await page.keyboard.press('F4');
+  await settle(page);
+  await stored(page);
+  const settingsOf = (p) => p.evaluate(() => FS.readFile('/config/kvx/settings', {encoding: 'utf8'}));
+  const kept = await settingsOf(page);
+  // The headless editor given the same keys writes the same settings and,
+  // started again with them, shows the screen to expect.
+  const config = fs.mkdtempSync(path.join(os.tmpdir(), 'kvx-web-config-'));
+  headless('kvxmaker', 'key Space\nkey F2\nkey F3\nmove 20 30\nkey F4\n', {}, config);
+  assert.equal(kept, fs.readFileSync(path.join(config, 'kvx/settings'), 'utf8'));
+  assert.match(kept, /kvxmaker\.baseline\.untitled=\d/);
+  const again = headless('kvxmaker', 'key Space\nidle 3\nmark again\n', {}, config);
+
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.kvx && Module.kvx.ready);
+  await settle(page);
+  await page.keyboard.press('Space');
+  await settle(page);
+  samePixels(await canvasOf(page), path.join(again, 'snapshots/again.png'), 'the settings after a reload');
+  // Not a file of the user's: the panel does not list it.
+  assert.ok(!(await fileNames(page)).some((n) => /settings/.test(n)));
+  const next = await editorOpen(context);
+  assert.equal(await settingsOf(next), kept, 'in the next tab');
+  samePixels(await canvasOf(next), path.join(again, 'snapshots/again.png'), 'the settings in the next tab');
+
+  // Typed with a dead key or a layout: a character outside code page 437
+  // is said on the status line, and the next key takes the words away.
+  await next.keyboard.press('F2');  // the panel off here, kept for both
+  await settle(next);
+  await stored(next);
+  await page.waitForFunction(() => /status_panel=off/.test(FS.readFile('/config/kvx/settings', {encoding: 'utf8'})));
+  const before = await canvasOf(next);
+  await next.dispatchEvent('#screen', 'keydown', {code: 'KeyO', key: '\u0151'});
+  await settle(next);
+  assert.match(await next.textContent('#status'), /^"\u0151" \(U\+0151\) was not typed: .*code page 437/);
+  assert.ok((await canvasOf(next)).rgb.equals(before.rgb), 'nothing typed');
+  await next.keyboard.press('ArrowRight');
+  await settle(next);
+  assert.doesNotMatch(await next.textContent('#status'), /not typed/);
   await context.close();
 });

@@ -268,6 +268,19 @@ protected:
     std::string title_of(const std::string& id) { return x_run(server_.display(), "xdotool getwindowname " + id); }
     void xdotool(const std::string& args) { x_run(server_.display(), "xdotool " + args); }
 
+    // The editor started in `dir`, its window found and taken past the
+    // opening screen until the title has `title_says` (the editing screen's
+    // title speaks of the mouse; "releases the mouse" once it holds the
+    // pointer). Call under ASSERT_NO_FATAL_FAILURE.
+    void start_editor(const std::string& dir, const std::string& title_says, pid_t* pid, std::string* id) {
+        *pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
+        *id = window_of("KVXMAKER");
+        ASSERT_FALSE(id->empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
+        xdotool("key Return");  // past the opening screen
+        ASSERT_TRUE(eventually([&] { return title_of(*id).find(title_says) != std::string::npos; }, patience))
+            << "the editor's title never said \"" << title_says << "\": " << title_of(*id);
+    }
+
     xvfb server_;
 };
 
@@ -323,12 +336,9 @@ TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
     ASSERT_NE(moved.rgb, clicked.rgb);
 
     const std::string dir = folder_with_shipped_files("xvfb-editor");
-    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
-    const std::string id = window_of("KVXMAKER");
-    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
-    xdotool("key Return");  // past the opening screen
-    ASSERT_TRUE(eventually([&] { return title_of(id).find("releases the mouse") != std::string::npos; }, patience))
-        << "the editor's window never took the pointer: " << title_of(id);
+    pid_t pid = -1;
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(start_editor(dir, "releases the mouse", &pid, &id));
 
     std::printf("idle CPU of kvxmaker in its editing loop: %.2f%% of a core\n", idle_cpu_percent(pid));
 
@@ -368,11 +378,9 @@ TEST_F(Xvfb, EditorSavesAClickedCellThroughADialog) {
 
 TEST_F(Xvfb, EditorWhoseDisplayGoesAwayKeepsItsUnsavedFontAndEnds) {
     const std::string dir = folder_with_shipped_files("xvfb-editor-display-lost");
-    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
-    const std::string id = window_of("KVXMAKER");
-    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
-    xdotool("key Return");
-    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, patience));
+    pid_t pid = -1;
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(start_editor(dir, "mouse", &pid, &id));
     xdotool("key i");  // invert the glyph: an unsaved change, which the title's * shows
     ASSERT_TRUE(eventually([&] { return title_of(id).find("untitled *") != std::string::npos; }, patience))
         << title_of(id);
@@ -383,11 +391,9 @@ TEST_F(Xvfb, EditorWhoseDisplayGoesAwayKeepsItsUnsavedFontAndEnds) {
 
 TEST_F(Xvfb, ClosingTheEditorsWindowEndsItWithStatusZero) {
     const std::string dir = folder_with_shipped_files("xvfb-editor-close");
-    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
-    const std::string id = window_of("KVXMAKER");
-    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
-    xdotool("key Return");
-    ASSERT_TRUE(eventually([&] { return title_of(id).find("mouse") != std::string::npos; }, patience));
+    pid_t pid = -1;
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(start_editor(dir, "mouse", &pid, &id));
     // What a window manager sends when the close button is pressed.
     ASSERT_EQ(std::system(("'" + std::string(X_CLOSE_PROGRAM) + "' " + server_.display() + " " + id).c_str()), 0);
     EXPECT_EQ(wait_for_exit(pid, patience), 0) << read_file(dir + "/program.log");
@@ -395,9 +401,9 @@ TEST_F(Xvfb, ClosingTheEditorsWindowEndsItWithStatusZero) {
 
 TEST_F(Xvfb, ClosingTheEditorsWindowWithUnsavedChangesAsksFirst) {
     const std::string dir = folder_with_shipped_files("xvfb-editor-close-asks");
-    const pid_t pid = start_program(KVXMAKER_PROGRAM, dir, server_.display());
-    const std::string id = window_of("KVXMAKER");
-    ASSERT_FALSE(id.empty()) << "no KVXMAKER window; " << read_file(dir + "/program.log");
+    pid_t pid = -1;
+    std::string id;
+    ASSERT_NO_FATAL_FAILURE(start_editor(dir, "mouse", &pid, &id));
     // The editing screen's title speaks of the mouse; a text screen's
     // title names the program and the editor's status alone.
     const auto editing = [&] { return title_of(id).find("mouse") != std::string::npos; };
@@ -405,8 +411,6 @@ TEST_F(Xvfb, ClosingTheEditorsWindowWithUnsavedChangesAsksFirst) {
         const std::string t = title_of(id);
         return t.rfind("KVXMAKER", 0) == 0 && t.find("mouse") == std::string::npos;
     };
-    xdotool("key Return");
-    ASSERT_TRUE(eventually(editing, patience)) << title_of(id);
     xdotool("key i");  // invert the glyph: an unsaved change, which the title's * shows
     ASSERT_TRUE(eventually([&] { return title_of(id).find("untitled *") != std::string::npos; }, patience))
         << title_of(id);

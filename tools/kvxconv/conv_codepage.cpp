@@ -125,6 +125,10 @@ long conv_unicode_block(const std::string& name) {
     return v <= 0x10FFFF ? v : -1;
 }
 
+namespace {
+bool open_iconv_page(const std::string& name, conv_codepage* out, std::string* error);
+}  // namespace
+
 bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string* error) {
     conv_codepage page;
     page.name = name;
@@ -150,6 +154,25 @@ bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string
         *out = std::move(page);
         return true;
     }
+    // A code page iconv gives is worked out once a run (iconv's 384
+    // conversions and the console's map file read and parsed): a few are
+    // kept by name. A reader asks for one at every font.
+    static std::map<std::string, conv_codepage> kept;
+    const auto found = kept.find(name);
+    if (found != kept.end()) {
+        *out = found->second;
+        return true;
+    }
+    if (!open_iconv_page(name, &page, error)) return false;
+    if (kept.size() < 16) kept.emplace(name, page);
+    *out = std::move(page);
+    return true;
+}
+
+namespace {
+
+bool open_iconv_page(const std::string& name, conv_codepage* out, std::string* error) {
+    conv_codepage& page = *out;
     // "cp437-controls": the code page with iconv's control characters.
     std::string iconv_name = name;
     bool controls = false;
@@ -196,9 +219,10 @@ bool conv_codepage_open(const std::string& name, conv_codepage* out, std::string
     conv_code_chars map;
     std::string why;
     if (!map_file.empty() && conv_mapping_read(map_file, &map, &why)) add_aliases(map, false, &page);
-    *out = std::move(page);
     return true;
 }
+
+}  // namespace
 
 const std::vector<conv_registry_alias>& conv_registry_aliases() {
     // Registries of Debian's X fonts (xfonts-terminus-dos, xfonts-cyrillic,
