@@ -163,15 +163,17 @@ public:
 //
 // What the caches keep (kvx_glyph_cache.h, kvx_line_cache.h say how, and
 // why a kept store is never stale): for a glyph drawn again with the same
-// bytes, the stores that draw it, worked out on its second draw; for a
-// line of a transparent 1-bit font drawn again by Putstr, the fills of the
-// whole line. Each keeps a copy of the font bytes its stores came from and
+// bytes, the stores that draw it, worked out on its second draw (and for a
+// transparent glyph drawn again across the top or bottom edge with the same
+// rows inside, the stores of those rows alone); for a line of a
+// transparent 1-bit font drawn again by Putstr, the fills of the whole
+// line. Each keeps a copy of the font bytes its stores came from and
 // compares it with the block before every use, so a caller may write the
 // record's fields and blocks at any time. Each thread has its own two
 // caches, allocated on its first draw with the plain C++ heap (not
 // farmalloc: the memory count does not see them) and freed when the
 // thread ends: the glyph cache at most about 1.3 MiB (16 font tables of
-// 256 codes, about 200 KiB; a 1 MiB arena; a 64 KiB scratch mask), the
+// 256 codes, about 225 KiB; a 1 MiB arena; a 64 KiB scratch mask), the
 // line cache at most about 270 KiB (a 256 KiB arena and its 256 slots).
 // Neither grows with what a font claims: a full arena is emptied and
 // filled again, and a glyph or line too big for it is drawn without it.

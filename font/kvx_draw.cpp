@@ -1030,6 +1030,35 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
     glyph_drawer(l.font, l.video_buffer, l.transparent, color, last, kvx_glyph_cache_current)
         .direct_rows(base, r0, r1, c);
 }
+// The rows inside of a glyph across the top or bottom edge from its stores.
+[[gnu::always_inline]] inline void replay_rows_kept(const Lettra& l, int64_t base, const kvx_glyph_stores* s,
+                                                   int r0, int r1, uint16_t color) {
+    const KVX_Font& f = l.font;
+    const uint8_t fg = static_cast<uint8_t>(color & 0xFF), bg = static_cast<uint8_t>(color >> 8);
+    if (last.form == kvx_glyph_form::masks) return mask_rows(l.video_buffer, base, s->data, f.h.width, r0, r1, fg, bg);
+    // The same rows as at the glyph's last draw across an edge: their own
+    // stores, replayed as a whole glyph's from row r0.
+    const bool copies = last.form == kvx_glyph_form::ink_copies;
+    const kvx_glyph_stores* const rows = kvx_glyph_cache_current->clipped(s, f.h.height, copies, r0, r1);
+    if (rows != nullptr) {
+        uint8_t* const origin = l.video_buffer + (base + int64_t{r0} * pc_screen_w);
+        return copies ? replay_glyph<true>(origin, *rows, fg) : replay_glyph<false>(origin, *rows, fg);
+    }
+    if (copies) return replay_rows<true>(l.video_buffer, base, *s, f.h.height, r0, r1, fg);
+    replay_rows<false>(l.video_buffer, base, *s, f.h.height, r0, r1, fg);
+}
+// A small hit not wholly inside (Putch found its stores s): across the top
+// or bottom edge with its columns in one row of the frame, its rows inside
+// from those stores; else putch_kept.
+KVX_REPLAY_END void putch_hit_across(const Lettra& l, int x, int y, int c, const kvx_glyph_stores* s, uint16_t color) {
+    const int h = l.font.h.height, w = l.font.h.width;
+    const int64_t base = int64_t{y} * pc_screen_w + x;
+    if (static_cast<unsigned>(x) > static_cast<unsigned>(pc_screen_w - w)) return putch_kept(l, base, c, color);
+    const int r0 = y >= 0 ? 0 : -y < h ? -y : h;
+    const int r1 = pc_screen_h - y < h ? pc_screen_h - y : h;
+    if (r1 <= r0) return;  // wholly above or below
+    replay_rows_kept(l, base, s, r0, r1, color);
+}
 [[gnu::noinline]] void putch_across(const Lettra& l, int x, int y, int c, uint16_t color) {
     const KVX_Font& f = l.font;
     const int h = f.h.height, w = f.h.width;
@@ -1049,9 +1078,7 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
     const kvx_glyph_stores* s = c < last.hit_codes ? kvx_glyph_cache::small_hit(t, f.character, c) : nullptr;
     if (s == nullptr) s = kvx_glyph_cache_current->find(t, f.character, c);
     if (s == nullptr) return putch_rows_direct(l, base, r0, r1, c, color);
-    if (last.form == kvx_glyph_form::ink_fills) return replay_rows<false>(l.video_buffer, base, *s, h, r0, r1, fg);
-    if (last.form == kvx_glyph_form::ink_copies) return replay_rows<true>(l.video_buffer, base, *s, h, r0, r1, fg);
-    mask_rows(l.video_buffer, base, s->data, w, r0, r1, fg, bg);
+    replay_rows_kept(l, base, s, r0, r1, color);
 }
 
 }  // namespace
@@ -1068,9 +1095,12 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
     if (last.changes == kvx_glyph_cache_changes && last.block == font.character && last.target == video_buffer &&
         last.header == drawn_header(font.h) && last.transparent == transparent) {
         const bool inside = static_cast<uint64_t>(base) <= last.room;
-        if (static_cast<unsigned>(code) < static_cast<unsigned>(last.hit_codes) && inside) {
+        if (static_cast<unsigned>(code) < static_cast<unsigned>(last.hit_codes)) {
             const kvx_glyph_stores* const s = kvx_glyph_cache::small_hit(*last.table, font.character, code);
-            if (s != nullptr) return putch_replay(video_buffer + base, s, font, color);
+            if (s != nullptr) {
+                if (inside) return putch_replay(video_buffer + base, s, font, color);
+                return putch_hit_across(*this, x, y, code, s, color);
+            }
         } else if (last.loop != kept_loop::none && static_cast<unsigned>(code) < static_cast<unsigned>(last.codes) &&
                    inside) {
             if (last.loop == kept_loop::byte_rows) return putch_byte_rows(*this, base, code, color);

@@ -191,7 +191,7 @@ const kvx_glyph_stores* kvx_glyph_cache::miss(font_table& t, slot& e, int c) {
             filled();
             entry = take(room);
         }
-        e = slot{{}, entry, first, bytes, room, copied, e.was_built};
+        e = slot{{}, entry, first, bytes, room, copied, e.was_built, 0, 0, nullptr};
         std::memcpy(entry, block + first, bytes);
         return nullptr;
     }
@@ -267,6 +267,8 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
     uint8_t* const place = e.entry;  // the copy, and after it the lists or the masks
     kvx_glyph_stores& s = e.stores;
     s = kvx_glyph_stores{place + copy_room, {}, 0};
+    e.clip = nullptr;  // made from the stores before these
+    e.clip_r1 = 0;
     if (form == kvx_glyph_form::masks) {
         std::memcpy(place + copy_room, scratch, size_t(pixels));
     } else {
@@ -313,6 +315,44 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
     if (e.was_built) ++rebuilds;
     e.was_built = true;
     return &s;
+}
+
+kvx_glyph_stores* kvx_glyph_cache::make_clip(slot& e, int h, bool copies) {
+    const kvx_glyph_stores& s = e.stores;
+    const uint32_t per_store = copies ? 5 : 1;  // uint16s a store
+    const int r0 = e.clip_r0, r1 = e.clip_r1;
+    // Each size's stores of those rows: from..to of its list; the fills of
+    // 1 and 2 bytes padded to a multiple of four with repeats of their last.
+    const uint16_t* lists[4];
+    const uint16_t* at = reinterpret_cast<const uint16_t*>(s.data);
+    for (int k = 0; k < 4; ++k) {
+        lists[k] = at;
+        at += uint32_t{s.count[k]} * per_store;
+    }
+    const uint16_t* const rows = at;
+    uint32_t from[4], count[4], padded[4], need = round8(sizeof(kvx_glyph_stores));
+    for (int k = 0; k < 4; ++k) {
+        from[k] = rows[k * (h + 1) + r0];
+        count[k] = rows[k * (h + 1) + r1] - from[k];
+        padded[k] = !copies && k < 2 ? (count[k] + 3) & ~3u : count[k];
+        need += padded[k] * per_store * uint32_t{sizeof(uint16_t)};
+    }
+    uint8_t* const room = take(round8(need));
+    if (room == nullptr) return nullptr;  // full: the rows from the glyph's lists
+    auto* const clip = new (room) kvx_glyph_stores{room + round8(sizeof(kvx_glyph_stores)), {}, s.width};
+    auto* out = reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(clip->data));
+    const auto shift = static_cast<uint16_t>(r0 * pc_screen_w);  // row r0's first pixel
+    for (int k = 0; k < 4; ++k) {
+        clip->count[k] = static_cast<uint16_t>(padded[k]);
+        const uint16_t* in = lists[k] + from[k] * per_store;
+        for (uint32_t i = 0; i < padded[k]; ++i) {
+            const uint16_t* const store = in + (i < count[k] ? i : count[k] - 1) * per_store;
+            *out++ = static_cast<uint16_t>(store[0] - shift);
+            for (uint32_t w = 1; w < per_store; ++w) *out++ = store[w];
+        }
+    }
+    e.clip = clip;
+    return clip;
 }
 
 kvx_glyph_cache* kvx_glyph_cache_make() {

@@ -10,6 +10,11 @@
 //   ink copies  (8 bits, transparent): the same, each store a copy of the
 //               glyph's pixels, held beside its place;
 //   masks       (1 bit, opaque): each row as w bytes, FFh ink and 00h ground.
+// An ink glyph drawn across the top or bottom edge twice in a row with the
+// same rows inside also keeps the stores of those rows alone (clipped),
+// laid out as a whole glyph's, so that a clipped glyph replays as a whole
+// one; a glyph drawn across an edge at a new clip each time (scrolled) only
+// notes its rows, and replays them from its own lists.
 // A store's place is row * 320 + col from the glyph's top-left pixel.
 //
 // Never stale, by construction. Callers write the public font record's
@@ -44,7 +49,7 @@
 // least recently gives up its table), each with a slot for codes 0-255
 // (higher codes are drawn by the direct loops), a fixed arena of 1 MiB for
 // the entries and a scratch mask of 64 KiB for making them, about 1.3 MiB in
-// all (the tables about 200 KiB), allocated on the first lookup of the
+// all (the tables about 225 KiB), allocated on the first lookup of the
 // thread. A slot holds what a hit needs to find the rest (the stores'
 // counts, where the copy and the lists are); an entry is the copy of the
 // glyph's bytes and then its lists, so that a hit reads one slot, and then
@@ -54,6 +59,7 @@
 // from its first (the places of its stores are 16 bits); a full arena
 // empties every table, which then fill again.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "KVX_USE.h"
@@ -136,6 +142,11 @@ class kvx_glyph_cache {
         uint32_t first, bytes, room;
         slot_state state;
         bool was_built;  // its stores were made before the arena was last emptied (filled)
+        // The rows r0 .. r1 - 1 of the glyph's last draw across the top or
+        // bottom edge (r1 0: none yet), and their stores alone once made
+        // (clipped), in the arena; dropped whenever the stores are made.
+        uint8_t clip_r0, clip_r1;
+        kvx_glyph_stores* clip;
     };
 
 public:
@@ -211,7 +222,28 @@ public:
         return same ? hit : nullptr;
     }
 
+    // For a glyph across the top or bottom edge whose stores a lookup has
+    // just given (hit, from find or small_hit), of an ink form (copies:
+    // ink_copies) and h rows: the stores of its rows r0 .. r1 - 1 alone
+    // (0 <= r0 < r1 <= h), laid out as a whole glyph's (each size's list
+    // padded as a whole glyph's are, no rows' first stores), their places
+    // from the first pixel of row r0, so that they replay as a whole
+    // glyph's. Kept for the glyph's last clip, made on its second draw in a
+    // row across an edge with the same rows inside; null otherwise (the
+    // first draw with those rows, or the arena full), when the caller
+    // replays the rows from hit's own lists. Valid until the next lookup.
+    const kvx_glyph_stores* clipped(const kvx_glyph_stores* hit, int h, bool copies, int r0, int r1) {
+        static_assert(offsetof(slot, stores) == 0);
+        slot& e = *reinterpret_cast<slot*>(const_cast<kvx_glyph_stores*>(hit));
+        if (e.clip_r0 == r0 && e.clip_r1 == r1) return e.clip != nullptr ? e.clip : make_clip(e, h, copies);
+        e.clip_r0 = static_cast<uint8_t>(r0);
+        e.clip_r1 = static_cast<uint8_t>(r1);
+        e.clip = nullptr;
+        return nullptr;
+    }
+
 private:
+    kvx_glyph_stores* make_clip(slot& e, int h, bool copies);
     // Whether n bytes at a and b are equal. Up to 64 bytes, a fixed set of
     // loads for each of 8, (8, 16], (16, 32] and (32, 64] (8, 8, 16 and 16
     // bytes each), the first half from the start and the second from the

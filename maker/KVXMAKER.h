@@ -228,13 +228,30 @@ void editor_pan_right();
 void editor_pan_up();
 void editor_pan_down();
 int editor_view_pass(int16_t from_x, int16_t from_y);
+// While a tool's press is dragged: the cursor entering the margin on a side
+// where the glyph goes on moves the window that way once (it leaves the
+// margin and comes back to move it again); `in_margin` keeps where it was
+// (false at the press). Returns whether the window moved.
+bool editor_view_drag_at(int16_t x, int16_t y, bool* in_margin);
 // The sample line's text, the user's (kept in the settings; asked for by ").
 std::string editor_sample_text();
 void editor_edit_sample_text();
-// F4: the baseline guide under the row under the mouse (again: off), kept in
-// the user's settings under the font's file name; -1 for none.
+// The guides (editor_guides.cpp), kept beside the font's file in
+// NAME.kvx.guides: F4 the baseline under the row under the mouse, Shift+F4
+// the capitals line over it (again on the same row: off); the rows, -1 for
+// none (or outside the glyph). Loaded: after a font is taken, with the
+// guides a format gave, null for a .kvx font (its file beside it, else the
+// setting of earlier versions). Saved: after the font is written to its
+// file. Reset: a new font has none.
+struct kvx_guides;
 void editor_set_baseline_here();
+void editor_set_capitals_here();
 int editor_baseline();
+int editor_capitals();
+void editor_guides_loaded(const kvx_guides* from_format);
+void editor_guides_saved();
+void editor_guides_reset();
+kvx_guides editor_guides();
 // DRAW_SCREEN's parts of the view, each nothing with it off: one cell of
 // the grid (also the editor's own), the lines between cells (before the
 // cells), the baseline and sample line (after them), and the cell under the

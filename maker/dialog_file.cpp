@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kvx_guides.h"
 #include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "editor_commands.h"
@@ -109,6 +110,7 @@ bool write_font(const char* target) {
         struct stat st {};
         const long long bytes = ::stat(target, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
         editor_say("Saved " + std::string(target) + (bytes >= 0 ? " (" + std::to_string(bytes) + " bytes)" : ""));
+        editor_guides_saved();  // beside the file
         return true;
     }
     const int why = errno;
@@ -205,8 +207,9 @@ bool exactly_one_kvx_font(const char* path) {
     return exact;
 }
 
-// The font FONT now holds becomes the working font, from file_name.
-void take_loaded_font() {
+// The font FONT now holds becomes the working font, from file_name, with
+// the guides its format gave (null: a .kvx font, whose guides are beside it).
+void take_loaded_font(const kvx_guides* guides = nullptr) {
     // A font that loads but finds no room for the working copy beside it
     // is not taken: the editor keeps the font it had, and says why.
     if (!editor_take_font_into_f()) {
@@ -220,18 +223,20 @@ void take_loaded_font() {
     static char opened[editor_name_max];
     pc_found_name(file_name, opened, sizeof opened);
     editor_set_font_file(opened);
+    editor_guides_loaded(guides);
 }
 
 // The converter's reading: true when it took the file (loaded, refused
 // with its reason, or left), false when it leaves it to the .kvx reader.
 bool load_by_converter(const std::string& path, bool by_name) {
     std::string message;
-    const editor_format_outcome got = editor_format_load(path.c_str(), by_name, &FONT, ask_number, &message);
+    kvx_guides guides;
+    const editor_format_outcome got = editor_format_load(path.c_str(), by_name, &FONT, ask_number, &message, &guides);
     switch (got) {
     case editor_format_outcome::none:
         return false;
     case editor_format_outcome::loaded:
-        take_loaded_font();
+        take_loaded_font(&guides);
         editor_say("Loaded " + path + " (" + message + ")");
         break;
     case editor_format_outcome::failed:
@@ -366,7 +371,7 @@ void export_font() {
     }
     std::vector<std::string> notes;
     std::string error;
-    if (editor_export_font(static_cast<size_t>(pick - 1), FONT, target, &notes, &error)) {
+    if (editor_export_font(static_cast<size_t>(pick - 1), FONT, editor_guides(), target, &notes, &error)) {
         editor_say("Exported " + std::string(target) + " (" + format.title + ")");
         dos::printf("\nExported %s (%s).\n", target, format.title);
         for (const std::string& note : notes) dos::printf("Note: %s\n", note.c_str());

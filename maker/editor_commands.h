@@ -27,6 +27,7 @@ inline constexpr int editor_scan_shift_right = 0x74;  // Ctrl+Right
 inline constexpr int editor_scan_shift_up = 0x8D;     // Ctrl+Up
 inline constexpr int editor_scan_shift_down = 0x91;   // Ctrl+Down
 inline constexpr int editor_scan_more_help = 0x54;    // Shift+F1
+inline constexpr int editor_scan_capitals = 0x57;     // Shift+F4
 inline constexpr int editor_scan_pan_left = 0x9B;     // Alt+Left
 inline constexpr int editor_scan_pan_right = 0x9D;    // Alt+Right
 inline constexpr int editor_scan_pan_up = 0x98;       // Alt+Up

@@ -91,4 +91,5 @@ void editor_default_font() {
     C_CHAR = 0;
     editor_set_font_changed(false);
     editor_set_font_file("");
+    editor_guides_reset();
 }

@@ -3,9 +3,9 @@
 // in the left half with grid lines between them, a cell of margin between
 // the frame and the glyph, the clear pixel (index 0) of an 8-bit font as a
 // checker, the cell under the mouse by column and row and the tool's hint
-// under the frame, a baseline guide (F4, kept in the user's settings beside
-// the font's file name, never in the font) and a sample line of running
-// text (its text the user's, ") at the font's advances. A glyph too large
+// under the frame, the baseline and capitals guides (F4 and Shift+F4,
+// editor_guides.cpp: kept beside the font's file, never in the font) and a
+// sample line of running text (its text the user's, ") at the font's advances. A glyph too large
 // for the smallest cell is shown through a window onto it (cells of 4) that
 // Alt+arrows and clicks on the margin move, the readout saying which
 // columns and rows it shows. With the view off the screen is the editor's
@@ -78,21 +78,23 @@ view_layout layout_for(int32_t w, int32_t h) {
 
 view_layout layout_now() { return on() ? layout_for(F.h.width, F.h.height) : view_layout{}; }
 
-// The register that differs most from the background's colour and from
-// colour 0: the grid lines show on any palette.
-uint8_t contrast_colour() {
-    RGB_color_typ back, zero;
-    GET_PALETTE_REGISTER(static_cast<int16_t>(BACKCOLOR), &back);
-    GET_PALETTE_REGISTER(0, &zero);
-    int best = 15, best_distance = -1;
+// The register that differs most from the colours of registers `a`, `b`
+// and `c` (the nearest of them counts).
+uint8_t farthest_from(uint16_t a, uint16_t b, uint16_t c, int fallback) {
+    RGB_color_typ from[3];
+    GET_PALETTE_REGISTER(static_cast<int16_t>(a), &from[0]);
+    GET_PALETTE_REGISTER(static_cast<int16_t>(b), &from[1]);
+    GET_PALETTE_REGISTER(static_cast<int16_t>(c), &from[2]);
+    int best = fallback, best_distance = -1;
     for (int i = 0; i < 256; ++i) {
-        RGB_color_typ c;
-        GET_PALETTE_REGISTER(static_cast<int16_t>(i), &c);
-        auto d = [&c](const RGB_color_typ& o) {
-            return (c.red - o.red) * (c.red - o.red) + (c.green - o.green) * (c.green - o.green) +
-                   (c.blue - o.blue) * (c.blue - o.blue);
-        };
-        const int distance = d(back) < d(zero) ? d(back) : d(zero);
+        RGB_color_typ r;
+        GET_PALETTE_REGISTER(static_cast<int16_t>(i), &r);
+        int distance = -1;
+        for (const RGB_color_typ& o : from) {
+            const int d = (r.red - o.red) * (r.red - o.red) + (r.green - o.green) * (r.green - o.green) +
+                          (r.blue - o.blue) * (r.blue - o.blue);
+            if (distance < 0 || d < distance) distance = d;
+        }
         if (distance > best_distance) {
             best = i;
             best_distance = distance;
@@ -101,10 +103,10 @@ uint8_t contrast_colour() {
     return static_cast<uint8_t>(best);
 }
 
-std::string baseline_key() {
-    const char* file = editor_font_file();
-    return std::string("kvxmaker.baseline.") + (file[0] != '\0' ? file : "untitled");
-}
+// The grid lines: the register farthest from the background's colour,
+// from colour 0 and from the foreground's, so that they (and the clear
+// pixel's checker) show on any palette and never look like ink.
+uint8_t contrast_colour() { return farthest_from(BACKCOLOR, 0, FORECOLOR, 15); }
 
 // The advance Putstr gives character c.
 int advance_of(int c) {
@@ -245,11 +247,20 @@ int editor_view_pass(int16_t from_x, int16_t from_y) {
     return 1;
 }
 
+bool editor_view_drag_at(int16_t x, int16_t y, bool* in_margin) {
+    int dc = 0, dr = 0;
+    if (layout_now().window && editor_glyph_editable()) margin_direction(x, y, &dc, &dr);
+    const bool entered = (dc != 0 || dr != 0) && !*in_margin;
+    *in_margin = dc != 0 || dr != 0;
+    if (entered) pan(dc, dr);
+    return entered;
+}
+
 std::string editor_sample_text() { return pc_setting(sample_key, default_sample); }
 
 void editor_edit_sample_text() {
     editor_text_begin();
-    dos::printf("Sample line (Return keeps \"%s\"): ", editor_sample_text().c_str());
+    dos::printf("The sample line: %s\nIts new text (Return keeps it):  ", editor_sample_text().c_str());
     char line[editor_name_max] = "";
     if (editor_read_line(line, sizeof line)) {
         std::string text = line;
@@ -260,23 +271,6 @@ void editor_edit_sample_text() {
         }
     }
     editor_text_end();
-}
-
-int editor_baseline() {
-    const std::string v = pc_setting(baseline_key(), "");
-    return v.empty() ? -1 : std::atoi(v.c_str());
-}
-
-void editor_set_baseline_here() {
-    if (!editor_drawing_view_on() || !editor_in_grid_cells(CURS_X, CURS_Y, F.h.width, F.h.height)) {
-        editor_say("baseline: F3's view on, the mouse on the row (F4)");
-        return;
-    }
-    const int row = editor_grid_row_at(CURS_Y);
-    const bool same = editor_baseline() == row;
-    pc_set_setting(baseline_key(), same ? "" : std::to_string(row));
-    editor_say(same ? "baseline off" : "baseline under row " + std::to_string(row));
-    REDRAW = 1;
 }
 
 void editor_draw_grid_cell(int32_t col, int32_t row, uint8_t v) {
@@ -314,13 +308,27 @@ void editor_draw_view_guides() {
     if (!editor_drawing_view_on() || !editor_glyph_editable()) return;
     const int32_t w = F.h.width, h = F.h.height;
     const editor_grid_geometry g = editor_grid_now();
+    // The guides run out into the margin, in the register farthest from
+    // the grid lines' colour and the background's.
+    const int32_t from = g.origin - g.cell + 1, to = editor_grid_frame_right() - 2;
+    const uint8_t guide = farthest_from(grid_colour, BACKCOLOR, BACKCOLOR, 12);
     const int baseline = editor_baseline();
     if (baseline >= g.first_row && baseline < g.first_row + g.rows) {
-        // The guide: the grid line under the baseline's row, in the foreground
-        // colour and twice as thick, out into the margin.
+        // The baseline: the grid line under its row, twice as thick.
         const int32_t y = editor_grid_y(baseline + 1) - 1;
-        BAR(s16(g.origin - g.cell + 1), s16(y - 1), s16(editor_grid_frame_right() - 2), s16(y),
-            static_cast<int16_t>(grid_colour == FORECOLOR ? 15 : FORECOLOR));
+        BAR(s16(from), s16(y - 1), s16(to), s16(y), guide);
+    }
+    const int capitals = editor_capitals();
+    if (capitals >= g.first_row && capitals < g.first_row + g.rows) {
+        // The capitals line: the grid line over its row, as thick, in
+        // dashes of the guides' and the grid's colour, so that it is told
+        // from the baseline and the grid lines whatever the palette.
+        const int32_t y = editor_grid_y(capitals) - 1;
+        for (int32_t x = from; x <= to; ++x) {
+            const uint8_t c = ((x - from) / 3) % 2 == 0 ? guide : grid_colour;
+            PLOT_PIXEL_FAST(s16(x), s16(y), c);
+            PLOT_PIXEL_FAST(s16(x), s16(y + 1), c);
+        }
     }
     if (!layout_now().sample) return;
     // The sample line at the font's real advances, above the preview row.

@@ -7,6 +7,7 @@
 
 #include "conv_codepage.h"
 #include "conv_files.h"
+#include "conv_guides.h"
 #include "conv_registry.h"
 
 namespace {
@@ -66,7 +67,8 @@ editor_format_outcome read_asking(const conv_format& from, const conv_input& in,
 }  // namespace
 
 editor_format_outcome editor_format_load(const char* path, bool by_name, Lettra* into, editor_ask_number ask,
-                                         std::string* message) {
+                                         std::string* message, kvx_guides* guides) {
+    *guides = kvx_guides{};
     std::vector<const conv_format*> rows;
     conv_input in;
     std::string error;
@@ -105,6 +107,7 @@ editor_format_outcome editor_format_load(const char* path, bool by_name, Lettra*
         *message = std::string(path) + ": " + error;
         return editor_format_outcome::failed;
     }
+    *guides = conv_guides_of(font, options);
     *message = std::string(from->name) + ", " + std::to_string(font.width) + "x" + std::to_string(font.height) +
                ", " + std::to_string(font.count) + " glyphs";
     for (const std::string& note : options.notes) *message += "; " + note;
@@ -131,8 +134,8 @@ std::vector<editor_export_format> editor_export_formats(std::string* /*why_none*
     return list;
 }
 
-bool editor_export_font(size_t k, Lettra& font, const std::string& path, std::vector<std::string>* notes,
-                        std::string* error) {
+bool editor_export_font(size_t k, Lettra& font, const kvx_guides& guides, const std::string& path,
+                        std::vector<std::string>* notes, std::string* error) {
     const conv_format* to = k < std::size(export_rows) ? conv_format_named(export_rows[k].row) : nullptr;
     if (to == nullptr) {
         *error = "no such format";
@@ -141,6 +144,7 @@ bool editor_export_font(size_t k, Lettra& font, const std::string& path, std::ve
     conv_font f;
     if (!conv_from_lettra(font, &f, error)) return false;
     conv_options options;
+    conv_take_guides(f, guides, &options);
     if (!conv_write_font(*to, f, &options, path, error)) return false;
     // As kvxconv says it: a .kvx font names no code page, so the page its
     // characters were written in was assumed. (The editor's fonts are

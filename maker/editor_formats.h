@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KVX_USE.h"
+#include "kvx_guides.h"
 
 // What a load through the converter came to.
 enum class editor_format_outcome {
@@ -26,9 +27,11 @@ using editor_ask_number = bool (*)(const std::string& text, const char* prompt, 
 // Reads `path` by the converter into `into`. By name: only when the file's
 // ending names a format other than .kvx. By bytes: when a format's reader
 // recognises them, whatever the name. `message` receives what was read (the
-// format, the cell, the notes of what the font core drops) or why not.
+// format, the cell, the notes of what the font core drops) or why not;
+// `guides` the baseline and capitals rows the format gave (none when it
+// gives none).
 editor_format_outcome editor_format_load(const char* path, bool by_name, Lettra* into, editor_ask_number ask,
-                                         std::string* message);
+                                         std::string* message, kvx_guides* guides);
 
 // The formats X writes: a name for the menu and the ending offered.
 struct editor_export_format {
@@ -37,7 +40,8 @@ struct editor_export_format {
 };
 // Empty where the converter is not linked; `why_none` says so.
 std::vector<editor_export_format> editor_export_formats(std::string* why_none);
-// Writes `font` as `path` in export format `k`; true when it was written,
-// with the converter's notes of what the format drops in `notes`.
-bool editor_export_font(size_t k, Lettra& font, const std::string& path, std::vector<std::string>* notes,
-                        std::string* error);
+// Writes `font` as `path` in export format `k`, with the guides as the
+// format holds them; true when it was written, with the converter's notes
+// of what the format drops in `notes`.
+bool editor_export_font(size_t k, Lettra& font, const kvx_guides& guides, const std::string& path,
+                        std::vector<std::string>* notes, std::string* error);

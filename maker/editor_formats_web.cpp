@@ -8,7 +8,8 @@ const char* const desktop_only = "other formats are read and written by the edit
 }
 
 editor_format_outcome editor_format_load(const char* /*path*/, bool by_name, Lettra* /*into*/,
-                                         editor_ask_number /*ask*/, std::string* message) {
+                                         editor_ask_number /*ask*/, std::string* message, kvx_guides* guides) {
+    *guides = kvx_guides{};
     // By name the .kvx reader has its go first; what it does not take is
     // then refused with the reason.
     if (by_name) return editor_format_outcome::none;
@@ -21,7 +22,7 @@ std::vector<editor_export_format> editor_export_formats(std::string* why_none) {
     return {};
 }
 
-bool editor_export_font(size_t /*k*/, Lettra& /*font*/, const std::string& /*path*/,
+bool editor_export_font(size_t /*k*/, Lettra& /*font*/, const kvx_guides& /*guides*/, const std::string& /*path*/,
                         std::vector<std::string>* /*notes*/, std::string* error) {
     *error = desktop_only;
     return false;

@@ -127,6 +127,7 @@ void editor_offer_recovery() {
     // The work is the font's, not yet saved: a save writes the font's file
     // and drops the recovery file.
     editor_set_font_file(best.font.c_str());
+    editor_guides_loaded(nullptr);
     editor_set_font_changed(true);
     editor_adopt_recovery(best.file);
     editor_say("Loaded the unsaved work of " + best.file);

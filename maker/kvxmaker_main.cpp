@@ -74,6 +74,7 @@ void editor_reset() {
     editor_status_reset();
     editor_status_panel_forget();
     editor_drawing_view_forget();
+    editor_guides_reset();
     editor_autosave_reset();
     OMX = OMY = -1;
     editor_readout_drawn();  // nothing owed: OFC differs from FORECOLOR

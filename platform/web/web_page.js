@@ -289,6 +289,7 @@ Module.kvx = (() => {
     }
     if (programSays && ended === null && kvx.shown && !failed) text = programSays + ' \u2014 ' + text;
     if (untypedNote && ended === null && !failed) text = untypedNote + ' \u2014 ' + text;
+    if (keepTrouble && !failed) text = keepTrouble + ' \u2014 ' + text;
     if (statusLine.textContent !== text) statusLine.textContent = text;
   }
 
@@ -517,6 +518,9 @@ Module.kvx = (() => {
   let writing = 0;          // transactions under way
   let applying = false;     // writing another tab's file: not ours to store
   let flushTimer = 0;
+  let retryMs = 0;          // after a failed store: the wait before the next try
+  let retryPending = false; // flushTimer is that try
+  let keepTrouble = '';     // what could not be stored, for the status line
   let wroteThisVisit = false;
   const tabId = Math.random().toString(36).slice(2) + Date.now().toString(36);
   let versions = 0;
@@ -569,7 +573,11 @@ Module.kvx = (() => {
     dirty.add(name);
     // A setting changed is no work of the user's to ask about or download.
     if (!isSetting(name)) wroteThisVisit = true;
-    if (!flushTimer) flushTimer = setTimeout(flush, 20);
+    if (!flushTimer || retryPending) {
+      clearTimeout(flushTimer);
+      retryPending = false;
+      flushTimer = setTimeout(flush, 20);
+    }
   }
 
   function openDb() {
@@ -664,6 +672,7 @@ Module.kvx = (() => {
   function flush() {
     clearTimeout(flushTimer);
     flushTimer = 0;
+    retryPending = false;
     if (!dirty.size) return Promise.resolve();
     const names = Array.from(dirty);
     dirty.clear();
@@ -688,8 +697,7 @@ Module.kvx = (() => {
         }
       }
     } catch (e) {
-      for (const name of names) dirty.add(name);
-      say('Files could not be kept in this browser: ' + e.message);
+      storeFailed(names, e);
       return Promise.resolve();
     }
     // Committed now, not when this task ends: a page being left may have
@@ -697,7 +705,10 @@ Module.kvx = (() => {
     if (tx.commit) tx.commit();
     ++writing;
     return new Promise((resolve) => {
+      let over = false;  // an error comes to onerror and then to onabort
       tx.oncomplete = () => {
+        if (over) return;
+        over = true;
         --writing;
         ++kvx.syncs;
         for (const entry of done) {
@@ -706,19 +717,44 @@ Module.kvx = (() => {
           else known.set(name, version);
         }
         if (channel) channel.postMessage({from: tabId, names});
+        if (!dirty.size && keepTrouble) {
+          keepTrouble = '';
+          retryMs = 0;
+          say('The files are kept in this browser again.');
+          showStatus();
+        }
         askToKeep();
         listFiles();
         resolve();
       };
       tx.onerror = tx.onabort = () => {
+        if (over) return;
+        over = true;
         --writing;
-        for (const name of names) if (!dirty.has(name)) dirty.add(name);
-        say('Files could not be kept in this browser: ' + (tx.error ? tx.error.message : 'refused') +
-            '. Download what you want to keep.');
+        storeFailed(names, tx.error);
         listFiles();
         resolve();
       };
     });
+  }
+  // The names stay to be stored: tried again after a while (2 s, then
+  // twice as long each time, up to a minute) and at every write; until
+  // then the status line says which files the browser does not keep.
+  function storeFailed(names, error) {
+    for (const name of names) dirty.add(name);
+    const full = error && error.name === 'QuotaExceededError';
+    const why = full ? 'the browser\'s storage for this page is full'
+                     : 'the browser refused them (' + (error && error.message ? error.message : 'no reason given') + ')';
+    const files = Array.from(dirty).filter((n) => !isSetting(n) && localFile(n));
+    keepTrouble = 'Not kept in this browser: ' + (files.length ? files.join(', ') : 'the settings') + ', as ' + why +
+                  (files.length ? '; download what you want to keep' : '') + '.';
+    say('Files could not be kept in this browser: ' + why + '. They are in this page until it is left: ' +
+        'download what you want to keep, or make room (other sites\' data, files deleted here).');
+    showStatus();
+    retryMs = Math.min(retryMs ? retryMs * 2 : 2000, 60000);
+    clearTimeout(flushTimer);
+    flushTimer = setTimeout(flush, retryMs);
+    retryPending = true;
   }
   kvx.flush = flush;
   if (channel) {
@@ -726,9 +762,20 @@ Module.kvx = (() => {
       if (e.data && e.data.from !== tabId && Array.isArray(e.data.names)) refresh(e.data.names);
     };
   }
-  // A tab come back to the front reads what others wrote while it was behind.
+  // A tab come back to the front reads what others wrote while it was
+  // behind. One put behind may be frozen and dropped by the browser with no
+  // pagehide: the editor writes its recovery file now, and what is written
+  // is stored at once.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') refresh(null);
+    if (document.visibilityState === 'visible') {
+      refresh(null);
+    } else {
+      if (unsaved()) {
+        Module._web_page_hidden();
+        push([KVX_NOTHING]);
+      }
+      flush();
+    }
   });
   window.addEventListener('focus', () => refresh(null));
 

@@ -33,11 +33,6 @@ constexpr pc_host window_host = {window_pump, window_frame_tick, window_shutdown
 
 }  // namespace
 
-window_state& window_st() {
-    static window_state s;
-    return s;
-}
-
 bool window_open(const window_options& options, std::string* error) {
     if (window_st().open) window_close();
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

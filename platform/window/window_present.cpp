@@ -82,10 +82,6 @@ void redraw_picture(const pc_rect* part, bool blink) {
 
 }  // namespace
 
-double window_now_ms() {
-    return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency());
-}
-
 void window_drawable_size(int* w, int* h) {
     *w = *h = 0;
     if (window_st().window != nullptr) SDL_GetWindowSizeInPixels(window_st().window, w, h);

@@ -1,6 +1,7 @@
 // What the window host's three parts share: its state, in one record that
-// opening the window sets afresh in one statement, and the calls between
-// the parts. Presenting and pacing (window_present.cpp), input and mouse
+// opening the window sets afresh in one statement, the clock they pace by
+// (both in window_state.cpp, below the parts), and the calls between the
+// parts. Presenting and pacing (window_present.cpp), input and mouse
 // capture (window_input.cpp), opening and closing (window_host.cpp).
 // Internal to the window host.
 #pragma once

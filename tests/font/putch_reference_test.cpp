@@ -150,11 +150,13 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
                 SCOPED_TRACE(std::string(p.name) + ", height " + std::to_string(h) +
                              (transparent ? ", transparent" : ", opaque") + ", code " + std::to_string(code));
                 // The plain rule, through Putch, held to the pixel-by-pixel
-                // reference; then the direct loops and three draws through the
+                // reference; then the direct loops and five draws through the
                 // cache in a row into the same frame, cleared before each, held
                 // to the plain rule: the first of a glyph copies its bytes, the
                 // second makes its stores, the third replays them, and the
-                // second and third take the decisions Putch kept from the first.
+                // others take the decisions Putch kept from the first. Across
+                // the top or bottom edge the third notes the rows inside, the
+                // fourth makes their own stores and the fifth replays those.
                 std::vector<uint8_t> by_position = guarded_frame();
                 kvx_reference_putch(record, by_position.data() + guard, transparent, p.x, p.y, code, 0x2A0F);
                 std::vector<uint8_t> expected = guarded_frame();
@@ -166,7 +168,7 @@ TEST_P(PutchReference, SameFrameAsTheRule) {
                 const std::vector<uint8_t> blank = guarded_frame();
                 std::vector<uint8_t> actual = blank;
                 font.Redirect_Output(actual.data() + guard);
-                for (const char* draw : {"direct", "cached, 1st", "cached, 2nd", "cached, 3rd"}) {
+                for (const char* draw : {"direct", "cached, 1st", "cached, 2nd", "cached, 3rd", "cached, 4th", "cached, 5th"}) {
                     SCOPED_TRACE(draw);
                     std::copy(blank.begin(), blank.end(), actual.begin());
                     const bool direct = draw[0] == 'd';
@@ -260,6 +262,41 @@ TEST(GlyphCache, FollowsWritesIntoTheBlock) {
             other.h.clear_pixel = font.font.h.clear_pixel;
             std::memcpy(font.font.character, block.data(), block.size());
             for (int code = 0; code < 3; ++code) ASSERT_TRUE(draws_as_the_rule(font, 3, 5, code));
+        }
+    }
+}
+
+// A glyph drawn again and again across the top and bottom edges: the
+// stores of its rows inside, kept for its last clip from its second draw
+// with the same rows, through other rows, the other edge, a write into its
+// bytes and a whole draw between, each draw against the rule.
+TEST(GlyphCache, RowsInsideKeptForTheLastClip) {
+    pc_memory_set_free(pc_memory_budget);
+    for (const glyph_shape& g : cache_shapes) {
+        Lettra font(nullptr);
+        make_font(&font, g);
+        const int h = g.height;
+        for (bool transparent : {true, false}) {
+            font.Set_Clear(transparent ? 1 : 0);
+            SCOPED_TRACE(std::to_string(g.width) + "x" + std::to_string(h) + " " + std::to_string(g.bits) +
+                         (transparent ? " bit, transparent" : " bit, opaque"));
+            struct step {
+                int y, draws;
+                bool write;  // a pixel of the glyph's last row changed first
+            };
+            const step steps[] = {{-h / 2, 4, false},          {-1, 3, false},        {pc_screen_h - h / 2, 3, false},
+                                  {pc_screen_h - h / 2, 3, true}, {5, 2, false},      {-h / 2, 3, false},
+                                  {-(h - 1), 3, true},           {pc_screen_h - 1, 3, false}};
+            for (const step& st : steps) {
+                if (st.write) {
+                    const uint8_t was = kvx_pixel_get(font.font, 1, 0, h - 1);
+                    kvx_pixel_set(&font.font, 1, 0, h - 1, g.bits == 1 ? uint8_t(was ^ 1) : was == clear_value ? uint8_t(9) : clear_value);
+                }
+                for (int i = 0; i < st.draws; ++i) {
+                    SCOPED_TRACE("y " + std::to_string(st.y) + ", draw " + std::to_string(i));
+                    ASSERT_TRUE(draws_as_the_rule(font, 0, st.y, 1));
+                }
+            }
         }
     }
 }
