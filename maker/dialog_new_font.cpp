@@ -124,6 +124,7 @@ void new_font_dialog() {
         if (a[1] > grid_columns || a[0] > grid_rows) {
             say("The grid paints %ldx%ld cells: a glyph of %ldx%ld cannot be painted whole.",
                         grid_columns, grid_rows, a[1], a[0]);
+            say("%s", "The drawing view (F3) shows all of it through a window that Alt+arrows move.");
         }
         if (!ask_field("Enter number of bits/pixel (1 or 8):  ", 0, 255, "The number of bits per pixel", &a[2])) {
             leave();

@@ -3,7 +3,9 @@
 // interval) and only when it changed since the last write, the font goes to
 // the recovery file by the same safe replace as the one written when the
 // program is ended, so a kill -9, a crash or a power cut loses at most that
-// much work. A save drops the file (editor_drop_recovery).
+// much work. A host about to lose the program without a word (a web page
+// put in the background) asks for the file at once (pc_session.h). A save
+// drops the file (editor_drop_recovery).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include "KVXMAKER.h"
 #include "kvx_record.h"
 #include "pc_clock.h"
+#include "pc_session.h"
 #include "pc_video.h"
 
 namespace {
@@ -54,7 +57,8 @@ uint64_t fingerprint() {
 
 void editor_keep_recovery() {
     const uint64_t now = pc_clock_ms();
-    if (now - last_look_ms < interval_ms()) return;
+    const bool asked = pc_session_keep_requested() != 0;
+    if (!asked && now - last_look_ms < interval_ms()) return;
     last_look_ms = now;
     if (!editor_font_changed()) return;
     const uint64_t print = fingerprint();

@@ -78,21 +78,23 @@ view_layout layout_for(int32_t w, int32_t h) {
 
 view_layout layout_now() { return on() ? layout_for(F.h.width, F.h.height) : view_layout{}; }
 
-// The register that differs most from the colours of registers `a` and
-// `b` (the farther of the two counts less).
-uint8_t farthest_from(uint16_t a, uint16_t b, int fallback) {
-    RGB_color_typ ca, cb;
-    GET_PALETTE_REGISTER(static_cast<int16_t>(a), &ca);
-    GET_PALETTE_REGISTER(static_cast<int16_t>(b), &cb);
+// The register that differs most from the colours of registers `a`, `b`
+// and `c` (the nearest of them counts).
+uint8_t farthest_from(uint16_t a, uint16_t b, uint16_t c, int fallback) {
+    RGB_color_typ from[3];
+    GET_PALETTE_REGISTER(static_cast<int16_t>(a), &from[0]);
+    GET_PALETTE_REGISTER(static_cast<int16_t>(b), &from[1]);
+    GET_PALETTE_REGISTER(static_cast<int16_t>(c), &from[2]);
     int best = fallback, best_distance = -1;
     for (int i = 0; i < 256; ++i) {
-        RGB_color_typ c;
-        GET_PALETTE_REGISTER(static_cast<int16_t>(i), &c);
-        auto d = [&c](const RGB_color_typ& o) {
-            return (c.red - o.red) * (c.red - o.red) + (c.green - o.green) * (c.green - o.green) +
-                   (c.blue - o.blue) * (c.blue - o.blue);
-        };
-        const int distance = d(ca) < d(cb) ? d(ca) : d(cb);
+        RGB_color_typ r;
+        GET_PALETTE_REGISTER(static_cast<int16_t>(i), &r);
+        int distance = -1;
+        for (const RGB_color_typ& o : from) {
+            const int d = (r.red - o.red) * (r.red - o.red) + (r.green - o.green) * (r.green - o.green) +
+                          (r.blue - o.blue) * (r.blue - o.blue);
+            if (distance < 0 || d < distance) distance = d;
+        }
         if (distance > best_distance) {
             best = i;
             best_distance = distance;
@@ -101,9 +103,10 @@ uint8_t farthest_from(uint16_t a, uint16_t b, int fallback) {
     return static_cast<uint8_t>(best);
 }
 
-// The grid lines: the register farthest from the background's colour and
-// from colour 0, so that they show on any palette.
-uint8_t contrast_colour() { return farthest_from(BACKCOLOR, 0, 15); }
+// The grid lines: the register farthest from the background's colour,
+// from colour 0 and from the foreground's, so that they (and the clear
+// pixel's checker) show on any palette and never look like ink.
+uint8_t contrast_colour() { return farthest_from(BACKCOLOR, 0, FORECOLOR, 15); }
 
 // The advance Putstr gives character c.
 int advance_of(int c) {
@@ -244,11 +247,20 @@ int editor_view_pass(int16_t from_x, int16_t from_y) {
     return 1;
 }
 
+bool editor_view_drag_at(int16_t x, int16_t y, bool* in_margin) {
+    int dc = 0, dr = 0;
+    if (layout_now().window && editor_glyph_editable()) margin_direction(x, y, &dc, &dr);
+    const bool entered = (dc != 0 || dr != 0) && !*in_margin;
+    *in_margin = dc != 0 || dr != 0;
+    if (entered) pan(dc, dr);
+    return entered;
+}
+
 std::string editor_sample_text() { return pc_setting(sample_key, default_sample); }
 
 void editor_edit_sample_text() {
     editor_text_begin();
-    dos::printf("Sample line (Return keeps \"%s\"): ", editor_sample_text().c_str());
+    dos::printf("The sample line: %s\nIts new text (Return keeps it):  ", editor_sample_text().c_str());
     char line[editor_name_max] = "";
     if (editor_read_line(line, sizeof line)) {
         std::string text = line;
@@ -299,7 +311,7 @@ void editor_draw_view_guides() {
     // The guides run out into the margin, in the register farthest from
     // the grid lines' colour and the background's.
     const int32_t from = g.origin - g.cell + 1, to = editor_grid_frame_right() - 2;
-    const uint8_t guide = farthest_from(grid_colour, BACKCOLOR, 12);
+    const uint8_t guide = farthest_from(grid_colour, BACKCOLOR, BACKCOLOR, 12);
     const int baseline = editor_baseline();
     if (baseline >= g.first_row && baseline < g.first_row + g.rows) {
         // The baseline: the grid line under its row, twice as thick.

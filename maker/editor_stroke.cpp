@@ -64,9 +64,13 @@ void show(const std::vector<cell>& painted) {
 int editor_stroke_pass(int16_t from_x, int16_t from_y) {
     const bool down = B1 != 0 || B2 != 0;
     if (!down) {
-        if (state == press_state::stroke) editor_history_commit();
+        const bool ended = state == press_state::stroke;
+        if (ended) editor_history_commit();
         state = press_state::none;
-        return -1;
+        // The drawing view's sample line follows at the release.
+        if (!ended || !editor_drawing_view_on()) return -1;
+        REDRAW = 1;
+        return 1;
     }
     if (state == press_state::none) {
         // Where the button went down: the position before this pass's motion.

@@ -17,6 +17,7 @@ void (*terminate_hook)() = nullptr;
 bool (*unsaved_query)() = nullptr;
 std::string open_request;
 bool open_waiting = false;
+bool keep_waiting = false;
 bool terminating = false;  // the hook runs now
 char recovery_file[4096 + 64] = "";
 
@@ -63,6 +64,14 @@ int pc_session_open_requested(char* name, size_t size) {
     open_waiting = false;
     if (size == 0 || open_request.size() >= size) return 0;
     std::memcpy(name, open_request.c_str(), open_request.size() + 1);
+    return 1;
+}
+
+void pc_session_request_keep() { keep_waiting = true; }
+
+int pc_session_keep_requested() {
+    if (!keep_waiting) return 0;
+    keep_waiting = false;
     return 1;
 }
 
@@ -113,6 +122,7 @@ void pc_session_reset() {
     unsaved_query = nullptr;
     open_request.clear();
     open_waiting = false;
+    keep_waiting = false;
     terminating = false;
     terminate_signal = 0;
     recovery_file[0] = '\0';

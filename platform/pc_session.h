@@ -32,6 +32,12 @@ void pc_session_request_open(const char* name);
 // The waiting request's name into `name` (at most size - 1 bytes; a longer
 // one is dropped as no request) and taken: 1; 0 when none waits.
 int pc_session_open_requested(char* name, size_t size);
+// The host may soon end the program without a word (a web page put in the
+// background, which the browser may freeze and then drop): a program that
+// keeps its unsaved work on a timer keeps it at its next chance, not at the
+// timer's end. 1 once for each request not yet taken, else 0.
+void pc_session_request_keep();
+int pc_session_keep_requested();
 
 // The file a program wrote its unsaved work to, for the hosts to show (the
 // window's title, the web page's status line) and for the next start to

@@ -9,6 +9,9 @@
 # Corpora grow in build/fuzz-long/<target>/corpus (kept between runs); a
 # finding stops its target and leaves its input in build/fuzz-long/<target>/
 # (crash-*, leak-*, timeout-*), a monkey fault its script in build/fuzz-long/.
+# The workers of a target take each other's new inputs every 10 seconds
+# (-reload; at every second the listing of a corpus of a thousand files
+# took a tenth of fuzz_font's time).
 #
 #   scripts/fuzz-long.sh                     all of it
 #   RUNS=1000000 WORKERS=2 scripts/fuzz-long.sh font
@@ -30,6 +33,7 @@ WORKERS="${WORKERS:-3}"
 EVENTS="${EVENTS:-1000000}"
 JOBS="${JOBS:-5}"    # build jobs
 BUILD="${BUILD:-1}"  # 0: use build/fuzz as it stands (runs side by side)
+TIME="${TIME:-0}"    # seconds: a target's workers stop then, short of RUNS or not
 if [ $# -eq 0 ]; then set -- font pcx monkey conv; fi
 readers=tests/tools/fuzz/readers.txt
 CONV_READERS="$(grep -v '^#' "$readers" | awk '{print $1}')"
@@ -59,8 +63,11 @@ for target in "$@"; do
       cp build/fuzz/share/naples.kvx build/fuzz/share/kvxfont.pcx "$dir/extra/"
       echo "== fuzz_$target: $RUNS inputs on $WORKERS workers =="
       per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
-      ( cd "$dir" && time ../../fuzz/tests/hostile/fuzz_"$target" -jobs="$WORKERS" -workers="$WORKERS" \
-          -runs="$per_job" -print_final_stats=1 -artifact_prefix=./ \
+      # No allocation stacks kept (a finding replayed shows them): fuzz_pcx
+      # spent 8% of its time recording them.
+      ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/hostile/fuzz_"$target" \
+          -jobs="$WORKERS" -workers="$WORKERS" -reload=10 \
+          -runs="$per_job" -max_total_time="$TIME" -print_final_stats=1 -artifact_prefix=./ \
           corpus ../../../tests/hostile/seeds/"$target" extra )
       grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
       ;;
@@ -95,7 +102,8 @@ for target in "$@"; do
       # replayed shows them), keep a worker at thousands a second. An input
       # that takes a reader 20 s is a finding too (-timeout).
       ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" \
-          -jobs="$WORKERS" -workers="$WORKERS" -runs="$per_job" -max_len="$max_len" -malloc_limit_mb=128 \
+          -jobs="$WORKERS" -workers="$WORKERS" -reload=10 -runs="$per_job" -max_total_time="$TIME" -max_len="$max_len" \
+          -malloc_limit_mb=128 \
           -rss_limit_mb=1024 -timeout=20 "${dict[@]}" -print_final_stats=1 -artifact_prefix=./ corpus "seeds/$reader" )
       grep -h "stat::number_of_executed_units" "$dir"/fuzz-*.log
       ;;

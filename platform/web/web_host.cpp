@@ -303,6 +303,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_request_open(const char* name) {
 extern "C" EMSCRIPTEN_KEEPALIVE void web_page_leaving() {
     pc_session_host_lost();
 }
+// The page is put in the background, where the browser may freeze it and
+// drop it without a pagehide: the editor keeps its unsaved work at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_hidden() {
+    pc_session_request_keep();
+}
 
 // For the tests: the whole screen drawn at once as the canvas shows it now
 // (the blink phase shown last), width x height RGBA pixels, to compare with

@@ -762,9 +762,20 @@ Module.kvx = (() => {
       if (e.data && e.data.from !== tabId && Array.isArray(e.data.names)) refresh(e.data.names);
     };
   }
-  // A tab come back to the front reads what others wrote while it was behind.
+  // A tab come back to the front reads what others wrote while it was
+  // behind. One put behind may be frozen and dropped by the browser with no
+  // pagehide: the editor writes its recovery file now, and what is written
+  // is stored at once.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') refresh(null);
+    if (document.visibilityState === 'visible') {
+      refresh(null);
+    } else {
+      if (unsaved()) {
+        Module._web_page_hidden();
+        push([KVX_NOTHING]);
+      }
+      flush();
+    }
   });
   window.addEventListener('focus', () => refresh(null));
 

@@ -1,9 +1,9 @@
 // Fuzz target of the font core: any bytes as a .kvx file. Load must either
 // take the font exactly as the bytes give it or refuse the file (0) and keep
 // the font held before; every glyph code then draws and measures inside its
-// block and inside a 64000-byte target; Save writes a file that loads back
-// as the same font; copying out and in gives the same font again; and no
-// block outlives its object.
+// block and inside a 64000-byte target; Save (or its record writer) writes
+// bytes that load back as the same font; copying out and in gives the same
+// font again; and no block outlives its object.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -141,8 +141,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         draw_everything(font);
 
-        if (font.Save(saved_path.c_str()) != 1) fault("Save failed");
-        Lettra again(saved_path.c_str());
+        // Saved and loaded again: one input in 16 (by its length) through
+        // Save and the file, the others through the same record writer into
+        // memory, as the file's replacement (a child process, syncs) took a
+        // quarter of the time and does the same whatever the font.
+        Lettra again(nullptr);
+        if (size % 16 == 0) {
+            if (font.Save(saved_path.c_str()) != 1) fault("Save failed");
+            if (again.Load(saved_path.c_str(), 1, 15) != 1) fault("the saved file does not load");
+        } else {
+            char* written = nullptr;
+            size_t written_size = 0;
+            std::FILE* f = open_memstream(&written, &written_size);
+            if (f == nullptr) fault("no memory stream");
+            const bool ok = kvx_record_write(f, font.font);
+            std::fclose(f);
+            if (!ok) fault("the record writer failed");
+            const int16_t back = again.Load(reinterpret_cast<const uint8_t*>(written), written_size);
+            std::free(written);
+            if (back != 1) fault("the written record does not load");
+        }
         const std::string saved = hostile_font_difference(font.font, again.font);
         if (!saved.empty()) fault(("saved and loaded again: " + saved).c_str());
 

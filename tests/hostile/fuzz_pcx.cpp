@@ -3,9 +3,9 @@
 // byte 255, runs stop at the buffer's end, the palette is the last 768
 // bytes shifted to 0-63, or all 63 when the file is shorter), never outside
 // the 64001-byte buffer; the picture then goes to the screen and the double
-// buffer, and every cell of a sheet (of a cell size the file picks) is cut
-// out, cells that reach past the picture included, each holding the
-// picture's pixels (0 outside it).
+// buffer, and the cells of a sheet (of a cell size the file picks) where
+// the cutting has its cases are cut out, cells that reach past the picture
+// included, each holding the picture's pixels (0 outside it).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -51,30 +51,42 @@ void expect_picture(const uint8_t* d, size_t size, expected_picture* e) {
     }
 }
 
-void cut_every_cell(pcx_picture_typ* picture, int w, int h) {
-    const int rows = (200 + h - 1) / h + 1;  // one row of cells wholly below the picture
-    for (int n = -21; n < rows * 20 + 3; ++n) {
-        uint8_t* cell = GRAB_SPRITE(picture, static_cast<int16_t>(n), static_cast<int16_t>(w),
-                                    static_cast<int16_t>(h));
-        if (cell == nullptr) fault("GRAB_SPRITE found no memory");
-        const int x0 = (n % 20) * w, y0 = (n / 20) * h;
-        // The columns of the cell inside the picture, then row by row.
-        const int left = x0 < 0 ? -x0 : 0, right = x0 + w > 320 ? 320 - x0 : w;
-        static const uint8_t zeros[64] = {};
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* row = cell + y * w;
-            const int py = y0 + y;
-            if (py < 0 || py >= 200 || left >= right) {
-                if (std::memcmp(row, zeros, size_t(w)) != 0) fault("a cell outside the picture is not 0");
-                continue;
-            }
-            if (std::memcmp(row, zeros, size_t(left)) != 0 ||
-                std::memcmp(row + left, picture->buffer + py * 320 + x0 + left, size_t(right - left)) != 0 ||
-                std::memcmp(row + right, zeros, size_t(w - right)) != 0)
-                fault("a cell does not hold the picture's pixels");
+// Cuts cell n of a sheet of w x h cells and checks it holds the picture's
+// pixels (0 outside it).
+void cut_cell(pcx_picture_typ* picture, int n, int w, int h) {
+    uint8_t* cell = GRAB_SPRITE(picture, static_cast<int16_t>(n), static_cast<int16_t>(w), static_cast<int16_t>(h));
+    if (cell == nullptr) fault("GRAB_SPRITE found no memory");
+    const int x0 = (n % 20) * w, y0 = (n / 20) * h;
+    // The columns of the cell inside the picture, then row by row.
+    const int left = x0 < 0 ? -x0 : 0, right = x0 + w > 320 ? 320 - x0 : w;
+    static const uint8_t zeros[64] = {};
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = cell + y * w;
+        const int py = y0 + y;
+        if (py < 0 || py >= 200 || left >= right) {
+            if (std::memcmp(row, zeros, size_t(w)) != 0) fault("a cell outside the picture is not 0");
+            continue;
         }
-        farfree(cell);
+        if (std::memcmp(row, zeros, size_t(left)) != 0 ||
+            std::memcmp(row + left, picture->buffer + py * 320 + x0 + left, size_t(right - left)) != 0 ||
+            std::memcmp(row + right, zeros, size_t(w - right)) != 0)
+            fault("a cell does not hold the picture's pixels");
     }
+    farfree(cell);
+}
+
+// The cells of a sheet where the cutting has its cases: the negative
+// numbers, the first row, one row the file picks (`band`), the row across
+// the picture's bottom edge, the row wholly below it and the first cells
+// after that; each row's cells past the right edge with it.
+void cut_sheet(pcx_picture_typ* picture, int w, int h, int band) {
+    const int rows = (200 + h - 1) / h + 1;  // one row of cells wholly below the picture
+    for (int n = -21; n < 20; ++n) cut_cell(picture, n, w, h);
+    for (int row : {band % rows, 199 / h, rows - 1}) {
+        if (row == 0) continue;
+        for (int n = row * 20; n < row * 20 + 20; ++n) cut_cell(picture, n, w, h);
+    }
+    for (int n = rows * 20; n < rows * 20 + 3; ++n) cut_cell(picture, n, w, h);
 }
 
 }  // namespace
@@ -128,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One sheet a picture, its cell size taken from the file itself (the
     // header's x and y bytes), so the campaign cuts sheets of every size.
     const int w = 4 + (size > 4 ? data[4] % 48 : 12), h = 4 + (size > 6 ? data[6] % 48 : 12);
-    cut_every_cell(&picture, w, h);
+    cut_sheet(&picture, w, h, size > 8 ? data[8] : 0);
     for (const auto& empty : {std::pair{0, 16}, std::pair{16, 0}, std::pair{-4, 5}})
         if (GRAB_SPRITE(&picture, 3, static_cast<int16_t>(empty.first), static_cast<int16_t>(empty.second)) != nullptr)
             fault("an empty cell got a block");

@@ -76,7 +76,11 @@ TEST(EditorCommandTable, EveryAdditionHasAHelpLineAndTheFirstCommandsNone) {
             EXPECT_EQ(c->help, nullptr);
         } else {
             ASSERT_NE(c->help, nullptr);
-            EXPECT_LE(std::strlen(c->help), 79u);
+            // As the text screen shows it, tabs to the next multiple of 8:
+            // 80 columns would wrap and leave an empty line.
+            size_t columns = 0;
+            for (const char* p = c->help; *p != '\0'; ++p) columns = *p == '\t' ? (columns / 8 + 1) * 8 : columns + 1;
+            EXPECT_LE(columns, 79u) << c->help;
         }
     }
 }
@@ -136,6 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
                       readout_case{"palette", {'p', 27}, 1}, readout_case{"reset_palette", {'r'}, 1},
                       readout_case{"f1", {0, pc_scan::f1, ' ', ' '}, 1},
                       readout_case{"red_step", {'7'}, 1}, readout_case{"blue_step", {0, pc_scan::pgdn}, 1},
-                      readout_case{"more_help", {0, editor_scan_more_help, ' ', ' '}, 1},
+                      readout_case{"more_help", {0, editor_scan_more_help, ' ', ' ', ' '}, 1},
                       readout_case{"character_map", {'c', 27}, 1}),
     [](const ::testing::TestParamInfo<readout_case>& info) { return std::string(info.param.name); });

@@ -228,6 +228,25 @@ TEST_F(EditorDrawingView, ShowsALargeGlyphThroughAWindowTheUserMoves) {
                                  editor_expected_editing_screen(editor_view_of(off.working, off)), off.frame));
 }
 
+// A tool's drag out to the margin where the glyph goes on moves the window
+// there, so a line can run longer than the window: from column 5 to the
+// right margin (the window moves 17 columns on), back to screen column 30
+// (the glyph's 47).
+TEST_F(EditorDrawingView, ADragOutToTheMarginMovesTheWindowOn) {
+    editor_owned_font font(60, 60, 1, 2);
+    editor_start_with_font(font.f);
+    auto at = [](int i) { return 5 + 4 * i + 1; };
+    editor_pointer_script p;
+    p.extended(pc_scan::f3).key('j').to(at(5), at(5)).press(pc_mouse_left);
+    p.to(143, at(5)).look("in the margin").to(at(30), at(5)).release(pc_mouse_left).look("after");
+    p.quit_dropping_changes();
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_TRUE(editor_fonts_equal(seen("in the margin").working.f, font.f)) << "nothing before the release";
+    editor_owned_font expected(60, 60, 1, 2);
+    for (int col = 5; col <= 47; ++col) expected.set_pixel(0, col, 5, 1);
+    EXPECT_TRUE(editor_fonts_equal(seen("after").working.f, expected.f));
+}
+
 // ---- The sample line ---------------------------------------------------------
 
 // " asks for the sample's text, which the line shows at the font's advances
@@ -235,7 +254,7 @@ TEST_F(EditorDrawingView, ShowsALargeGlyphThroughAWindowTheUserMoves) {
 TEST_F(EditorDrawingView, SampleLineShowsTheUsersTextFromRunToRun) {
     const editor_owned_font font = editor_owned_font::built_in(1);
     constexpr int sample_y = 200 - 4 - 2 * 8;
-    auto shows = [&font](const kvx_frame& frame, const std::string& text) {
+    auto shows = [](const kvx_frame& frame, const std::string& text, const editor_owned_font& font) {
         int x = 0;
         for (const char ch : text) {
             for (int row = 0; row < 8; ++row)
@@ -248,11 +267,18 @@ TEST_F(EditorDrawingView, SampleLineShowsTheUsersTextFromRunToRun) {
     editor_start_with_font(font.f);
     editor_pointer_script p;
     p.extended(pc_scan::f3).look("default").key('"').line("Wolf 42").look("typed");
-    p.key('"').line("").look("kept").key('q');
+    p.key('"').line("").look("kept");
+    // A stroke on W's glyph: the sample shows it at the release.
+    p.key('g').line("87").to(middle(2), middle(7)).press(pc_mouse_left).to(middle(4), middle(7));
+    p.release(pc_mouse_left).look("painted").quit_dropping_changes();
     EXPECT_EQ(run(p.s), 0);
-    EXPECT_TRUE(shows(seen("default").frame, "Hamburgefonts"));
-    EXPECT_TRUE(shows(seen("typed").frame, "Wolf 42"));
-    EXPECT_TRUE(shows(seen("kept").frame, "Wolf 42"));
+    EXPECT_TRUE(shows(seen("default").frame, "Hamburgefonts", font));
+    EXPECT_TRUE(shows(seen("typed").frame, "Wolf 42", font));
+    EXPECT_TRUE(shows(seen("kept").frame, "Wolf 42", font));
+    const editor_snapshot& painted = seen("painted");
+    ASSERT_EQ(font.pixel('W', 4, 7), 0);
+    ASSERT_EQ(painted.working.pixel('W', 4, 7), 1);
+    EXPECT_TRUE(shows(painted.frame, "Wolf 42", painted.working));
 
     editor_test_machine_reset();
     editor_reset();
@@ -260,5 +286,5 @@ TEST_F(EditorDrawingView, SampleLineShowsTheUsersTextFromRunToRun) {
     headless_script next = editor_start_keys();
     next.append(editor_look("next run")).key('q');
     EXPECT_EQ(run(next), 0);
-    EXPECT_TRUE(shows(seen("next run").frame, "Wolf 42"));
+    EXPECT_TRUE(shows(seen("next run").frame, "Wolf 42", font));
 }

@@ -44,8 +44,18 @@ void check_font(const conv_font& f) {
     if (f.pixels.size() != size_t(f.width) * size_t(f.height) * size_t(f.count)) fault("pixels for other glyphs than it has");
     if (f.pixels.size() > size_t(conv_pixel_limit)) fault("more pixels than the limit");
     if (f.bits_per_pixel == 1) {
-        for (uint8_t v : f.pixels) {
-            if (v > 1) fault("a 1-bit pixel other than 0 and 1");
+        // Eight pixels at a time: a tenth of the PCF target's time went to
+        // this check a byte at a time.
+        const uint8_t* p = f.pixels.data();
+        const size_t n = f.pixels.size();
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, p + i, 8);
+            if ((eight & 0xFEFEFEFEFEFEFEFEull) != 0) fault("a 1-bit pixel other than 0 and 1");
+        }
+        for (; i < n; ++i) {
+            if (p[i] > 1) fault("a 1-bit pixel other than 0 and 1");
         }
     }
     if (f.spacing == Font_Defined_Space && f.advances.size() != size_t(f.count)) fault("an advance table of the wrong size");
