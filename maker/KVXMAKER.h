@@ -228,6 +228,11 @@ void editor_pan_right();
 void editor_pan_up();
 void editor_pan_down();
 int editor_view_pass(int16_t from_x, int16_t from_y);
+// While a tool's press is dragged: the cursor entering the margin on a side
+// where the glyph goes on moves the window that way once (it leaves the
+// margin and comes back to move it again); `in_margin` keeps where it was
+// (false at the press). Returns whether the window moved.
+bool editor_view_drag_at(int16_t x, int16_t y, bool* in_margin);
 // The sample line's text, the user's (kept in the settings; asked for by ").
 std::string editor_sample_text();
 void editor_edit_sample_text();
@@ -236,14 +241,15 @@ void editor_edit_sample_text();
 // the capitals line over it (again on the same row: off); the rows, -1 for
 // none (or outside the glyph). Loaded: after a font is taken, with the
 // guides a format gave, null for a .kvx font (its file beside it, else the
-// setting of earlier versions). Saved: after the font is written to its
+// one beside `read_from` when the font came from there, a data folder, else
+// the setting of earlier versions). Saved: after the font is written to its
 // file. Reset: a new font has none.
 struct kvx_guides;
 void editor_set_baseline_here();
 void editor_set_capitals_here();
 int editor_baseline();
 int editor_capitals();
-void editor_guides_loaded(const kvx_guides* from_format);
+void editor_guides_loaded(const kvx_guides* from_format, const char* read_from = nullptr);
 void editor_guides_saved();
 void editor_guides_reset();
 kvx_guides editor_guides();

@@ -51,7 +51,9 @@ void GET_CHARACTER_FROM() {
     int16_t drawn_y = static_cast<int16_t>(CURS_Y + 1);
     bool sheet = false;  // the sheet key: this cell and the following ones
     bool left = false;   // Esc: no glyph taken
-    editor_hint("place the box: a click takes the glyph under it, A a sheet of glyphs from there, Esc leaves");
+    int scaled = 0;      // 1 the rectangle key, 2 the whole picture's: scaled to the cell
+    editor_hint("place the box: a click takes the glyph under it, A a sheet of glyphs from there, "
+                "R a rectangle or W the whole picture scaled to the glyph, Esc leaves");
     for (;;) {
         MOUSE_POS();
         if (CURS_X != drawn_x || CURS_Y != drawn_y) {
@@ -75,17 +77,23 @@ void GET_CHARACTER_FROM() {
             sheet = true;
             break;
         }
-        if (kbhit() && pc_key_take_first_of("\x1b") >= 0) {
-            left = true;
-            break;
+        if (kbhit()) {
+            if (pc_key_take_first_of(editor_scaled_keys) >= 0) scaled = 1;
+            else if (pc_key_take_first_of(editor_whole_picture_keys) >= 0) scaled = 2;
+            else if (pc_key_take_first_of("\x1b") >= 0) left = true;
+            if (scaled != 0 || left) break;
         }
     }
     editor_hint(nullptr);
     DESTROY_RECTANGLE_CURSOR();
+    int32_t rx = 0, ry = 0, rw = 0, rh = 0;
+    if (scaled != 0) left = !editor_pick_picture_rectangle(&picture, scaled == 2, &rx, &ry, &rw, &rh);
     BAR(0, 0, 319, 299, 0);
 
     if (left) {
         // Nothing taken: the font stays as it was.
+    } else if (scaled != 0) {
+        editor_scaled_import(picture.buffer, picture.palette, rx, ry, rw, rh);
     } else if (sheet) {
         editor_sheet_import(picture.buffer, CURS_X, CURS_Y);
     } else {

@@ -177,6 +177,22 @@ struct editor_map_layout {
 editor_map_layout editor_map_layout_for(int32_t width, int32_t height);
 inline constexpr int32_t editor_map_status_y = 192;  // the status line's top row
 
+// ---- A glyph from a picture scaled to the cell (editor_scaled_import.cpp) -----
+// The keys on the picture (with F's capture box placed): R drag a
+// rectangle, W the whole picture; either is scaled to the glyph's cell.
+inline constexpr char editor_scaled_keys[] = "rR";
+inline constexpr char editor_whole_picture_keys[] = "wW";
+// The rectangle: the whole picture (`whole`), or one dragged from corner to
+// corner with the left button; false when Esc left it.
+bool editor_pick_picture_rectangle(pcx_picture_typ* picture, bool whole, int32_t* x, int32_t* y, int32_t* w,
+                                   int32_t* h);
+// The current character's glyph from the w x h rectangle at (x, y) of a
+// 320x200 picture with colours `palette`, scaled to the cell: 1 bit by the
+// mean brightness of the part each pixel covers (half white and up: ink),
+// 8 bits the colour index found most often there.
+void editor_scaled_import(const uint8_t* picture, const RGB_color_typ* palette, int32_t x, int32_t y, int32_t w,
+                          int32_t h);
+
 // ---- Sheet import (editor_sheet_import.cpp) ---------------------------------
 // The key on the picture (with the capture box placed) that takes the sheet.
 inline constexpr char editor_sheet_keys[] = "aA";

@@ -8,4 +8,5 @@ set(KVX_MAKER_SOURCES
   editor_stroke.cpp editor_glyph_tools.cpp editor_char_map.cpp
   editor_sheet_import.cpp editor_status.cpp
   editor_autosave.cpp editor_recovery_offer.cpp editor_status_panel.cpp
-  editor_shape_tools.cpp editor_drawing_view.cpp editor_font_shape.cpp editor_guides.cpp)
+  editor_shape_tools.cpp editor_drawing_view.cpp editor_font_shape.cpp editor_guides.cpp
+  editor_scaled_import.cpp)

@@ -82,6 +82,8 @@ const char* const more_help_head[] = {
 const char* const more_help_tail[] = {
     "(A)\t\tAfter (F), on the picture: take this cell and the next ones",
     "\t\tfor the following characters, in cells of the size you give",
+    "(R)\t\tAfter (F): drag a rectangle on the picture, scaled to the glyph",
+    "(W)\t\tAfter (F): the whole picture, scaled to the glyph",
     "Window\t\tAlt+Return full screen, F12 or Print Screen saves the screen,",
     "\t\tCtrl+Alt lets the mouse go; a click in the window takes it back",
 };

@@ -140,6 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
                       readout_case{"palette", {'p', 27}, 1}, readout_case{"reset_palette", {'r'}, 1},
                       readout_case{"f1", {0, pc_scan::f1, ' ', ' '}, 1},
                       readout_case{"red_step", {'7'}, 1}, readout_case{"blue_step", {0, pc_scan::pgdn}, 1},
-                      readout_case{"more_help", {0, editor_scan_more_help, ' ', ' '}, 1},
+                      readout_case{"more_help", {0, editor_scan_more_help, ' ', ' ', ' '}, 1},
                       readout_case{"character_map", {'c', 27}, 1}),
     [](const ::testing::TestParamInfo<readout_case>& info) { return std::string(info.param.name); });

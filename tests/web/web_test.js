@@ -604,15 +604,24 @@ test('the editor\'s settings last over a reload and into the next tab; a charact
      {skip: skip || false}, async () => {
   const context = await browser.newContext({viewport: {width: 1280, height: 900}});
   const page = await editorOpen(context);
-  // The status panel, the drawing view and a baseline (F4, the pointer
-  // following on a row of the grid).
+  // The status panel and the drawing view (settings), and a baseline of
+  // naples.kvx (F4, the pointer following on a row of the grid), which
+  // the editor keeps beside the font in naples.kvx.guides.
   await page.uncheck('#lock-pointer');
   await page.focus('#screen');
   const box = await page.locator('#screen').boundingBox();
   const at = (x, y) => ({x: box.x + (x + 0.5) * box.width / 320, y: box.y + (y + 0.5) * box.height / 200});
+  const loadNaples = async (p) => {
+    await p.keyboard.press('l');
+    await settle(p);
+    await p.keyboard.type('naples.kvx');
+    await p.keyboard.press('Enter');
+    await settle(p);
+  };
   await page.keyboard.press('F2');
   await page.keyboard.press('F3');
   await settle(page);
+  await loadNaples(page);
   await page.mouse.move(at(20, 30).x, at(20, 30).y, {steps: 3});
   await settle(page);
   await page.keyboard.press('F4');
@@ -620,24 +629,30 @@ test('the editor\'s settings last over a reload and into the next tab; a charact
   await stored(page);
   const settingsOf = (p) => p.evaluate(() => FS.readFile('/config/kvx/settings', {encoding: 'utf8'}));
   const kept = await settingsOf(page);
-  // The headless editor given the same keys writes the same settings and,
-  // started again with them, shows the screen to expect.
+  // The headless editor given the same keys writes the same settings and
+  // guides and, started again with them, shows the screen to expect.
   const config = fs.mkdtempSync(path.join(os.tmpdir(), 'kvx-web-config-'));
-  headless('kvxmaker', 'key Space\nkey F2\nkey F3\nmove 20 30\nkey F4\n', {}, config);
+  const first = headless('kvxmaker', 'key Space\nkey F2\nkey F3\nkey l\nline naples.kvx\nmove 20 30\nkey F4\n', {},
+                         config);
   assert.equal(kept, fs.readFileSync(path.join(config, 'kvx/settings'), 'utf8'));
-  assert.match(kept, /kvxmaker\.baseline\.untitled=\d/);
-  const again = headless('kvxmaker', 'key Space\nidle 3\nmark again\n', {}, config);
+  assert.match(kept, /kvxmaker\.status_panel=on/);
+  const guides = fs.readFileSync(path.join(first, 'naples.kvx.guides'));
+  assert.ok((await readFile(page, 'naples.kvx.guides')).equals(guides), 'the guides beside the font');
+  const again = headless('kvxmaker', 'key Space\nkey l\nline naples.kvx\nidle 3\nmark again\n',
+                         {'naples.kvx.guides': guides}, config);
 
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.kvx && Module.kvx.ready);
   await settle(page);
   await page.keyboard.press('Space');
   await settle(page);
+  await loadNaples(page);
   samePixels(await canvasOf(page), path.join(again, 'snapshots/again.png'), 'the settings after a reload');
   // Not a file of the user's: the panel does not list it.
   assert.ok(!(await fileNames(page)).some((n) => /settings/.test(n)));
   const next = await editorOpen(context);
   assert.equal(await settingsOf(next), kept, 'in the next tab');
+  await loadNaples(next);
   samePixels(await canvasOf(next), path.join(again, 'snapshots/again.png'), 'the settings in the next tab');
 
   // Typed with a dead key or a layout: a character outside code page 437
