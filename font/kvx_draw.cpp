@@ -14,8 +14,8 @@
 //
 // A glyph drawn again with the bytes it had at its last draw replays the
 // stores worked out for it then (kvx_glyph_cache.h): transparent ones as
-// fills or copies of 1, 2, 4 and 8 bytes, opaque 1-bit rows that are not
-// whole bytes as masks. Every other glyph goes through the direct loops,
+// fills of 1, 2, 4, 8 and 16 bytes or copies of 1, 2, 4 and 8, opaque 1-bit
+// rows that are not whole bytes (or are 16 wide) as masks. Every other glyph goes through the direct loops,
 // which read the glyph eight pixels or more at a time: a 1-bit row of any
 // width as masks of up to 56 pixels, the first pixel in the top bit; rows
 // of whole bytes byte by byte; 8-bit rows eight bytes at a time. Opaque
@@ -416,6 +416,7 @@ void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int
     replay_size<1, Copy>(target, base, s, h, r0, r1, fg8);
     replay_size<2, Copy>(target, base, s, h, r0, r1, fg8);
     replay_size<3, Copy>(target, base, s, h, r0, r1, fg8);
+    if constexpr (!Copy) replay_size<4, Copy>(target, base, s, h, r0, r1, fg8);
 }
 
 // All the stores of a glyph wholly inside the frame, its top-left pixel at
@@ -424,8 +425,9 @@ void replay_stores(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int
 template <bool Copy>
 inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg) {
     const uint16_t* at = s.at<words<Copy>>(0);
-    const uint16_t* const end[4] = {at + s.count[0] * words<Copy>, end[0] + s.count[1] * words<Copy>,
-                                    end[1] + s.count[2] * words<Copy>, end[2] + s.count[3] * words<Copy>};
+    const uint16_t* const end[kvx_glyph_sizes] = {
+        at + s.count[0] * words<Copy>, end[0] + s.count[1] * words<Copy>, end[1] + s.count[2] * words<Copy>,
+        end[2] + s.count[3] * words<Copy>, end[3] + s.count[4] * words<Copy>};
     if constexpr (Copy) {
         const auto copies = [&](int k, size_t size) {
             for (; at != end[k]; at += 5) std::memcpy(origin + at[0], at + 1, size);
@@ -452,7 +454,8 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
         // One-pixel strokes are mostly fills of 1 and 2 bytes: four a step
         // (their lists are padded to a multiple of four with repeats). A big
         // glyph's 8-byte fills go four a step too, the odd ones after them;
-        // the 4-byte ones, few in any glyph, one at a time.
+        // the 4-byte ones, few in any glyph, one at a time, and the 16-byte
+        // ones (runs of 16 pixels and more) one at a time.
         const uint64_t fg8 = fg * ones8;
         kvx_fill_fours<1>(origin, 0, at, end[0], fg8);
         kvx_fill_fours<2>(origin, 0, end[0], end[1], fg8);
@@ -463,6 +466,8 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
             at = fours8;
         }
         for (; at != end[3]; ++at) std::memcpy(origin + *at, &fg8, 8);
+        const uint64_t fg16[2] = {fg8, fg8};
+        for (; at != end[4]; ++at) std::memcpy(origin + *at, fg16, 16);
     }
 }
 
@@ -474,9 +479,9 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
 template <bool Copy>
 inline void replay_rows(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int h, int r0, int r1,
                         uint8_t fg) {
-    const uint16_t* lists[4];
+    const uint16_t* lists[kvx_glyph_sizes];
     const uint16_t* at = reinterpret_cast<const uint16_t*>(s.data);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kvx_glyph_sizes; ++k) {
         lists[k] = at;
         at += uint32_t{s.count[k]} * words<Copy>;
     }
@@ -509,13 +514,14 @@ inline void replay_rows(uint8_t* target, int64_t base, const kvx_glyph_stores& s
     size(std::integral_constant<int, 1>{});
     size(std::integral_constant<int, 2>{});
     size(std::integral_constant<int, 3>{});
+    if constexpr (!Copy) size(std::integral_constant<int, 4>{});
 }
 
 // The stores of row r that crosses the frame's first or last byte, each
 // trimmed to the frame.
 template <bool Copy>
 void replay_trimmed(uint8_t* target, int64_t base, const kvx_glyph_stores& s, int h, int r, uint8_t fg) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kvx_glyph_sizes; ++k) {
         const uint16_t* const at = s.at<words<Copy>>(k);
         const uint16_t* const rows = s.rows<words<Copy>>(k, h);
         for (int i = rows[r]; i < rows[r + 1]; ++i) {
@@ -798,7 +804,7 @@ void remember(const glyph_drawer& d, int16_t transparent) {
 //   rows wholly outside the frame          not walked (cut off by arithmetic)
 //   a glyph found in the cache with the same bytes (drawn before as they are):
 //     1 bit, transparent                   replay_glyph (replay_stores when clipped):
-//                                            its fills of 1, 2, 4 and 8 bytes
+//                                            its fills of 1, 2, 4, 8 and 16 bytes
 //     8 bits, transparent                  the same, its copies of 1, 2, 4 and 8 bytes
 //     1 bit, opaque, w not a multiple of 8 mask_rows: bg ^ (mask & (fg ^ bg)), 8 bytes a step
 //       or 16 wide                           (16 wide: 16 bytes, a row a step)
@@ -812,9 +818,10 @@ void remember(const glyph_drawer& d, int16_t transparent) {
 //   shape, draw_kept_loop: byte_rows, one copy a row of 8 or 16, or
 //   whole_bytes or copy_rows, the loops direct takes)
 // Putch's kept decisions also take a glyph across the top or bottom edge
-// whose columns lie in one row of the frame (putch_across, from its x and
-// y; draw_rows from its index) to the rows it has inside, drawn by the same
-// stores (replay_rows, mask_rows) or kept loop.
+// whose columns lie in one row of the frame (putch_hit_across,
+// putch_across; draw_rows) to the rows it has inside, drawn by the same
+// stores (replay_rows, mask_rows) or kept loop, or by the stores of those
+// rows alone, kept for the glyph's last clip (kvx_glyph_cache::clipped).
 inline const kvx_glyph_stores* glyph_drawer::draw(int64_t base, int c) const {
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(codes)) return nullptr;  // codes 0: nothing is drawn
     if (base < 0 || base + reach > pc_frame_bytes) return clipped(base, c);
@@ -1009,6 +1016,11 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
     drawer.draw_inside(base, c, nullptr);
 }
 [[gnu::noinline]] void putch_kept(const Lettra& l, int64_t base, int c, uint16_t color) {
+    if (static_cast<unsigned>(c) < static_cast<unsigned>(last.hit_codes) && static_cast<uint64_t>(base) <= last.room) {
+        // A glyph of more than 64 bytes wholly inside, found: its replay.
+        const kvx_glyph_stores* const s = kvx_glyph_cache::large_hit(*last.table, l.font.character, c);
+        if (s != nullptr) return putch_replay(l.video_buffer + base, s, l.font, color);
+    }
     if (static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes)) return;
     // A hit wholly inside (the glyphs of more than 64 bytes among them)
     // needs no drawer: only the look-up and the replay.
@@ -1022,8 +1034,9 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
 }
 
 // A glyph across the top or bottom edge whose columns lie in one row of
-// the frame (0 <= x <= 320 - w), from the kept decisions: its rows inside,
-// r0 .. r1 - 1, from y alone, then the same look-up as a whole glyph and
+// the frame (0 <= x <= 320 - w for the row y its index falls in), from the
+// kept decisions: its rows inside, r0 .. r1 - 1, from y alone, then the
+// same look-up as a whole glyph and
 // the rows' part of its stores or kept loop (each row wholly inside). Every
 // other glyph not wholly inside goes on to putch_kept.
 [[gnu::noinline]] void putch_rows_direct(const Lettra& l, int64_t base, int r0, int r1, int c, uint16_t color) {
@@ -1050,24 +1063,23 @@ KVX_REPLAY_END void putch_masks(uint8_t* origin, const kvx_glyph_stores* s, cons
 // A small hit not wholly inside (Putch found its stores s): across the top
 // or bottom edge with its columns in one row of the frame, its rows inside
 // from those stores; else putch_kept.
-KVX_REPLAY_END void putch_hit_across(const Lettra& l, int x, int y, int c, const kvx_glyph_stores* s, uint16_t color) {
+KVX_REPLAY_END void putch_hit_across(const Lettra& l, int64_t base, int c, const kvx_glyph_stores* s, uint16_t color) {
     const int h = l.font.h.height, w = l.font.h.width;
-    const int64_t base = int64_t{y} * pc_screen_w + x;
-    if (static_cast<unsigned>(x) > static_cast<unsigned>(pc_screen_w - w)) return putch_kept(l, base, c, color);
-    const int r0 = y >= 0 ? 0 : -y < h ? -y : h;
-    const int r1 = pc_screen_h - y < h ? pc_screen_h - y : h;
+    const int64_t y = floor_div(base, pc_screen_w), x = base - y * pc_screen_w;
+    if (x + w > pc_screen_w) return putch_kept(l, base, c, color);
+    const int r0 = static_cast<int>(y >= 0 ? 0 : -y < h ? -y : h);
+    const int r1 = static_cast<int>(pc_screen_h - y < h ? pc_screen_h - y : h);
     if (r1 <= r0) return;  // wholly above or below
     replay_rows_kept(l, base, s, r0, r1, color);
 }
-[[gnu::noinline]] void putch_across(const Lettra& l, int x, int y, int c, uint16_t color) {
+[[gnu::noinline]] void putch_across(const Lettra& l, int64_t base, int c, uint16_t color) {
     const KVX_Font& f = l.font;
     const int h = f.h.height, w = f.h.width;
-    const int64_t base = int64_t{y} * pc_screen_w + x;
-    if (static_cast<unsigned>(x) > static_cast<unsigned>(pc_screen_w - w) ||
-        static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes))
+    const int64_t y = floor_div(base, pc_screen_w), x = base - y * pc_screen_w;
+    if (x + w > pc_screen_w || static_cast<unsigned>(c) >= static_cast<unsigned>(last.codes))
         return putch_kept(l, base, c, color);
-    const int r0 = y >= 0 ? 0 : -y < h ? -y : h;
-    const int r1 = pc_screen_h - y < h ? pc_screen_h - y : h;
+    const int r0 = static_cast<int>(y >= 0 ? 0 : -y < h ? -y : h);
+    const int r1 = static_cast<int>(pc_screen_h - y < h ? pc_screen_h - y : h);
     if (r1 <= r0) return;  // wholly above or below
     const uint8_t fg = static_cast<uint8_t>(color & 0xFF), bg = static_cast<uint8_t>(color >> 8);
     if (last.loop != kept_loop::none)  // c * h * w < 2^31 for every code below character_num (the size rule)
@@ -1099,14 +1111,14 @@ void Lettra::Putch(int16_t x, int16_t y, int16_t c, uint16_t color) {
             const kvx_glyph_stores* const s = kvx_glyph_cache::small_hit(*last.table, font.character, code);
             if (s != nullptr) {
                 if (inside) return putch_replay(video_buffer + base, s, font, color);
-                return putch_hit_across(*this, x, y, code, s, color);
+                return putch_hit_across(*this, base, code, s, color);
             }
         } else if (last.loop != kept_loop::none && static_cast<unsigned>(code) < static_cast<unsigned>(last.codes) &&
                    inside) {
             if (last.loop == kept_loop::byte_rows) return putch_byte_rows(*this, base, code, color);
             return putch_opaque(*this, base, code, color);
         }
-        if (!inside) return putch_across(*this, x, y, code, color);
+        if (!inside) return putch_across(*this, base, code, color);
         return putch_kept(*this, base, code, color);
     }
     putch_made(*this, base, code, color);

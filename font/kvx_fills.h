@@ -15,12 +15,13 @@
 template <size_t Size>
 [[gnu::always_inline]] inline void kvx_fill_fours(uint8_t* target, int64_t base, const uint16_t* at,
                                                   const uint16_t* end, uint64_t fg8) {
+    const uint64_t value[2] = {fg8, fg8};
     for (; at != end; at += 4) {
         uint64_t four;
         std::memcpy(&four, at, 8);
         for (int q = 0; q < 4; ++q) {
             const auto place = static_cast<int64_t>(four >> (16 * q) & 0xFFFF);
-            std::memcpy(target + (base + place), &fg8, Size);
+            std::memcpy(target + (base + place), value, Size);
         }
     }
 }
@@ -32,7 +33,8 @@ template <size_t Size>
                                                    const uint16_t* end, uint64_t fg8) {
     const uint16_t* const fours = at + ((end - at) & ~ptrdiff_t{3});
     kvx_fill_fours<Size>(target, base, at, fours, fg8);
-    for (at = fours; at != end; ++at) std::memcpy(target + (base + *at), &fg8, Size);
+    const uint64_t value[2] = {fg8, fg8};
+    for (at = fours; at != end; ++at) std::memcpy(target + (base + *at), value, Size);
 }
 
 // The same for any number of places, with no step of fewer than four from
@@ -48,5 +50,6 @@ template <size_t Size>
         kvx_fill_fours<Size>(target, base, end - 4, end, fg8);
         return;
     }
-    for (; at != end; ++at) std::memcpy(target + (base + *at), &fg8, Size);
+    const uint64_t value[2] = {fg8, fg8};
+    for (; at != end; ++at) std::memcpy(target + (base + *at), value, Size);
 }

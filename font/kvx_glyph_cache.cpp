@@ -31,12 +31,16 @@ cache_holder& holder() {
 }
 
 // Each store that draws a run of `len` pixels from column col of a row:
-// fn(k, col) for a store of 1 << k bytes at col. Eight bytes a step, the
-// last overlapping the one before; 4, 2 or 1 bytes below 8, the second
-// store left out where the first covers the run.
-template <typename Fn>
+// fn(k, col) for a store of 1 << k bytes at col. Sixteen bytes a step from
+// 16 on when Wide (fills), else eight bytes a step from 8 on, the last
+// overlapping the one before; 4, 2 or 1 bytes below 8, the second store
+// left out where the first covers the run.
+template <bool Wide, typename Fn>
 inline void each_store(int col, int len, Fn fn) {
-    if (len >= 8) {
+    if (Wide && len >= 16) {
+        for (int k = 0; k + 16 < len; k += 16) fn(4, col + k);
+        fn(4, col + len - 16);
+    } else if (len >= 8) {
         for (int k = 0; k + 8 < len; k += 8) fn(3, col + k);
         fn(3, col + len - 8);
     } else if (len >= 4) {
@@ -230,14 +234,18 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
     } else {
         for (int p = 0; p < pixels; ++p) scratch[p] = copy[p] != clear ? 0xFF : 0x00;
     }
-    const uint32_t copy_room = round8(e.bytes), rows_room = round8(4ull * (h + 1) * sizeof(uint16_t));
+    const uint32_t copy_room = round8(e.bytes), rows_room = round8(uint64_t{kvx_glyph_sizes} * (h + 1) * sizeof(uint16_t));
     const uint32_t per_store = form == kvx_glyph_form::ink_copies ? 5 : 1;  // uint16s a store
     uint32_t need = copy_room;
-    uint32_t count[4] = {};
+    uint32_t count[kvx_glyph_sizes] = {};
+    const bool wide = form == kvx_glyph_form::ink_fills;  // fills of 16 bytes (a copy holds at most 8)
     if (form == kvx_glyph_form::masks) {
         need += round8(uint64_t(pixels));
     } else {
-        each_run(scratch, h, w, [&](int, int col, int len) { each_store(col, len, [&](int k, int) { ++count[k]; }); });
+        const auto count_stores = [&](int k, int) { ++count[k]; };
+        each_run(scratch, h, w, [&](int, int col, int len) {
+            wide ? each_store<true>(col, len, count_stores) : each_store<false>(col, len, count_stores);
+        });
         // The fills of 1 and 2 bytes padded to a multiple of four with
         // repeats of their last (a fill of pixels already of the ink colour
         // changes nothing), so that a whole glyph's replay takes them four
@@ -275,8 +283,8 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         // The lists right after the copy, which a hit reads with it; each
         // row's first stores, which only a clipped glyph reads, after them.
         auto* at = reinterpret_cast<uint16_t*>(place + copy_room);
-        uint16_t *first[4], *next[4];
-        for (int k = 0; k < 4; ++k) {
+        uint16_t *first[kvx_glyph_sizes], *next[kvx_glyph_sizes];
+        for (int k = 0; k < kvx_glyph_sizes; ++k) {
             s.count[k] = static_cast<uint16_t>(count[k]);  // at most 255 * 255
             first[k] = next[k] = at;
             at += count[k] * per_store;
@@ -286,20 +294,21 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         int row_done = 0;
         const auto close_rows = [&](int upto) {
             for (; row_done <= upto; ++row_done)
-                for (int k = 0; k < 4; ++k)
+                for (int k = 0; k < kvx_glyph_sizes; ++k)
                     rows[k * (h + 1) + row_done] = static_cast<uint16_t>((next[k] - first[k]) / per_store);
         };
         each_run(scratch, h, w, [&](int row, int col, int len) {
             close_rows(row);
-            each_store(col, len, [&](int k, int from) {
+            const auto put = [&](int k, int from) {
                 *next[k]++ = static_cast<uint16_t>(row * pc_screen_w + from);
-                if (per_store == 5) {
+                if (per_store == 5 && k <= 3) {  // copies: never of 16 bytes
                     uint8_t bytes[8] = {};
                     std::memcpy(bytes, place + row * w + from, size_t{1} << k);
                     std::memcpy(next[k], bytes, 8);
                     next[k] += 4;
                 }
-            });
+            };
+            wide ? each_store<true>(col, len, put) : each_store<false>(col, len, put);
         });
         close_rows(h);
         for (int k : {0, 1})
@@ -323,15 +332,16 @@ kvx_glyph_stores* kvx_glyph_cache::make_clip(slot& e, int h, bool copies) {
     const int r0 = e.clip_r0, r1 = e.clip_r1;
     // Each size's stores of those rows: from..to of its list; the fills of
     // 1 and 2 bytes padded to a multiple of four with repeats of their last.
-    const uint16_t* lists[4];
+    const uint16_t* lists[kvx_glyph_sizes];
     const uint16_t* at = reinterpret_cast<const uint16_t*>(s.data);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kvx_glyph_sizes; ++k) {
         lists[k] = at;
         at += uint32_t{s.count[k]} * per_store;
     }
     const uint16_t* const rows = at;
-    uint32_t from[4], count[4], padded[4], need = round8(sizeof(kvx_glyph_stores));
-    for (int k = 0; k < 4; ++k) {
+    uint32_t from[kvx_glyph_sizes], count[kvx_glyph_sizes], padded[kvx_glyph_sizes];
+    uint32_t need = round8(sizeof(kvx_glyph_stores));
+    for (int k = 0; k < kvx_glyph_sizes; ++k) {
         from[k] = rows[k * (h + 1) + r0];
         count[k] = rows[k * (h + 1) + r1] - from[k];
         padded[k] = !copies && k < 2 ? (count[k] + 3) & ~3u : count[k];
@@ -342,7 +352,7 @@ kvx_glyph_stores* kvx_glyph_cache::make_clip(slot& e, int h, bool copies) {
     auto* const clip = new (room) kvx_glyph_stores{room + round8(sizeof(kvx_glyph_stores)), {}, s.width};
     auto* out = reinterpret_cast<uint16_t*>(const_cast<uint8_t*>(clip->data));
     const auto shift = static_cast<uint16_t>(r0 * pc_screen_w);  // row r0's first pixel
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kvx_glyph_sizes; ++k) {
         clip->count[k] = static_cast<uint16_t>(padded[k]);
         const uint16_t* in = lists[k] + from[k] * per_store;
         for (uint32_t i = 0; i < padded[k]; ++i) {

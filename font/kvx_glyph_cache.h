@@ -5,7 +5,7 @@
 //
 // What an entry holds, by form:
 //   ink fills   (1 bit, transparent): every run of ink of every row as
-//               stores of 1, 2, 4 or 8 bytes of the ink colour, one list a
+//               stores of 1, 2, 4, 8 or 16 bytes of the ink colour, one list a
 //               size, each in row order with the index of each row's first;
 //   ink copies  (8 bits, transparent): the same, each store a copy of the
 //               glyph's pixels, held beside its place;
@@ -67,8 +67,9 @@
 enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 
 // A glyph's stores, kept in its slot, valid until the next lookup. For the
-// ink forms, `data` holds the lists of stores of 1, 2, 4 and 8 bytes, one
-// after another, count[k] stores of 1 << k bytes each, in uint16s: a fill
+// ink forms, `data` holds the lists of stores of 1, 2, 4, 8 and 16 bytes
+// (copies none of 16), one after another, count[k] stores of 1 << k bytes
+// each, in uint16s: a fill
 // is its place (one), a copy its place and the 1 << k bytes it stores
 // (taken from the glyph's pixels, then zeros: five, so that a copy is one
 // load and one store); after them each row's first stores, row r's stores
@@ -79,13 +80,15 @@ enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 // of their last, which the rows' first stores do not count.
 // Every form keeps the glyph's ink width, which Putstr's spacing options
 // 2 and 3 take from the entry of the glyph they have just drawn.
+// The sizes of store: 1, 2, 4, 8 and 16 bytes (16: fills only).
+constexpr int kvx_glyph_sizes = 5;
 struct kvx_glyph_stores {
     const uint8_t* data;
-    uint16_t count[4];
+    uint16_t count[kvx_glyph_sizes];
     int16_t width;  // what get_width gives for the glyph: one past its rightmost ink, w / 2 + 1 if blank
 
-    // The list of stores of 1 << k bytes (k = 4: one past the last list),
-    // each Words uint16s: 1 for fills, 5 for copies.
+    // The list of stores of 1 << k bytes (k = kvx_glyph_sizes: one past the
+    // last list), each Words uint16s: 1 for fills, 5 for copies.
     template <int Words>
     const uint16_t* at(int k) const {
         const auto* p = reinterpret_cast<const uint16_t*>(data);
@@ -95,7 +98,7 @@ struct kvx_glyph_stores {
     // The index of the first store of size k of each row of an h-row glyph.
     template <int Words>
     const uint16_t* rows(int k, int h) const {
-        return at<Words>(4) + k * (h + 1);
+        return at<Words>(kvx_glyph_sizes) + k * (h + 1);
     }
 };
 
@@ -240,6 +243,15 @@ public:
         e.clip_r1 = static_cast<uint8_t>(r1);
         e.clip = nullptr;
         return nullptr;
+    }
+
+    // The stores on a hit of a glyph of more than 64 bytes of code c, 0 <=
+    // c < codes (the library's compare, which takes wide steps); null on
+    // every other case, which find then takes.
+    static const kvx_glyph_stores* large_hit(const font_table& t, const uint8_t* block, int c) {
+        const slot* const e = t.slots + c;
+        if (e->state != built_large) return nullptr;
+        return __builtin_memcmp(block + e->first, e->entry, e->bytes) == 0 ? &e->stores : nullptr;
     }
 
 private:

@@ -153,8 +153,10 @@ void kvx_line_cache::make(const KVX_Font& f, const font_key& k, const uint8_t* s
         if (span.bytes > max_glyph_bytes) return;
         first = span.first < first ? span.first : first;
         end = span.first + span.bytes > end ? span.first + span.bytes : end;
-        // The glyph's own fills: the rows' index counts no padding.
+        // The glyph's own fills: the rows' index counts no padding. Its
+        // fills of 16 bytes are two of 8 here.
         for (int s = 0; s < 4; ++s) count[s] += g.stores->rows<1>(s, h)[h];
+        count[3] += 2 * uint32_t{g.stores->rows<1>(4, h)[h]};
     }
     // Every place, counted from the first box, lies in the frame at some
     // base, so it fits 16 bits.
@@ -182,6 +184,13 @@ void kvx_line_cache::make(const KVX_Font& f, const font_key& k, const uint8_t* s
             const uint16_t* const list = g.stores->at<1>(s);
             const uint32_t n = g.stores->rows<1>(s, h)[h];
             for (uint32_t j = 0; j < n; ++j) *at++ = static_cast<uint16_t>(g.offset + list[j]);
+            if (s != 3) continue;
+            const uint16_t* const wide = g.stores->at<1>(4);
+            const uint32_t n16 = g.stores->rows<1>(4, h)[h];
+            for (uint32_t j = 0; j < n16; ++j) {
+                *at++ = static_cast<uint16_t>(g.offset + wide[j]);
+                *at++ = static_cast<uint16_t>(g.offset + wide[j] + 8);
+            }
         }
     }
     // Into the slot that saw the line; after a reset, the set's first.

@@ -228,6 +228,11 @@ void editor_pan_right();
 void editor_pan_up();
 void editor_pan_down();
 int editor_view_pass(int16_t from_x, int16_t from_y);
+// While a tool's press is dragged: the cursor entering the margin on a side
+// where the glyph goes on moves the window that way once (it leaves the
+// margin and comes back to move it again); `in_margin` keeps where it was
+// (false at the press). Returns whether the window moved.
+bool editor_view_drag_at(int16_t x, int16_t y, bool* in_margin);
 // The sample line's text, the user's (kept in the settings; asked for by ").
 std::string editor_sample_text();
 void editor_edit_sample_text();

@@ -247,6 +247,15 @@ int editor_view_pass(int16_t from_x, int16_t from_y) {
     return 1;
 }
 
+bool editor_view_drag_at(int16_t x, int16_t y, bool* in_margin) {
+    int dc = 0, dr = 0;
+    if (layout_now().window && editor_glyph_editable()) margin_direction(x, y, &dc, &dr);
+    const bool entered = (dc != 0 || dr != 0) && !*in_margin;
+    *in_margin = dc != 0 || dr != 0;
+    if (entered) pan(dc, dr);
+    return entered;
+}
+
 std::string editor_sample_text() { return pc_setting(sample_key, default_sample); }
 
 void editor_edit_sample_text() {

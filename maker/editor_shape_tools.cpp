@@ -22,6 +22,7 @@ bool left_button = true;  // the button of that press
 int32_t anchor_col = 0, anchor_row = 0;
 int16_t press_x = 0, press_y = 0;  // where the press went down, on the screen
 bool idle_press = false;  // the press went down on the drawing view's frame or margin
+bool drag_in_margin = false;  // the drag is on the margin of the drawing view's window
 
 // The selection: cells left..right x top..bottom of the current glyph.
 struct area {
@@ -411,6 +412,7 @@ int editor_shape_pass(int16_t from_x, int16_t from_y) {
         left_button = B1 != 0;
         press_x = from_x;
         press_y = from_y;
+        drag_in_margin = false;
         anchor_col = shown_col(from_x);
         anchor_row = shown_row(from_y);
         dragging_selection = shape == editor_shape::select && in_selection(anchor_col, anchor_row);
@@ -418,6 +420,8 @@ int editor_shape_pass(int16_t from_x, int16_t from_y) {
     }
     if (down) {
         if (idle_press || (REL_X == 0 && REL_Y == 0)) return 0;
+        // Out to the margin of a large glyph's window: the window follows.
+        (void)editor_view_drag_at(CURS_X, CURS_Y, &drag_in_margin);
         REDRAW = 1;  // the grid again, with the shape where the drag is now
         return 1;
     }

@@ -228,6 +228,25 @@ TEST_F(EditorDrawingView, ShowsALargeGlyphThroughAWindowTheUserMoves) {
                                  editor_expected_editing_screen(editor_view_of(off.working, off)), off.frame));
 }
 
+// A tool's drag out to the margin where the glyph goes on moves the window
+// there, so a line can run longer than the window: from column 5 to the
+// right margin (the window moves 17 columns on), back to screen column 30
+// (the glyph's 47).
+TEST_F(EditorDrawingView, ADragOutToTheMarginMovesTheWindowOn) {
+    editor_owned_font font(60, 60, 1, 2);
+    editor_start_with_font(font.f);
+    auto at = [](int i) { return 5 + 4 * i + 1; };
+    editor_pointer_script p;
+    p.extended(pc_scan::f3).key('j').to(at(5), at(5)).press(pc_mouse_left);
+    p.to(143, at(5)).look("in the margin").to(at(30), at(5)).release(pc_mouse_left).look("after");
+    p.quit_dropping_changes();
+    EXPECT_EQ(run(p.s), 0);
+    EXPECT_TRUE(editor_fonts_equal(seen("in the margin").working.f, font.f)) << "nothing before the release";
+    editor_owned_font expected(60, 60, 1, 2);
+    for (int col = 5; col <= 47; ++col) expected.set_pixel(0, col, 5, 1);
+    EXPECT_TRUE(editor_fonts_equal(seen("after").working.f, expected.f));
+}
+
 // ---- The sample line ---------------------------------------------------------
 
 // " asks for the sample's text, which the line shows at the font's advances

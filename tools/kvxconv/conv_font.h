@@ -125,8 +125,8 @@ struct placed_glyph {
 // tool wrote) is taken first when it gives the same advances. `baseline`
 // receives the cell row just below the baseline, when not null.
 // With `notes`: when one glyph alone makes the cell wider than all the
-// others need (Unifont's 16-wide box at U+0000 beside 8-wide glyphs), a
-// note names it.
+// others need (a 16-wide glyph beside 8-wide ones), a note names it; a
+// control character's is left out before (conv_leave_out_wide_controls).
 bool conv_place(const std::vector<placed_glyph>& glyphs, int preferred, conv_font* out, int* baseline,
                 std::string* error, std::vector<std::string>* notes = nullptr);
 
