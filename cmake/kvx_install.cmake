@@ -1,6 +1,6 @@
 # What `cmake --install` puts where, under the prefix (CMAKE_INSTALL_PREFIX):
 #   bin/                          kvxmaker, kvxtest, kvxconv
-#   share/kvx/                    naples.kvx, kvxfont.pcx, conclude.txt
+#   share/kvx/                    naples.kvx (and its guides), kvxfont.pcx, conclude.txt
 #   include/kvx/                  GRAPH.h, KVX_USE.h and what they include,
 #                                 with the platform headers programs use
 #   lib/                          libkvx_font.a, libkvx_graph.a, libkvx_platform.a
@@ -29,7 +29,8 @@ endif()
 install(TARGETS ${kvx_programs} EXPORT kvx_targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The files they ship with, as the build makes them.
-install(FILES ${KVX_SHARE_DIR}/naples.kvx ${KVX_SHARE_DIR}/kvxfont.pcx ${KVX_SHARE_DIR}/conclude.txt
+install(FILES ${KVX_SHARE_DIR}/naples.kvx ${KVX_SHARE_DIR}/naples.kvx.guides ${KVX_SHARE_DIR}/kvxfont.pcx
+  ${KVX_SHARE_DIR}/conclude.txt
   DESTINATION ${KVX_INSTALL_DATA})
 
 # The libraries for programs of one's own, as kvx::font, kvx::graph and

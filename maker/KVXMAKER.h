@@ -241,14 +241,15 @@ void editor_edit_sample_text();
 // the capitals line over it (again on the same row: off); the rows, -1 for
 // none (or outside the glyph). Loaded: after a font is taken, with the
 // guides a format gave, null for a .kvx font (its file beside it, else the
-// setting of earlier versions). Saved: after the font is written to its
+// one beside `read_from` when the font came from there, a data folder, else
+// the setting of earlier versions). Saved: after the font is written to its
 // file. Reset: a new font has none.
 struct kvx_guides;
 void editor_set_baseline_here();
 void editor_set_capitals_here();
 int editor_baseline();
 int editor_capitals();
-void editor_guides_loaded(const kvx_guides* from_format);
+void editor_guides_loaded(const kvx_guides* from_format, const char* read_from = nullptr);
 void editor_guides_saved();
 void editor_guides_reset();
 kvx_guides editor_guides();

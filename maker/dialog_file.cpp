@@ -207,9 +207,10 @@ bool exactly_one_kvx_font(const char* path) {
     return exact;
 }
 
-// The font FONT now holds becomes the working font, from file_name, with
-// the guides its format gave (null: a .kvx font, whose guides are beside it).
-void take_loaded_font(const kvx_guides* guides = nullptr) {
+// The font FONT now holds becomes the working font, from file_name (read
+// from `path`, which may lie in a data folder), with the guides its format
+// gave (null: a .kvx font, whose guides are beside it).
+void take_loaded_font(const std::string& path, const kvx_guides* guides = nullptr) {
     // A font that loads but finds no room for the working copy beside it
     // is not taken: the editor keeps the font it had, and says why.
     if (!editor_take_font_into_f()) {
@@ -223,7 +224,7 @@ void take_loaded_font(const kvx_guides* guides = nullptr) {
     static char opened[editor_name_max];
     pc_found_name(file_name, opened, sizeof opened);
     editor_set_font_file(opened);
-    editor_guides_loaded(guides);
+    editor_guides_loaded(guides, path.c_str());
 }
 
 // The converter's reading: true when it took the file (loaded, refused
@@ -236,7 +237,7 @@ bool load_by_converter(const std::string& path, bool by_name) {
     case editor_format_outcome::none:
         return false;
     case editor_format_outcome::loaded:
-        take_loaded_font(&guides);
+        take_loaded_font(path, &guides);
         editor_say("Loaded " + path + " (" + message + ")");
         break;
     case editor_format_outcome::failed:
@@ -266,7 +267,7 @@ void load_named() {
         return;
     }
     if (FONT.Load(path.c_str(), 1, 15)) {
-        take_loaded_font();
+        take_loaded_font(path);
         return;
     }
     // A file that opens but is not taken: a font larger than the memory

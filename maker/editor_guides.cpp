@@ -66,12 +66,15 @@ void editor_set_capitals_here() {
     REDRAW = 1;
 }
 
-void editor_guides_loaded(const kvx_guides* from_format) {
+void editor_guides_loaded(const kvx_guides* from_format, const char* read_from) {
     guides = kvx_guides{};
-    file_holds_font = from_format == nullptr;
+    // A font found in a data folder has no file of the user's yet: its
+    // guides are written at its first save.
+    file_holds_font = from_format == nullptr && (read_from == nullptr || editor_font_file() == std::string(read_from));
     if (from_format != nullptr) {
         guides = *from_format;
-    } else if (!kvx_guides_read(editor_font_file(), &guides)) {
+    } else if (!kvx_guides_read(editor_font_file(), &guides) &&
+               (read_from == nullptr || !kvx_guides_read(read_from, &guides))) {
         const std::string old = pc_setting(old_setting_key(), "");
         if (!old.empty()) guides = kvx_guides_parse("baseline " + old);
     }

@@ -4,6 +4,9 @@
 // font keeps them until its first save; the setting of earlier versions is
 // taken when no file is beside the font; and fonts of other formats bring
 // theirs in through L and take them out through X.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -139,4 +142,37 @@ TEST_F(EditorGuides, GoInAndOutThroughTheConverter) {
     const std::string bdf = kvx_read_text(dir + "/g.bdf");
     EXPECT_NE(bdf.find("\nFONT_DESCENT 1\n"), std::string::npos) << bdf;
     EXPECT_NE(bdf.find("\nCAP_HEIGHT 6\n"), std::string::npos) << bdf;
+}
+
+// A font found in a data folder by its bare name brings the guides beside
+// it there; a change is kept for the user's own file, written at the save
+// into the current folder, and the data folder's file stays as it was.
+TEST_F(EditorGuides, OfAFontInADataFolderComeWithItAndGoToTheUsersFile) {
+    const std::string data = kvx_temp_dir("editor-guides-data"), here = kvx_temp_dir("editor-guides-here");
+    const std::string shipped = saved_font(data);
+    ASSERT_TRUE(kvx_guides_write(shipped, {6, -1}));
+    const std::string shipped_text = kvx_read_text(kvx_guides_name(shipped));
+    const char* old_data = std::getenv("KVX_DATA");
+    const std::string kept_data = old_data != nullptr ? old_data : "";
+    char old_cwd[4096];
+    ASSERT_NE(::getcwd(old_cwd, sizeof old_cwd), nullptr);
+    ::setenv("KVX_DATA", data.c_str(), 1);
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    kvx_guides loaded;
+    bool written_early = true;
+    actions["loaded"] = [&loaded] { loaded = {editor_baseline(), editor_capitals()}; };
+    actions["set"] = [&written_early] { written_early = kvx_file_exists("g.kvx.guides"); };
+    editor_pointer_script p;
+    p.key('l').line("g.kvx").look("loaded").extended(pc_scan::f3);
+    p.to(middle(1), middle(2)).extended(editor_scan_capitals).look("set");
+    p.key('s').line("").look("saved").key('q');
+    EXPECT_EQ(run(p.s), 0);
+    const kvx_guides mine = beside(here + "/g.kvx");
+    EXPECT_EQ(::chdir(old_cwd), 0);
+    if (old_data != nullptr) ::setenv("KVX_DATA", kept_data.c_str(), 1);
+    else ::unsetenv("KVX_DATA");
+    EXPECT_TRUE(loaded == (kvx_guides{6, -1}));
+    EXPECT_FALSE(written_early) << "no guides file beside a font file that is not there yet";
+    EXPECT_TRUE(mine == (kvx_guides{6, 2}));
+    EXPECT_EQ(kvx_read_text(kvx_guides_name(shipped)), shipped_text);
 }
