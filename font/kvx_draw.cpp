@@ -451,23 +451,14 @@ inline void replay_glyph(uint8_t* origin, const kvx_glyph_stores& s, uint8_t fg)
         short_copies(2, 4);
         copies(3, 8);
     } else {
-        // One-pixel strokes are mostly fills of 1 and 2 bytes: four a step
-        // (their lists are padded to a multiple of four with repeats). A big
-        // glyph's 8-byte fills go four a step too, the odd ones after them;
-        // the 4-byte ones, few in any glyph, one at a time, and the 16-byte
-        // ones (runs of 16 pixels and more) one at a time.
+        // Every size four a step, their places read by one load (each list
+        // is padded to a multiple of four with repeats of its last).
         const uint64_t fg8 = fg * ones8;
         kvx_fill_fours<1>(origin, 0, at, end[0], fg8);
         kvx_fill_fours<2>(origin, 0, end[0], end[1], fg8);
-        for (at = end[1]; at != end[2]; ++at) std::memcpy(origin + *at, &fg8, 4);
-        if (end[3] - at >= 4) {  // few in a small glyph: no step of four to set up
-            const uint16_t* const fours8 = at + ((end[3] - at) & ~3);
-            kvx_fill_fours<8>(origin, 0, at, fours8, fg8);
-            at = fours8;
-        }
-        for (; at != end[3]; ++at) std::memcpy(origin + *at, &fg8, 8);
-        const uint64_t fg16[2] = {fg8, fg8};
-        for (; at != end[4]; ++at) std::memcpy(origin + *at, fg16, 16);
+        kvx_fill_fours<4>(origin, 0, end[1], end[2], fg8);
+        kvx_fill_fours<8>(origin, 0, end[2], end[3], fg8);
+        kvx_fill_fours<16>(origin, 0, end[3], end[4], fg8);
     }
 }
 

@@ -246,13 +246,14 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
         each_run(scratch, h, w, [&](int, int col, int len) {
             wide ? each_store<true>(col, len, count_stores) : each_store<false>(col, len, count_stores);
         });
-        // The fills of 1 and 2 bytes padded to a multiple of four with
-        // repeats of their last (a fill of pixels already of the ink colour
-        // changes nothing), so that a whole glyph's replay takes them four
-        // a step. Each row's first stores count only the glyph's own, so a
-        // clipped glyph's replay never reaches the repeats.
+        // Each list of fills padded to a multiple of four with repeats of
+        // its last (a fill of pixels already of the ink colour changes
+        // nothing), so that a whole glyph's replay takes every size four a
+        // step, with no odd ones after. Each row's first stores count only
+        // the glyph's own, so a clipped glyph's replay never reaches the
+        // repeats.
         if (form == kvx_glyph_form::ink_fills)
-            for (int k : {0, 1}) count[k] = (count[k] + 3) & ~3u;
+            for (uint32_t& n : count) n = (n + 3) & ~3u;
         need += rows_room;
         for (uint32_t n : count) need += n * per_store * uint32_t{sizeof(uint16_t)};
         need = round8(need);  // every entry starts on 8 bytes, as its lists need
@@ -311,8 +312,10 @@ const kvx_glyph_stores* kvx_glyph_cache::build(font_table& t, slot& e, int c) {
             wide ? each_store<true>(col, len, put) : each_store<false>(col, len, put);
         });
         close_rows(h);
-        for (int k : {0, 1})
-            for (; next[k] != first[k + 1]; ++next[k]) *next[k] = next[k][-1];  // the repeats (fills only)
+        for (int k = 0; k < kvx_glyph_sizes; ++k) {
+            uint16_t* const end = k + 1 < kvx_glyph_sizes ? first[k + 1] : rows;
+            for (; next[k] != end; ++next[k]) *next[k] = next[k][-1];  // the repeats (fills only)
+        }
     }
     int widest = -1;  // the rightmost column holding ink
     for (int row = 0; row < h; ++row)
@@ -330,8 +333,8 @@ kvx_glyph_stores* kvx_glyph_cache::make_clip(slot& e, int h, bool copies) {
     const kvx_glyph_stores& s = e.stores;
     const uint32_t per_store = copies ? 5 : 1;  // uint16s a store
     const int r0 = e.clip_r0, r1 = e.clip_r1;
-    // Each size's stores of those rows: from..to of its list; the fills of
-    // 1 and 2 bytes padded to a multiple of four with repeats of their last.
+    // Each size's stores of those rows: from..to of its list; the fills
+    // padded to a multiple of four with repeats of their last.
     const uint16_t* lists[kvx_glyph_sizes];
     const uint16_t* at = reinterpret_cast<const uint16_t*>(s.data);
     for (int k = 0; k < kvx_glyph_sizes; ++k) {
@@ -344,7 +347,7 @@ kvx_glyph_stores* kvx_glyph_cache::make_clip(slot& e, int h, bool copies) {
     for (int k = 0; k < kvx_glyph_sizes; ++k) {
         from[k] = rows[k * (h + 1) + r0];
         count[k] = rows[k * (h + 1) + r1] - from[k];
-        padded[k] = !copies && k < 2 ? (count[k] + 3) & ~3u : count[k];
+        padded[k] = copies ? count[k] : (count[k] + 3) & ~3u;
         need += padded[k] * per_store * uint32_t{sizeof(uint16_t)};
     }
     uint8_t* const room = take(round8(need));

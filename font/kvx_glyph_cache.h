@@ -75,9 +75,9 @@ enum class kvx_glyph_form : uint8_t { ink_fills, ink_copies, masks };
 // load and one store); after them each row's first stores, row r's stores
 // of size k being rows(k)[r] .. rows(k)[r + 1] - 1 of that list. For masks,
 // row r is data[r * w .. r * w + w - 1]. A place fits 16 bits because
-// glyphs whose box reaches further than 65536 bytes are not cached. The
-// fills of 1 and 2 bytes are each padded to a multiple of four with repeats
-// of their last, which the rows' first stores do not count.
+// glyphs whose box reaches further than 65536 bytes are not cached. Each
+// list of fills is padded to a multiple of four with repeats of its last,
+// which the rows' first stores do not count.
 // Every form keeps the glyph's ink width, which Putstr's spacing options
 // 2 and 3 take from the entry of the glyph they have just drawn.
 // The sizes of store: 1, 2, 4, 8 and 16 bytes (16: fills only).

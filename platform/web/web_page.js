@@ -10,8 +10,8 @@ const KVX_DIR = '/kvx';           // the programs' current folder, kept in Index
 const KVX_SHIPPED = '/shipped';   // the files that come with the page
 const KVX_SHIPPED_FILES = ['naples.kvx', 'kvxfont.pcx', 'conclude.txt'];
 const KVX_MAX_FILE = 16 << 20;    // the largest file the page brings in
-// The programs' settings (the editor's status panel, drawing view,
-// baselines ...: platform/pc_settings.h) live under XDG_CONFIG_HOME, which
+// The programs' settings (the editor's status panel, drawing view, its
+// sample line ...: platform/pc_settings.h) live under XDG_CONFIG_HOME, which
 // the page sets to this folder; its files are kept in IndexedDB beside the
 // user's, each under its whole path.
 const KVX_CONFIG_HOME = '/config';
