@@ -16,6 +16,8 @@
 #   scripts/fuzz-long.sh                     all of it
 #   RUNS=1000000 WORKERS=2 scripts/fuzz-long.sh font
 #   EVENTS=200000 scripts/fuzz-long.sh monkey
+#   TIME=1800 BUILD=0 scripts/fuzz-long.sh conv-pcf   each worker stops after
+#     30 minutes; build/fuzz used as it is (else built with JOBS jobs, 5)
 #   WORKERS=4 scripts/fuzz-long.sh conv-bdf conv-gzip   the converter's readers
 #     (conv-NAME for each NAME of tests/tools/fuzz/readers.txt, such as
 #     conv-bmfont_text; "conv" is all of them), seeded by
@@ -23,9 +25,12 @@
 #
 # Replaying a finding: build/fuzz/tests/hostile/fuzz_font FILE, or
 # build/fuzz/tests/hostile/kvx_monkey --replay SCRIPT --share build/fuzz/share.
-# On the 15-core development machine ten million inputs took 11 minutes for
-# fuzz_font on 2 workers and about 45 for fuzz_pcx on 4; a million monkey
-# events about 2 minutes a process.
+# On the 15-core development machine, niced beside other builds (load
+# 10-40), ten million inputs took one worker about 40 s (rom), 5 minutes
+# (gzip), 10 (yaff), 26 (png), 27 (hex), 34 (bdf), 45-50 (psf, cpi), 55
+# (fuzz_pcx), 65 (winfnt), 67 (otb), 80 (fuzz_font), 90 (freetype) and 150
+# (pcf, 1,100 inputs a second): give the slow ones more WORKERS. A million
+# monkey events took 80 s (two processes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS="${RUNS:-10000000}"
