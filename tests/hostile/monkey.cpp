@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "kvx_guides.h"
 #include "kvx_record.h"
 #include "KVXMAKER.h"
 #include "editor_commands.h"
@@ -181,6 +182,13 @@ void note_an_export() {
     if (std::find(exported_names.begin(), exported_names.end(), file) == exported_names.end())
         exported_names.push_back(file);
 }
+
+// NAME.guides: the guides of the font NAME, written beside it.
+bool is_guides_file(const std::string& path) {
+    static const std::string suffix = ".guides";
+    return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 bool written_by_export(const std::string& path) {
     const std::string file = path.substr(path.rfind('/') + 1);
     for (const std::string& name : failed_export_names) {
@@ -688,6 +696,16 @@ void check_editor(const char* when) {
         auto before = files_seen.find(path);
         if (before != files_seen.end() && !(before->second != sig)) continue;
         if (written_by_export(path)) continue;
+        if (is_guides_file(path)) {
+            // The guides beside a font (F4 and its kin): the editor's own
+            // text of at least one guide.
+            const std::vector<uint8_t> bytes = hostile_read(path);
+            const std::string text(bytes.begin(), bytes.end());
+            const kvx_guides g = kvx_guides_parse(text);
+            if (!kvx_guides_any(g) || kvx_guides_text(g) != text)
+                broken("a guides file is not the editor's text of its guides: " + path);
+            continue;
+        }
         ++saves_checked;
         Lettra back(nullptr);
         if (back.Load(path.c_str(), 1, 15) != 1) broken("a file that changed does not load: " + path);
@@ -701,7 +719,8 @@ void check_editor(const char* when) {
             broken("a saved file is not the font saved: " + path + ": " + saved);
     }
     for (const auto& [path, sig] : files_seen) {
-        if (now.find(path) == now.end()) broken("a file vanished: " + path);
+        // A font's guides file goes when its last guide is cleared.
+        if (now.find(path) == now.end() && !is_guides_file(path)) broken("a file vanished: " + path);
     }
     files_seen = std::move(now);
     exported_names.clear();
