@@ -1,5 +1,7 @@
 #include "pc_keys.h"
 
+#include <cstdio>
+
 namespace {
 
 // A code as the tables give it: a character (0-255), an extended key
@@ -225,14 +227,42 @@ int pc_key_press_codes(const pc_key_press& press, uint8_t out[pc_max_key_codes])
     return put(code_of(press), out);
 }
 
-int pc_text_codes(const char* utf8, size_t size, uint8_t out[pc_max_key_codes]) {
+int pc_text_codes(const char* utf8, size_t size, uint8_t out[pc_max_key_codes], uint32_t* untyped) {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     int n = 0;
+    if (untyped != nullptr) *untyped = 0;
     for (size_t i = 0; i < size && s[i] != 0 && n < pc_max_key_codes;) {
         uint32_t unicode = 0;
         i += decode_utf8(s + i, &unicode);
         const int code = pc_char_code(unicode);
-        if (code != none) out[n++] = static_cast<uint8_t>(code);
+        if (code != none) {
+            out[n++] = static_cast<uint8_t>(code);
+        } else if (untyped != nullptr && unicode >= 32 && unicode != 127) {
+            *untyped = unicode;
+        }
     }
     return n;
+}
+
+std::string pc_untyped_text(uint32_t unicode) {
+    std::string shown;
+    // The combining marks (a dead key pressed twice, or before a key
+    // without that accent, may send one alone).
+    const bool mark = (unicode >= 0x300 && unicode < 0x370) || (unicode >= 0x1AB0 && unicode < 0x1B00) ||
+                      (unicode >= 0x1DC0 && unicode < 0x1E00) || (unicode >= 0x20D0 && unicode < 0x2100) ||
+                      (unicode >= 0xFE20 && unicode < 0xFE30);
+    if (mark) shown = "\xE2\x97\x8C";  // U+25CC, the dotted circle
+    if (unicode > 0x10FFFF || (unicode >= 0xD800 && unicode < 0xE000)) unicode = 0xFFFD;
+    if (unicode < 0x80) {
+        shown += static_cast<char>(unicode);
+    } else {
+        const int len = unicode < 0x800 ? 2 : unicode < 0x10000 ? 3 : 4;
+        const unsigned lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+        shown += static_cast<char>(lead[len] | (unicode >> (6 * (len - 1))));
+        for (int i = len - 2; i >= 0; --i) shown += static_cast<char>(0x80 | ((unicode >> (6 * i)) & 0x3F));
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(unicode));
+    return "\"" + shown + "\" (U+" + hex +
+           ") was not typed: the PC's character set (code page 437) has no such character.";
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A key by its position, numbered as the USB keyboard usages: SDL's
 // scancodes are the same numbers, and the browser's KeyboardEvent.code
@@ -136,5 +137,11 @@ bool pc_keycap_is_keypad(pc_keycap key);
 int pc_char_code(uint32_t unicode);
 // The codes of typed text (UTF-8, up to size bytes or a 0), each character
 // by pc_char_code, those without a code dropped. Returns how many went
-// into out.
-int pc_text_codes(const char* utf8, size_t size, uint8_t out[pc_max_key_codes]);
+// into out. untyped (if given) gets the last character dropped that was
+// no control character, or 0.
+int pc_text_codes(const char* utf8, size_t size, uint8_t out[pc_max_key_codes],
+                  uint32_t* untyped = nullptr);
+// What a host says of a character the PC cannot type (pc_char_code -1):
+// "\"ő\" (U+0151) was not typed: the PC's character set (code page 437)
+// has no such character." A lone accent is shown on a dotted circle.
+std::string pc_untyped_text(uint32_t unicode);

@@ -43,7 +43,8 @@ EM_JS(void, web_tell_ended, (int status), { Module.kvx.ended(status); });
 EM_JS(void, web_tell_closes_waiting, (int waiting), { Module.kvx.closesWaiting(waiting); });
 // A character typed (a Unicode code point) that the PC's code page has no
 // code for, so the program never got it: the page says so.
-EM_JS(void, web_tell_untyped, (int unicode), { Module.kvx.untyped(unicode); });
+// It says it in pc_untyped_text's words, as the window's title does.
+EM_JS(void, web_tell_untyped, (const char* text), { Module.kvx.untyped(UTF8ToString(text)); });
 
 namespace {
 
@@ -177,7 +178,7 @@ bool handle_key(const web_event& e) {
             pc_key_push(static_cast<uint8_t>(code));
             ++n;
         } else if (typed >= 32) {
-            web_tell_untyped(static_cast<int>(typed));
+            web_tell_untyped(pc_untyped_text(typed).c_str());
         }
     }
     return n > 0;

@@ -259,11 +259,10 @@ Module.kvx = (() => {
   // A character the PC cannot type (a dead key's or a layout's, outside
   // code page 437) reaches no program: said until the next key.
   let untypedNote = '';
-  kvx.untyped = (unicode) => {
-    let shown = String.fromCodePoint(unicode);
-    if (/\p{M}/u.test(shown)) shown = '\u25CC' + shown;  // a lone accent, on a dotted circle
-    untypedNote = '"' + shown + '" (U+' + unicode.toString(16).toUpperCase().padStart(4, '0') +
-                  ') was not typed: the PC\'s character set (code page 437) has no such character.';
+  // The words come from the program's host (pc_untyped_text), the same
+  // as the desktop window's title.
+  kvx.untyped = (text) => {
+    untypedNote = text;
     showStatus();
   };
 

@@ -10,12 +10,14 @@
 
 namespace {
 
-// The title names the program, shows the program's status line and says
-// what the pointer does.
+// The title names the program, says a character the PC could not type
+// (until the next key), shows the program's status line and says what the
+// pointer does.
 void update_title() {
     window_state& s = window_st();
     if (s.shown_title.find(" - ended") != std::string::npos) return;
     std::string title = s.options.title;
+    if (s.keyboard.untyped != 0) title += " - " + pc_untyped_text(s.keyboard.untyped);
     if (!pc_status_text().empty()) title += " - " + pc_status_text();
     if (pc_pointer_wanted()) {
         title += s.captured ? " - Ctrl+Alt releases the mouse" : " - click to capture the mouse";

@@ -33,6 +33,7 @@ int window_key_codes(window_keyboard* kb, const SDL_KeyboardEvent& key,
                      uint8_t out[pc_max_key_codes]) {
     kb->mod = key.keysym.mod;
     if (key.type != SDL_KEYDOWN) return 0;
+    kb->untyped = 0;
     // X11 sends the keypad's digit or operator as text as well; the code
     // comes from here, by the NumLock rule, so that text is dropped.
     kb->drop_next_text = pc_keycap_is_keypad(static_cast<pc_keycap>(key.keysym.scancode));
@@ -55,7 +56,10 @@ int window_text_codes(window_keyboard* kb, const SDL_TextInputEvent& text,
         return 0;
     }
     if (kb->mod & (KMOD_CTRL | KMOD_ALT)) return 0;
-    return pc_text_codes(text.text, sizeof text.text, out);
+    uint32_t untyped = 0;
+    const int n = pc_text_codes(text.text, sizeof text.text, out, &untyped);
+    if (untyped != 0) kb->untyped = untyped;
+    return n;
 }
 
 void window_keyboard_resync(window_keyboard* kb, uint16_t mod) {

@@ -6,7 +6,8 @@
 // Where each code comes from:
 //   printable characters   SDL_TEXTINPUT, so the user's layout and Shift
 //                          work; ASCII as itself, Latin-1 letters and signs
-//                          as their code page 437 codes, the rest dropped;
+//                          as their code page 437 codes, the rest dropped
+//                          (and kept in untyped, for the title to say);
 //                          ignored while Ctrl or Alt is held (X11 sends the
 //                          letter of Alt+letter as text too)
 //   Esc, Backspace, Tab,   SDL_KEYDOWN (they give no text), and every key
@@ -40,6 +41,9 @@ window_host_key window_host_key_for(const SDL_KeyboardEvent& key);
 struct window_keyboard {
     uint16_t mod = 0;             // modifiers as of the last key event
     bool drop_next_text = false;  // the last key press was a keypad key
+    // The last character typed that the PC has no code for (0 for none):
+    // the title says so (pc_untyped_text) until the next key press.
+    uint32_t untyped = 0;
 };
 
 // The codes of one key press (SDL_KEYDOWN, repeats too) into out; returns

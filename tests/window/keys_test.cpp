@@ -8,6 +8,7 @@
 
 #include "pc_console.h"
 #include "pc_keyboard.h"
+#include "pc_status.h"
 #include "test_paths.h"
 #include "window_fixture.h"
 #include "window_host.h"
@@ -193,6 +194,38 @@ TEST_F(Keys, AltHeldWhenTheFocusLeftDoesNotEatTextAfterItReturns) {
     push_key(SDL_SCANCODE_K, SDLK_k, no_mod);
     push_text("k");
     EXPECT_EQ(codes(), std::vector<int>{'k'});
+}
+
+// A character code page 437 lacks (a dead key's, a layout's) is said in
+// the title, beside the program's status line, until the next key.
+TEST_F(Keys, CharacterThePCLacksIsSaidInTheTitleUntilTheNextKey) {
+    const struct {
+        const char* text;
+        std::vector<int> codes;
+        const char* said;
+    } cases[] = {
+        {"\xC5\x91", {}, "\"\xC5\x91\" (U+0151)"},                        // o double acute
+        {"a\xE2\x82\xAC", {'a'}, "\"\xE2\x82\xAC\" (U+20AC)"},             // the euro, after a letter
+        {"\xCC\x81", {}, "\"\xE2\x97\x8C\xCC\x81\" (U+0301)"},              // a lone acute, on a dotted circle
+        {"\xF0\x9F\x98\x80", {}, "\"\xF0\x9F\x98\x80\" (U+1F600)"},        // beyond 16 bits
+    };
+    open(640, 400);
+    focus();
+    pc_status_set("Editing");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        push_text(c.text);
+        EXPECT_EQ(codes(), c.codes);
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(window_sdl_window())),
+                  std::string("WINDOWTEST - ") + c.said +
+                      " was not typed: the PC's character set (code page 437) has no such character."
+                      " - Editing");
+        push_key(SDL_SCANCODE_B, SDLK_b, no_mod);
+        push_text("b");
+        EXPECT_EQ(codes(), std::vector<int>{'b'});
+        EXPECT_STREQ(SDL_GetWindowTitle(window_sdl_window()), "WINDOWTEST - Editing");
+    }
+    pc_status_set("");
 }
 
 TEST_F(Keys, TypedLineReachesALineRead) {
