@@ -78,6 +78,41 @@ for fnt in "$scratch"/*.fnt; do
   page="$scratch/$(sed -n 's/^page id=0 file="\(.*\)".*/\1/p' "$fnt")"
   [ -f "$page" ] || continue
   cat "$fnt" "$page" >"$out/bmfont_text/$(basename "$fnt")"
+  # The same descriptor as XML, and as a font of two pages (the page after
+  # the descriptor serves both): seeds of their own for the XML parser and
+  # the page loop in the text target.
+  python3 - "$fnt" "$page" "$out/bmfont_text/$(basename "$fnt" .fnt)" <<'XML'
+import shlex, sys
+from xml.sax.saxutils import quoteattr
+src, page, dst = sys.argv[1:4]
+lines = [shlex.split(raw) for raw in open(src, encoding="utf-8")]
+def attrs(words): return " ".join(w.split("=", 1)[0] + "=" + quoteattr(w.split("=", 1)[1]) for w in words if "=" in w)
+xml = ['<?xml version="1.0"?>', "<font>"]
+for tag in ("info", "common"):
+    xml += ["  <%s %s/>" % (tag, attrs(w[1:])) for w in lines if w and w[0] == tag]
+xml.append("  <pages>")
+xml += ["    <page %s/>" % attrs(w[1:]) for w in lines if w and w[0] == "page"]
+xml.append("  </pages>")
+chars = [w for w in lines if w and w[0] == "char"]
+xml.append('  <chars count="%d">' % len(chars))
+xml += ["    <char %s/>" % attrs(w[1:]) for w in chars]
+xml += ["  </chars>", "</font>", ""]
+png = open(page, "rb").read()
+open(dst + ".xml", "wb").write("\n".join(xml).encode() + png)
+def word(x):
+    if "=" not in x: return x
+    k, v = x.split("=", 1)
+    return k + '="' + v + '"' if (" " in v or k in ("face", "file")) else x
+two = []
+for w in lines:
+    if not w: continue
+    if w[0] == "common": w = [x if not x.startswith("pages=") else "pages=2" for x in w]
+    two.append(" ".join(word(x) for x in w))
+    if w[0] == "page": two.append('page id=1 file="page_1.png"')
+chars_at = [i for i, x in enumerate(two) if x.startswith("char ")]
+for i in chars_at[1::2]: two[i] = two[i].replace(" page=0", " page=1")
+open(dst + "_2pages.fnt", "wb").write(("\n".join(two) + "\n").encode() + png)
+XML
   python3 - "$fnt" "$page" "$out/bmfont_bin/$(basename "$fnt")" <<'EOF'
 # The text descriptor as a binary one (version 3), its page after it.
 import shlex, struct, sys
