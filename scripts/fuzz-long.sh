@@ -22,6 +22,10 @@
 #     (conv-NAME for each NAME of tests/tools/fuzz/readers.txt, such as
 #     conv-bmfont_text; "conv" is all of them), seeded by
 #     tests/tools/fuzz/make_seeds.sh, with the converter's memory limits
+#   INSTRUMENTED=1 WORKERS=10 scripts/fuzz-long.sh conv-png conv-freetype
+#     the same with libpng and FreeType built from Debian's sources with the
+#     sanitizers and coverage counters (scripts/fuzz-instrumented-libs.sh),
+#     in build/fuzz-inst; corpora and findings in build/fuzz-long-inst
 #
 # Replaying a finding: build/fuzz/tests/hostile/fuzz_font FILE, or
 # build/fuzz/tests/hostile/kvx_monkey --replay SCRIPT --share build/fuzz/share.
@@ -39,6 +43,7 @@ EVENTS="${EVENTS:-1000000}"
 JOBS="${JOBS:-5}"    # build jobs
 BUILD="${BUILD:-1}"  # 0: use build/fuzz as it stands (runs side by side)
 TIME="${TIME:-0}"    # seconds: a target's workers stop then, short of RUNS or not
+INSTRUMENTED="${INSTRUMENTED:-0}"  # 1: build/fuzz-inst, libpng and FreeType instrumented
 if [ $# -eq 0 ]; then set -- font pcx monkey conv; fi
 readers=tests/tools/fuzz/readers.txt
 CONV_READERS="$(grep -v '^#' "$readers" | awk '{print $1}')"
@@ -52,12 +57,19 @@ for target in "$@"; do
 done
 set -- "${expanded[@]}"
 
-if [ "$BUILD" != 0 ]; then
-  cmake --preset fuzz >/dev/null
-  cmake --build build/fuzz -j"$JOBS" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
-  cmake --build build/fuzz -j"$JOBS" --target conv_fuzz_targets kvxconv
-fi
+fb=fuzz
 out=build/fuzz-long
+if [ "$INSTRUMENTED" != 0 ]; then
+  fb=fuzz-inst
+  out=build/fuzz-long-inst
+  if [ "$BUILD" != 0 ]; then JOBS="$JOBS" scripts/fuzz-instrumented-libs.sh; fi
+elif [ "$BUILD" != 0 ]; then
+  cmake --preset fuzz >/dev/null
+fi
+if [ "$BUILD" != 0 ]; then
+  cmake --build build/$fb -j"$JOBS" --target fuzz_font fuzz_pcx kvx_monkey kvx_editor_files kvx_fonts
+  cmake --build build/$fb -j"$JOBS" --target conv_fuzz_targets kvxconv
+fi
 mkdir -p "$out"
 
 for target in "$@"; do
@@ -65,12 +77,12 @@ for target in "$@"; do
     font | pcx)
       dir="$out/$target"
       mkdir -p "$dir/corpus" "$dir/extra"
-      cp build/fuzz/share/naples.kvx build/fuzz/share/kvxfont.pcx "$dir/extra/"
+      cp build/$fb/share/naples.kvx build/$fb/share/kvxfont.pcx "$dir/extra/"
       echo "== fuzz_$target: $RUNS inputs on $WORKERS workers =="
       per_job=$(( (RUNS + WORKERS - 1) / WORKERS ))
       # No allocation stacks kept (a finding replayed shows them): fuzz_pcx
       # spent 8% of its time recording them.
-      ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/hostile/fuzz_"$target" \
+      ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../$fb/tests/hostile/fuzz_"$target" \
           -jobs="$WORKERS" -workers="$WORKERS" -reload=10 \
           -runs="$per_job" -max_total_time="$TIME" -print_final_stats=1 -artifact_prefix=./ \
           corpus ../../../tests/hostile/seeds/"$target" extra )
@@ -79,14 +91,14 @@ for target in "$@"; do
     monkey)
       echo "== the monkey: $EVENTS events on two seeds, $((EVENTS / 10)) with short memory =="
       half=$(( EVENTS / 2 ))
-      build/fuzz/tests/hostile/kvx_monkey --seed 1001 --events "$half" --share build/fuzz/share \
+      build/$fb/tests/hostile/kvx_monkey --seed 1001 --events "$half" --share build/$fb/share \
         --fault-dir "$out" &
       first=$!
-      build/fuzz/tests/hostile/kvx_monkey --seed 1002 --events "$half" --share build/fuzz/share \
+      build/$fb/tests/hostile/kvx_monkey --seed 1002 --events "$half" --share build/$fb/share \
         --fault-dir "$out"
       wait "$first"
-      KVX_MONKEY_LOW_MEMORY=1 build/fuzz/tests/hostile/kvx_monkey --seed 1003 \
-        --events $(( EVENTS / 10 )) --share build/fuzz/share --fault-dir "$out"
+      KVX_MONKEY_LOW_MEMORY=1 build/$fb/tests/hostile/kvx_monkey --seed 1003 \
+        --events $(( EVENTS / 10 )) --share build/$fb/share --fault-dir "$out"
       ;;
     conv-*)
       reader=${target#conv-}
@@ -96,7 +108,7 @@ for target in "$@"; do
       dir="$out/$target"
       mkdir -p "$dir/corpus"
       rm -rf "$dir/seeds"
-      tests/tools/fuzz/make_seeds.sh "$dir/seeds" build/fuzz/tools/kvxconv/kvxconv build/fuzz/share
+      tests/tools/fuzz/make_seeds.sh "$dir/seeds" build/$fb/tools/kvxconv/kvxconv build/$fb/share
       dict=()
       [ -f tests/tools/fuzz/$reader.dict ] && dict=(-dict=../../../tests/tools/fuzz/$reader.dict)
       echo "== fuzz_conv_$reader: $RUNS inputs on $WORKERS workers =="
@@ -106,7 +118,7 @@ for target in "$@"; do
       # MAX_LEN of readers.txt, and no allocation stacks kept (a finding
       # replayed shows them), keep a worker at thousands a second. An input
       # that takes a reader 20 s is a finding too (-timeout).
-      ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../fuzz/tests/tools/fuzz/fuzz_conv_"$reader" \
+      ( cd "$dir" && time ASAN_OPTIONS=malloc_context_size=0 ../../$fb/tests/tools/fuzz/fuzz_conv_"$reader" \
           -jobs="$WORKERS" -workers="$WORKERS" -reload=10 -runs="$per_job" -max_total_time="$TIME" -max_len="$max_len" \
           -malloc_limit_mb=128 \
           -rss_limit_mb=1024 -timeout=20 "${dict[@]}" -print_final_stats=1 -artifact_prefix=./ corpus "seeds/$reader" )
