@@ -69,10 +69,15 @@ if [ ! -f "$libs/lib/libpng16.a" ]; then
       install-pkgconfigDATA install-header-links install-library-links >/dev/null)
 fi
 
-# FreeType: its CMake build, static.
+# FreeType: its CMake build, static. It copies zero bytes from a null
+# pointer and adds zero to one (FT_Bitmap_Convert of an empty bitmap,
+# cff_index_get_name of an empty name), which UBSan's nonnull-attribute and
+# pointer-overflow checks stop at once; those two (which OSS-Fuzz's UBSan
+# builds leave out too) are left out for it.
 if [ ! -f "$libs/lib/libfreetype.a" ]; then
   cmake -S "$src/freetype" -B "$src/freetype-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="$flags -fno-sanitize=nonnull-attribute,pointer-overflow" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="" \
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$libs" \
     -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON -DFT_REQUIRE_BROTLI=ON \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_HARFBUZZ=ON \
