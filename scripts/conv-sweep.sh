@@ -150,13 +150,13 @@ echo "  with --clip: $clipped_runs conversions cut $clipped_glyphs glyphs, each 
 echo "  $controls conversions left out a control character's glyph"
 
 echo "== Unifont in each of its forms, into CP437"
-for spec in /usr/share/unifont/unifont.hex /usr/share/fonts/X11/misc/unifont.pcf.gz \
+for source in /usr/share/unifont/unifont.hex /usr/share/fonts/X11/misc/unifont.pcf.gz \
             /usr/share/fonts/truetype/unifont/unifont_sample.ttf "--size 16 /usr/share/fonts/opentype/unifont/unifont.otf" \
             /usr/share/consolefonts/Unifont-APL8x16.psf.gz; do
-  f=${spec##* }
+  f=${source##* }
   [ -f "$f" ] || { echo "  $f: not installed"; continue; }
   # shellcheck disable=SC2086  # the options and the file, split on purpose
-  if "$kvxconv" $spec "$tmp/u.kvx" 2>"$tmp/err"; then
+  if "$kvxconv" $source "$tmp/u.kvx" 2>"$tmp/err"; then
     cell=$("$kvxconv" --info "$tmp/u.kvx" | awk '/^width:/ {w = $2} /^height:/ {h = $2} END {print w "x" h}')
     echo "  $f: $cell$(grep -q '(the control character' "$tmp/err" && echo ', the control character U+0000 left out')"
   else
