@@ -46,24 +46,26 @@ int row_here(const char* what) {
 int editor_baseline() { return guides.baseline < F.h.height ? guides.baseline : -1; }
 int editor_capitals() { return guides.capitals < F.h.height ? guides.capitals : -1; }
 
-void editor_set_baseline_here() {
-    const int row = row_here("baseline (F4)");
+namespace {
+
+// A guide's key over the row under the mouse: the guide moves there, or goes
+// when it is there already.
+void toggle_guide(int* guide, const char* key, const std::string& name, const char* place) {
+    const int row = row_here(key);
     if (row < 0) return;
-    const bool same = guides.baseline == row;
-    guides.baseline = same ? -1 : row;
-    editor_say(same ? "baseline off" : "baseline under row " + std::to_string(row));
+    const bool same = *guide == row;
+    *guide = same ? -1 : row;
+    editor_say(same ? name + " off" : name + " " + place + " row " + std::to_string(row));
     keep();
     REDRAW = 1;
 }
 
+}  // namespace
+
+void editor_set_baseline_here() { toggle_guide(&guides.baseline, "baseline (F4)", "baseline", "under"); }
+
 void editor_set_capitals_here() {
-    const int row = row_here("capitals line (SHF+F4)");
-    if (row < 0) return;
-    const bool same = guides.capitals == row;
-    guides.capitals = same ? -1 : row;
-    editor_say(same ? "capitals line off" : "capitals line over row " + std::to_string(row));
-    keep();
-    REDRAW = 1;
+    toggle_guide(&guides.capitals, "capitals line (SHF+F4)", "capitals line", "over");
 }
 
 void editor_guides_loaded(const kvx_guides* from_format, const char* read_from) {
